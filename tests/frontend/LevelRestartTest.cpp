@@ -6,6 +6,7 @@
 #include "../support/LogCapture.h"
 #include "../support/TestWorld.h"
 
+#include "app/GameClock.h"
 #include "modes/MatchEffects.h"
 #include "game/GameController.h"
 #include "game/GameHooks.h"
@@ -15,6 +16,7 @@
 #include "hud/HudWindow.h"
 #include "hud/LevelIntro.h"
 #include "hud/MatchResultVoice.h"
+#include "media/MSManager.h"
 #include "session/ClientCommandState.h"
 #include "session/GameClient.h"
 #include "session/GameSessions.h"
@@ -136,6 +138,24 @@ protected:
         EXPECT_TRUE(CommandState().drawing);
     }
 
+    // GUI frames of 16 ms as the game's main loop shows them: the program clock moves with
+    // them (the view's pans and the intro's fade run on it) and the pointer rests over the
+    // view (at the screen's corner it would scroll the view to the level's corner).
+    static void ShowFramesAsTheGameDoes(int frames)
+    {
+        static uint32_t programNow = 0;
+        programNow = gameClock.Now();
+        gameClock.SetSource([] { return programNow; });
+        const int pointerX = msManager.X(), pointerY = msManager.Y();
+        msManager.SetCursorPosition(640, 300);
+        for (int i = 0; i < frames; ++i) {
+            programNow += 16;
+            Step(16);
+        }
+        msManager.SetCursorPosition(pointerX, pointerY);
+        gameClock.SetSource(nullptr);
+    }
+
     std::unique_ptr<FlimbsGameHost> host_;
     TestWorld world;
     LogCapture log;
@@ -148,9 +168,17 @@ TEST_F(LevelRestartTest, RestartFromTheMenuRunsTheLevelAsAFreshLoadDoes)
     LoadTrapSpecs();
     InstallHudGameView();
     RestartAndCompare([] { RestartLevel(); });
-    Steps(10, 16);
+    ShowFramesAsTheGameDoes(60);
     DrawFrameLikeTheGame();
     WritePicture("restart.png", 1280, 720);
+    // The ground along the bottom of the view, where the flimbs walk.
+    int lit = 0, all = 0;
+    for (int y = 540; y < 580; ++y)
+        for (int x = 20; x < 1260; x += 2, ++all) {
+            const uint32_t p = Pixel(x, y);
+            lit += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 90 ? 1 : 0;
+        }
+    EXPECT_GT(double(lit) / all, 0.5) << "the ground is drawn again";
     SetHudGameViewMaker(nullptr);
     UnloadActionSprites();
 }
