@@ -21,6 +21,13 @@ constexpr int kRecordHeader = 4;
 constexpr int kCtrlLength = 12;
 constexpr int kAckLength = 8;
 
+bool IsPowerOfTen(uint32_t value)
+{
+    while (value >= 10 && value % 10 == 0)
+        value /= 10;
+    return value == 1;
+}
+
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 void Write16(uint8_t* p, uint32_t v)
@@ -125,8 +132,27 @@ bool FlimbsPseudoTcp::Send(const void* message)
     return true;
 }
 
+void FlimbsPseudoTcp::DropImpossibleCandidates()
+{
+    // Ids rise by at least one per order number, so the lowest buffered record can never be
+    // delivered when its order number lies behind the next to deliver, or further ahead than
+    // its id: it is forged or garbled and would stall delivery for good.
+    while (!receiveBuffer_.empty()) {
+        auto candidate = receiveBuffer_.begin();
+        const int32_t orderAhead = int32_t(candidate->second.order - nextOrderToDeliver_);
+        const int32_t idAhead = int32_t(candidate->first - nextExpectedId_);
+        if (orderAhead >= 0 && orderAhead <= idAhead)
+            return;
+        WriteLog("PseudoTcp %s: dropped record %u with the impossible order number %u\n", name_.c_str(),
+                 candidate->first, candidate->second.order);
+        bufferedBytes_ -= uint32_t(candidate->second.message.size());
+        receiveBuffer_.erase(candidate);
+    }
+}
+
 bool FlimbsPseudoTcp::Receive(void* buffer, int capacity)
 {
+    DropImpossibleCandidates();
     if (receiveBuffer_.empty())
         return false;
     auto candidate = receiveBuffer_.begin();
@@ -353,6 +379,25 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     const uint16_t cumulative = Read16(data + 2);
     const uint16_t sendTime = Read16(data + 4);
     const uint16_t echoedTime = Read16(data + 6);
+    if (state_ == kConnected && !InSequence(number, cumulative)) {
+        ++droppedDatagrams_;
+        if (IsPowerOfTen(droppedDatagrams_)) // so that a flood cannot fill the log
+            WriteLog("PseudoTcp %s: dropped %u datagrams out of sequence (number %u, acknowledgement %u)\n",
+                     name_.c_str(), droppedDatagrams_, number, cumulative);
+        return;
+    }
+    // A connected peer's disconnect comes in the datagram right after its last ones; one
+    // with any other number is not taken as the peer leaving.
+    // and acknowledges at least what the peer acknowledged before.
+    const uint32_t acknowledged = ExtendSeq16(cumulative, nextMessageId_ - 1);
+    const bool ackKeptUp = int32_t(acknowledged - peerAcknowledged_) >= 0;
+    disconnectTrusted_ = state_ != kConnected || !havePeerDatagram_ ||
+                         (uint32_t(ExtendSeq16(number, peerDatagram_) - peerDatagram_ - 1) < kDisconnectWindow &&
+                          ackKeptUp);
+    if (ackKeptUp) {
+        peerAcknowledged_ = acknowledged;
+        NotePeerDatagram(number);
+    }
 
     const uint8_t* records = data + kHeaderSize;
     int available = length - kHeaderSize;
@@ -401,6 +446,37 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     }
 }
 
+bool FlimbsPseudoTcp::InSequence(uint16_t number, uint16_t cumulative) const
+{
+    if (havePeerDatagram_) {
+        const int32_t distance = int32_t(ExtendSeq16(number, peerDatagram_) - peerDatagram_);
+        if (distance < -int32_t(kDatagramsBehind) || distance > int32_t(kDatagramsAhead))
+            return false;
+    }
+    // The peer acknowledges at most what was sent.
+    const uint32_t lastSent = nextMessageId_ - 1;
+    return int32_t(ExtendSeq16(cumulative, lastSent) - lastSent) <= 0;
+}
+
+void FlimbsPseudoTcp::NotePeerDatagram(uint16_t number)
+{
+    if (!havePeerDatagram_) {
+        peerDatagram_ = lastJump_ = number;
+        havePeerDatagram_ = true;
+        return;
+    }
+    // Called for datagrams whose acknowledgement kept up with the peer's earlier ones. The
+    // newest number moves on in small steps; after a jump (datagrams lost in an outage) only
+    // once a second datagram follows the first closely, which forged ones hardly do.
+    const uint32_t widened = ExtendSeq16(number, peerDatagram_);
+    const auto follows = [widened](uint32_t previous) {
+        return uint32_t(widened - previous - 1) < kDisconnectWindow;
+    };
+    if (follows(peerDatagram_) || follows(lastJump_))
+        peerDatagram_ = widened;
+    lastJump_ = widened;
+}
+
 bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool& refused)
 {
     const uint8_t* message = record + kRecordHeader;
@@ -410,7 +486,7 @@ bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool
         if (messageLength < kCtrlLength)
             return false;
         const uint32_t action = Read32(message + 8);
-        if (action == 1)
+        if (action == 1 && disconnectTrusted_)
             peerDisconnected_ = true;
         else if (action == 0 && state_ == kIdle)
             Connect();
@@ -426,6 +502,8 @@ bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool
     const uint32_t id = ExtendSeq16(Read16(record), nextExpectedId_);
     if (int32_t(id - nextExpectedId_) < 0)
         return sendQueue_.empty(); // a duplicate of a delivered message
+    if (id - nextExpectedId_ >= kIdsAhead)
+        return false; // no peer runs this far ahead: forged or garbled
     if (receiveBuffer_.count(id))
         return false;
     const uint32_t order = ExtendSeq16(Read16(record + 2), nextOrderToDeliver_);

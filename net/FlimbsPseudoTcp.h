@@ -95,6 +95,15 @@ public:
     size_t InFlightDatagrams() const { return inFlight_.size(); }
     uint32_t SmoothedRtt() const { return smoothedRtt_; }
     uint32_t DatagramsSent() const { return nextDatagram_; }
+    // Datagrams of a connected peer dropped for a number or acknowledgement out of sequence.
+    uint32_t DroppedDatagrams() const { return droppedDatagrams_; }
+    // How far a connected peer's datagram number may lie behind its newest or ahead of it,
+    // and how soon after its newest the datagram with its disconnect must come.
+    static constexpr uint32_t kDatagramsBehind = 1024;
+    static constexpr uint32_t kDatagramsAhead = 8192;
+    static constexpr uint32_t kDisconnectWindow = 64;
+    // Records whose id lies this far or further beyond the next expected one are dropped.
+    static constexpr uint32_t kIdsAhead = 16384;
     // The send count of the lowest-id queued message; -1 when the queue is empty.
     int OldestSendCount() const;
     // The retransmission time-out of a message sent `sendCount` times, at the current RTT.
@@ -105,6 +114,12 @@ protected:
     void DetachDatagramStream();
 
 private:
+    // Whether a connected peer could have sent a header with this number and cumulative
+    // acknowledgement; spoofed or garbled ones are dropped without closing the stream.
+    bool InSequence(uint16_t number, uint16_t cumulative) const;
+    void NotePeerDatagram(uint16_t number);
+    void DropImpossibleCandidates();
+
     struct QueuedEntry {
         uint32_t lastSend = 0;
         uint32_t gapTick = 0;
@@ -148,6 +163,13 @@ private:
     uint32_t smoothedRtt_ = 50;
     uint16_t peerSendTime_ = 0;
     bool havePeerSendTime_ = false;
+    // The newest datagram number the peer sent (widened), once one arrived.
+    uint32_t peerDatagram_ = 0;
+    uint32_t lastJump_ = 0; // the last number accepted, near the newest or not
+    uint32_t peerAcknowledged_ = 0; // the highest cumulative acknowledgement (widened)
+    bool havePeerDatagram_ = false;
+    uint32_t droppedDatagrams_ = 0;
+    bool disconnectTrusted_ = true;
     int state_ = kIdle;
     bool peerDisconnected_ = false;
     bool connectedPending_ = false;

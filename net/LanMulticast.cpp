@@ -4,6 +4,9 @@
 #include "app/Log.h"
 #include "net/NetSettings.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 uint32_t GroupAddress(const std::string& group)
@@ -11,6 +14,16 @@ uint32_t GroupAddress(const std::string& group)
     uint32_t address = 0;
     if (!platform::net::ParseIpv4(group, address))
         WriteLog("Bad LAN group address %s\n", group.c_str());
+    return address;
+}
+
+// The settings' LAN interface address; 0 (any) when none or a bad one is set.
+uint32_t LanInterfaceAddress()
+{
+    const std::string& text = GetNetSettings().lanInterface;
+    uint32_t address = 0;
+    if (!text.empty() && !platform::net::ParseIpv4(text, address))
+        WriteLog("Bad LAN interface address %s; using every interface\n", text.c_str());
     return address;
 }
 
@@ -23,6 +36,12 @@ LanMulticastSender::LanMulticastSender(const std::string& group, int port)
     if (!socket_.Open())
         throw GameException("Error Creating Multicast Sender Socket");
     destination_ = {GroupAddress(group), uint16_t(port)};
+    if (const uint32_t interfaceAddress = LanInterfaceAddress()) {
+        in_addr chosen{};
+        chosen.s_addr = interfaceAddress;
+        if (setsockopt(socket_.Descriptor(), IPPROTO_IP, IP_MULTICAST_IF, &chosen, sizeof chosen) != 0)
+            WriteLog("LAN: couldn't send on the interface %s\n", GetNetSettings().lanInterface.c_str());
+    }
 }
 
 int LanMulticastSender::Send(const void* data, int length)
@@ -44,7 +63,7 @@ LanMulticastReceiver::LanMulticastReceiver(const std::string& group, int port)
         throw GameException("Reusing ADDR failed");
     if (port < 0 || port > 65535 || !socket_.Bind(0, uint16_t(port)))
         throw GameException("Error binding multicast socket");
-    if (!socket_.JoinGroup(GroupAddress(group), 0))
+    if (!socket_.JoinGroup(GroupAddress(group), LanInterfaceAddress()))
         throw GameException("Failed to join multicast group");
     socket_.SetNonBlocking();
 }

@@ -10,9 +10,9 @@
 
 class LanMulticastSender {
 public:
-    // An IPv4 datagram socket aimed at the group and port (the settings' unless given);
-    // no socket options: time-to-live and loop-back are the system's. Throws GameException
-    // "Error Creating Multicast Sender Socket".
+    // An IPv4 datagram socket aimed at the group and port (the settings' unless given),
+    // sending on the settings' LAN interface when one is set; time-to-live and loop-back are
+    // the system's. Throws GameException "Error Creating Multicast Sender Socket".
     LanMulticastSender();
     LanMulticastSender(const std::string& group, int port);
 
@@ -37,7 +37,8 @@ public:
     static constexpr int kMaxDatagram = 2048;
 
     // Socket, SO_REUSEADDR (so that several games on one machine listen), bound to any
-    // address on the port, joined to the group on any interface, non-blocking. Throws
+    // address on the port, joined to the group on the settings' LAN interface (any when
+    // none is set), non-blocking. Throws
     // GameException "Error Creating Multicast Receive Socket", "Reusing ADDR failed",
     // "Error binding multicast socket" or "Failed to join multicast group".
     LanMulticastReceiver();

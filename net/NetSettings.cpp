@@ -15,4 +15,8 @@ ConsoleParam worldServerParam("worldserver", ConsoleParamType::Text, "", "the wo
 ConsoleParam stunServerParam("stunserver", ConsoleParamType::Text, "", "the STUN server's host name",
                              [](ConsoleParam& param) { GetNetSettings().stunServerHost = param.GetString(); });
 
+ConsoleParam lanInterfaceParam("laninterface", ConsoleParamType::Text, "",
+                               "the address of the network interface for LAN games (empty: all)",
+                               [](ConsoleParam& param) { GetNetSettings().lanInterface = param.GetString(); });
+
 } // namespace

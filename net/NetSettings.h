@@ -13,6 +13,9 @@ struct NetSettings {
     int stunServerPort = 3478;
     std::string lanGroup = "225.243.152.198";
     int lanPort = 53997;
+    // The address of the interface the LAN announcements use (console variable
+    // "laninterface"); empty: the system's choice, every interface.
+    std::string lanInterface;
     std::string portForwardingHelpUrl = "https://flimbs.example.org/help/port-forwarding";
     // Addresses ICE agents gather on besides the machine's own (the loopback address, which
     // ICE leaves out by itself, for tests). When any is given only these are used.

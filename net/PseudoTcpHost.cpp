@@ -108,17 +108,42 @@ FlimbsPseudoTcpManaged* PseudoTcpHost::Accept(const platform::net::Ipv4Endpoint&
     // Only a sender that speaks the protocol gets a stream.
     if (length < FlimbsPseudoTcp::kHeaderSize || (data[10] | data[11] << 8) != PseudoTcpCheckWord(data, 0))
         return nullptr;
-    if (PendingCount() >= kMaxPendingStreams) {
-        if (!fullLogged_)
-            WriteLog("HOST: %zu connections are still shaking hands; ignoring new senders\n", PendingCount());
-        fullLogged_ = true;
-        return nullptr;
+    // Too many handshakes under way from the sender's address, or in all: the sender takes
+    // the place of the oldest one that had its time to complete, or is ignored while every
+    // one is younger than that. So a flood holds a few places, cannot keep other addresses
+    // out, and cannot push out a handshake that is completing.
+    const uint32_t now = clock_();
+    FlimbsPseudoTcpManaged* oldestOfAddress = nullptr;
+    FlimbsPseudoTcpManaged* oldest = nullptr;
+    size_t ofAddress = 0;
+    size_t pending = 0;
+    for (FlimbsPseudoTcpManaged* stream : streams_) {
+        if (!stream || stream->connected)
+            continue;
+        ++pending;
+        const bool aged = TicksSince(now, stream->createdTick) >= kHandshakeGraceMs;
+        const bool sameAddress = stream->Datagrams()->Peer().address == peer.address;
+        ofAddress += sameAddress ? 1 : 0;
+        if (aged && !oldest)
+            oldest = stream;
+        if (aged && sameAddress && !oldestOfAddress)
+            oldestOfAddress = stream;
     }
-    fullLogged_ = false;
+    const bool addressFull = ofAddress >= kMaxPendingPerAddress;
+    const bool allFull = pending >= kMaxPendingStreams;
+    if (addressFull || allFull) {
+        FlimbsPseudoTcpManaged* evicted = addressFull ? oldestOfAddress : oldest;
+        if (++refusals_ == 1 || refusals_ % 1000 == 0)
+            WriteLog("HOST: too many handshakes under way (%zu from %s, %zu in all); %u refused or replaced so far\n",
+                     ofAddress, platform::net::Ipv4Text(peer.address).c_str(), pending, refusals_);
+        if (!evicted)
+            return nullptr;
+        delete evicted;
+    }
     auto datagrams = std::make_unique<ConnectedUdpStream>(&socket_, peer);
     auto* stream = new FlimbsPseudoTcpManaged(this, std::move(datagrams));
     stream->SetClock(clock_);
-    stream->createdTick = clock_();
+    stream->createdTick = now;
     stream->SetName("HOST:" + platform::net::Ipv4Text(peer.address) + ":" + std::to_string(peer.port));
     stream->SignalConnected.connect([this, stream] {
         stream->connected = true;
@@ -147,7 +172,7 @@ void PseudoTcpHost::Update()
             continue;
         const int state = stream->State();
         const bool stale = (state == FlimbsPseudoTcp::kIdle || state == FlimbsPseudoTcp::kConnecting) &&
-                           now - stream->createdTick > kHandshakeTimeoutMs;
+                           TicksSince(now, stream->createdTick) > kHandshakeTimeoutMs;
         if (!stream->connected && (state == FlimbsPseudoTcp::kClosed || stale))
             delete stream;
         else

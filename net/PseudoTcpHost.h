@@ -4,6 +4,7 @@
 // stream; once that stream has connected it is handed to the stream-ready signal, whose
 // receiver then owns it (the host keeps feeding it datagrams). Streams that never connect
 // are closed by their own time-out or reaped after kHandshakeTimeoutMs, and deleted here.
+// Streams shaking hands are limited per address and in all (see Accept).
 #include "net/FlimbsPseudoTcp.h"
 #include "net/IFlimbsUdpStream.h"
 #include "net/NetClock.h"
@@ -53,9 +54,12 @@ private:
 
 class PseudoTcpHost {
 public:
-    static constexpr uint32_t kHandshakeTimeoutMs = 10000;
-    // Streams still shaking hands at one time; datagrams from further new senders are dropped.
+    static constexpr uint32_t kHandshakeTimeoutMs = 5000;
+    // Streams still shaking hands at one time, from one address and in all; a new sender
+    // beyond either limit replaces the oldest such handshake older than kHandshakeGraceMs.
+    static constexpr size_t kMaxPendingPerAddress = 8;
     static constexpr size_t kMaxPendingStreams = 64;
+    static constexpr uint32_t kHandshakeGraceMs = 250;
 
     // Binds the port on every local address (0: an ephemeral one). Throws GameException
     // "Error Creating PseudoTcp Socket" or "Couldn't bind to address".
@@ -90,6 +94,6 @@ private:
     NetClock clock_;
     std::vector<FlimbsPseudoTcpManaged*> ready_;
     int iterating_ = 0;
-    bool fullLogged_ = false;
+    uint32_t refusals_ = 0;
     std::shared_ptr<int> alive_;
 };

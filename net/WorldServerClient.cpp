@@ -118,7 +118,7 @@ void WorldServerClient::Update()
     switch (state_) {
     case kResolve:
         std::printf("RESOLVE\n");
-        if (clock_() - connectStart_ > kConnectTimeoutMs)
+        if (TicksSince(clock_(), connectStart_) > kConnectTimeoutMs)
             TimedOut();
         return;
     case kResolveError:
@@ -141,7 +141,7 @@ void WorldServerClient::Update()
             SignalConnection(true);
             return;
         }
-        if (clock_() - connectStart_ > kConnectTimeoutMs)
+        if (TicksSince(clock_(), connectStart_) > kConnectTimeoutMs)
             TimedOut();
         return;
     case kWaitHello:

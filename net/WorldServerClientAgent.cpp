@@ -49,7 +49,7 @@ void WorldServerClientAgent::Update()
         ice_->Pump();
         if (stream_)
             stream_->Update(true);
-        if (running_ && !iceConnected_ && clock_() - start_ > kEstablishTimeoutMs) {
+        if (running_ && !iceConnected_ && TicksSince(clock_(), start_) > kEstablishTimeoutMs) {
             WriteLog("[ca][%d] Gave up waiting for the host\n", Now());
             Fail("Couldn't establish a connection!");
         }

@@ -143,7 +143,7 @@ void WorldServerHostAgent::Pump()
             continue;
         const int state = stream->State();
         const bool stale = (state == FlimbsPseudoTcp::kIdle || state == FlimbsPseudoTcp::kConnecting) &&
-                           now - stream->createdTick > kHandshakeTimeoutMs;
+                           TicksSince(now, stream->createdTick) > kHandshakeTimeoutMs;
         if (!stream->connected && (state == FlimbsPseudoTcp::kClosed || stale))
             delete stream;
         else
@@ -155,7 +155,7 @@ void WorldServerHostAgent::Pump()
     client_->Update();
     ice_->Pump();
     ReapIceStreams(now);
-    if (published_ && clock_() - lastPublish_ > kRefreshMs)
+    if (published_ && TicksSince(clock_(), lastPublish_) > kRefreshMs)
         Publish(false);
     EmitReady();
 }
@@ -164,7 +164,7 @@ void WorldServerHostAgent::ReapIceStreams(uint32_t now)
 {
     std::vector<FlimbsUdpStream*> stale;
     for (FlimbsUdpStream* stream : ice_->Streams())
-        if (!FindStream(stream->ownerTag) && now - stream->CreatedTick() > kIceTimeoutMs)
+        if (!FindStream(stream->ownerTag) && TicksSince(now, stream->CreatedTick()) > kIceTimeoutMs)
             stale.push_back(stream);
     for (FlimbsUdpStream* stream : stale) {
         WriteLog("[ha] Dropping the unfinished ICE stream of client %u\n", stream->ownerTag);

@@ -317,7 +317,9 @@ void UpdateUsername(const uint8_t* r)
     if (IsHost() && player != Controller().localPlayer && player->name == StringPrintf("Player%d", player->id))
         SendChatLine(StringPrintf("%s has joined the game.", name.c_str()));
     player->name = name;
-    player->accountPassword = GetText(r, kPassword, kPasswordBytes);
+    // Relayed copies carry no password: the host takes it from its server.
+    const GameServer* server = IsHost() ? CurrentServer() : nullptr;
+    player->accountPassword = server ? server->AccountPassword(player->id) : GetText(r, kPassword, kPasswordBytes);
     player->finished = 0;
     if (IsHost())
         GlobalWebStats().ValidateAccount(player->name, player->accountPassword);

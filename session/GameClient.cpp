@@ -2,6 +2,7 @@
 
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
+#include "app/GameClock.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
@@ -9,6 +10,7 @@
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
 #include "modes/ModeServices.h"
+#include "net/NetClock.h"
 #include "net/PseudoTcpClientAgent.h"
 #include "net/WorldServerClientAgent.h"
 #include "session/ClientCommandState.h"
@@ -124,6 +126,20 @@ void GameClient::Pump()
         directAgent_->Update();
     if (stream_ && !stream_->IsConnected() && !directAgent_ && !worldServerAgent_)
         OnStreamClosed();
+    KeepAlive();
+}
+
+void GameClient::KeepAlive()
+{
+    if (!stream_ || !stream_->IsConnected() || (!directAgent_ && !worldServerAgent_))
+        return;
+    const uint32_t now = SteadyMilliseconds();
+    if (TicksSince(now, lastSendMs_) < kKeepAliveMs)
+        return;
+    NetRecord alive = MakeKeepAlive();
+    alive[1] = static_cast<uint8_t>(ClientUpdateCounter());
+    stream_->Send(alive.data());
+    lastSendMs_ = now;
 }
 
 const uint8_t* GameClient::Receive()
@@ -145,8 +161,10 @@ void GameClient::Send(NetRecord record)
     record[1] = static_cast<uint8_t>(ClientUpdateCounter());
     if (SessionVerbose())
         WriteLog("CLIENT REQ [%s]\n", NetCommandName(record[0]));
-    if (stream_->Send(record.data()))
+    if (stream_->Send(record.data())) {
         ++sentCount;
+        lastSendMs_ = SteadyMilliseconds();
+    }
 }
 
 void GameClient::SendMoveFlimb(int32_t x, int32_t y, int16_t flimbId)

@@ -140,13 +140,18 @@ public:
 
     // Records sent so far (tests read what went out).
     uint32_t sentCount = 0;
+    // A connected client that sent nothing for this long sends a KEEP_ALIVE, so that a
+    // server that went away loses the connection within seconds.
+    static constexpr uint32_t kKeepAliveMs = 1000;
 
 private:
     void OnStreamReady(IFlimbsStream* stream);
     void OnStreamClosed();
+    void KeepAlive();
 
     std::unique_ptr<uint8_t[]> receiveBuffer_;
     IFlimbsStream* stream_ = nullptr;
+    uint32_t lastSendMs_ = 0;
     std::unique_ptr<ClientAgent> worldServerAgent_;
     std::unique_ptr<ClientAgent> directAgent_;
     std::vector<boost::signals2::scoped_connection> connections_;

@@ -113,10 +113,8 @@ GameServer::GameServer(bool networked, int port, Clock clock)
 {
     storedGameData_ = NetRecord(kCmdGameData, NetCommandTable[kCmdGameData].size);
     sessionId_ = NewUuid();
-    if (networked_ && PublicServerSetting()) {
-        iceHost_ = std::make_unique<WorldServerHostAgent>();
-        iceHost_->SignalStreamReady.connect([this](IFlimbsStream* stream) { OnNewConnection(stream); });
-    }
+    if (networked_ && PublicServerSetting())
+        CreateIceHost();
     udpHost_ = std::make_unique<PseudoTcpHost>(port < 0 ? ServerPortSetting() : port);
     udpHost_->SignalStreamReady.connect([this](IFlimbsStream* stream) { OnNewConnection(stream); });
     ResetMatch();
@@ -335,6 +333,10 @@ void GameServer::StateStep()
         }
         break;
     }
+    case kPaused:
+        // No ticks, but the pings go on so that a client that went away is noticed.
+        PingTick(false);
+        break;
     default:
         break;
     }
@@ -371,7 +373,7 @@ void GameServer::PingTick(bool force)
 {
     const uint32_t now = clock_();
     const bool answered = pingReplies_ == 0 || pingReplies_ >= static_cast<int>(clients_.size());
-    if (!(answered || force) || now - lastPing_ <= kPingIntervalMs)
+    if (!(answered || force) || TicksSince(now, lastPing_) <= kPingIntervalMs)
         return;
     pingReplies_ = 0;
     lastPing_ = now;
@@ -379,7 +381,9 @@ void GameServer::PingTick(bool force)
     for (const auto& player : Controller().players)
         if (player->id < kMaxPlayers)
             pings[player->id] = player->ping;
-    Broadcast(MakeRequestPing(pings, force ? kDeliveryUnordered : kDeliveryUnordered | kDeliveryUnreliable));
+    // Reliable, so that a client that stopped answering loses its connection within
+    // seconds even in a quiet or paused match.
+    Broadcast(MakeRequestPing(pings, kDeliveryUnordered));
 }
 
 // ---- Match control ------------------------------------------------------------------------

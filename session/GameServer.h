@@ -90,6 +90,8 @@ public:
     const SessionLevelInfo& Level() const { return level_; }
     size_t ClientCount() const { return clients_.size(); }
     bool ClientInGame(int client) const;
+    // The statistics account password the player's client sent (empty when none).
+    std::string AccountPassword(int player) const;
     // Counts one tick sent by hand (the "update" command).
     void CountUpdate() { ++counter_; }
 
@@ -110,6 +112,7 @@ private:
     bool HandleFileData(int client);
     bool HandleTypeChange(int client);
     bool HandleTeamChange(int client);
+    bool HandleUsername(int client);
     bool HandleHostVariable(int client);
     std::string ClientLabel(int client) const;
     bool IsAdminOrHost(int client) const;
@@ -120,6 +123,8 @@ private:
     void OpenRecording(bool append);
     void CloseRecording();
     void Announce();
+    // The world-server host agent with its hand-over, listing and login slots.
+    void CreateIceHost();
     void PostLocal(const std::string& text, int sound = 12);
 
     std::map<int, std::unique_ptr<Client>> clients_;
@@ -130,6 +135,7 @@ private:
     bool levelLoaded_ = false;
     NetRecord storedGameData_;
     std::string pendingUpload_; // the level the server asked its clients for
+    std::map<int, std::string> accountPasswords_; // by player id, for the account check
     uint32_t counter_ = 0;
     // The state, mirrored to the controller's hostServerState while this is the current server.
     void SetState(int state);

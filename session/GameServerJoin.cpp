@@ -166,39 +166,44 @@ void GameServer::SetPublic(bool on)
     if (on) {
         if (state_ == kConstructed || SessionGame().PlayKind() != 1 || iceHost_ || SessionGame().EditorTest())
             return;
-        iceHost_ = std::make_unique<WorldServerHostAgent>();
-        iceHost_->SignalStreamReady.connect([this](IFlimbsStream* stream) { OnNewConnection(stream); });
-        std::weak_ptr<int> alive = alive_;
-        iceHost_->Client()->SignalConnection.connect([alive](bool connected) {
-            if (!alive.expired() && !connected)
-                WriteLog("Can't connect to the public server\n");
-        });
-        iceHost_->Client()->SignalLogin.connect([this, alive](const flimbsworld::ServerLoginResult* result) {
-            if (!alive.expired() && result && result->result() == 1 && levelLoaded_ && iceHost_)
-                iceHost_->Publish(true);
-        });
-        iceHost_->listingSource = [this] {
-            HostListing listing;
-            listing.matchText = level_.title;
-            listing.levelFile = GetFileTitle(level_.name, true);
-            listing.modeValue = static_cast<uint32_t>(level_.modeIndex);
-            listing.maxPlayers = static_cast<uint32_t>(maxPlayers);
-            listing.serverState = static_cast<uint32_t>(state_);
-            for (const auto& player : Controller().players) {
-                HostListing::Player entry;
-                entry.name = player->name;
-                entry.profileId = player->profileId;
-                entry.observer = player->spectator != 0;
-                listing.players.push_back(entry);
-            }
-            return listing;
-        };
+        CreateIceHost();
         return;
     }
     if (iceHost_) {
         iceHost_->DisconnectAll();
         iceHost_.reset();
     }
+}
+
+void GameServer::CreateIceHost()
+{
+    iceHost_ = std::make_unique<WorldServerHostAgent>();
+    iceHost_->SignalStreamReady.connect([this](IFlimbsStream* stream) { OnNewConnection(stream); });
+    std::weak_ptr<int> alive = alive_;
+    iceHost_->Client()->SignalConnection.connect([alive](bool connected) {
+        if (!alive.expired() && !connected)
+            WriteLog("Can't connect to the public server\n");
+    });
+    iceHost_->Client()->SignalLogin.connect([this, alive](const flimbsworld::ServerLoginResult* result) {
+        if (!alive.expired() && result && result->result() == 1 && levelLoaded_ && iceHost_)
+            iceHost_->Publish(true);
+    });
+    iceHost_->listingSource = [this] {
+        HostListing listing;
+        listing.matchText = level_.title;
+        listing.levelFile = GetFileTitle(level_.name, true);
+        listing.modeValue = static_cast<uint32_t>(level_.modeIndex);
+        listing.maxPlayers = static_cast<uint32_t>(maxPlayers);
+        listing.serverState = static_cast<uint32_t>(state_);
+        for (const auto& player : Controller().players) {
+            HostListing::Player entry;
+            entry.name = player->name;
+            entry.profileId = player->profileId;
+            entry.observer = player->spectator != 0;
+            listing.players.push_back(entry);
+        }
+        return listing;
+    };
 }
 
 void GameServer::Republish()
@@ -249,6 +254,9 @@ bool GameServer::LoadLevel(const std::string& name)
     storedGameData_ = MakeGameData(level_.name, level_.crc, static_cast<uint8_t>(LoadQuickSetting()));
     Broadcast(storedGameData_);
     levelLoaded_ = true;
+    // A world-server login that came before the level lists the match now.
+    if (iceHost_)
+        iceHost_->Publish(true);
     WriteLogChannel(2, "GameInfo has been loaded\n");
     return true;
 }

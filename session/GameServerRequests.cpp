@@ -50,6 +50,25 @@ std::string GameServer::ClientLabel(int client) const
                                                             : StringPrintf("%d", client);
 }
 
+bool GameServer::HandleUsername(int client)
+{
+    uint8_t* r = receive_.get();
+    // The name is the sender's own, whoever the request names; its account password stays
+    // here for the account check and never goes out to the other players or the recording.
+    const uint8_t player = static_cast<uint8_t>(std::min(client, 255));
+    r[kUserPlayer] = player;
+    accountPasswords_[player] = GetText(r, kPassword, kPasswordBytes);
+    std::memset(r + kPassword, 0, kPasswordBytes);
+    Broadcast(r);
+    return true;
+}
+
+std::string GameServer::AccountPassword(int player) const
+{
+    const auto found = accountPasswords_.find(player);
+    return found != accountPasswords_.end() ? found->second : std::string();
+}
+
 bool GameServer::IsAdminOrHost(int client) const
 {
     const PlayerRecord* player = FindPlayer(client);
@@ -72,8 +91,9 @@ bool GameServer::HandleClientCommand(int client)
         return true;
     case kCmdUpdateFlimbType:
         return HandleTypeChange(client);
-    case kCmdChat:
     case kCmdUpdateUsername:
+        return HandleUsername(client);
+    case kCmdChat:
     case kCmdUpdateTrap:
     case kCmdGameModeOptions:
     case kCmdDecoration:

@@ -5,6 +5,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "game/GameController.h"
+#include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "media/SoundManager.h"
 #include "session/ClientCommandState.h"
@@ -94,6 +95,8 @@ FlimbsGameClientBase::FlimbsGameClientBase() : client_(std::make_unique<GameClie
         // An empty text: the player leaves the level (the in-game menu's Exit).
         if (text.empty())
             leaving_ = true;
+        else if (problem_.empty())
+            problem_ = text;
     });
 }
 
@@ -104,8 +107,26 @@ FlimbsGameClientBase::~FlimbsGameClientBase()
     client_.reset();
 }
 
+void FlimbsGameClientBase::EndWithProblem(const std::string& text)
+{
+    WriteLog("The session ended: %s\n", text.c_str());
+    Close();
+    ShowFrontEndMenus();
+    // After the close, which empties the message log: the line stays for the player.
+    const std::string shown = TranslateText(text);
+    Controller().messages.Add(shown, -2);
+    soundManager.PlayEffect(12, 1.0f);
+    ShowMessageBox(TranslateText("Network Problem"), shown);
+}
+
 void FlimbsGameClientBase::Update()
 {
+    if (!problem_.empty() && !closing_) {
+        const std::string text = std::move(problem_);
+        problem_.clear();
+        EndWithProblem(text);
+        return;
+    }
     if (leaving_) {
         leaving_ = false;
         Close();

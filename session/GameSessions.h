@@ -58,6 +58,12 @@ protected:
     bool closing_ = false;
     bool disconnected_ = false;
     bool leaving_ = false; // the player left: the next update closes the session
+    // A connection problem or refusal: the next update tells the player, closes the
+    // session and returns to the front end.
+    std::string problem_;
+
+private:
+    void EndWithProblem(const std::string& text);
 };
 
 class FlimbsGameHost : public FlimbsGameClientBase {

@@ -509,3 +509,8 @@ std::string VariableText(const uint8_t* record)
         return {};
     return GetText(record, fixed, length - fixed);
 }
+
+NetRecord MakeKeepAlive()
+{
+    return Fixed(kCmdKeepAlive).U8(4, kDeliveryUnordered);
+}

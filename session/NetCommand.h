@@ -259,6 +259,8 @@ NetRecord MakeLevelQuery(std::string_view levelName, uint32_t crc, uint32_t answ
 NetRecord MakeProfileId(const std::array<uint8_t, 16>& profileId, uint32_t player);
 NetRecord MakeBattleSkill(uint32_t value);
 NetRecord MakeFreezeTime();
+// A reliable, unordered KEEP_ALIVE: a client's sign of life in a quiet match.
+NetRecord MakeKeepAlive();
 
 // The text of a variable-size record (from its fixed size to the NUL).
 std::string VariableText(const uint8_t* record);

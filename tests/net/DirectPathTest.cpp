@@ -1,5 +1,6 @@
 // The direct path over real UDP on 127.0.0.1: the client agent and the host's stream
 // manager, with the streams on a test clock.
+#include "../support/LogCapture.h"
 #include "../support/NetWait.h"
 #include "../support/PseudoTcpWire.h"
 
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -58,6 +61,7 @@ protected:
     }
     Ipv4Endpoint HostEndpoint() const { return {MakeIpv4(127, 0, 0, 1), host->Port()}; }
 
+    LogCapture log;
     uint32_t now = 5000;
     std::unique_ptr<PseudoTcpHost> host;
     std::vector<std::unique_ptr<IFlimbsStream>> hostStreams; // owned once handed over
@@ -156,20 +160,131 @@ TEST_F(DirectPathTest, JunkAndHalfHandshakesNeverReachTheServerAndAreReaped)
     EXPECT_GT(answers, 1);
 }
 
-TEST_F(DirectPathTest, NewSendersBeyondTheHandshakeLimitAreIgnored)
-{
-    std::vector<UdpSocket> senders;
-    const auto idle = BuildDatagram(WireDatagram{}, 0);
-    for (size_t i = 0; i < PseudoTcpHost::kMaxPendingStreams + 6; ++i) {
-        senders.push_back(RawSocket());
-        senders.back().SendTo(idle.data(), int(idle.size()), HostEndpoint());
+// Floods of forged handshakes and datagrams spoofed from a live client's address.
+class HandshakeFlood : public DirectPathTest {
+protected:
+    // A connect datagram with a valid check word, as anyone can forge one.
+    static std::vector<uint8_t> ForgedConnect(uint16_t number)
+    {
+        WireDatagram connect;
+        connect.number = number;
+        connect.records = {{1, 0, MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 12, 1)}};
+        return BuildDatagram(connect, 0);
     }
-    Frame({});
-    EXPECT_EQ(host->PendingCount(), PseudoTcpHost::kMaxPendingStreams);
-    // A real client still gets through once the idle ones are reaped.
-    now += PseudoTcpHost::kHandshakeTimeoutMs + 1;
+    // A socket on another loopback address; closed when the machine has none.
+    static UdpSocket SocketOn(uint32_t address)
+    {
+        UdpSocket socket;
+        if (socket.Open() && socket.Bind(address, 0))
+            socket.SetNonBlocking();
+        else
+            socket.Close();
+        return socket;
+    }
+};
+
+TEST_F(HandshakeFlood, AThousandForgedConnectsDoNotStopARealJoin)
+{
+    struct Case {
+        const char* name;
+        uint32_t floodAddress;
+        int perFrame; // forged connects between two frames
+    };
+    // A flood from another address at full speed; one from the joining client's own address
+    // (all of loopback here) at a pace a real handshake outlasts.
+    for (const Case& c : {Case{"other address", MakeIpv4(127, 0, 0, 2), 50}, Case{"same address", MakeIpv4(127, 0, 0, 1), 4}}) {
+        SCOPED_TRACE(c.name);
+        hostStreams.clear();
+        clientStreams.clear();
+        SetUp(); // a fresh host for each case
+        std::vector<UdpSocket> flooders;
+        for (int i = 0; i < 100; ++i) {
+            flooders.push_back(SocketOn(c.floodAddress));
+            if (!flooders.back().IsOpen())
+                GTEST_SKIP() << "no second loopback address";
+        }
+        int forged = 0;
+        const auto flood = [&](int count) {
+            for (int i = 0; i < count && forged < 1000; ++i, ++forged) {
+                const auto bytes = ForgedConnect(uint16_t(forged));
+                flooders[size_t(forged) % flooders.size()].SendTo(bytes.data(), int(bytes.size()), HostEndpoint());
+            }
+        };
+        // The first half arrives before the client, the rest while it joins.
+        flood(500);
+        Frame({});
+        auto client = MakeClient();
+        size_t mostPending = 0;
+        ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty() && !clientStreams.empty() && forged == 1000; },
+                              [&] {
+                                  flood(c.perFrame);
+                                  Frame({client.get()});
+                                  mostPending = std::max(mostPending, host->PendingCount());
+                              }));
+        EXPECT_TRUE(failures.empty());
+        EXPECT_LE(mostPending, PseudoTcpHost::kMaxPendingPerAddress + 1);
+        EXPECT_TRUE(log.Contains("HOST: too many handshakes under way"));
+        // The forged handshakes expire.
+        now += PseudoTcpHost::kHandshakeTimeoutMs + 1;
+        Frame({client.get()});
+        EXPECT_EQ(host->PendingCount(), 0u);
+        hostStreams.clear();
+        client.reset();
+    }
+}
+
+TEST_F(HandshakeFlood, DatagramsSpoofedFromALiveClientLeaveItsConnectionUp)
+{
     auto client = MakeClient();
-    ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty(); }, [&] { Frame({client.get()}); }));
+    ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty() && !clientStreams.empty(); },
+                          [&] { Frame({client.get()}); }));
+    auto* atHost = dynamic_cast<FlimbsPseudoTcpManaged*>(hostStreams[0].get());
+    ASSERT_NE(atHost, nullptr);
+    // 2,000 datagrams with valid check words and random headers, as if from the client's
+    // address: disconnects, data records and acknowledgements of every kind.
+    std::mt19937 random(54);
+    for (int i = 0; i < 2000; ++i) {
+        WireDatagram spoof;
+        spoof.number = uint16_t(random());
+        spoof.cumulative = uint16_t(random());
+        spoof.echoedTime = uint16_t(random());
+        auto disconnect = MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 12, 1);
+        disconnect[8] = 1;
+        auto ack = MakeMessage(FlimbsPseudoTcp::kNetInfoAck, 8, 3);
+        ack[6] = uint8_t(random());
+        spoof.records = {{uint16_t(random()), uint16_t(random()), disconnect},
+                         {uint16_t(random()), uint16_t(random()), MakeMessage(3, 20, 0, 'x')},
+                         {uint16_t(random()), uint16_t(random()), ack}};
+        const auto bytes = BuildDatagram(spoof, 0);
+        atHost->OnDatagram(bytes.data(), int(bytes.size()));
+        if (i % 50 == 0)
+            Frame({client.get()});
+    }
+    EXPECT_GT(atHost->DroppedDatagrams(), 1700u);
+    EXPECT_TRUE(log.Contains("datagrams out of sequence"));
+    // Both ways still carry records, in order, and nothing forged came through.
+    std::vector<uint8_t> buffer(4096);
+    int gotUp = 0, gotDown = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(clientStreams[0]->Send(MakeMessage(3, 10, 0, uint8_t(i)).data()));
+        ASSERT_TRUE(atHost->Send(MakeMessage(5, 10, 0, uint8_t(i)).data()));
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            while (atHost->Receive(buffer.data(), int(buffer.size()))) {
+                if (buffer[6] == 'x')
+                    continue; // a forged record that happened to fit
+                EXPECT_EQ(buffer[6], uint8_t(gotUp));
+                ++gotUp;
+            }
+            while (clientStreams[0]->Receive(buffer.data(), int(buffer.size())))
+                EXPECT_EQ(buffer[6], uint8_t(gotDown++));
+            return gotUp == 20 && gotDown == 20;
+        },
+        [&] { Frame({client.get()}); }))
+        << gotUp << " up, " << gotDown << " down";
+    EXPECT_TRUE(atHost->IsConnected());
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(DirectPathTest, AStoppedHostTimesTheClientOut)

@@ -1,5 +1,6 @@
-// The LAN announcement sockets on the loopback address; a test group and ephemeral ports,
-// never the game's own group.
+// The LAN announcement sockets on the loopback interface: the test settings' group joined
+// and sent to on 127.0.0.1 only, ephemeral ports, never the game's own group.
+#include "../support/NetSettingsScope.h"
 #include "../support/NetWait.h"
 
 #include "app/GameException.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kTestGroup = "239.255.83.97";
+constexpr const char* kTestGroup = NetSettingsScope::kTestLanGroup;
 
 // A receiver on the test group, or none when the machine refuses to join it.
 std::unique_ptr<LanMulticastReceiver> TestReceiver(int port)
@@ -39,6 +40,7 @@ TEST(LanMulticastTest, DefaultsAreTheGamesGroupAndPort)
 
 TEST(LanMulticastTest, TwoReceiversShareThePortAndDatagramsCarryTheirSender)
 {
+    NetSettingsScope settings;
     auto first = TestReceiver(0);
     if (!first)
         GTEST_SKIP() << "joining a multicast group is refused here";
@@ -46,28 +48,27 @@ TEST(LanMulticastTest, TwoReceiversShareThePortAndDatagramsCarryTheirSender)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Port(), first->Port());
 
-    LanMulticastSender sender("127.0.0.1", first->Port());
+    // Sent to the group on the loopback interface: both members hear it.
+    LanMulticastSender sender(kTestGroup, first->Port());
     const std::string record = "<flimbs-lan-broadcast hash=\"1\"/>";
     ASSERT_EQ(sender.Send(record.c_str(), int(record.size()) + 1), int(record.size()) + 1);
-    char buffer[LanMulticastReceiver::kMaxDatagram];
-    std::string address;
-    int port = 0;
-    int got = -1;
-    ASSERT_TRUE(PumpUntil([&] { return got >= 0; }, [&] {
-        got = first->Receive(buffer, &address, &port);
-        if (got < 0)
-            got = second->Receive(buffer, &address, &port);
-    }));
-    EXPECT_EQ(got, int(record.size()) + 1);
-    EXPECT_EQ(std::string(buffer), record);
-    EXPECT_EQ(address, "127.0.0.1");
-    EXPECT_GT(port, 0);
-    EXPECT_EQ(first->Receive(buffer), -1); // nothing else waits
-    EXPECT_EQ(second->Receive(buffer), -1);
+    for (LanMulticastReceiver* receiver : {first.get(), second.get()}) {
+        char buffer[LanMulticastReceiver::kMaxDatagram];
+        std::string address;
+        int port = 0;
+        int got = -1;
+        ASSERT_TRUE(PumpUntil([&] { return got >= 0; }, [&] { got = receiver->Receive(buffer, &address, &port); }));
+        EXPECT_EQ(got, int(record.size()) + 1);
+        EXPECT_EQ(std::string(buffer), record);
+        EXPECT_EQ(address, "127.0.0.1");
+        EXPECT_GT(port, 0);
+        EXPECT_EQ(receiver->Receive(buffer), -1); // nothing else waits
+    }
 }
 
 TEST(LanMulticastTest, ADatagramOverTheLimitIsAnError)
 {
+    NetSettingsScope settings;
     auto receiver = TestReceiver(0);
     if (!receiver)
         GTEST_SKIP() << "joining a multicast group is refused here";

@@ -10,6 +10,7 @@
 #include "app/MemoryFileManager.h"
 #include "app/UserFolders.h"
 #include "game/GameController.h"
+#include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
 #include "session/ClientCommandState.h"
 #include "session/GameClient.h"
@@ -17,6 +18,7 @@
 #include "session/GameSessions.h"
 #include "session/NetInfoFile.h"
 #include "session/SessionConsole.h"
+#include "session/SessionHooks.h"
 #include "session/SessionServices.h"
 #include "world/BindableAction.h"
 
@@ -48,20 +50,33 @@ TEST_F(SessionWindowTest, EachSessionLeavesAnotherSessionsClientAlone)
     EXPECT_EQ(CurrentClient(), nullptr);
 }
 
-TEST_F(SessionWindowTest, AStatusTextStopsTheClientsWork)
+TEST_F(SessionWindowTest, AStatusTextStopsTheClientsWorkAndIsShownToThePlayer)
 {
+    int frontEnds = 0;
+    SetSessionScreenHooks({.showFrontEnd = [&] { ++frontEnds; }});
     FlimbsGameMultiClient session("127.0.0.1", 9);
     MemoryStream stream;
     session.Client()->AttachStream(&stream);
     stream.Queue(MakeUpdateFlimbs());
     session.Update();
     EXPECT_EQ(ClientUpdateCounter(), 1u);
-    session.Client()->SignalStatusText("Lost connection to server.");
+    session.Client()->SignalStatusText("The connection to the server timed out.");
     EXPECT_TRUE(session.IsDisconnected());
     stream.Queue(MakeUpdateFlimbs().U8(1, 1));
     session.Update();
-    EXPECT_EQ(ClientUpdateCounter(), 1u);
+    EXPECT_EQ(ClientUpdateCounter(), 0u); // the session closed
     EXPECT_EQ(stream.incoming.size(), 1u);
+    // The player is told in the message log and a message box, back at the front end.
+    EXPECT_TRUE(session.IsClosing());
+    EXPECT_EQ(frontEnds, 1);
+    ASSERT_FALSE(Controller().messages.Entries().empty());
+    EXPECT_EQ(Controller().messages.Entries().back().text, "The connection to the server timed out.");
+    auto* box = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), "The connection to the server timed out.");
+    SetSessionScreenHooks({});
+    Controller().messages.Clear(false);
+    CloseAllWindows();
 }
 
 TEST_F(SessionWindowTest, ClosingAHostEndsItsSession)
