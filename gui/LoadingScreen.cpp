@@ -150,7 +150,7 @@ void DrawAndPresent(Primitive& shown)
         shown.Draw();
         device->EndScene();
     }
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    DXManager::Present();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
+#include "platform/gfx/Presenter.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/window/MainWindow.h"
@@ -53,6 +54,23 @@ ConsoleParam g_fullscreenSetting("fullscreen", ConsoleParamType::Int, "0", "show
                                       if (State().device)
                                           SetWindowed(self.GetInt() == 0, false);
                                   });
+
+// How frames reach the window: 0 chosen at start-up (a hardware renderer when there is one,
+// else the window's framebuffer), 1 always the framebuffer, 2 always a renderer's texture.
+void ApplyPresentPath(const ConsoleParam& setting)
+{
+    const int value = setting.GetInt();
+    if (value < 0 || value > 2) {
+        WriteLog("present_path %d is not 0, 1 or 2: the path is chosen at start-up\n", value);
+        gfx::SetPresentPath(gfx::PresentPath::Automatic);
+        return;
+    }
+    gfx::SetPresentPath(gfx::PresentPath(value));
+}
+
+ConsoleParam g_presentPath("present_path", ConsoleParamType::Int, "0",
+                           "frames to the window: 0 automatic, 1 framebuffer, 2 accelerated texture",
+                           [](ConsoleParam& self) { ApplyPresentPath(self); });
 
 ConsoleParam& FullscreenSetting()
 {
@@ -148,6 +166,7 @@ HRESULT Init(platform::MainWindow* window, int width, int height)
     if (window)
         window->SetFrameSize(width, height);
 
+    ApplyPresentPath(g_presentPath);
     s.d3d = Ref<Direct3D>(Direct3DCreate9(D3D_SDK_VERSION));
     if (!s.d3d)
         throw GameException("Could not get D3d9 interface!\n");
@@ -527,6 +546,14 @@ void SetMovieRecorders(std::unique_ptr<IMovieRecorder> aviWriter, std::unique_pt
 }
 
 void SetClockProvider(std::function<double()> nowMs) { State().clock = std::move(nowMs); }
+
+HRESULT Present()
+{
+    Device* device = State().device.get();
+    if (!device)
+        return E_FAIL;
+    return device->Present(nullptr, nullptr, nullptr, nullptr);
+}
 
 void ReleaseAll()
 {

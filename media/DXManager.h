@@ -109,6 +109,10 @@ void SetMovieRecorders(std::unique_ptr<IMovieRecorder> aviWriter, std::unique_pt
 // Program clock in milliseconds used for the recording start time (steady clock by default).
 void SetClockProvider(std::function<double()> nowMs);
 
+// The present routine: the one place where a finished back buffer is handed on to the
+// window (and to whatever else takes the shown frame). The device's result.
+gfx::HRESULT Present();
+
 void ReleaseAll();
 void Shutdown();
 

@@ -44,11 +44,30 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 bool stencilClearRequested = false;
 
 namespace {
+
+// The process's CPU time (all threads) and the wall clock, in seconds.
+struct LoopCost {
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+
+    static LoopCost Now()
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+        return {double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9, std::chrono::duration<double>(wall).count()};
+    }
+    LoopCost operator-(const LoopCost& start) const
+    {
+        return {cpuSeconds - start.cpuSeconds, wallSeconds - start.wallSeconds};
+    }
+};
 
 uint32_t ElapsedSince(uint32_t t0)
 {
@@ -175,9 +194,13 @@ int GameWnd::Run()
     if (!acted)
         ShowIntro();
 
+    const LoopCost loopStart = LoopCost::Now();
     for (;;) {
         if (Window()->PumpEvents() == platform::PumpResult::Quit) {
-            WriteLog("Main loop ended after %u frames\n", framesDrawn_);
+            // What the loop drew and what it cost: the whole-program benchmark reads this line.
+            const LoopCost spent = LoopCost::Now() - loopStart;
+            WriteLog("Main loop ended after %u frames, %.3f s of CPU, %.3f s\n", framesDrawn_, spent.cpuSeconds,
+                     spent.wallSeconds);
             return exitCode_;
         }
         gameClock.Update();
@@ -303,7 +326,7 @@ void GameWnd::RenderFrame()
     DrawCursor();
     device->EndScene();
 
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    DXManager::Present();
     if (DXManager::IsMovieRecording())
         CaptureRecordedFrame();
     frameRate_.EndFrame();

@@ -1,6 +1,8 @@
 #include "platform/gfx/Device.h"
 
+#include "platform/gfx/Presenter.h"
 #include "platform/gfx/Rasterizer.h"
+#include "platform/log_sink.h"
 #include "platform/window/MainWindow.h"
 
 #include <SDL.h>
@@ -380,28 +382,14 @@ void Device::Blit()
 {
     if (!window_ || !window_->Handle() || platform::IsHeadless() || !window_->IsVisible())
         return;
-    SDL_Window* sdlWindow = window_->Handle();
-    SDL_Surface* screen = SDL_GetWindowSurface(sdlWindow);
-    if (!screen)
-        return;
-    Surface& bb = *backBuffer_;
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-        bb.Bits(), int(bb.Width()), int(bb.Height()), 32, bb.Pitch(),
-        bb.Format() == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-    if (!frame)
-        return;
-    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-    // The frame keeps its aspect in the window: black bars fill what it leaves.
-    const platform::FrameFit fit = platform::FitFrame(frame->w, frame->h, screen->w, screen->h);
-    SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
-    if (!fit.IsIdentity())
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    if (fit.width == frame->w && fit.height == frame->h)
-        SDL_BlitSurface(frame, nullptr, screen, &target);
-    else
-        SDL_BlitScaled(frame, nullptr, screen, &target);
-    SDL_FreeSurface(frame);
-    SDL_UpdateWindowSurface(sdlWindow);
+    if (!presenter_ || presenterGeneration_ != PresentPathGeneration()) {
+        presenterGeneration_ = PresentPathGeneration();
+        presenter_.reset(); // a renderer and the window surface never live side by side
+        std::string reason;
+        presenter_ = MakePresenter(window_->Handle(), RequestedPresentPath(), reason);
+        platform::PlatformLog("Present path: %s (%s)\n", presenter_->Name(), reason.c_str());
+    }
+    presenter_->Show(*backBuffer_);
 }
 
 // --- Surfaces and resources ---------------------------------------------------------------

@@ -49,6 +49,7 @@ namespace gfx {
 namespace detail {
 class Rasterizer;
 }
+class Presenter;
 
 constexpr uint32_t D3D_SDK_VERSION = 32;
 constexpr uint32_t D3DADAPTER_DEFAULT = 0;
@@ -214,6 +215,8 @@ private:
     Ref<Surface> depthStencil_;
     DeviceState state_;
     std::unique_ptr<detail::Rasterizer> rasterizer_;
+    std::unique_ptr<Presenter> presenter_;
+    unsigned presenterGeneration_ = 0;
 };
 
 } // namespace gfx

@@ -1,0 +1,196 @@
+#include "platform/gfx/Presenter.h"
+
+#include "platform/gfx/Resources.h"
+#include "platform/window/FrameFit.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+namespace gfx {
+namespace {
+
+std::atomic<int> g_requestedPath{int(PresentPath::Automatic)};
+std::atomic<unsigned> g_pathGeneration{0};
+
+uint32_t SdlFormatOf(const Surface& frame)
+{
+    return frame.Format() == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+}
+
+// The window surface: SDL's own framebuffer of the window (X11 shared memory where the
+// server offers it), into which the frame is copied once.
+class FramebufferPresenter final : public Presenter {
+public:
+    explicit FramebufferPresenter(SDL_Window* window) : window_(window) {}
+
+    bool Show(const Surface& frame) override
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        if (!screen)
+            return false;
+        // A view of the back buffer's pixels: nothing is copied here.
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(frame.Bits()), int(frame.Width()), int(frame.Height()), 32, frame.Pitch(),
+            SdlFormatOf(frame));
+        if (!source)
+            return false;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        const platform::FrameFit fit = platform::FitFrame(source->w, source->h, screen->w, screen->h);
+        SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
+        if (!fit.IsIdentity())
+            SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        if (fit.width == source->w && fit.height == source->h)
+            SDL_BlitSurface(source, nullptr, screen, &target);
+        else
+            SDL_BlitScaled(source, nullptr, screen, &target);
+        SDL_FreeSurface(source);
+        return SDL_UpdateWindowSurface(window_) == 0;
+    }
+    const char* Name() const override { return "framebuffer"; }
+
+private:
+    SDL_Window* window_;
+};
+
+// An accelerated renderer: the frame is uploaded once into a streaming texture of its size
+// and drawn scaled into the window.
+class TexturePresenter final : public Presenter {
+public:
+    ~TexturePresenter() override
+    {
+        // A window destroyed first took its renderer and textures with it.
+        SDL_Window* window = SDL_GetWindowFromID(windowId_);
+        if (!window || SDL_GetRenderer(window) != renderer_)
+            return;
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    bool Open(SDL_Window* window)
+    {
+        window_ = window;
+        windowId_ = SDL_GetWindowID(window);
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        return renderer_ != nullptr;
+    }
+
+    bool Show(const Surface& frame) override
+    {
+        const int w = int(frame.Width()), h = int(frame.Height());
+        const uint32_t format = SdlFormatOf(frame);
+        if (!texture_ || w != textureWidth_ || h != textureHeight_ || format != textureFormat_) {
+            if (texture_)
+                SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!texture_)
+                return false;
+            textureWidth_ = w, textureHeight_ = h, textureFormat_ = format;
+        }
+        if (SDL_UpdateTexture(texture_, nullptr, frame.Bits(), frame.Pitch()) != 0)
+            return false;
+        int outputWidth = 0, outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0)
+            SDL_GetWindowSize(window_, &outputWidth, &outputHeight);
+        const platform::FrameFit fit = platform::FitFrame(w, h, outputWidth, outputHeight);
+        const SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+    const char* Name() const override { return "texture"; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    uint32_t windowId_ = 0;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    uint32_t textureFormat_ = 0;
+};
+
+bool HasRenderDeviceNode()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return true;
+    return false;
+}
+
+bool IsSoftwareRendererName(const std::string& name)
+{
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SVGA3D"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetPresentPath(PresentPath path)
+{
+    g_requestedPath.store(int(path));
+    g_pathGeneration.fetch_add(1);
+}
+
+PresentPath RequestedPresentPath()
+{
+    return PresentPath(g_requestedPath.load());
+}
+
+unsigned PresentPathGeneration()
+{
+    return g_pathGeneration.load();
+}
+
+RendererProbe ProbeOpenGlRenderer()
+{
+    RendererProbe probe;
+    // Without a render device node no OpenGL here is hardware; the probe (a hidden window
+    // with a context) is then not worth its start-up time.
+    if (!HasRenderDeviceNode() || !SDL_WasInit(SDL_INIT_VIDEO))
+        return probe;
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!window)
+        return probe;
+    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* name = get(kGlRenderer))
+                probe.name = reinterpret_cast<const char*>(name);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(window);
+    probe.hardware = !probe.name.empty() && !IsSoftwareRendererName(probe.name);
+    return probe;
+}
+
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentPath path, std::string& reason)
+{
+    bool texture = path == PresentPath::Texture;
+    if (path == PresentPath::Automatic) {
+        const RendererProbe probe = ProbeOpenGlRenderer();
+        texture = probe.hardware;
+        reason = probe.hardware ? "hardware renderer " + probe.name
+                 : probe.name.empty() ? std::string("no hardware renderer")
+                                      : "software renderer " + probe.name;
+    } else {
+        reason = "forced";
+    }
+    if (texture) {
+        auto presenter = std::make_unique<TexturePresenter>();
+        if (presenter->Open(window))
+            return presenter;
+        reason += std::string(", no accelerated renderer: ") + SDL_GetError();
+    }
+    return std::make_unique<FramebufferPresenter>(window);
+}
+
+} // namespace gfx

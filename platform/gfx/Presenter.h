@@ -1,0 +1,56 @@
+#pragma once
+// How a finished back buffer reaches the window.
+//
+// - Framebuffer: the window's own SDL surface (X11 shared memory), the frame copied into it
+//   once. Chosen whenever the accelerated path would run on a software OpenGL.
+// - Texture: an accelerated SDL renderer; the frame is uploaded into a streaming texture
+//   once and the renderer scales it into the window. Chosen when a hardware renderer exists.
+//
+// The choice is made when the first frame is shown and again after SetPresentPath; it is
+// logged once each time ("Present path: ..."). Either path keeps the frame's aspect in the
+// window with black bars (platform/window/FrameFit.h).
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace gfx {
+
+class Surface;
+
+enum class PresentPath {
+    Automatic,   // a hardware renderer when one exists, else the framebuffer
+    Framebuffer, // forced: the window surface
+    Texture,     // forced: an accelerated renderer's texture (SDL may fall back to its own software renderer)
+};
+
+// The path asked for (process-wide); the device takes it up at its next present.
+void SetPresentPath(PresentPath path);
+PresentPath RequestedPresentPath();
+// Counts the calls of SetPresentPath, so that a presenter knows when to be chosen anew.
+unsigned PresentPathGeneration();
+
+// The name of the OpenGL renderer a window of this display would get, and whether it is
+// hardware. No render device node, or a software rasteriser's name, counts as software.
+struct RendererProbe {
+    bool hardware = false;
+    std::string name; // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty when nothing answered
+};
+RendererProbe ProbeOpenGlRenderer();
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Shows the frame (32-bit, X8R8G8B8 or A8R8G8B8) in the window; false when the window
+    // cannot take it now (the frame is simply not shown).
+    virtual bool Show(const Surface& frame) = 0;
+    virtual const char* Name() const = 0;
+};
+
+// The presenter for a window: the requested path, the automatic choice resolved with
+// ProbeOpenGlRenderer. Never null; a texture path that cannot be made falls back to the
+// framebuffer. reason receives the log line's explanation.
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentPath path, std::string& reason);
+
+} // namespace gfx

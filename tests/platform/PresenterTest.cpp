@@ -1,0 +1,100 @@
+// Frames reach the window whole and unchanged, whichever way they are handed on.
+#include "platform/gfx/Presenter.h"
+#include "platform/gfx/Resources.h"
+#include "platform/window/MainWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace gfx;
+
+namespace {
+
+class PresenterTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 40, kHeight = 24;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::InitVideo());
+        window_ = SDL_CreateWindow("presenter", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                frame_.WritePixel(x, y, 0xFF000000u | (x * 6u << 16) | (y * 10u << 8) | ((x ^ y) * 7u & 0xFFu));
+    }
+    void TearDown() override
+    {
+        SetPresentPath(PresentPath::Automatic);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+
+    // The window surface's pixels against the frame's (X8R8G8B8 both: alpha left out).
+    void ExpectWindowShowsFrame()
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->w, kWidth);
+        SDL_LockSurface(screen);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t shown = static_cast<const uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x];
+                Uint8 r, g, b;
+                SDL_GetRGB(shown, screen->format, &r, &g, &b);
+                const uint32_t want = frame_.ReadPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu;
+                differing += ((uint32_t(r) << 16) | (uint32_t(g) << 8) | b) != want ? 1 : 0;
+            }
+        SDL_UnlockSurface(screen);
+        EXPECT_EQ(differing, 0);
+    }
+
+    SDL_Window* window_ = nullptr;
+    Surface frame_{kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET};
+};
+
+TEST_F(PresenterTest, WithoutAHardwareRendererTheFramebufferShowsTheFrameUnchanged)
+{
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Automatic, reason);
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_STREQ(presenter->Name(), "framebuffer");
+    EXPECT_NE(reason.find("renderer"), std::string::npos) << reason;
+    EXPECT_TRUE(presenter->Show(frame_));
+    ExpectWindowShowsFrame();
+
+    presenter = MakePresenter(window_, PresentPath::Framebuffer, reason);
+    EXPECT_STREQ(presenter->Name(), "framebuffer");
+    EXPECT_EQ(reason, "forced");
+}
+
+// A forced texture takes the accelerated renderer where there is one (the offscreen driver
+// offers one) and else falls back, saying why; the framebuffer works again afterwards.
+TEST_F(PresenterTest, AForcedTextureShowsTheFrameAndGivesTheWindowBackAfterwards)
+{
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Texture, reason);
+    ASSERT_NE(presenter, nullptr);
+    if (std::string(presenter->Name()) == "framebuffer") {
+        EXPECT_NE(reason.find("no accelerated renderer"), std::string::npos) << reason;
+    }
+    EXPECT_TRUE(presenter->Show(frame_));
+    EXPECT_TRUE(presenter->Show(frame_)) << "the second frame reuses the texture";
+
+    presenter.reset();
+    presenter = MakePresenter(window_, PresentPath::Framebuffer, reason);
+    EXPECT_STREQ(presenter->Name(), "framebuffer");
+    EXPECT_TRUE(presenter->Show(frame_));
+    ExpectWindowShowsFrame();
+}
+
+TEST_F(PresenterTest, AskingForAPathCountsAsANewChoice)
+{
+    const unsigned before = PresentPathGeneration();
+    SetPresentPath(PresentPath::Texture);
+    EXPECT_EQ(RequestedPresentPath(), PresentPath::Texture);
+    EXPECT_NE(PresentPathGeneration(), before);
+}
+
+} // namespace
