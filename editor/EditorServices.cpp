@@ -1,12 +1,33 @@
 #include "editor/EditorServices.h"
 
 #include "app/Log.h"
+#include "app/StringUtil.h"
+#include "editor/EditorSave.h"
+#include "editor/EditorScreen.h"
+#include "game/LevelLoader.h"
+#include "game/LevelNames.h"
+#include "gui/WindowList.h"
+#include "levelmodel/MapEditor.h"
 
 bool EditLevel(const std::string& levelFile)
 {
-    // The level editor is not part of this build yet.
-    WriteLog("Cannot edit %s: no level editor available\n", levelFile.c_str());
-    return false;
+    InstallEditorScreen();
+    const std::string path = MakeLevelPath(levelFile);
+    if (path.empty())
+        return false;
+    MapEditor& editor = Editor();
+    editor.Open();
+    if (!LoadLevelIntoMap(editor, path)) {
+        WriteLog("The level editor could not open [%s]\n", path.c_str());
+        editor.Reset();
+        return false;
+    }
+    SetTestedLevel(GetFileTitle(path, true));
+    TheEditorScreen().CentreViewOn(editor, editor.viewX, editor.viewY, editor.viewZoom);
+    OpenWindow(&editor, false);
+    WriteLog("Level editor: editing [%s] (%zu primitives, %zu traps, %zu flimbs)\n", path.c_str(),
+             editor.Primitives().size(), editor.Traps().size(), editor.Flimbs().size());
+    return true;
 }
 
 bool EnterLevelEditor()

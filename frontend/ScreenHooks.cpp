@@ -1,4 +1,5 @@
 // What the screens answer to the floors below them: the session's and the HUD's hooks.
+#include "editor/EditorScreen.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
@@ -71,6 +72,7 @@ PrimContainer* MakeReducedOptions(std::function<void()> onClosed)
 
 void InstallScreenHooks()
 {
+    InstallEditorScreen();
     SessionScreenHooks session;
     session.showFrontEnd = ShowFrontEnd;
     SetSessionScreenHooks(std::move(session));

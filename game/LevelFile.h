@@ -58,13 +58,23 @@ struct LevelDescription {
     std::function<void(xmlNode*)> writeModeData;
 };
 
-// The level document: root "flimbs-level", then "debug", "globals", "groups", "traps",
-// "preflimbs" and "primitives" in that order, each object written by its WriteProps into a
-// "trap", "flimb" or "prim" element. No hash yet.
+// The "globals" element under root. A gameMode outside the table leaves "gamemode" and
+// "gamemode_data" out; a tag that is not an XML name is skipped with a log line.
+void WriteLevelGlobals(xmlNode* root, const LevelDescription& level);
+// The "groups" element: the present groups in slot order.
+void WriteLevelGroups(xmlNode* root, const LevelDescription& level);
+// The "traps", "preflimbs" and "primitives" sections, each object written by its
+// WriteProps into a "trap", "flimb" or "prim" element.
+void WriteLevelObjects(xmlNode* root, const std::vector<const MapObject*>& traps,
+                       const std::vector<const MapObject*>& flimbs, const std::vector<const MapObject*>& primitives);
+// The level document: the root (an assembly names its own), then "debug", "globals",
+// "groups", "traps", "preflimbs" and "primitives" in that order. No hash yet.
 XmlDocument BuildLevelDocument(const LevelDescription& level, const std::vector<const MapObject*>& traps,
                                const std::vector<const MapObject*>& flimbs,
-                               const std::vector<const MapObject*>& primitives);
-// Sets the hash on the root (the last change) and saves the document, gzip at level 9 or
-// plain. With readOnly nothing is written (and true returned) unless the path is the
-// editor's test level. False when the file cannot be written.
+                               const std::vector<const MapObject*>& primitives,
+                               const char* rootName = "flimbs-level");
+// Sets the hash on the root (drawn from a private generator) and saves the document
+// atomically, gzip at level 9 or plain, then refreshes the file index for its folder. With
+// readOnly nothing is written and false returned unless the path is the editor's test
+// level. False when the file cannot be written.
 bool SaveLevelDocument(xmlDoc* doc, const std::string& path, bool compressed, bool readOnly = false);

@@ -5,6 +5,7 @@
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
+#include "levelmodel/EditorScreenHook.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
@@ -16,6 +17,7 @@
 namespace {
 
 MapEditor* g_installedEditor = nullptr;
+IEditorScreen* g_editorScreen = nullptr;
 
 // Ids that a level file cannot carry: reading them keeps the object's own id.
 bool IsUnreadableId(uint32_t id)
@@ -66,6 +68,44 @@ void MapEditor::Open()
 {
     if (!undo)
         undo = std::make_unique<UndoHistory>(*this);
+    if (IEditorScreen* screen = InstalledEditorScreen())
+        screen->Opened(*this);
+}
+
+void MapEditor::Draw()
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        screen->Draw(*this);
+    else
+        PrimContainer::Draw();
+}
+
+Primitive* MapEditor::OnLeftButton(int x, int y, int phase)
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        return screen->OnLeftButton(*this, x, y, phase);
+    return PrimContainer::OnLeftButton(x, y, phase);
+}
+
+Primitive* MapEditor::OnRightButton(int x, int y, int phase)
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        return screen->OnRightButton(*this, x, y, phase);
+    return PrimContainer::OnRightButton(x, y, phase);
+}
+
+Primitive* MapEditor::OnWheel(int delta)
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        return screen->OnWheel(*this, delta);
+    return PrimContainer::OnWheel(delta);
+}
+
+int MapEditor::OnKey(int value, int code, bool shift, IInputDevice& device)
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        return screen->OnKey(*this, value, code, shift, device);
+    return PrimContainer::OnKey(value, code, shift, device);
 }
 
 void MapEditor::ResetSettings()
@@ -83,8 +123,9 @@ void MapEditor::ResetSettings()
 
 void MapEditor::Reset()
 {
-    // Seam: the editor screen writes its options file here and releases its grid buffer and
-    // overlay surfaces; the level settings window's game mode object goes here too.
+    // The screen writes its options file and lets its view, grid and overlays go.
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        screen->Closing(*this);
     CancelPicking();
     ClearChildren(false);
     view = nullptr;
@@ -111,7 +152,7 @@ void MapEditor::ClearObjects()
     visibleTrapsFront.clear();
     modified = false;
     skyTrapId = -1;
-    MapObject::nextId = 0;
+    MapObject::nextId = 1;
 }
 
 MapEditor::ObjectList* MapEditor::ListOf(int kind)
@@ -467,6 +508,8 @@ void MapEditor::SetLevelSize(int32_t w, int32_t h)
 {
     width = w;
     height = h;
+    SetFieldValue("width", w);
+    SetFieldValue("height", h);
 }
 
 void MapEditor::CentreView(int32_t x, int32_t y, float zoom)
@@ -562,4 +605,14 @@ std::array<GroupSetup, kLevelGroupCount>& EditorGroups()
 bool EditorReadOnly()
 {
     return Editor().readOnly;
+}
+
+void SetEditorScreen(IEditorScreen* screen)
+{
+    g_editorScreen = screen;
+}
+
+IEditorScreen* InstalledEditorScreen()
+{
+    return g_editorScreen;
 }

@@ -35,15 +35,33 @@ public:
     ~MapEditor() override;
 
     // ---- Opening and closing -------------------------------------------------------------
-    // Creates the undo history: from here on the editor is open.
+    // Creates the undo history: from here on the editor is open. The installed editor
+    // screen (levelmodel/EditorScreenHook.h) then makes its view and reads its options.
     void Open();
     bool IsOpen() const { return undo != nullptr; }
     // Closes the editor: its windows go, the objects are destroyed, the undo history, the
     // messages and the level's settings are emptied.
     void Reset();
     // Destroys every object, empties the selection and the undo history and numbers new
-    // objects from 0 again.
+    // objects from 1 again (a level file cannot carry the id 0).
     void ClearObjects();
+
+    // ---- The screen ------------------------------------------------------------------------
+    // Handed to the installed editor screen; without one, the container's own behaviour.
+    void Draw() override;
+    Primitive* OnLeftButton(int x, int y, int phase) override;
+    Primitive* OnRightButton(int x, int y, int phase) override;
+    Primitive* OnWheel(int delta) override;
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+    // The container's own behaviour, for the screen to run around its own.
+    void DrawChildren() { PrimContainer::Draw(); }
+    Primitive* ChildrenLeftButton(int x, int y, int phase) { return PrimContainer::OnLeftButton(x, y, phase); }
+    Primitive* ChildrenRightButton(int x, int y, int phase) { return PrimContainer::OnRightButton(x, y, phase); }
+    Primitive* ChildrenWheel(int delta) { return PrimContainer::OnWheel(delta); }
+    int ChildrenKey(int value, int code, bool shift, IInputDevice& device)
+    {
+        return PrimContainer::OnKey(value, code, shift, device);
+    }
 
     // ---- Objects -------------------------------------------------------------------------
     // Files the object by its kind (primitives and traps also under their id, a later

@@ -18,7 +18,7 @@ MapObject::MapObject() : creationTime(CurrentGameTime())
 {
     do
         id = nextId++;
-    while (id == 0x7FFFFFFFu || id == 0xFFFFFFFFu);
+    while (id == 0 || id == 0x7FFFFFFFu || id == 0xFFFFFFFFu);
 }
 
 MapObject::~MapObject()

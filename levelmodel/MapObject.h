@@ -21,7 +21,7 @@ enum MapObjectKind : int { kMapPrimitive = 1, kMapTrap = 2, kMapFlimb = 4 };
 
 class MapObject {
 public:
-    // Takes the next serial id (past the two that a level file cannot carry) and the game
+    // Takes the next serial id (past the three that a level file cannot carry) and the game
     // clock as creation time.
     MapObject();
     virtual ~MapObject();

@@ -315,7 +315,7 @@ TEST_F(LevelWriterTest, WrittenLevelsReadBack)
 TEST_F(LevelWriterTest, AReadOnlyLevelIsNotWrittenButItsTestCopyIs)
 {
     XmlDocument doc = BuildLevelDocument(LevelDescription{}, {}, {}, {});
-    EXPECT_TRUE(SaveLevelDocument(doc.get(), "Level\\m_dm_locked.flevel", true, true));
+    EXPECT_FALSE(SaveLevelDocument(doc.get(), "Level\\m_dm_locked.flevel", true, true));
     EXPECT_TRUE(SaveLevelDocument(doc.get(), "Level\\editor-test-level.flevel", true, true));
     manager->IndexNames(nullptr, 0, nullptr);
     EXPECT_FALSE(fileManager->Exists("Level\\m_dm_locked.flevel", -1));

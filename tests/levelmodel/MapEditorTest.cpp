@@ -131,21 +131,22 @@ TEST_F(MapEditorTest, IdsAndLookups)
 {
     Prim();
     editor.ClearObjects();
+    // A new level numbers its objects from 1: a level file cannot carry the id 0.
     MapPrimitive* primitive = Prim();
     MapTrap* trap = PlaceTrap(21);
     MapFlimb* flimb = PlaceFlimb();
-    EXPECT_EQ(primitive->id, 0u);
-    EXPECT_EQ(trap->id, 1u);
-    EXPECT_EQ(trap->GetTrap()->id, 1u);
-    EXPECT_EQ(flimb->id, 2u);
+    EXPECT_EQ(primitive->id, 1u);
+    EXPECT_EQ(trap->id, 2u);
+    EXPECT_EQ(trap->GetTrap()->id, 2u);
+    EXPECT_EQ(flimb->id, 3u);
 
-    EXPECT_EQ(editor.FindObject(0), primitive);
-    EXPECT_EQ(editor.FindObject(1), trap);
-    EXPECT_EQ(editor.FindObject(2), flimb);
+    EXPECT_EQ(editor.FindObject(1), primitive);
+    EXPECT_EQ(editor.FindObject(2), trap);
+    EXPECT_EQ(editor.FindObject(3), flimb);
     EXPECT_EQ(editor.FindObject(77), nullptr);
-    EXPECT_EQ(editor.FindTrapObject(1), trap->GetTrap());
-    EXPECT_EQ(editor.FindTrapObject(0), nullptr); // a primitive's id
-    EXPECT_EQ(editor.FindPrimitive(1), nullptr);
+    EXPECT_EQ(editor.FindTrapObject(2), trap->GetTrap());
+    EXPECT_EQ(editor.FindTrapObject(1), nullptr); // a primitive's id
+    EXPECT_EQ(editor.FindPrimitive(2), nullptr);
 
 }
 

@@ -36,13 +36,13 @@ protected:
 TEST_F(MapObjectTest, IdsKindsAndTheObjectIdRule)
 {
     MapEditor model;
-    model.ClearObjects(); // new objects are numbered from 0 again
+    model.ClearObjects(); // new objects are numbered from 1 again (0 cannot be read back)
     MapPrimitive a, b;
     MapTrap c(Trap::Create(1));
-    EXPECT_EQ(a.id, 0u);
-    EXPECT_EQ(b.id, 1u);
-    EXPECT_EQ(c.id, 2u);
-    EXPECT_EQ(c.GetTrap()->id, 2u);
+    EXPECT_EQ(a.id, 1u);
+    EXPECT_EQ(b.id, 2u);
+    EXPECT_EQ(c.id, 3u);
+    EXPECT_EQ(c.GetTrap()->id, 3u);
     EXPECT_EQ(a.GetKind(), 1);
     EXPECT_EQ(c.GetKind(), 2);
     EXPECT_EQ(MapFlimb(nullptr).GetKind(), 4);
@@ -57,7 +57,7 @@ TEST_F(MapObjectTest, IdsKindsAndTheObjectIdRule)
         object.MapObject::ReadProps(XmlRoot(doc.get()), nullptr);
         EXPECT_EQ(object.id, id) << text;
     }
-    EXPECT_EQ(MapObject::nextId.load(), 3u + 1u + 7u); // reading ids leaves the counter alone
+    EXPECT_EQ(MapObject::nextId.load(), 1u + 3u + 1u + 7u); // reading ids leaves the counter alone
 }
 
 TEST_F(MapObjectTest, PositionsAndRotations)

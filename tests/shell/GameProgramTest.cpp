@@ -817,3 +817,30 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
     std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
+
+// "-e" opens a level in the editor: the editor's line names the level and its object
+// counts, and SIGTERM ends the program cleanly. A level that does not exist is reported
+// and the front end starts instead.
+TEST(GameProgram, EditsALevelFromTheCommandLine)
+{
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
+    const std::string fixture = GetUserPath("Level\\m_dm_editme.flevel");
+    std::filesystem::create_directories(std::filesystem::path(fixture).parent_path());
+    std::filesystem::copy_file(std::string(FLIMBS_GAME_DIR) + "/Level/m_dm_three_hills.flevel", fixture,
+                               std::filesystem::copy_options::overwrite_existing);
+
+    const ProgramRun run = RunProgram({"-e", "m_dm_editme"}, {}, "Level editor: editing", std::chrono::milliseconds(500));
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    const std::regex line(R"(Level editor: editing \[Level\\m_dm_editme\.flevel\] \((\d+) primitives, (\d+) traps, (\d+) flimbs\))");
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(run.log, counts, line)) << run.log;
+    EXPECT_GT(std::stoi(counts[1].str()) + std::stoi(counts[2].str()), 0) << counts[0].str();
+    EXPECT_EQ(run.log.find("Front end: IntroMenu"), std::string::npos) << "the editor stands in for the front end";
+    ExpectInOrder(run.log.substr(run.log.find("Main loop ended after")), kShutdownLines);
+    std::filesystem::remove(fixture);
+
+    const ProgramRun missing = RunProgram({"-e", "missing"}, {}, "Front end: PromptForNewUser", std::chrono::milliseconds(200));
+    EXPECT_EQ(missing.exitCode, 0) << missing.log;
+    ExpectInOrder(missing.log, {"Error : [Level\\missing.flevel] not found\n", "Front end: IntroMenu\n"});
+    EXPECT_EQ(missing.log.find("Level editor: editing"), std::string::npos);
+}

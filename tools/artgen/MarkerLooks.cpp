@@ -62,6 +62,39 @@ void SelectRing(cairo_t* cr, const ImageSpec& s)
     cairo_pattern_destroy(inner);
 }
 
+// The editor's hotspot marker: a cross in a ring, its centre on pixel (7, 7).
+void EditorHotspot(cairo_t* cr, const ImageSpec& s)
+{
+    const double c = 7.5;
+    cairo_set_line_width(cr, 3.0);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+    cairo_arc(cr, c, c, 5.0, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgba(cr, ((s.colour >> 16) & 0xFF) / 255.0, ((s.colour >> 8) & 0xFF) / 255.0,
+                          (s.colour & 0xFF) / 255.0, 1.0);
+    cairo_arc(cr, c, c, 5.0, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_move_to(cr, c, 0.5);
+    cairo_line_to(cr, c, 14.5);
+    cairo_move_to(cr, 0.5, c);
+    cairo_line_to(cr, 14.5, c);
+    cairo_stroke(cr);
+}
+
+// The editor's grid tile: faint hatching that shows a grid cell's lines.
+void EditorHash(cairo_t* cr, const ImageSpec& s)
+{
+    cairo_set_source_rgba(cr, ((s.colour >> 16) & 0xFF) / 255.0, ((s.colour >> 8) & 0xFF) / 255.0,
+                          (s.colour & 0xFF) / 255.0, 0.45);
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, 0.5, 0);
+    cairo_line_to(cr, 0.5, s.frameHeight);
+    cairo_move_to(cr, 0, 0.5);
+    cairo_line_to(cr, s.frameWidth, 0.5);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 bool DrawMarkerFrame(cairo_t* cr, const ImageSpec& spec, int)
@@ -70,6 +103,10 @@ bool DrawMarkerFrame(cairo_t* cr, const ImageSpec& spec, int)
         Halo(cr, spec);
     else if (spec.look == "select-ring")
         SelectRing(cr, spec);
+    else if (spec.look == "editor-hotspot")
+        EditorHotspot(cr, spec);
+    else if (spec.look == "editor-hash")
+        EditorHash(cr, spec);
     else
         return false;
     return true;

@@ -1,0 +1,491 @@
+#include "editor/EditorScreen.h"
+
+#include "app/GameClock.h"
+#include "app/Log.h"
+#include "editor/EditorOptionsFile.h"
+#include "game/EditorViewPort.h"
+#include "game/ViewDraw.h"
+#include "gui/GuiDevice.h"
+#include "gui/WindowList.h"
+#include "levelmodel/MapEditor.h"
+#include "levelmodel/MapFlimb.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/MapTrap.h"
+#include "media/AnimSurface.h"
+#include "media/DXManager.h"
+#include "media/Draw2D.h"
+#include "media/FontManager.h"
+#include "media/Font.h"
+#include "media/ImageCache.h"
+#include "media/SoundManager.h"
+#include "traps/Trap.h"
+#include "traps_flow/SkyTrap.h"
+#include "world/Flimb.h"
+#include "world/Landscape.h"
+#include "world/TrapKinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBoundsColour = 0xFFFFFFFFu;
+constexpr uint32_t kSelectionColour = 0xFF00FF00u;
+constexpr uint32_t kHoverColour = 0xFFFFFF00u;
+constexpr uint32_t kGridColour = 0x60C0C0C0u;
+constexpr uint32_t kMetalHighlight = 0xFF40A0FFu;
+// 26 frames a second.
+constexpr float kFlimbFrameMs = 38.46154f;
+
+bool Meets(const gfx::RECT& a, const gfx::RECT& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// A world rectangle's outline through the current view.
+void OutlineWorldRect(const gfx::RECT& r, uint32_t colour)
+{
+    const ViewPlacement a = PlaceInView(static_cast<float>(r.left), static_cast<float>(r.top));
+    const ViewPlacement b = PlaceInView(static_cast<float>(r.right), static_cast<float>(r.top));
+    const ViewPlacement c = PlaceInView(static_cast<float>(r.right), static_cast<float>(r.bottom));
+    const ViewPlacement d = PlaceInView(static_cast<float>(r.left), static_cast<float>(r.bottom));
+    Draw2D::DrawLine(a.x, a.y, b.x, b.y, colour);
+    Draw2D::DrawLine(b.x, b.y, c.x, c.y, colour);
+    Draw2D::DrawLine(c.x, c.y, d.x, d.y, colour);
+    Draw2D::DrawLine(d.x, d.y, a.x, a.y, colour);
+}
+
+void WorldText(float x, float y, uint32_t colour, const std::string& text)
+{
+    Font* font = FontManager::GetFont(FontManager::kConsoleFontId);
+    if (!font)
+        return;
+    const ViewPlacement at = PlaceInView(x, y);
+    font->DrawTextTransformed(at.x, at.y, colour, text);
+}
+
+Trap* TrapOf(const MapObject* object)
+{
+    const auto* placed = dynamic_cast<const MapTrap*>(object);
+    return placed ? placed->GetTrap() : nullptr;
+}
+
+// The device's stencil for a primitive by its bash settings. Bash type 0 never stamps the
+// terrain: it keeps reference 3 with GREATER and clears the stencil where it draws. Other
+// primitives test against reference 3 (the value the bash-type-0 pass compares with):
+// land-to-bash 0x200D6 only where the stencil equals it, 1 where it is greater; both keep
+// the stencil (pass KEEP).
+void SetPrimitiveStencil(gfx::Device& device, const MapPrimitive& prim)
+{
+    if (prim.bashType == 0) {
+        device.SetRenderState(gfx::D3DRS_STENCILENABLE, 1);
+        device.SetRenderState(gfx::D3DRS_STENCILREF, 3);
+        device.SetRenderState(gfx::D3DRS_STENCILFUNC, gfx::D3DCMP_GREATER);
+        device.SetRenderState(gfx::D3DRS_STENCILPASS, gfx::D3DSTENCILOP_ZERO);
+        return;
+    }
+    if (prim.landToBash == 0x200D6u || prim.landToBash == 1u) {
+        device.SetRenderState(gfx::D3DRS_STENCILENABLE, 1);
+        device.SetRenderState(gfx::D3DRS_STENCILREF, 3);
+        device.SetRenderState(gfx::D3DRS_STENCILFUNC,
+                              prim.landToBash == 1u ? gfx::D3DCMP_GREATER : gfx::D3DCMP_EQUAL);
+        device.SetRenderState(gfx::D3DRS_STENCILPASS, gfx::D3DSTENCILOP_KEEP);
+        return;
+    }
+    device.SetRenderState(gfx::D3DRS_STENCILENABLE, 0);
+}
+
+} // namespace
+
+EditorScreen::EditorScreen() = default;
+
+EditorScreen::~EditorScreen()
+{
+    ReleaseOverlays();
+}
+
+void EditorScreen::ReleaseOverlays()
+{
+    ImageCache::ReleaseImage(gridOverlay_);
+    ImageCache::ReleaseImage(hotspotOverlay_);
+    gridOverlay_ = hotspotOverlay_ = nullptr;
+}
+
+void EditorScreen::SetDefaultOptions()
+{
+    options = EditorOptions{};
+    placeX = placeY = 0;
+}
+
+void EditorScreen::Opened(MapEditor& editor)
+{
+    soundManager.StopMusic();
+    if (Landscape* land = GameLandscape())
+        land->ClearPrimitives();
+    cursorName = "regular";
+    lastPrimitive = "Graphics\\primitives\\";
+    editor.SetPosition(0.0f, 0.0f);
+    editor.SetSize(1000.0f, 1000.0f);
+    if (!editor.FindChild("MOUSEPORT")) {
+        if (viewArea.right <= viewArea.left || viewArea.bottom <= viewArea.top)
+            viewArea = gfx::RECT{0, 0, GetScreenWidth(), GetScreenHeight()};
+        auto view = std::make_unique<EditorViewPort>();
+        view->SetName("MOUSEPORT");
+        view->SetViewRect(static_cast<float>(viewArea.left), static_cast<float>(viewArea.top),
+                          static_cast<float>(viewArea.right), static_cast<float>(viewArea.bottom));
+        editor.view = view.get();
+        editor.AddChild(view.release());
+    }
+    SetDefaultOptions();
+    LoadEditorOptions(editor, *this);
+    // Seam: the editor HUD builds its resident windows ("Level-Settings", "Group Settings")
+    // here; until it exists the level's settings live in the model's named fields.
+    editor.SetLevelSize(1024, 1024);
+    ReleaseOverlays();
+    gridOverlay_ = ImageCache::GetImage("Graphics\\HUD\\LevelEditor\\hash.png");
+    hotspotOverlay_ = ImageCache::GetImage("Graphics\\HUD\\LevelEditor\\hotspot.png");
+    if (hotspotOverlay_)
+        hotspotOverlay_->SetHotspot(7, 7);
+    editor.orderChanged = false;
+    refillPending_ = true;
+    if (Landscape* land = GameLandscape(); land && !land->IsCreated()) {
+        const int32_t w = std::atoi(editor.FieldText("width").c_str());
+        const int32_t h = std::atoi(editor.FieldText("height").c_str());
+        land->Create(w > 0 ? w : 1024, h > 0 ? h : 1024);
+    }
+    RebuildGrid(editor);
+    editor.SetVisible(1);
+    OpenWindow(&editor, false);
+}
+
+void EditorScreen::Closing(MapEditor& editor)
+{
+    SaveEditorOptions(options);
+    grid.Release();
+    ReleaseOverlays();
+    flimbFrameTimes_.clear();
+    editor.view = nullptr;
+    CloseWindow(&editor);
+}
+
+void EditorScreen::RebuildGrid(const MapEditor& editor)
+{
+    const int32_t w = editor.width > 0 ? editor.width : std::atoi(editor.FieldText("width").c_str());
+    const int32_t h = editor.height > 0 ? editor.height : std::atoi(editor.FieldText("height").c_str());
+    grid.CreateVertexBuffer(w, h, options.gridResolution);
+}
+
+void EditorScreen::ReadOptionsPanel(MapEditor& editor, Primitive* panel)
+{
+    if (!panel)
+        return;
+    auto* container = dynamic_cast<PrimContainer*>(panel);
+    const auto flag = [&](const char* key, bool& field) {
+        if (Primitive* control = container ? container->FindChild(key) : nullptr)
+            field = control->IsChecked();
+    };
+    flag("showz", options.showZOrder);
+    flag("highlight_metal", options.showMetalPrims);
+    flag("show_hotspots", options.showHotspots);
+    flag("show_background", options.showSky);
+    flag("showTraps", options.showTraps);
+    flag("showPrims", options.showPrims);
+    flag("enable_grid", options.enableGrid);
+    flag("snap_grid", options.snapGrid);
+    flag("multiselect_traps", options.multiselectTraps);
+    flag("multiselect_prims", options.multiselectPrims);
+    flag("show_axis", options.showAxis);
+    flag("stack_pixel", options.stackPixel);
+    flag("trap_guides", options.trapGuides);
+    if (Primitive* control = container ? container->FindChild("grid_size") : nullptr)
+        options.gridResolution = ClampGridResolution(control->GetIntValue());
+    RebuildGrid(editor);
+}
+
+void EditorScreen::SetViewArea(MapEditor& editor, const gfx::RECT& area)
+{
+    viewArea = area;
+    if (auto* view = dynamic_cast<EditorViewPort*>(editor.FindChild("MOUSEPORT")))
+        view->SetViewRect(static_cast<float>(area.left), static_cast<float>(area.top),
+                          static_cast<float>(area.right), static_cast<float>(area.bottom));
+}
+
+void EditorScreen::CentreViewOn(MapEditor& editor, int x, int y, float zoom)
+{
+    auto* view = dynamic_cast<EditorViewPort*>(editor.FindChild("MOUSEPORT"));
+    if (!view)
+        return; // nothing to centre before the view exists
+    view->PanTo(x, y, -1, false);
+    if (zoom != 0.0f) {
+        view->SetZoom(zoom, -1);
+    } else {
+        const FloatRect& rect = view->ViewRect();
+        const int screenW = std::max(1, GetScreenWidth());
+        view->SetZoom((rect.right - rect.left) * 1005.0f / static_cast<float>(screenW), 500);
+    }
+}
+
+gfx::RECT EditorScreen::VisibleWorldRect(MapEditor& editor) const
+{
+    Landscape* land = GameLandscape();
+    if (!land || !editor.view)
+        return {};
+    Landscape::CurrentViewScope current(land, editor.view);
+    FloatRect area{static_cast<float>(viewArea.left), static_cast<float>(viewArea.top),
+                   static_cast<float>(viewArea.right), static_cast<float>(viewArea.bottom)};
+    Landscape::ScreenRectToWorld(area);
+    return gfx::RECT{static_cast<int32_t>(std::lround(area.left)), static_cast<int32_t>(std::lround(area.top)),
+                     static_cast<int32_t>(std::lround(area.right)), static_cast<int32_t>(std::lround(area.bottom))};
+}
+
+void EditorScreen::ResetPlacement(MapEditor& editor)
+{
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    placeX = visible.left - 256;
+    placeY = visible.top - 256;
+}
+
+MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fileName)
+{
+    auto prim = std::make_unique<MapPrimitive>(fileName);
+    lastPrimitive = fileName;
+    prim->SetPosition(placeX, placeY);
+    int w = 0, h = 0;
+    prim->GetScaledSize(w, h);
+    placeX += w;
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    if (placeX > visible.right + 256) {
+        placeX = visible.left - 256;
+        placeY += 128;
+    }
+    MapObject* placed = editor.AddObject(std::move(prim), true, true);
+    if (editor.undo)
+        editor.undo->CommitStep();
+    soundManager.PlayEffect(13, 1.0f);
+    return placed;
+}
+
+void EditorScreen::RefreshVisibleLists(MapEditor& editor, const gfx::RECT& visible)
+{
+    editor.visiblePrimitives.clear();
+    editor.visibleTraps.clear();
+    editor.visibleTrapsFront.clear();
+    for (const auto& object : editor.Primitives())
+        if (Meets(object->GetBounds(), visible) || editor.IsSelected(object.get()))
+            editor.visiblePrimitives.push_back(object.get());
+    for (const auto& object : editor.Traps())
+        if (Meets(object->GetBounds(), visible) || editor.IsSelected(object.get())) {
+            editor.visibleTrapsFront.push_back(object.get());
+            editor.visibleTraps.push_back(object.get());
+        }
+}
+
+void EditorScreen::DrawSky(MapEditor& editor)
+{
+    MapObject* named = editor.skyTrapId >= 0 ? editor.FindTrap(static_cast<uint32_t>(editor.skyTrapId)) : nullptr;
+    Trap* sky = TrapOf(named);
+    if (!sky || sky->kind != SkyTrap::kKind) {
+        sky = nullptr;
+        for (const auto& object : editor.Traps())
+            if (Trap* trap = TrapOf(object.get()); trap && trap->kind == SkyTrap::kKind) {
+                sky = trap;
+                editor.skyTrapId = static_cast<int32_t>(object->id);
+                break;
+            }
+    }
+    if (sky)
+        sky->Draw();
+}
+
+// The front pass draws each trap's back layer, and the whole of the traps kept behind the
+// landscape ("zorder"); the main pass draws the others.
+void EditorScreen::DrawTrapPass(MapEditor& editor, bool frontPass, bool, const gfx::RECT&)
+{
+    const std::vector<MapObject*>& list = frontPass ? editor.visibleTrapsFront : editor.visibleTraps;
+    for (MapObject* object : list) {
+        Trap* trap = TrapOf(object);
+        if (!trap || trap->kind == SkyTrap::kKind)
+            continue;
+        if (!options.trapGuides && !(KindTraits(trap->kind).layered && trap->visible))
+            continue;
+        if (frontPass) {
+            trap->DrawBack();
+            if (trap->zorder)
+                trap->Draw();
+        } else if (!trap->zorder) {
+            trap->Draw();
+        }
+        ++objectsDrawnLastFrame;
+    }
+}
+
+void EditorScreen::DrawFlimbs(MapEditor& editor)
+{
+    const uint32_t now = gameClock.Now();
+    for (const auto& object : editor.Flimbs()) {
+        const auto* placed = dynamic_cast<const MapFlimb*>(object.get());
+        Flimb* flimb = placed ? placed->GetFlimb() : nullptr;
+        if (!flimb || !flimb->animation)
+            continue;
+        AnimSurface* sprite = flimb->animation;
+        uint32_t& last = flimbFrameTimes_[object.get()];
+        if (static_cast<float>(now - last) >= kFlimbFrameMs) {
+            last = now;
+            flimb->frame = static_cast<int8_t>(flimb->frame + 1 >= sprite->frameCount ? 0 : flimb->frame + 1);
+        }
+        const uint32_t tint = (flimb->flags & 0x80) ? 0xFFDDDDDDu : (flimb->flags & 0x40) ? 0xFF000000u : kWhite;
+        float sx = 1.0f, sy = 1.0f;
+        object->GetScale(sx, sy);
+        const ViewPlacement at = PlaceInView(flimb->x, flimb->y);
+        const float mirror = flimb->turnSign < 0 ? -1.0f : 1.0f;
+        DrawTurnedFrame(sprite, flimb->frame, at.x, at.y, mirror * std::fabs(sx) * at.scale,
+                        std::fabs(sy) * at.scale, at.turn, tint);
+        ++objectsDrawnLastFrame;
+    }
+}
+
+void EditorScreen::DrawPrimitives(MapEditor& editor, bool, const gfx::RECT&)
+{
+    gfx::Device* device = DXManager::GetDevice();
+    for (MapObject* object : editor.visiblePrimitives) {
+        auto* prim = dynamic_cast<MapPrimitive*>(object);
+        if (!prim || !prim->Image())
+            continue;
+        if (device)
+            SetPrimitiveStencil(*device, *prim);
+        const bool metal = options.showMetalPrims && prim->bashType == 2;
+        if (metal && device) {
+            device->SetTextureStageState(1, gfx::D3DTSS_COLOROP, gfx::D3DTOP_BLENDTEXTUREALPHA);
+        }
+        const ViewPlacement at = PlaceInView(prim->posX, prim->posY);
+        const uint32_t alpha = static_cast<uint32_t>(std::clamp(prim->alpha, 0, 255));
+        const uint32_t tint = (alpha << 24) | (prim->tint & 0xFFFFFFu);
+        DrawTurnedFrame(prim->Image(), 0, at.x, at.y, prim->scaleX * at.scale, prim->scaleY * at.scale,
+                        at.turn + prim->rotation * 3.14159265f / 180.0f, tint);
+        if (metal) {
+            if (device)
+                device->SetTextureStageState(1, gfx::D3DTSS_COLOROP, gfx::D3DTOP_DISABLE);
+            OutlineWorldRect(prim->GetBounds(), kMetalHighlight);
+        }
+        ++objectsDrawnLastFrame;
+    }
+    if (device)
+        device->SetRenderState(gfx::D3DRS_STENCILENABLE, 0);
+}
+
+void EditorScreen::DrawOverlays(MapEditor& editor)
+{
+    // 1. The level's bounds.
+    OutlineWorldRect(gfx::RECT{0, 0, editor.width, editor.height}, kBoundsColour);
+    WorldText(0.0f, -18.0f, kWhite, "Level Bounds");
+    // 2. The selection.
+    for (MapObject* object : editor.selection) {
+        const gfx::RECT bounds = object->GetBounds();
+        OutlineWorldRect(bounds, kSelectionColour);
+        if (options.showZOrder && object->GetZOrder() >= 0)
+            WorldText(static_cast<float>(bounds.left + 2), static_cast<float>(bounds.top + 2), kWhite,
+                      std::to_string(object->GetZOrder()));
+        if (options.showHotspots && hotspotOverlay_) {
+            const ViewPlacement at = PlaceInView((bounds.left + bounds.right) / 2.0f, (bounds.top + bounds.bottom) / 2.0f);
+            hotspotOverlay_->Draw(at.x, at.y);
+        }
+        if (options.trapGuides) {
+            if (Trap* trap = TrapOf(object))
+                trap->DrawEditorLinks(nullptr, true);
+            if (object->linkedTrapIds.empty())
+                editor.CollectLinkedTraps(object);
+            for (uint32_t id : object->linkedTrapIds)
+                if (id != 0xFFFFFFFFu)
+                    if (Trap* linking = editor.FindTrapObject(id))
+                        linking->DrawEditorLinks(object, true);
+        }
+    }
+    // 3. The selection's bounds when it holds more than one object.
+    if (editor.selection.size() >= 2)
+        OutlineWorldRect(editor.selectionBounds, kHoverColour);
+    // 5. The grid.
+    if (options.enableGrid)
+        grid.Draw(kGridColour);
+    // 6. The axes through the level's middle.
+    if (options.showAxis) {
+        const float mx = static_cast<float>(editor.width) / 2.0f, my = static_cast<float>(editor.height) / 2.0f;
+        const ViewPlacement a = PlaceInView(mx, 0.0f), b = PlaceInView(mx, static_cast<float>(editor.height));
+        const ViewPlacement c = PlaceInView(0.0f, my), d = PlaceInView(static_cast<float>(editor.width), my);
+        Draw2D::DrawLine(a.x, a.y, b.x, b.y, 0xFFFF4040u);
+        Draw2D::DrawLine(c.x, c.y, d.x, d.y, 0xFF40FF40u);
+    }
+}
+
+void EditorScreen::Draw(MapEditor& editor)
+{
+    Landscape* land = GameLandscape();
+    if (!land || !editor.view) {
+        editor.DrawChildren();
+        return;
+    }
+    editor.DrawChildren(); // the view: its camera on the device
+    Landscape::CurrentViewScope current(land, editor.view);
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    const float zoom = editor.view->GetZoom();
+    const bool refill = refillPending_ || editor.orderChanged || !(visible == cachedRect_) || zoom != cachedZoom_;
+    if (refill) {
+        cachedRect_ = visible;
+        cachedZoom_ = zoom;
+        editor.orderChanged = false;
+        refillPending_ = false;
+        editor.UpdateSelectionBounds();
+        RefreshVisibleLists(editor, visible);
+    }
+    objectsDrawnLastFrame = 0;
+    gfx::Device* device = DXManager::GetDevice();
+    if (device) {
+        device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA);
+        device->SetRenderState(gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA);
+    }
+    if (options.showSky)
+        DrawSky(editor);
+    if (options.showTraps)
+        DrawTrapPass(editor, true, refill, visible);
+    DrawFlimbs(editor);
+    if (options.showPrims)
+        DrawPrimitives(editor, refill, visible);
+    if (options.showTraps)
+        DrawTrapPass(editor, false, refill, visible);
+    DrawOverlays(editor);
+    ++framesDrawn;
+}
+
+Primitive* EditorScreen::OnLeftButton(MapEditor& editor, int x, int y, int phase)
+{
+    return editor.ChildrenLeftButton(x, y, phase);
+}
+
+Primitive* EditorScreen::OnRightButton(MapEditor& editor, int x, int y, int phase)
+{
+    return editor.ChildrenRightButton(x, y, phase);
+}
+
+Primitive* EditorScreen::OnWheel(MapEditor& editor, int delta)
+{
+    return editor.ChildrenWheel(delta);
+}
+
+int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device)
+{
+    return editor.ChildrenKey(value, code, shift, device);
+}
+
+EditorScreen& TheEditorScreen()
+{
+    static EditorScreen screen;
+    return screen;
+}
+
+void InstallEditorScreen()
+{
+    SetEditorScreen(&TheEditorScreen());
+}

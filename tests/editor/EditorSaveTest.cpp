@@ -1,0 +1,277 @@
+// The editor's save path in a fresh user folder: file names, the checks a level must pass,
+// backups, the read-only refusal and the test copy, the options file, and saves that leave
+// the simulation generator alone.
+#include "app/GzipFile.h"
+#include "app/Random.h"
+#include "app/UserFolders.h"
+#include "app/XmlUtil.h"
+#include "editor/EditorOptionsFile.h"
+#include "editor/EditorSave.h"
+#include "editor/EditorScreen.h"
+#include "game/LevelLoader.h"
+#include "levelmodel/MapEditor.h"
+#include "levelmodel/MapFlimb.h"
+#include "levelmodel/MapTrap.h"
+#include "tests/support/LevelFixture.h"
+#include "traps/Trap.h"
+#include "world/Flimb.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<EditorSaveMessage> g_messages;
+
+void Record(const EditorSaveMessage& message)
+{
+    g_messages.push_back(message);
+}
+
+std::string Inflated(const std::string& gamePath)
+{
+    GzipFile file;
+    if (!file.Open("rb", gamePath))
+        return {};
+    std::string text;
+    char buffer[4096];
+    while (const size_t got = file.Read(buffer, sizeof buffer))
+        text.append(buffer, got);
+    file.Close();
+    return text;
+}
+
+bool OnDisk(const std::string& gamePath)
+{
+    return std::filesystem::exists(GetUserPath(gamePath));
+}
+
+class EditorSaveTest : public LevelFixture {
+protected:
+    void SetUp() override
+    {
+        LevelFixture::SetUp();
+        SetCurrentEditor(&editor);
+        editor.ClearObjects();
+        editor.Open();
+        SetEditorMessageSink(Record);
+        g_messages.clear();
+        // A small multiplayer Quantum Quarrel level: a start trap and a flimb of group 0.
+        editor.SetLevelSize(2048, 1024);
+        editor.SetFieldValue("filetype", 1);
+        editor.SetFieldText("gamemode", "QuantumQuarrel");
+        editor.SetFieldText("LevelTitle", "Quarrel Hill");
+        editor.SetFieldText("LevelName", "quarrel-hill");
+        editor.SetFieldText("author", "tester");
+        editor.SetFieldText("permission", "Full");
+        editor.SetFieldValue("default_group", 0);
+        editor.groups[0].available = 1;
+        auto start = std::make_unique<MapTrap>(Trap::Create(21));
+        start->SetPosition(300, 500);
+        editor.AddObject(std::move(start));
+        auto flimb = std::make_unique<Flimb>();
+        flimb->Init();
+        flimb->group = 0;
+        flimb->type = 3;
+        auto placed = std::make_unique<MapFlimb>(std::move(flimb));
+        placed->SetPosition(400, 600);
+        editor.AddObject(std::move(placed));
+    }
+    void TearDown() override
+    {
+        SetEditorMessageSink(nullptr);
+        SetCurrentEditor(nullptr);
+        editor.Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
+        for (const char* name : {"Level\\m_lcs_quarrel-hill.flevel", "Level\\editor-test-level.flevel"})
+            std::filesystem::remove(GetUserPath(name), ignored);
+        LevelFixture::TearDown();
+    }
+    std::string LastMessage() const { return g_messages.empty() ? "" : g_messages.back().text; }
+
+    MapEditor editor;
+};
+
+TEST_F(EditorSaveTest, NamesAndCodes)
+{
+    EXPECT_EQ(MakeLevelFileName(editor, true), "m_lcs_quarrel-hill.flevel");
+    EXPECT_EQ(MakeLevelFileName(editor, false), "m_lcs_quarrel-hill");
+    editor.SetFieldValue("filetype", 2);
+    EXPECT_EQ(MakeLevelFileName(editor, true), "f_lcs_quarrel-hill.flevel");
+    editor.SetFieldText("gamemode", "CaptureTheFlimb");
+    EXPECT_EQ(MakeLevelFileName(editor, false), "f_kpt_quarrel-hill");
+
+    for (const char* bad : {"a b", "a_b", "a?b", "a/b", "a\\b", "a$b", "a!b"})
+        EXPECT_FALSE(IsValidLevelName(bad)) << bad;
+    EXPECT_TRUE(IsValidLevelName(""));
+    EXPECT_TRUE(IsValidLevelName("Hill-2"));
+    const std::string code = MakeRandomLevelCode();
+    ASSERT_EQ(code.size(), 5u);
+    for (char c : code)
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << code;
+    const std::string sanitized = SanitizeFileName("Big Hill: the sequel");
+    EXPECT_EQ(sanitized.substr(0, 11), "Big-Hill---");
+    EXPECT_EQ(sanitized.size(), 16u);
+    EXPECT_TRUE(IsValidLevelName(sanitized));
+}
+
+TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulationDraws)
+{
+    editor.SetFieldValue("dobackup", 1);
+    const uint32_t before = SimRandom().State();
+    ASSERT_TRUE(SaveLevel(editor, false)) << LastMessage();
+    const std::string path = "Level\\m_lcs_quarrel-hill.flevel";
+    ASSERT_TRUE(OnDisk(path));
+    EXPECT_FALSE(SaveLevel(editor, false)) << "an existing file needs the overwrite";
+    EXPECT_EQ(LastMessage(), "File exists!  Do you want to overwrite?");
+    ASSERT_TRUE(SaveLevel(editor, true));
+    ASSERT_TRUE(SaveLevel(editor, true));
+    for (const char* backup : {"0000", "0001", "0002"})
+        EXPECT_TRUE(OnDisk(std::string("Cache\\LevelBackups\\") + backup + "_m_lcs_quarrel-hill.flevel")) << backup;
+    EXPECT_FALSE(OnDisk("Cache\\LevelBackups\\0003_m_lcs_quarrel-hill.flevel"));
+    ASSERT_FALSE(SaveTestLevel(editor).empty());
+    EXPECT_EQ(SimRandom().State(), before) << "saves draw from their own generator";
+
+    const std::string first = Inflated(path);
+    XmlDocument doc = XmlParseBuffer(first.data(), first.size(), "saved");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
+    EXPECT_NE(first.find("<gamemode>QuantumQuarrel</gamemode>"), std::string::npos);
+
+    // Read back for editing and saved again: the same document.
+    manager->IndexNames(nullptr, 0, nullptr);
+    MapEditor reread;
+    SetCurrentEditor(&reread);
+    ASSERT_TRUE(LoadLevelIntoMap(reread, path));
+    EXPECT_EQ(reread.Traps().size(), 1u);
+    EXPECT_EQ(reread.Flimbs().size(), 1u);
+    ASSERT_TRUE(SaveLevel(reread, true)) << LastMessage();
+    EXPECT_EQ(Inflated(path), first);
+    reread.Reset();
+    SetCurrentEditor(&editor);
+}
+
+TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MapEditor&)> change;
+        const char* message; // null: the save succeeds
+    };
+    const std::vector<Case> cases = {
+        {"a: no flimb or start", [](MapEditor& e) { while (!e.Flimbs().empty()) e.DeleteObject(e.Flimbs().front().get());
+                                                    while (!e.Traps().empty()) e.DeleteObject(e.Traps().front().get()); },
+         "You must include at least one flimb or one start trap."},
+        {"a: a FlimbMaster level needs neither", [](MapEditor& e) {
+             e.SetFieldValue("filetype", 2);
+             while (!e.Flimbs().empty()) e.DeleteObject(e.Flimbs().front().get());
+             while (!e.Traps().empty()) e.DeleteObject(e.Traps().front().get()); }, nullptr},
+        {"c: an unused default group moves to a used one and becomes available",
+         [](MapEditor& e) { e.SetFieldValue("default_group", 5); e.groups[0].available = 0; }, nullptr},
+        {"d", [](MapEditor& e) { e.SetFieldText("gamemode", "MultiverseMatch"); e.SetFieldValue("filetype", 0); },
+         "Multiverse Match singleplayer puzzles are not permitted at this time."},
+        {"f", [](MapEditor& e) { e.SetFieldText("LevelTitle", ""); },
+         "You must enter a level title on the Level Settings screen."},
+        {"g: an empty name is made from the title", [](MapEditor& e) { e.SetFieldText("LevelName", ""); }, nullptr},
+        {"h: blank", [](MapEditor& e) { e.SetFieldText("LevelName", "quarrel hill"); },
+         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)"},
+        {"h: underscore", [](MapEditor& e) { e.SetFieldText("LevelName", "quarrel_hill"); },
+         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)"},
+        {"i", [](MapEditor& e) { e.SetFieldText("gamemode", "CaptureTheFlimb"); },
+         "You do not have any captureable flimbs.  This game mode requires at least one."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.change(editor);
+        const bool valid = ValidateLevelForSave(editor, kValidateAll);
+        if (c.message) {
+            EXPECT_FALSE(valid) << c.what;
+            EXPECT_EQ(LastMessage(), c.message) << c.what;
+        } else {
+            EXPECT_TRUE(valid) << c.what << ": " << LastMessage();
+        }
+        TearDown();
+    }
+    SetUp();
+    editor.SetFieldText("LevelName", "");
+    ASSERT_TRUE(ValidateLevelForSave(editor, kValidateRules));
+    EXPECT_EQ(editor.FieldText("LevelName").substr(0, 10), "Quarrel-Hi");
+    editor.SetFieldValue("default_group", 5);
+    editor.groups[0].available = 0;
+    ASSERT_TRUE(ValidateLevelForSave(editor, kValidateRules));
+    EXPECT_EQ(editor.FieldText("default_group"), "0");
+    EXPECT_TRUE(editor.groups[0].available);
+    // Objects far outside the level are pulled in to 736 pixels outside it.
+    editor.Traps().front()->SetPosition(-1000, 500);
+    editor.Flimbs().front()->SetPosition(-700, 600);
+    ASSERT_TRUE(ValidateLevelForSave(editor, kValidateRules));
+    int x = 0, y = 0;
+    editor.Traps().front()->GetPosition(x, y);
+    EXPECT_EQ(x, -736);
+    editor.Flimbs().front()->GetPosition(x, y);
+    EXPECT_EQ(x, -700);
+}
+
+TEST_F(EditorSaveTest, AReadOnlyLevelIsRefusedButItsTestCopyIsWritten)
+{
+    editor.readOnly = true;
+    EXPECT_FALSE(Save(editor));
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().title, "Access Denied");
+    EXPECT_EQ(g_messages.back().text, "This level has been flagged as read only.");
+    EXPECT_FALSE(SaveLevelDocument(editor, "Level\\m_lcs_quarrel-hill.flevel"));
+    EXPECT_FALSE(OnDisk("Level\\m_lcs_quarrel-hill.flevel"));
+    EXPECT_EQ(SaveTestLevel(editor), "editor-test-level.flevel");
+    EXPECT_NE(Inflated("Level\\editor-test-level.flevel").find("<permission>PlayTestOnly</permission>"),
+              std::string::npos);
+}
+
+TEST_F(EditorSaveTest, OptionsFileRoundTripAndBadFiles)
+{
+    EditorScreen screen;
+    screen.options.showAxis = true;
+    screen.options.snapGrid = true;
+    screen.options.gridResolution = 32;
+    screen.options.multiselectTraps = false;
+    ASSERT_TRUE(SaveEditorOptions(screen.options));
+    EditorScreen back;
+    ASSERT_TRUE(LoadEditorOptions(editor, back));
+    EXPECT_TRUE(back.options.showAxis);
+    EXPECT_TRUE(back.options.snapGrid);
+    EXPECT_FALSE(back.options.multiselectTraps);
+    EXPECT_EQ(back.options.gridResolution, 32);
+    EXPECT_EQ(editor.messages.Entries().size(), 1u) << "Welcome back! once";
+    LoadEditorOptions(editor, back);
+    EXPECT_EQ(editor.messages.Entries().size(), 1u);
+
+    const std::string file = GetUserPath(kEditorOptionsPath);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t grid;
+    } cases[] = {
+        {"gzip junk", std::string("\x1f\x8b\x08\x00junkjunk", 12), 16},
+        {"wrong root", "<options><gridResolution>40</gridResolution></options>", 16},
+        {"no spacing", "<editor_options><show_axis>yes</show_axis></editor_options>", 16},
+        {"zero spacing", "<editor_options><gridResolution>0</gridResolution></editor_options>", 16},
+        {"huge spacing", "<editor_options><gridResolution>5000</gridResolution></editor_options>", 256},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        EditorScreen loaded;
+        loaded.SetDefaultOptions();
+        LoadEditorOptions(editor, loaded);
+        EXPECT_EQ(loaded.options.gridResolution, c.grid) << c.what;
+        EXPECT_TRUE(SaveEditorOptions(loaded.options)) << c.what << ": the options are still saved";
+    }
+    std::filesystem::remove(file);
+}
+
+} // namespace
