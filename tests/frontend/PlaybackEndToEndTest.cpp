@@ -283,7 +283,7 @@ TEST_F(PlaybackEndToEndTest, ButtonsTakeClicksTheEndKeepsItsPictureAndEscapeLeav
     for (int i = 0; i < 2000 && !Ended(); ++i)
         Frame(100);
     ASSERT_TRUE(Ended());
-    Steps(10, 16);
+    Steps(40, 16); // the message box has grown to its line
     EXPECT_EQ(EndMessages(), 1);
     EXPECT_TRUE(CommandState().drawing);
     DrawFrameLikeTheGame();
@@ -294,6 +294,14 @@ TEST_F(PlaybackEndToEndTest, ButtonsTakeClicksTheEndKeepsItsPictureAndEscapeLeav
         for (int x = 0; x < 420; x += 4, ++all)
             lit += Pixel(x, y) != 0 ? 1 : 0;
     EXPECT_GT(lit, all / 2) << "the view shows the level at the end";
+    // "End of playback" in light letters over the message box, just above the panel.
+    int letters = 0;
+    for (int y = 600; y < 630; ++y)
+        for (int x = 440; x < 600; ++x) {
+            const uint32_t p = Pixel(x, y);
+            letters += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 600 ? 1 : 0;
+        }
+    EXPECT_GT(letters, 60) << "the end's message is written out";
 
     PressKey(kKeyEscape);
     Steps(2, 16);

@@ -844,3 +844,76 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
     ExpectInOrder(missing.log, {"Error : [Level\\missing.flevel] not found\n", "Front end: IntroMenu\n"});
     EXPECT_EQ(missing.log.find("Level editor: editing"), std::string::npos);
 }
+
+// A checkpoint on a real X server, as a player makes and uses one: "-l s_dm_scenery" (a walk
+// past a checkpoint flag to the exit); the console's "statehash 1" logs the world's hash
+// after each update; Start; the first flimb to pass the flag saves the level's automatic
+// checkpoint; Escape and the menu's Restart load the level again, held in its intro at
+// update 0; the menu's "Load Checkpoint" then restores the checkpoint's world, whose hash
+// reappears in the log within seconds (the restarted level, held at update 0, cannot reach
+// it). The screen is 1024 x 768, so the menu's rows lie where this test clicks.
+TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWorld)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    std::error_code ignored;
+    std::filesystem::remove_all(GetUserPath("Profiles\\player"), ignored); // no checkpoint of an earlier run
+    const std::string checkpointSaved = "Saved to Profiles\\player\\Checkpoints\\auto-s_dm_scenery0.flimbs";
+    const auto waitInLog = [](const std::string& text, size_t from, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (ReadFile(LogFilePath()).find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    const auto clickAt = [](int x, int y) {
+        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
+               " && sleep 0.4 && xdotool click --window \"$w\" 1";
+    };
+    std::string savedLine;
+    bool hashing = false, saved = false, restarted = false, restored = false;
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_scenery"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            // The console (its key's own character is rubbed out), then Start by the pointer.
+            hashing = OnWindow(d, "sleep 1 && xdotool key --window \"$w\" grave && sleep 0.5 && "
+                                  "xdotool key --window \"$w\" BackSpace && "
+                                  "xdotool type --window \"$w\" --delay 60 \"statehash 1\" && "
+                                  "xdotool key --window \"$w\" Return && sleep 0.3 && "
+                                  "xdotool key --window \"$w\" grave && sleep 0.5 && " +
+                                  clickAt(519, 400));
+            saved = hashing && waitInLog(checkpointSaved, 0, 120);
+            if (!saved)
+                return;
+            // The world the checkpoint holds: the last hash logged before it was written.
+            const std::string log = ReadFile(LogFilePath());
+            const size_t last = log.rfind("STATE HASH ", log.find(checkpointSaved));
+            if (last == std::string::npos)
+                return;
+            savedLine = log.substr(last, log.find('\n', last) - last + 1);
+            const size_t beforeRestart = log.size();
+            restarted = OnWindow(d, "xdotool key --window \"$w\" Escape && sleep 1.5 && " + clickAt(640, 56)) &&
+                        waitInLog("Game Map and Info loaded successfully!", beforeRestart, 30);
+            if (!restarted)
+                return;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const size_t beforeLoad = ReadFile(LogFilePath()).size();
+            restored = OnWindow(d, "xdotool key --window \"$w\" Escape && sleep 1.5 && " + clickAt(550, 56)) &&
+                       waitInLog(savedLine, beforeLoad, 20);
+        });
+    EXPECT_TRUE(hashing);
+    EXPECT_TRUE(saved) << "a flimb passed the checkpoint flag"
+                       << run.log.substr(run.log.size() > 3000 ? run.log.size() - 3000 : 0);
+    EXPECT_FALSE(savedLine.empty()) << "statehash logs the world's hash";
+    EXPECT_TRUE(restarted) << "the menu's Restart";
+    EXPECT_TRUE(restored) << "the menu's Load Checkpoint brings back " << savedLine;
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
+    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
+    std::filesystem::remove_all(GetUserPath("Profiles\\player"), ignored);
+}
