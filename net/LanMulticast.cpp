@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "net/NetSettings.h"
 
+#include <arpa/inet.h>
+
 namespace {
 
 uint32_t GroupAddress(const std::string& group)
@@ -44,7 +46,10 @@ LanMulticastReceiver::LanMulticastReceiver(const std::string& group, int port)
         throw GameException("Reusing ADDR failed");
     if (port < 0 || port > 65535 || !socket_.Bind(0, uint16_t(port)))
         throw GameException("Error binding multicast socket");
-    if (!socket_.JoinGroup(GroupAddress(group), 0))
+    // A unicast "group" (tests on 127.0.0.1) is only bound, not joined.
+    const uint32_t groupAddress = GroupAddress(group);
+    const bool multicast = (ntohl(groupAddress) >> 28) == 0xE;
+    if (multicast && !socket_.JoinGroup(groupAddress, 0))
         throw GameException("Failed to join multicast group");
     socket_.SetNonBlocking();
 }
