@@ -94,6 +94,10 @@ FlimbsGameClientBase::FlimbsGameClientBase() : client_(std::make_unique<GameClie
         // An empty text: the player leaves the level (the in-game menu's Exit).
         if (text.empty())
             leaving_ = true;
+        else if (!failed_) {
+            failed_ = true;
+            failure_ = text;
+        }
     });
 }
 
@@ -104,8 +108,29 @@ FlimbsGameClientBase::~FlimbsGameClientBase()
     client_.reset();
 }
 
+bool FlimbsGameClientBase::RunSessionActions()
+{
+    if (failed_ && failureHandler_) {
+        // Taken first: the handler usually closes this session.
+        const auto handler = std::move(failureHandler_);
+        failureHandler_ = nullptr;
+        startedAction_ = nullptr;
+        handler(failure_);
+        return true;
+    }
+    if (startedAction_ && !disconnected_ && !SessionGame().LoadedLevel().name.empty()) {
+        const auto action = std::move(startedAction_);
+        startedAction_ = nullptr;
+        action();
+        return true;
+    }
+    return false;
+}
+
 void FlimbsGameClientBase::Update()
 {
+    if (RunSessionActions())
+        return;
     if (leaving_) {
         leaving_ = false;
         Close();
@@ -147,6 +172,11 @@ void FlimbsGameClientBase::RunLevelRequest(const LevelRequest& request)
         WriteLog("%s\n", failure.what());
         if (request.onError)
             request.onError(failure.what());
+        else if (failureHandler_) {
+            const auto handler = std::move(failureHandler_);
+            failureHandler_ = nullptr;
+            handler(failure.what());
+        }
     }
 }
 
