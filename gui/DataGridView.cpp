@@ -1,10 +1,12 @@
 #include "gui/DataGridView.h"
 
 #include "app/StringUtil.h"
+#include "gui/GuiClock.h"
 #include "gui/UiScale.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
 #include "media/FontManager.h"
+#include "platform/input/ScanCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr float kDefaultRowPixels = 20.0f;
 constexpr float kCellPaddingPixels = 4.0f;
+// Two clicks on one row within this time activate it.
+constexpr uint32_t kGridDoubleClickMs = 500;
 
 int CompareNoCase(const std::string& a, const std::string& b)
 {
@@ -80,10 +84,46 @@ void DataGridView::AddColumn(const std::string& header, int fieldIndex, float wi
 
 void DataGridView::SetRows(const std::vector<DataRowBase*>& rows)
 {
-    DataRowBase* keep = SelectedRow();
-    rows_.clear();
+    allRows_.clear();
     for (DataRowBase* row : rows)
         if (row)
+            allRows_.push_back(row);
+    ApplyFilters();
+}
+
+void DataGridView::ClearFilters() { filters_.clear(); }
+
+void DataGridView::AddTextFilter(int fieldIndex, const std::string& text)
+{
+    const std::string wanted = ToLowerAscii(text);
+    filters_.push_back([fieldIndex, wanted](const DataRowBase& row) {
+        return ToLowerAscii(row.FieldText(fieldIndex)).find(wanted) != std::string::npos;
+    });
+}
+
+void DataGridView::AddNumberFilter(int fieldIndex, double value)
+{
+    filters_.push_back([fieldIndex, value](const DataRowBase& row) { return row.FieldNumber(fieldIndex) == value; });
+}
+
+void DataGridView::AddFilter(RowFilter filter)
+{
+    if (filter)
+        filters_.push_back(std::move(filter));
+}
+
+void DataGridView::SetActivateHandler(RowHandler handler, void* argument)
+{
+    activateHandler_ = std::move(handler);
+    activateArgument_ = argument;
+}
+
+void DataGridView::ApplyFilters()
+{
+    DataRowBase* keep = SelectedRow();
+    rows_.clear();
+    for (DataRowBase* row : allRows_)
+        if (std::all_of(filters_.begin(), filters_.end(), [row](const RowFilter& passes) { return passes(*row); }))
             rows_.push_back(row);
     selected_ = -1;
     if (sortColumn_ >= 0)
@@ -97,6 +137,8 @@ void DataGridView::SetRows(const std::vector<DataRowBase*>& rows)
 void DataGridView::ClearRows()
 {
     rows_.clear();
+    allRows_.clear();
+    lastClicked_ = nullptr;
     selected_ = -1;
     firstVisible_ = 0;
 }
@@ -169,9 +211,28 @@ Primitive* DataGridView::OnLeftButton(int x, int y, int phase)
         return this;
     selected_ = position;
     pressed = 1;
+    DataRowBase* clicked = RowAt(position);
+    const uint32_t now = GuiNow();
+    const bool second = clicked == lastClicked_ && now - lastClickMs_ <= kGridDoubleClickMs;
+    lastClicked_ = second ? nullptr : clicked;
+    lastClickMs_ = now;
+    // The handlers may change the rows: nothing is read afterwards.
+    const RowHandler activate = second ? activateHandler_ : RowHandler();
+    void* activateArgument = activateArgument_;
     if (handler_)
-        handler_(this, handlerArgument_); // may change the rows: nothing is read afterwards
+        handler_(this, handlerArgument_);
+    if (activate)
+        activate(this, activateArgument);
     return this;
+}
+
+int DataGridView::OnKey(int value, int code, bool shift, IInputDevice& device)
+{
+    if (value && code == kKeyEnter && SelectedRow() && activateHandler_) {
+        activateHandler_(this, activateArgument_);
+        return 1;
+    }
+    return PrimContainer::OnKey(value, code, shift, device);
 }
 
 Primitive* DataGridView::OnWheel(int delta)

@@ -60,6 +60,7 @@ public:
 
     Primitive* OnLeftButton(int x, int y, int phase) override;
     Primitive* OnWheel(int delta) override;
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override;
     void Draw() override;
 
     void AddColumn(std::unique_ptr<DataGridViewColumn> column);
@@ -88,6 +89,22 @@ public:
     DataRowBase* SelectedRow() const { return RowAt(selected_); }
 
     void SetRowHandler(RowHandler handler, void* argument);
+    // Called on a double click on a row and on Enter while a row is selected.
+    void SetActivateHandler(RowHandler handler, void* argument);
+
+    // Filters: a row is shown only when it passes every one. SetRows and ApplyFilters
+    // apply them; a hidden selected row loses the selection.
+    using RowFilter = std::function<bool(const DataRowBase& row)>;
+    void ClearFilters();
+    // Keeps rows whose field contains the text, without regard to ASCII case.
+    void AddTextFilter(int fieldIndex, const std::string& text);
+    // Keeps rows whose field equals the number.
+    void AddNumberFilter(int fieldIndex, double value);
+    void AddFilter(RowFilter filter);
+    // Shows the rows last given to SetRows that pass the filters now.
+    void ApplyFilters();
+    // Every row given, shown or not.
+    size_t AllRowCount() const { return allRows_.size(); }
 
     // Pixels at the current screen.
     float RowHeight() const;
@@ -114,6 +131,12 @@ private:
 
     std::vector<std::unique_ptr<DataGridViewColumn>> columns_;
     std::vector<DataRowBase*> rows_;
+    std::vector<DataRowBase*> allRows_;
+    std::vector<RowFilter> filters_;
+    RowHandler activateHandler_;
+    void* activateArgument_ = nullptr;
+    DataRowBase* lastClicked_ = nullptr;
+    uint32_t lastClickMs_ = 0;
     int selected_ = -1;
     int sortColumn_ = -1;
     bool sortAscending_ = true;

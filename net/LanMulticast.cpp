@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <arpa/inet.h>
 
 namespace {
 
@@ -63,7 +64,10 @@ LanMulticastReceiver::LanMulticastReceiver(const std::string& group, int port)
         throw GameException("Reusing ADDR failed");
     if (port < 0 || port > 65535 || !socket_.Bind(0, uint16_t(port)))
         throw GameException("Error binding multicast socket");
-    if (!socket_.JoinGroup(GroupAddress(group), LanInterfaceAddress()))
+    // A unicast "group" (tests on 127.0.0.1) is only bound, not joined.
+    const uint32_t groupAddress = GroupAddress(group);
+    const bool multicast = (ntohl(groupAddress) >> 28) == 0xE;
+    if (multicast && !socket_.JoinGroup(groupAddress, LanInterfaceAddress()))
         throw GameException("Failed to join multicast group");
     socket_.SetNonBlocking();
 }

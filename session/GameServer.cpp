@@ -13,8 +13,7 @@
 #include "media/SoundManager.h"
 #include "modes/ModeServices.h"
 #include "net/IFlimbsStream.h"
-#include "net/LanRecord.h"
-#include "net/LanMulticast.h"
+#include "net/LanServerBroadcaster.h"
 #include "net/PseudoTcpHost.h"
 #include "net/WebStats.h"
 #include "net/WorldServerClient.h"
@@ -122,7 +121,7 @@ GameServer::GameServer(bool networked, int port, Clock clock)
     levelLoaded_ = false;
     if (networked_ && !announcer_ && !SessionGame().EditorTest()) {
         try {
-            announcer_ = std::make_unique<LanMulticastSender>();
+            announcer_ = std::make_unique<LanServerBroadcaster>();
         } catch (const GameException&) {
             WriteLog("Couldn't start LAN server broadcaster!\n");
         }
@@ -134,8 +133,6 @@ GameServer::~GameServer()
 {
     clients_.clear();
     CloseRecording();
-    if (announcer_)
-        announcer_->Close();
     announcer_.reset();
     if (iceHost_)
         iceHost_->DisconnectAll();
@@ -232,17 +229,20 @@ void GameServer::Announce()
     lastAnnounce_ = now;
     if (!announcer_)
         return;
-    LanServerRecord record;
-    record.serverId = HexGuid(sessionId_);
-    record.serverName = WorldServerHostAgent::ServerNameSetting();
-    record.levelGuid = level_.name;
-    record.levelTitle = level_.title;
+    if (!announcer_->Tick(elapsed))
+        return;
+    ServerRecord record;
+    record.serverID = sessionId_;
+    record.server_name = WorldServerHostAgent::ServerNameSetting();
+    record.level_guid = level_.name;
+    record.level_title = level_.title;
     record.gameMode = level_.modeIndex;
     record.players = static_cast<int>(Controller().players.size());
-    record.maxPlayers = maxPlayers;
-    record.serverState = state_;
-    record.serverPort = Port();
-    UpdateLanSender(*announcer_, elapsed, record);
+    record.max_players = maxPlayers;
+    record.server_state = state_;
+    record.server_port = Port();
+    record.game_version = kServerGameVersion;
+    announcer_->Send(record);
 }
 
 void GameServer::Update(bool processNetwork)

@@ -17,7 +17,7 @@
 #include <string>
 
 class IFlimbsStream;
-class LanMulticastSender;
+class LanServerBroadcaster;
 class NetInfoFileWriter;
 class PseudoTcpHost;
 class WorldServerHostAgent;
@@ -145,7 +145,7 @@ private:
     uint32_t lastPing_ = 0;
     int pingReplies_ = 0;
     std::unique_ptr<NetInfoFileWriter> recording_;
-    std::unique_ptr<LanMulticastSender> announcer_;
+    std::unique_ptr<LanServerBroadcaster> announcer_;
     uint32_t lastAnnounce_ = 0;
     std::array<uint8_t, 16> sessionId_{};
     int32_t lastPauseUpdate_ = -100;

@@ -95,8 +95,14 @@ FlimbsGameClientBase::FlimbsGameClientBase() : client_(std::make_unique<GameClie
         // An empty text: the player leaves the level (the in-game menu's Exit).
         if (text.empty())
             leaving_ = true;
-        else if (problem_.empty())
-            problem_ = text;
+        else {
+            if (!failed_) {
+                failed_ = true;
+                failure_ = text;
+            }
+            if (problem_.empty())
+                problem_ = text;
+        }
     });
 }
 
@@ -119,8 +125,30 @@ void FlimbsGameClientBase::EndWithProblem(const std::string& text)
     ShowMessageBox(TranslateText("Network Problem"), shown);
 }
 
+bool FlimbsGameClientBase::RunSessionActions()
+{
+    if (failed_ && failureHandler_) {
+        // Taken first: the handler usually closes this session.
+        const auto handler = std::move(failureHandler_);
+        failureHandler_ = nullptr;
+        problem_.clear(); // the handler tells the player
+        startedAction_ = nullptr;
+        handler(failure_);
+        return true;
+    }
+    if (startedAction_ && !disconnected_ && !SessionGame().LoadedLevel().name.empty()) {
+        const auto action = std::move(startedAction_);
+        startedAction_ = nullptr;
+        action();
+        return true;
+    }
+    return false;
+}
+
 void FlimbsGameClientBase::Update()
 {
+    if (RunSessionActions())
+        return;
     if (!problem_.empty() && !closing_) {
         const std::string text = std::move(problem_);
         problem_.clear();
@@ -168,6 +196,11 @@ void FlimbsGameClientBase::RunLevelRequest(const LevelRequest& request)
         WriteLog("%s\n", failure.what());
         if (request.onError)
             request.onError(failure.what());
+        else if (failureHandler_) {
+            const auto handler = std::move(failureHandler_);
+            failureHandler_ = nullptr;
+            handler(failure.what());
+        }
     }
 }
 

@@ -49,6 +49,12 @@ public:
     // Runs the request with the current client; a GameException goes to its error callback.
     void RunLevelRequest(const LevelRequest& request);
 
+    // Run once, on the update after the session's level has loaded.
+    void SetStartedAction(std::function<void()> action) { startedAction_ = std::move(action); }
+    // Called once, on the next update, with the first status text of the client (a refusal,
+    // a lost connection, a failed join); a level request's failure reaches it too.
+    void SetFailureHandler(std::function<void(const std::string& message)> handler) { failureHandler_ = std::move(handler); }
+
     GameClient* Client() const { return client_.get(); }
     bool IsClosing() const { return closing_; }
     bool IsDisconnected() const { return disconnected_; }
@@ -64,6 +70,14 @@ protected:
 
 private:
     void EndWithProblem(const std::string& text);
+    // Runs the started action or the failure handler when due; true when one ran (it may
+    // have closed this session).
+    bool RunSessionActions();
+
+    std::function<void()> startedAction_;
+    std::function<void(const std::string&)> failureHandler_;
+    std::string failure_;
+    bool failed_ = false;
 };
 
 class FlimbsGameHost : public FlimbsGameClientBase {

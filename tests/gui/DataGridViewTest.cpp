@@ -1,7 +1,10 @@
 #include "GuiFixture.h"
+#include "WidgetFixture.h"
 
 #include "gui/DataGridView.h"
+#include "platform/input/ScanCodes.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -152,6 +155,62 @@ TEST_F(DataGridViewTest, ClicksSortByHeadersAndChooseRows)
         grid_.OnWheel(-120);
     EXPECT_EQ(grid_.FirstVisibleRow(), 3);
     grid_.Draw(); // no device: nothing drawn, nothing breaks
+}
+
+TEST_F(DataGridViewTest, FiltersHideRowsUntilCleared)
+{
+    grid_.SetSelectedIndex(0); // cid
+    struct Case {
+        std::function<void(DataGridView&)> add;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {[](DataGridView& g) { g.AddTextFilter(0, "D"); }, "cid Dee "},           // any case, anywhere
+        {[](DataGridView& g) { g.AddNumberFilter(1, 5); }, "cid bob "},
+        {[](DataGridView& g) { g.AddFilter([](const DataRowBase& r) { return r.FieldNumber(2) > 0.4; }); },
+         "cid bob Dee "},
+        {[](DataGridView& g) { g.AddTextFilter(0, "zz"); }, ""},
+    };
+    for (const Case& c : cases) {
+        grid_.ClearFilters();
+        c.add(grid_);
+        grid_.ApplyFilters();
+        EXPECT_EQ(Names(), c.shown);
+        EXPECT_EQ(grid_.AllRowCount(), 4u);
+    }
+    EXPECT_EQ(grid_.SelectedIndex(), -1) << "the selected row was filtered out";
+    grid_.ClearFilters();
+    grid_.AddTextFilter(0, "b");
+    grid_.AddNumberFilter(1, 5);
+    grid_.SetRows({rows_[0].get(), rows_[1].get(), rows_[2].get()}); // new rows pass the filters too
+    EXPECT_EQ(Names(), "bob ");
+    grid_.ClearFilters();
+    grid_.ApplyFilters();
+    EXPECT_EQ(Names(), "cid Ann bob ");
+}
+
+TEST_F(DataGridViewTest, ADoubleClickOrEnterActivatesTheSelectedRow)
+{
+    int activated = 0;
+    grid_.SetActivateHandler([&](DataGridView*, void*) { ++activated; }, nullptr);
+    NullKeyboard keyboard;
+    EXPECT_EQ(grid_.OnKey(0x80, kKeyEnter, false, keyboard), 0) << "nothing selected";
+    ClickAt(0, 0);
+    EXPECT_EQ(activated, 0);
+    GuiTestNow() += 300;
+    ClickAt(1, 0); // another row
+    EXPECT_EQ(activated, 0);
+    GuiTestNow() += 300;
+    ClickAt(1, 0);
+    EXPECT_EQ(activated, 1);
+    GuiTestNow() += 100;
+    ClickAt(1, 0); // a third click starts a new pair
+    EXPECT_EQ(activated, 1);
+    GuiTestNow() += 600;
+    ClickAt(1, 0); // too late
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(grid_.OnKey(0x80, kKeyEnter, false, keyboard), 1);
+    EXPECT_EQ(activated, 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/MemoryFileManager.h"
 #include "game/GameController.h"
 #include "net/NetSettings.h"
+#include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -281,11 +282,15 @@ TEST(GameServerLan, ANetworkedServerAnnouncesItselfEverySecond)
         server.Update(false);
         int got = -1;
         ASSERT_TRUE(PumpUntil([&] { return got > 0; }, [&] { got = listener.ReceiveFrom(buffer, sizeof buffer); }));
-        const std::string record(buffer, size_t(got));
-        EXPECT_NE(record.find("<flimbs-lan-broadcast"), std::string::npos) << record;
-        EXPECT_NE(record.find("server_port=\"" + std::to_string(server.Port()) + "\""), std::string::npos) << record;
-        EXPECT_NE(record.find("game_version=\"124\""), std::string::npos) << record;
-        EXPECT_NE(record.find("max_players=\"16\""), std::string::npos) << record;
+        ASSERT_GT(got, 1);
+        EXPECT_EQ(buffer[got - 1], '\0') << "the text goes with its terminating zero";
+        ServerRecord record;
+        ASSERT_TRUE(readServerBroadcast(record, std::string_view(buffer, size_t(got))));
+        EXPECT_EQ(record.serverID, server.SessionId());
+        EXPECT_EQ(record.server_port, server.Port());
+        EXPECT_EQ(record.game_version, 124);
+        EXPECT_EQ(record.max_players, 16);
+        EXPECT_EQ(record.ss_client_id, -1);
     }
     GetNetSettings() = saved;
 }

@@ -82,6 +82,41 @@ bool FindFormData(const std::string& contentType, const std::string& body, std::
     return false;
 }
 
+// Every part of a multipart/form-data body, by the name in its Content-Disposition.
+std::map<std::string, std::string> FindFormFields(const std::string& contentType, const std::string& body)
+{
+    std::map<std::string, std::string> fields;
+    const size_t key = Lower(contentType).find("boundary=");
+    if (key == std::string::npos)
+        return fields;
+    std::string boundary = contentType.substr(key + 9);
+    if (!boundary.empty() && boundary.front() == '"')
+        boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+    boundary = boundary.substr(0, boundary.find(';'));
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        size_t start = at + delimiter.size();
+        if (body.compare(start, 2, "--") == 0)
+            break;
+        start += 2;
+        const size_t headersEnd = body.find("\r\n\r\n", start);
+        if (headersEnd == std::string::npos)
+            break;
+        const size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+        if (next == std::string::npos)
+            break;
+        const std::string partHeaders = body.substr(start, headersEnd - start);
+        const size_t name = Lower(partHeaders).find("name=\"");
+        if (name != std::string::npos) {
+            const size_t nameEnd = partHeaders.find('"', name + 6);
+            fields[partHeaders.substr(name + 6, nameEnd - name - 6)] = body.substr(headersEnd + 4, next - headersEnd - 4);
+        }
+        at = next + 2;
+    }
+    return fields;
+}
+
 void SendAll(int fd, const std::string& bytes)
 {
     size_t sent = 0;
@@ -302,6 +337,7 @@ void LocalHttpServer::Serve(int fd)
 
     if (complete) {
         request.hasFormData = FindFormData(HeaderValue(headers, "content-type"), request.body, request.formData);
+        request.formFields = FindFormFields(HeaderValue(headers, "content-type"), request.body);
         HttpReplyPlan plan;
         bool planned = false;
         {

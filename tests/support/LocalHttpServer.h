@@ -18,6 +18,7 @@ struct HttpRequestRecord {
     std::string body;      // the request body as received (chunks joined)
     bool hasFormData = false;
     std::string formData;  // the multipart part named "data"
+    std::map<std::string, std::string> formFields; // every multipart part, by name
 };
 
 struct HttpReplyPlan {

@@ -1,0 +1,365 @@
+#include "multiplayer/ServerBrowser.h"
+
+#include "app/LanguageTexts.h"
+#include "app/Log.h"
+#include "frontend/menus/FlimbsMenuTemplate.h"
+#include "gui/CheckBox.h"
+#include "gui/FlimbsCheckBox.h"
+#include "gui/FlimbsTabControl.h"
+#include "gui/Label.h"
+#include "gui/MessageBox.h"
+#include "gui/WindowList.h"
+#include "media/SoundManager.h"
+#include "modes/GameMode.h"
+#include "multiplayer/MultiplayerServices.h"
+#include "multiplayer/MultiplayerSessions.h"
+#include "multiplayer/ServerListenerProcesses.h"
+#include "session/GameSessions.h"
+
+#include <algorithm>
+
+bool browseInternet = true;
+
+namespace {
+
+constexpr const char* kConnectingName = "ConnectingWindow";
+
+class GameModeColumn : public DataGridViewColumn {
+public:
+    using DataGridViewColumn::DataGridViewColumn;
+    std::string CellText(const DataRowBase& row) const override
+    {
+        const int mode = int(row.FieldNumber(fieldIndex));
+        if (mode < 0 || mode >= kModeCount)
+            return {};
+        return GameMode::Info(mode).keyName ? GameMode::Info(mode).keyName : "";
+    }
+};
+
+class ServerStateColumn : public DataGridViewColumn {
+public:
+    using DataGridViewColumn::DataGridViewColumn;
+    std::string CellText(const DataRowBase& row) const override
+    {
+        return ServerStateText(int(row.FieldNumber(fieldIndex)));
+    }
+};
+
+class PlayersColumn : public DataGridViewColumn {
+public:
+    using DataGridViewColumn::DataGridViewColumn;
+    std::string CellText(const DataRowBase& row) const override
+    {
+        return std::to_string(int(row.FieldNumber(3))) + "/" + std::to_string(int(row.FieldNumber(4)));
+    }
+};
+
+// "ConnectingWindow": the status text and Cancel, which closes it and the session.
+class ConnectingWindow : public PrimContainer {
+public:
+    ConnectingWindow()
+    {
+        SetName(kConnectingName);
+        label_ = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText("Connecting"));
+        label_->SetName("CONNECTING_LABEL");
+        label_->SetPosition(10.0f, 10.0f);
+        label_->SetSize(300.0f, 30.0f);
+        AddChild(label_);
+        auto* cancel = new FlimbsTabButton(TranslateText("Cancel"));
+        cancel->SetName("Cancel");
+        cancel->SetPosition(110.0f, 52.0f);
+        cancel->onClick = [](Primitive*, Button* button) {
+            button->CloseOwningWindow();
+            CloseSessionWindow();
+        };
+        AddChild(cancel);
+        SetSize(320.0f, 100.0f);
+    }
+    void ShowMessage(const std::string& text) { label_->SetText(text); }
+
+private:
+    SimpleLabel* label_ = nullptr;
+};
+
+ServerBrowserInterface* OpenBrowser()
+{
+    return dynamic_cast<ServerBrowserInterface*>(FindOpenWindow(ServerBrowserInterface::kName));
+}
+
+} // namespace
+
+std::string ServerStateText(int state)
+{
+    static const char* const kTexts[] = {"Unknown", "Waiting", "Run", "Checksum", "Paused", "Destroyed"};
+    return state >= 0 && state <= 5 ? kTexts[state] : kTexts[0];
+}
+
+// ---- Rows -----------------------------------------------------------------------------------
+
+ServerInfoDataRow::ServerInfoDataRow(const ServerRecord& r)
+    : level_guid(r.level_guid), server_name(r.server_name), level_title(r.level_title), gameMode(r.gameMode),
+      players(r.players), max_players(r.max_players), server_state(r.server_state), game_version(r.game_version),
+      latitude(float(r.latitude)), longitude(float(r.longitude)), serverID(r.serverID), ss_client_id(r.ss_client_id),
+      address(r.address), server_port(r.server_port)
+{
+}
+
+int ServerInfoDataRow::ColumnType(int index) const
+{
+    if (index == 0 || index == 1)
+        return kFieldText;
+    return index >= 2 && index <= 6 ? kFieldInt : kFieldNone;
+}
+
+const void* ServerInfoDataRow::ColumnField(int index) const
+{
+    switch (index) {
+    case 0: return &server_name;
+    case 1: return &level_title;
+    case 2: return &gameMode;
+    case 3: return &players;
+    case 4: return &max_players;
+    case 5: return &server_state;
+    case 6: return &game_version;
+    default: return nullptr;
+    }
+}
+
+// ---- The grid window --------------------------------------------------------------------------
+
+ServerGridWindow::ServerGridWindow()
+{
+    SetName(kName);
+    grid_ = new DataGridView;
+    grid_->SetName("DATA_GRID");
+    grid_->AddColumn(TranslateText("Name"), 0, 150.0f);
+    grid_->AddColumn(TranslateText("Level"), 1, 150.0f);
+    grid_->AddColumn(std::make_unique<GameModeColumn>(TranslateText("Mode"), 2, 150.0f));
+    grid_->AddColumn(std::make_unique<PlayersColumn>(TranslateText("Players"), 3, 75.0f));
+    grid_->AddColumn(std::make_unique<ServerStateColumn>(TranslateText("State"), 5, 75.0f));
+    grid_->AddColumn(TranslateText("Version"), 6, 75.0f);
+    grid_->SetPosition(0.0f, 0.0f);
+    grid_->SetSize(675.0f, 400.0f);
+    grid_->SetActivateHandler([](DataGridView*, void*) { OnPlaySelected(); }, nullptr);
+    AddChild(grid_);
+
+    auto lan = std::make_unique<LanServerListenerProcess>();
+    if (lan->listener) {
+        lanProcess_ = lan.release();
+        AddChild(lanProcess_);
+    }
+    internetProcess_ = new InternetServerListenerProcess;
+    AddChild(internetProcess_);
+}
+
+ServerGridWindow::~ServerGridWindow()
+{
+    // The grid keeps pointers to the rows: it forgets them before they go.
+    if (grid_)
+        grid_->ClearRows();
+}
+
+ServerInfoDataRow* ServerGridWindow::SelectedRow() const
+{
+    return static_cast<ServerInfoDataRow*>(grid_->SelectedRow());
+}
+
+void ServerGridWindow::SetSource(bool internet)
+{
+    grid_->ClearRows();
+    rows_.clear();
+    if (!internet) {
+        internetProcess_->callback = nullptr;
+        internetProcess_->callbackContext = nullptr;
+        if (lanProcess_) {
+            lanProcess_->listener->callback = &ServerGridWindow::OnServerEvent;
+            lanProcess_->listener->callbackContext = this;
+            for (const auto& record : lanProcess_->listener->Servers())
+                AddRow(*record);
+        }
+    } else {
+        if (lanProcess_) {
+            lanProcess_->listener->callback = nullptr;
+            lanProcess_->listener->callbackContext = nullptr;
+        }
+        internetProcess_->callback = &ServerGridWindow::OnServerEvent;
+        internetProcess_->callbackContext = this;
+        internetProcess_->RequestListing(true);
+    }
+    Refresh();
+}
+
+void ServerGridWindow::OnServerEvent(const ServerRecord& record, int event, void* context, bool last)
+{
+    auto* window = static_cast<ServerGridWindow*>(context);
+    if (event == kServerAdded) {
+        window->AddRow(record);
+    } else {
+        auto& rows = window->rows_;
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&record](const auto& row) { return row->serverID == record.serverID; });
+        if (found == rows.end()) {
+            // A change of an unknown server adds it; a removal of one has nothing to remove.
+            if (event == kServerChanged)
+                window->AddRow(record);
+        } else if (event == kServerRemoved) {
+            window->grid_->ClearRows();
+            rows.erase(found);
+            last = true; // the grid must not keep the removed row
+        } else {
+            ServerInfoDataRow& row = **found;
+            row.level_guid = record.level_guid;
+            row.server_name = record.server_name;
+            row.level_title = record.level_title;
+            row.gameMode = record.gameMode;
+            row.players = record.players;
+            row.max_players = record.max_players;
+            row.server_state = record.server_state;
+        }
+    }
+    if (last)
+        window->Refresh();
+}
+
+void ServerGridWindow::AddRow(const ServerRecord& record)
+{
+    rows_.push_back(std::make_unique<ServerInfoDataRow>(record));
+}
+
+void ServerGridWindow::Refresh()
+{
+    std::vector<DataRowBase*> shown;
+    shown.reserve(rows_.size());
+    for (const auto& row : rows_)
+        shown.push_back(row.get());
+    grid_->SetRows(shown);
+}
+
+void ApplyServerFilters(DataGridView& grid, const ServerFilterSettings& filters)
+{
+    grid.ClearFilters();
+    if (!filters.name.empty())
+        grid.AddTextFilter(0, filters.name);
+    if (!filters.level.empty())
+        grid.AddTextFilter(1, filters.level);
+    if (filters.mode >= 0)
+        grid.AddNumberFilter(2, filters.mode);
+    if (filters.notFull)
+        grid.AddFilter([](const DataRowBase& row) { return row.FieldNumber(3) < row.FieldNumber(4); });
+    grid.ApplyFilters();
+}
+
+// ---- The browser ------------------------------------------------------------------------------
+
+ServerBrowserInterface::ServerBrowserInterface()
+{
+    SetName(kName);
+    containerFlags |= kContainerWindow;
+    SetPosition(0.0f, 0.0f);
+    SetSize(1000.0f, 1000.0f);
+    closeHandler = [](PrimContainer*) {
+        soundManager.StopMusic();
+        CloseAllWindows();
+        FlimbsMenuTemplate::Show();
+        OpenMultiplayerMenu(0, 0);
+        return false;
+    };
+    auto* title = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText("Current League Matches"));
+    title->SetName("TITLE");
+    title->SetPosition(380.0f, 10.0f);
+    title->SetSize(240.0f, 30.0f);
+    AddChild(title);
+    auto* exit = new FlimbsTabButton(TranslateText("Exit"));
+    exit->SetName("EARTH_EXIT");
+    exit->SetPosition(920.0f, 10.0f);
+    exit->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
+    AddChild(exit);
+
+    const auto makeToggle = [this](const char* caption, float x, bool internet) {
+        auto* toggle = new FlimbsCheckBox(TranslateText(caption));
+        toggle->SetName(caption);
+        toggle->SetPosition(x, 60.0f);
+        toggle->onChange = [this, internet](Primitive*, Primitive*) {
+            browseInternet = internet;
+            SetSource(internet);
+        };
+        AddChild(toggle);
+        return toggle;
+    };
+    internetToggle_ = makeToggle("Internet", 250.0f, true);
+    lanToggle_ = makeToggle("LAN", 500.0f, false);
+
+    gridWindow_ = new ServerGridWindow;
+    gridWindow_->SetPosition(40.0f, 120.0f);
+    AddChild(gridWindow_);
+
+    (browseInternet ? internetToggle_ : lanToggle_)->SetChecked(true, false, false);
+    SetSource(browseInternet);
+}
+
+ServerBrowserInterface::~ServerBrowserInterface() = default;
+
+void ServerBrowserInterface::SetSource(bool internet)
+{
+    CheckBox* asked = internet ? internetToggle_ : lanToggle_;
+    const bool wasChecked = asked->checked != 0;
+    internetToggle_->SetChecked(internet, false, false);
+    lanToggle_->SetChecked(!internet, false, false);
+    if (wasChecked)
+        gridWindow_->SetSource(internet);
+}
+
+void ServerBrowserInterface::ConnectToSelected()
+{
+    const ServerInfoDataRow* row = gridWindow_->SelectedRow();
+    if (!row)
+        return;
+    // One join at a time: a join under way gives way to the new one.
+    CloseSessionWindow();
+    if (Primitive* old = FindChild(kConnectingName))
+        delete old;
+    auto* connecting = new ConnectingWindow;
+    connecting->SetPosition(500.0f - 160.0f, 500.0f - 50.0f);
+    AddChild(connecting);
+    SetConnectTarget(row->address, row->server_port);
+    MultiplayerSessionFactory& factory = SessionFactory();
+    FlimbsGameClientBase* session = row->ss_client_id < 0 ? factory.joinDirect(row->address, row->server_port)
+                                                          : factory.joinListed(row->ss_client_id);
+    OpenJoinSession(
+        session,
+        [] {
+            if (ServerBrowserInterface* browser = OpenBrowser())
+                browser->Close();
+        },
+        OnBrowserConnectError);
+}
+
+ServerBrowserInterface* ShowServerBrowser()
+{
+    CloseAllWindows();
+    soundManager.PlayMusic("intro", true, false, 1.0f);
+    auto* browser = new ServerBrowserInterface;
+    browser->visible = 1;
+    OpenWindow(browser, true);
+    return browser;
+}
+
+void OnBrowserConnectError(const std::string& message)
+{
+    CloseSessionWindow();
+    ServerBrowserInterface* browser = OpenBrowser();
+    auto* connecting = browser ? dynamic_cast<ConnectingWindow*>(browser->FindChild(kConnectingName)) : nullptr;
+    if (connecting && connecting->visible) {
+        connecting->ShowMessage(message);
+        return;
+    }
+    ShowServerBrowser();
+    if (!message.empty())
+        ShowMessageBox(TranslateText("Error"), message, {}, true);
+}
+
+void OnPlaySelected()
+{
+    if (ServerBrowserInterface* browser = OpenBrowser())
+        browser->ConnectToSelected();
+}
