@@ -1,6 +1,7 @@
 // The client's per-frame command pass, the command state and the feeding of the playback
 // slots.
 #include "app/GameClock.h"
+#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "game/GameController.h"
@@ -33,6 +34,25 @@ const uint8_t* HeldBackTick()
     static NetRecord tick = MakeUpdateFlimbs();
     tick[1] = static_cast<uint8_t>(ClientUpdateCounter());
     return tick.data();
+}
+
+// A tick of a live, running match that lies further from this client than the 8-bit stamp
+// reaches (after an outage): executing it, or anything after it, would diverge silently.
+bool TickOutOfReach(uint32_t counter, const uint8_t* record)
+{
+    const ClientCommandState& state = CommandState();
+    return record[0] == kCmdUpdateFlimbs && state.sessionKind == kSessionLive && !state.waiting &&
+           Controller().runState == kRunRunning && !StampReachable(counter, record);
+}
+
+// The client cannot bridge the gap: the others are told who left and why, then the player.
+void LeaveFallenBehind(GameClient& client, uint32_t counter, const uint8_t* record)
+{
+    WriteLog("CLIENT ERROR: the server's tick (stamp %d, high %d) is out of reach of update %u\n", record[1],
+             record[5] & 0x7F, counter);
+    client.SendChatLine(UserNameSetting() + " fell too far behind the match and had to leave.");
+    client.SignalStatusText(
+        TranslateText("The connection to the server was interrupted for too long; you have left the match."));
 }
 
 int PlayedLevelKind()
@@ -138,6 +158,10 @@ void RunClientCommands()
         while (!received.empty()) {
             const bool over = ModeIsMatchOver();
             const uint32_t counter = ClientUpdateCounter();
+            if (TickOutOfReach(counter, received.data())) {
+                LeaveFallenBehind(*client, counter, received.data());
+                break;
+            }
             const uint8_t* run = received.data();
             bool kept = false;
             // A record stamped ahead waits for its update; GAMEDATA never does, as it

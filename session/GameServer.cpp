@@ -358,7 +358,9 @@ void GameServer::SendTicks()
             RequestChecksums();
             return;
         }
-        Broadcast(MakeUpdateFlimbs());
+        NetRecord tick = MakeUpdateFlimbs();
+        tick[5] = HighStamp(counter_);
+        Broadcast(tick);
         ++counter_;
         ++sent;
         if (int32_t(now - (tickBase_ + lag)) <= 0)

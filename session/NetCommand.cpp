@@ -514,3 +514,11 @@ NetRecord MakeKeepAlive()
 {
     return Fixed(kCmdKeepAlive).U8(4, kDeliveryUnordered);
 }
+
+bool StampReachable(uint32_t counter, const uint8_t* record)
+{
+    if (!(record[5] & kHighStampMark))
+        return true;
+    const uint32_t rebuilt = RebuildUpdateNumber(counter, record[1]);
+    return ((rebuilt >> 8) & 0x7F) == (record[5] & 0x7F);
+}

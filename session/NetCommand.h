@@ -259,6 +259,17 @@ NetRecord MakeLevelQuery(std::string_view levelName, uint32_t crc, uint32_t answ
 NetRecord MakeProfileId(const std::array<uint8_t, 16>& profileId, uint32_t player);
 NetRecord MakeBattleSkill(uint32_t value);
 NetRecord MakeFreezeTime();
+// The reserved header byte 5 of the server's ticks: 0x80 and bits 8-14 of the server's update
+// counter, so that a client can tell a tick it cannot place from byte 1 alone (a gap of more
+// than 127 updates). Records without the 0x80 mark carry nothing there.
+constexpr uint8_t kHighStampMark = 0x80;
+constexpr uint8_t HighStamp(uint32_t counter)
+{
+    return static_cast<uint8_t>(kHighStampMark | ((counter >> 8) & 0x7F));
+}
+// Whether the record's stamp, rebuilt against `counter` from byte 1, is the update the
+// sender marked in byte 5; true for records without the mark.
+bool StampReachable(uint32_t counter, const uint8_t* record);
 // A reliable, unordered KEEP_ALIVE: a client's sign of life in a quiet match.
 NetRecord MakeKeepAlive();
 

@@ -43,6 +43,14 @@ ChildProcess::~ChildProcess()
     }
 }
 
+void ChildProcess::Kill()
+{
+    if (pid_ > 0 && !Poll()) {
+        kill(pid_, SIGKILL);
+        Wait(10000);
+    }
+}
+
 bool ChildProcess::Poll()
 {
     if (pid_ <= 0 || ended_)

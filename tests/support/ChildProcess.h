@@ -22,6 +22,8 @@ public:
     // Waits up to `limitMs`; false when it is still running.
     bool Wait(int limitMs);
     int ExitCode() const { return exitCode_; }
+    // Ends it at once (SIGKILL, as a crash or a pulled plug would) and reaps it.
+    void Kill();
 
 private:
     pid_t pid_ = -1;
