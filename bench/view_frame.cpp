@@ -1,7 +1,7 @@
 // One 1280 x 720 frame of a sample level through the game view on the software device (one
 // core): the level's terrain at the zoom that shows it whole, 200 flimbs at work with their
 // markers, 30 exit traps and the particles of 10 digs among them; then with health bars over every
-// flimb, and with the minimap panel over it all. Run from the build's game folder.
+// flimb, with the minimap panel over it all, and with both. Run from the build's game folder.
 #include "media/ImageCache.h"
 #include "tools/viewrun/ViewScene.h"
 #include "traps/Trap.h"
@@ -77,6 +77,7 @@ BENCHMARK(BM_GameViewFrame)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
