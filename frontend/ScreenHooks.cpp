@@ -1,13 +1,16 @@
-// What the screens answer to the floors below them: the session's and the HUD's hooks.
+// What the screens answer to the floors below them: the session's and the HUD's hooks, and
+// where movie recording's notices go.
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
 #include "frontend/menus/Credits.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/options/OptionsMenu.h"
+#include "game/GameController.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"
+#include "media/MovieRecording.h"
 #include "session/SessionHooks.h"
 
 #include <memory>
@@ -84,4 +87,6 @@ void InstallScreenHooks()
         return std::make_unique<LevelChooserPanel>(category);
     };
     SetHudScreenHooks(std::move(hud));
+
+    MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });
 }
