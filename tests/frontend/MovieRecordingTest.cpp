@@ -243,3 +243,26 @@ TEST_F(MovieRecordingFiles, AFileThatCannotBeWrittenStopsTheRecordingAndTheGameG
 }
 
 } // namespace
+
+namespace {
+
+// Movie modes 2 (input played back) and 3 (input off) capture in fixed steps; mode 1
+// (input recorded) and 0 end the movie.
+TEST_F(MovieRecordingFiles, ModesTwoAndThreeCaptureAndTheOthersCloseTheFile)
+{
+    for (const int mode : {2, 3}) {
+        MovieModeParam().SetInt(mode);
+        EXPECT_EQ(gameClock.mode, GameClock::kFixedStep) << mode;
+        EXPECT_EQ(kbManager.Mode(), mode == 2 ? InputMode::Playback : InputMode::Off) << mode;
+        for (int n = 0; n < 12; ++n)
+            Frame();
+        const std::string file = ::MovieRecording::CurrentFile();
+        EXPECT_EQ(::MovieRecording::FramesRecorded(), 12u) << mode;
+        MovieModeParam().SetInt(mode == 2 ? 1 : 0);
+        EXPECT_FALSE(DXManager::IsMovieRecording()) << mode;
+        EXPECT_EQ(movieprobe::Stream(file, "v:0")["nb_read_frames"], "12") << mode;
+    }
+    EXPECT_EQ(Movies().size(), 2u);
+}
+
+} // namespace
