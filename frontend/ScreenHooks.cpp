@@ -1,4 +1,5 @@
-// What the screens answer to the floors below them: the session's and the HUD's hooks.
+// What the screens answer to the floors below them: the session's and the HUD's hooks, and
+// where movie recording's notices go.
 #include "editor/EditorScreen.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
@@ -6,9 +7,11 @@
 #include "frontend/menus/Credits.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/options/OptionsMenu.h"
+#include "game/GameController.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"
+#include "media/MovieRecording.h"
 #include "session/SessionHooks.h"
 
 #include <memory>
@@ -86,4 +89,6 @@ void InstallScreenHooks()
         return std::make_unique<LevelChooserPanel>(category);
     };
     SetHudScreenHooks(std::move(hud));
+
+    MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });
 }

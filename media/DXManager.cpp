@@ -545,6 +545,9 @@ void SetMovieRecorders(std::unique_ptr<IMovieRecorder> aviWriter, std::unique_pt
     State().soundRecorder = std::move(soundRecorder);
 }
 
+IMovieRecorder* MovieAviWriter() { return State().aviWriter.get(); }
+IMovieRecorder* MovieSoundRecorder() { return State().soundRecorder.get(); }
+
 void SetClockProvider(std::function<double()> nowMs) { State().clock = std::move(nowMs); }
 
 HRESULT Present()

@@ -106,6 +106,8 @@ uint32_t& RecordedFrames();
 // Hands the recorders of a recording to the manager, which owns them until recording is
 // switched or the manager shuts down.
 void SetMovieRecorders(std::unique_ptr<IMovieRecorder> aviWriter, std::unique_ptr<IMovieRecorder> soundRecorder);
+IMovieRecorder* MovieAviWriter();
+IMovieRecorder* MovieSoundRecorder();
 // Program clock in milliseconds used for the recording start time (steady clock by default).
 void SetClockProvider(std::function<double()> nowMs);
 

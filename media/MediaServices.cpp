@@ -1,5 +1,5 @@
-// The media services' start-up, frame and shutdown calls. Movie capture is not part of the
-// game yet; its call stays empty until it is.
+// The media services' start-up, frame and shutdown calls (the movie capture's call lives
+// with movie recording, media/MovieRecording.cpp).
 #include "media/MediaServices.h"
 
 #include "app/ConsoleParam.h"
@@ -72,8 +72,6 @@ void DrawCursor()
 {
     Cursors::Draw(msManager.X(), msManager.Y(), gameClock.now);
 }
-
-void CaptureRecordedFrame() {}
 
 void ReleaseLanguageTexts()
 {

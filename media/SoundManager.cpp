@@ -8,11 +8,13 @@
 #include "media/sound/MusicStream.h"
 #include "media/sound/SoundDecode.h"
 #include "media/sound/SoundFiles.h"
+#include "media/sound/SoundMix.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,6 +55,7 @@ std::string MusicPath(std::string_view name, bool nameIsPath)
 struct CachedSound {
     ALuint buffer = 0; // 0: could not be played
     bool missing = false;
+    std::shared_ptr<const sound::PcmSound> pcm; // the samples, for the recording mix
 };
 
 } // namespace
@@ -81,18 +84,30 @@ struct SoundManager::Impl {
     float musicVolume = 1.0f;
     uint32_t musicStarts = 0;
     std::optional<MusicRequest> request; // the last track asked for, until StopMusic
+    std::atomic<float> musicGain{1.0f};
+
+    std::mutex tapLock; // taken under alLock, never the other way round
+    std::shared_ptr<sound::SoundMix> tap; // a recording's copy of what plays
+    std::shared_ptr<sound::SoundMix> Tap()
+    {
+        std::lock_guard lock(tapLock);
+        return tap;
+    }
 
     const CachedSound& LoadSound(const std::string& gamePath);
     ALuint FreeSource();
     bool MusicPlaying() const { return music && !music->Finished(); }
     void EndMusicStream()
     {
-        if (music)
+        if (music) {
             music->Stop();
+            if (auto mix = Tap())
+                mix->EndStream(music.get());
+        }
         music.reset();
         musicName.clear();
     }
-    void Play(ALuint buffer, float gain, bool atListener, float x, float y);
+    void Play(const CachedSound& sound, float gain, bool atListener, float x, float y);
 };
 
 const CachedSound& SoundManager::Impl::LoadSound(const std::string& gamePath)
@@ -124,6 +139,7 @@ const CachedSound& SoundManager::Impl::LoadSound(const std::string& gamePath)
         return cached;
     }
     cached.buffer = buffer;
+    cached.pcm = std::make_shared<const sound::PcmSound>(std::move(pcm));
     return cached;
 }
 
@@ -138,8 +154,9 @@ ALuint SoundManager::Impl::FreeSource()
     return 0;
 }
 
-void SoundManager::Impl::Play(ALuint buffer, float gain, bool atListener, float x, float y)
+void SoundManager::Impl::Play(const CachedSound& sound, float gain, bool atListener, float x, float y)
 {
+    const ALuint buffer = sound.buffer;
     std::lock_guard lock(alLock);
     const ALuint source = FreeSource();
     if (!source)
@@ -153,14 +170,16 @@ void SoundManager::Impl::Play(ALuint buffer, float gain, bool atListener, float 
         alSource3f(source, AL_POSITION, x, y, 0.0f);
     alSourcef(source, AL_GAIN, gain);
     alSourcePlay(source);
+    if (auto mix = Tap())
+        mix->Start(sound.pcm, gain, atListener, x, y);
 }
 
 class SoundManager::SampleStreamImpl : public SoundManager::SampleStream {
 public:
     static constexpr size_t kMaxPieces = 32;
 
-    SampleStreamImpl(Impl& owner, ALuint source, int channels, int rate)
-        : owner_(&owner), source_(source), channels_(channels), rate_(rate)
+    SampleStreamImpl(Impl& owner, ALuint source, int channels, int rate, float gain)
+        : owner_(&owner), source_(source), channels_(channels), rate_(rate), gain_(gain)
     {
     }
     ~SampleStreamImpl() override
@@ -168,6 +187,8 @@ public:
         if (!owner_)
             return;
         std::lock_guard lock(owner_->alLock);
+        if (auto mix = owner_->Tap())
+            mix->EndStream(this);
         Release();
         owner_->sampleStreams.erase(this);
     }
@@ -193,6 +214,8 @@ public:
                      static_cast<ALsizei>(frames * size_t(channels_) * sizeof(int16_t)), rate_);
         alSourceQueueBuffers(source_, 1, &buffer);
         queued_.push_back(buffer);
+        if (auto mix = owner_->Tap())
+            mix->Queue(this, samples, frames, channels_, rate_, gain_);
         ALint state = AL_STOPPED;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING)
@@ -204,8 +227,11 @@ public:
         if (!owner_)
             return;
         std::lock_guard lock(owner_->alLock);
+        gain_ = std::clamp(gain, 0.0f, 1.0f);
         if (source_)
-            alSourcef(source_, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+            alSourcef(source_, AL_GAIN, gain_);
+        if (auto mix = owner_->Tap())
+            mix->SetStreamGain(this, gain_);
     }
 
     int PendingPieces() override
@@ -253,6 +279,7 @@ private:
     ALuint source_;
     int channels_;
     int rate_;
+    float gain_;
     std::vector<ALuint> queued_;
     std::vector<ALuint> spare_;
 };
@@ -362,7 +389,7 @@ void SoundManager::PlayEffect(int effectId, float volume, bool atListener, float
     if (cached.missing && s.unknownEffectsLogged.insert(effectId).second)
         WriteLog("PlayEffect() sound effect %d: cannot read %s\n", effectId, it->second.c_str());
     if (cached.buffer)
-        s.Play(cached.buffer, Gain(volume, g_soundLevel), atListener, x, y);
+        s.Play(cached, Gain(volume, g_soundLevel), atListener, x, y);
 }
 
 void SoundManager::PlaySoundFile(std::string_view path, float volume)
@@ -376,7 +403,7 @@ void SoundManager::PlaySoundFile(std::string_view path, float volume)
         return;
     }
     if (cached.buffer)
-        s.Play(cached.buffer, Gain(volume, g_soundLevel), true, 0.0f, 0.0f);
+        s.Play(cached, Gain(volume, g_soundLevel), true, 0.0f, 0.0f);
 }
 
 void SoundManager::PlayMusic(std::string_view name, bool loop, bool nameIsPath, float volume)
@@ -402,7 +429,12 @@ void SoundManager::PlayMusic(std::string_view name, bool loop, bool nameIsPath, 
     }
     s.EndMusicStream();
     s.music = std::make_unique<sound::MusicStream>(std::move(decoder), s.musicSource, s.alLock);
-    if (!s.music->Start(loop, Gain(volume, g_musicLevel))) {
+    s.musicGain = Gain(volume, g_musicLevel);
+    s.music->SetQueuedObserver([&s, stream = s.music.get()](const std::vector<int16_t>& pcm, int channels, int rate) {
+        if (auto mix = s.Tap())
+            mix->Queue(stream, pcm.data(), pcm.size() / size_t(channels), channels, rate, s.musicGain.load());
+    });
+    if (!s.music->Start(loop, s.musicGain.load())) {
         WriteLog("PlayMusic() %s: nothing to play\n", path.c_str());
         s.music.reset();
         return;
@@ -447,7 +479,10 @@ void SoundManager::ApplyMusicSettings()
         return;
     }
     if (s.MusicPlaying()) {
-        s.music->SetGain(Gain(s.musicVolume, g_musicLevel));
+        s.musicGain = Gain(s.musicVolume, g_musicLevel);
+        s.music->SetGain(s.musicGain.load());
+        if (auto mix = s.Tap())
+            mix->SetStreamGain(s.music.get(), s.musicGain.load());
     } else if (s.request && s.request->loop) {
         const Impl::MusicRequest request = *s.request;
         PlayMusic(request.name, request.loop, request.nameIsPath, request.volume);
@@ -468,7 +503,7 @@ std::unique_ptr<SoundManager::SampleStream> SoundManager::OpenSampleStream(int c
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
-    auto stream = std::make_unique<SampleStreamImpl>(s, source, channels, sampleRate);
+    auto stream = std::make_unique<SampleStreamImpl>(s, source, channels, sampleRate, std::clamp(gain, 0.0f, 1.0f));
     s.sampleStreams.insert(stream.get());
     return stream;
 }
@@ -506,4 +541,19 @@ int SoundManager::FreeEffectSourceCount() const
             ++free;
     }
     return free;
+}
+
+void SoundManager::SetMixTap(std::shared_ptr<sound::SoundMix> mix)
+{
+    Impl& s = *impl_;
+    std::lock_guard lock(s.tapLock);
+    s.tap = std::move(mix);
+}
+
+void SoundManager::DropMixTap(const sound::SoundMix* mix)
+{
+    Impl& s = *impl_;
+    std::lock_guard lock(s.tapLock);
+    if (s.tap.get() == mix)
+        s.tap.reset();
 }

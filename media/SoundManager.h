@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace sound {
+class SoundMix;
+}
+
 class SoundManager {
 public:
     SoundManager();
@@ -67,6 +71,12 @@ public:
     int EffectSourceCount() const;
     // Effect sources free to play (not playing).
     int FreeEffectSourceCount() const;
+
+    // A copy of all that plays from now on goes to `mix` as well (movie recording's sound);
+    // null ends it. Safe from any thread.
+    void SetMixTap(std::shared_ptr<sound::SoundMix> mix);
+    // Ends the copy when it still goes to `mix`.
+    void DropMixTap(const sound::SoundMix* mix);
 
     // Applies musicenable and musiclevel after they changed.
     void ApplyMusicSettings();

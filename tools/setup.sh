@@ -21,6 +21,8 @@ PACKAGES=(
   libcairo2-dev
   # sound and video
   libopenal-dev libopenal1 libvorbis-dev libogg-dev libtheora-dev
+  # the movie tests read the recorded AVI files back (ffprobe, ffmpeg)
+  ffmpeg
   # network and web
   libnice-dev libprotobuf-dev protobuf-compiler libboost-dev libcurl4-openssl-dev
   # packages

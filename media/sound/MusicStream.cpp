@@ -83,6 +83,8 @@ bool MusicStream::Start(bool loop, float gain)
             alBufferData(buffers_[i], PcmFormat(decoder_->Channels()), first[i].data(),
                          static_cast<ALsizei>(first[i].size() * sizeof(int16_t)), decoder_->SampleRate());
             alSourceQueueBuffers(source_, 1, &buffers_[i]);
+            if (queuedObserver_)
+                queuedObserver_(first[i], decoder_->Channels(), decoder_->SampleRate());
         }
         spare_.assign(buffers_.begin() + static_cast<std::ptrdiff_t>(first.size()), buffers_.end());
         alSourcePlay(source_);
@@ -157,6 +159,8 @@ bool MusicStream::Refill()
         alBufferData(buffer, PcmFormat(decoder_->Channels()), pcm.data(),
                      static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), decoder_->SampleRate());
         alSourceQueueBuffers(source_, 1, &buffer);
+        if (queuedObserver_)
+            queuedObserver_(pcm, decoder_->Channels(), decoder_->SampleRate());
         ++buffersQueued_;
     }
     if (alGetError() != AL_NO_ERROR)

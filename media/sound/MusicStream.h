@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,10 @@ public:
     // Stops the refill thread (joined) and the source, and frees the buffers. Idempotent.
     void Stop();
     void SetGain(float gain);
+    // Told of every piece handed to the source (interleaved samples, channels, rate), under
+    // the OpenAL lock; set before Start.
+    using QueuedObserver = std::function<void(const std::vector<int16_t>&, int, int)>;
+    void SetQueuedObserver(QueuedObserver observer) { queuedObserver_ = std::move(observer); }
 
     // True once the track has played out (not looping) or could not be read further.
     bool Finished() const { return finished_; }
@@ -49,6 +54,7 @@ private:
     std::vector<int16_t> DecodeNext();
 
     std::unique_ptr<OggDecoder> decoder_;
+    QueuedObserver queuedObserver_;
     unsigned source_;
     std::mutex& alLock_;
     std::vector<unsigned> buffers_;

@@ -917,3 +917,78 @@ TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWor
     std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
     std::filesystem::remove_all(GetUserPath("Profiles\\player"), ignored);
 }
+
+namespace {
+
+// The movies in Cache\Movies.
+std::vector<std::string> RecordedMovies()
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(GetUserPath("Cache\\Movies"), error))
+        files.push_back(entry.path().string());
+    return files;
+}
+
+// Frames ffprobe reads from a movie's MJPEG stream (-1: none such).
+int MovieFrames(const std::string& path)
+{
+    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text.rfind("mjpeg,", 0) == 0 ? std::atoi(text.c_str() + 6) : -1;
+}
+
+} // namespace
+
+// The key F8 during a level on a real X server: pressed twice it leaves one movie that
+// plays; pressed once, the movie is closed on the way out when the game is ended by SIGTERM.
+TEST(MovieRecordingKeys, F8TwiceLeavesOnePlayableMovieAndSigtermClosesAnOpenOne)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffprobe"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ffprobe (tools/setup.sh installs them)";
+    std::error_code ignored;
+    std::filesystem::remove_all(GetUserPath("Cache\\Movies"), ignored);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    const std::string displayName = display.Name();
+    const std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + displayName};
+    const std::string game = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+
+    bool pressed = false;
+    const ProgramRun twice = RunProgram(
+        {"-l", "s_dm_first_steps"}, environment, "Game Map and Info loaded successfully!",
+        std::chrono::milliseconds(500), game, [&] {
+            pressed = OnWindow(displayName, "xdotool key --window \"$w\" F8") &&
+                      WaitForText(LogFilePath(), "Movie recording to ", std::chrono::seconds(20));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            pressed = pressed && OnWindow(displayName, "xdotool key --window \"$w\" F8") &&
+                      WaitForText(LogFilePath(), " frames written, ", std::chrono::seconds(20));
+        });
+    EXPECT_TRUE(pressed) << twice.log;
+    EXPECT_EQ(twice.exitCode, 0);
+    std::vector<std::string> movies = RecordedMovies();
+    ASSERT_EQ(movies.size(), 1u) << twice.log;
+    EXPECT_GT(MovieFrames(movies[0]), 0) << movies[0];
+
+    std::filesystem::remove_all(GetUserPath("Cache\\Movies"), ignored);
+    pressed = false;
+    const ProgramRun once = RunProgram(
+        {"-l", "s_dm_first_steps"}, environment, "Game Map and Info loaded successfully!",
+        std::chrono::milliseconds(1000), game, [&] {
+            pressed = OnWindow(displayName, "xdotool key --window \"$w\" F8") &&
+                      WaitForText(LogFilePath(), "Movie recording to ", std::chrono::seconds(20));
+        });
+    EXPECT_TRUE(pressed) << once.log;
+    EXPECT_EQ(once.exitCode, 0);
+    ExpectInOrder(once.log, {"Movie recording to ", "Main loop ended after", " frames written, "});
+    movies = RecordedMovies();
+    ASSERT_EQ(movies.size(), 1u) << once.log;
+    EXPECT_GT(MovieFrames(movies[0]), 0) << movies[0];
+}
