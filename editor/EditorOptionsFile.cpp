@@ -1,6 +1,7 @@
 #include "editor/EditorOptionsFile.h"
 
 #include "app/Log.h"
+#include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
 #include "editor/EditorScreen.h"
@@ -64,8 +65,7 @@ bool LoadEditorOptions(MapEditor& editor, EditorScreen& screen)
         for (const auto& [key, field] : OptionFlags()) {
             xmlNode* child = XmlGetChild(XmlChildren(root), key);
             const std::string text = child ? XmlNodeText(child) : std::string();
-            options.*field = text == "1" || text.size() == 3 && (text[0] | 0x20) == 'y' && (text[1] | 0x20) == 'e' &&
-                                                (text[2] | 0x20) == 's';
+            options.*field = text == "1" || EqualsNoCase(text, "yes");
         }
         read = true;
     }

@@ -306,11 +306,8 @@ bool SaveLevelDocument(xmlDoc* doc, const std::string& path, bool compressed, bo
         WriteLog("ERROR: level [%s] could not be written\n", path.c_str());
         return false;
     }
-    // The file index learns of the file in the level's folder.
-    if (fileManager) {
-        const size_t slash = path.find_last_of('\\');
-        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-        fileManager->IndexNames(nullptr, 0, folder.empty() ? "Level" : folder.c_str());
-    }
+    // The file index learns of the new file.
+    if (fileManager)
+        fileManager->IndexNames(nullptr, 0, path.c_str());
     return true;
 }

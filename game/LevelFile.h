@@ -74,7 +74,7 @@ XmlDocument BuildLevelDocument(const LevelDescription& level, const std::vector<
                                const std::vector<const MapObject*>& primitives,
                                const char* rootName = "flimbs-level");
 // Sets the hash on the root (drawn from a private generator) and saves the document
-// atomically, gzip at level 9 or plain, then refreshes the file index for its folder. With
+// atomically, gzip at level 9 or plain, then refreshes the file index for it. With
 // readOnly nothing is written and false returned unless the path is the editor's test
 // level. False when the file cannot be written.
 bool SaveLevelDocument(xmlDoc* doc, const std::string& path, bool compressed, bool readOnly = false);

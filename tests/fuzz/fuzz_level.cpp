@@ -1,13 +1,15 @@
 // Level files as packages and the network bring them: the bytes go through the summary
 // reader of level lists, a preview load, and, with their hash set as the editor would, a
 // game load into the world and a load for editing: every object's state text is read into
-// a fresh object, and deleting everything is undone and redone.
+// a fresh object, deleting everything is undone and redone, and the level is saved into the
+// temporary user folder and loaded again.
 #include "FuzzHome.h"
 #include "FuzzStart.h"
 #include "app/GameException.h"
 #include "app/MemoryFileManager.h"
 #include "app/Random.h"
 #include "app/XmlUtil.h"
+#include "editor/EditorSave.h"
 #include "game/GameServices.h"
 #include "levelmodel/LevelChooserEntry.h"
 #include "game/LevelFile.h"
@@ -26,6 +28,7 @@ namespace {
 // could take more memory than the fuzzer allows.
 constexpr int64_t kLargestGameArea = 4096 * 4096;
 const char* const kPath = "Level\\m_dm_fuzz.flevel";
+const char* const kSavedPath = "Level\\m_dm_fuzz_saved.flevel";
 
 struct Harness {
     Harness()
@@ -70,6 +73,18 @@ void EditLevel()
         editor.undo->Undo();
         editor.undo->Redo();
         editor.undo->Undo();
+        // Saved into the temporary user folder as the editor saves, and read back.
+        const bool writable = !editor.readOnly;
+        if (SaveLevelDocument(editor, kSavedPath) != writable)
+            __builtin_trap();
+        if (writable) {
+            MapEditor reread;
+            SetCurrentEditor(&reread);
+            reread.Open();
+            LoadLevelIntoMap(reread, kSavedPath);
+            reread.Reset();
+            SetCurrentEditor(&editor);
+        }
     }
     editor.Reset();
     SetCurrentEditor(nullptr);

@@ -1,0 +1,203 @@
+// The level editor on the software device at 1280 x 720 (one core): a frame of a large
+// level (4096 x 2048, 1,500 primitives, 200 traps, 500 flimbs; budget 8 ms) with the grid
+// on and objects selected, and a save of it (budget 1 s). Run from the build's game folder;
+// BM_EditorPicture writes editor-screen.png there: a shipped level in the editor with the
+// grid, a selection with bounds and order numbers, hotspots, trap links and metal shown.
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "editor/EditorSave.h"
+#include "editor/EditorScreen.h"
+#include "game/EditorViewPort.h"
+#include "game/LevelFile.h"
+#include "game/LevelLoader.h"
+#include "gui/WindowList.h"
+#include "levelmodel/MapEditor.h"
+#include "levelmodel/MapFlimb.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/MapTrap.h"
+#include "media/DXManager.h"
+#include "media/PngFile.h"
+#include "platform/gfx/Device.h"
+#include "tools/replaycheck/HeadlessGame.h"
+#include "traps/Trap.h"
+#include "world/Flimb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+const char* const kLevel = "Level\\m_dm_bench_editor.flevel";
+
+std::string FreshHome()
+{
+    std::string home = (std::filesystem::temp_directory_path() / "flimbs-bench-XXXXXX").string();
+    if (char* made = mkdtemp(home.data()))
+        setenv("FLIMBS_HOME", made, 1);
+    return home;
+}
+
+void WriteLargeLevel()
+{
+    LevelDescription level;
+    level.title = "Bench";
+    level.width = 4096;
+    level.height = 2048;
+    for (int g = 0; g < 8; ++g) {
+        level.groups[size_t(g)].present = 1;
+        level.groups[size_t(g)].available = 1;
+    }
+    std::vector<std::unique_ptr<MapObject>> objects;
+    std::vector<const MapObject*> traps, flimbs, primitives;
+    const char* const files[] = {"Graphics\\Terrain\\ground.png", "Graphics\\Terrain\\rock.png",
+                                 "Graphics\\Terrain\\girder.png"};
+    const int kinds[] = {21, 22, 1, 4, 6, 8, 9, 12, 20, 24, 34, 42};
+    for (int i = 0; i < 200; ++i) {
+        auto trap = std::make_unique<MapTrap>(Trap::Create(kinds[i % 12]));
+        trap->SetPosition((i * 197) % 4000 + 40, (i * 89) % 1900 + 60);
+        traps.push_back(trap.get());
+        objects.push_back(std::move(trap));
+    }
+    for (int i = 0; i < 500; ++i) {
+        auto flimb = std::make_unique<Flimb>();
+        flimb->Init();
+        flimb->group = uint8_t(i % 8);
+        flimb->type = 3;
+        auto placed = std::make_unique<MapFlimb>(std::move(flimb));
+        placed->SetPosition((i * 53) % 4000 + 40, (i * 31) % 1900 + 60);
+        flimbs.push_back(placed.get());
+        objects.push_back(std::move(placed));
+    }
+    for (int i = 0; i < 1500; ++i) {
+        auto primitive = std::make_unique<MapPrimitive>();
+        primitive->fileName = files[i % 3];
+        primitive->SetPositionF(float((i * 173) % 4096), float((i * 71) % 2048));
+        primitive->rotation = float((i % 4) * 90 + (i % 7 == 0 ? 15 : 0));
+        primitive->bashType = i % 11 == 0 ? 2 : 1;
+        primitive->mapOrder = i;
+        primitives.push_back(primitive.get());
+        objects.push_back(std::move(primitive));
+    }
+    XmlDocument doc = BuildLevelDocument(level, traps, flimbs, primitives);
+    SaveLevelDocument(doc.get(), kLevel, true);
+}
+
+// The editor open on a level over the headless game.
+struct EditorBench {
+    explicit EditorBench(const std::string& level, bool writeLarge) : home(FreshHome()), game(kWidth, kHeight)
+    {
+        if (writeLarge)
+            WriteLargeLevel();
+        InstallEditorScreen();
+        EditorScreen& screen = TheEditorScreen();
+        screen.viewArea = gfx::RECT{0, 0, kWidth, kHeight};
+        MapEditor& editor = Editor();
+        editor.Open();
+        loaded = LoadLevelIntoMap(editor, level);
+        if (!loaded)
+            std::system(("tail -5 '" + LogFilePath() + "' >&2").c_str());
+        screen.CentreViewOn(editor, editor.width / 2, editor.height / 2, 0.0f);
+        OpenWindow(&editor, false);
+        for (int i = 0; i < 40; ++i) // the zoom settles
+            Frame();
+    }
+    ~EditorBench()
+    {
+        Editor().Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    void Frame()
+    {
+        UpdateOpenWindows();
+        gfx::Device* device = DXManager::GetDevice();
+        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF1A2433u, 1.0f, 0);
+        device->BeginScene();
+        DrawOpenWindows();
+        device->EndScene();
+    }
+    bool WritePicture(const std::string& path) const
+    {
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels[size_t(y) * kWidth + size_t(x)] =
+                    DXManager::GetBackBuffer()->ReadPixel(uint32_t(x), uint32_t(y)) | 0xFF000000u;
+        return WritePngFile(path, pixels.data(), kWidth, kHeight);
+    }
+    void Select(size_t count)
+    {
+        MapEditor& editor = Editor();
+        for (size_t i = 0; i < count && i < editor.Traps().size(); ++i)
+            editor.ToggleSelection(editor.Traps()[i].get(), true);
+        if (!editor.Primitives().empty())
+            editor.ToggleSelection(editor.Primitives().front().get(), true);
+        editor.UpdateSelectionBounds();
+        editor.orderChanged = true;
+    }
+
+    std::string home;
+    HeadlessGame game;
+    bool loaded = false;
+};
+
+void BM_EditorFrame(benchmark::State& state)
+{
+    EditorBench bench(kLevel, true);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    TheEditorScreen().options.enableGrid = true;
+    bench.Select(5);
+    for (auto _ : state)
+        bench.Frame();
+    state.counters["objects"] = double(Editor().ObjectCount());
+    state.counters["drawn"] = double(TheEditorScreen().objectsDrawnLastFrame);
+}
+BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_EditorSave(benchmark::State& state)
+{
+    EditorBench bench(kLevel, true);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    for (auto _ : state)
+        if (!SaveLevelDocument(Editor(), "Level\\m_dm_bench_saved.flevel"))
+            state.SkipWithError("the level was not saved");
+}
+BENCHMARK(BM_EditorSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_EditorPicture(benchmark::State& state)
+{
+    EditorBench bench("Level\\s_dm_trap_gauntlet.flevel", false);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    EditorOptions& options = TheEditorScreen().options;
+    options.enableGrid = true;
+    options.showHotspots = true;
+    options.showMetalPrims = true;
+    // Two pieces of terrain shown as metal (in memory only).
+    for (size_t i = 0; i < 2 && i < Editor().Primitives().size(); ++i)
+        if (auto* prim = dynamic_cast<MapPrimitive*>(Editor().Primitives()[i].get()))
+            prim->bashType = 2;
+    TheEditorScreen().RebuildGrid(Editor());
+    bench.Select(4);
+    for (auto _ : state)
+        bench.Frame();
+    if (!bench.WritePicture("editor-screen.png"))
+        state.SkipWithError("the picture was not written");
+}
+BENCHMARK(BM_EditorPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
