@@ -9,6 +9,7 @@
 #include "app/XmlUtil.h"
 #include "game/EditorViewPort.h"
 #include "game/LevelFile.h"
+#include "game/LevelManager.h"
 #include "game/LevelNames.h"
 #include "gui/MessageBox.h"
 #include "levelmodel/MapEditor.h"
@@ -34,7 +35,6 @@
 #include <random>
 #include <set>
 
-const char* const kEditorTestLevel = "editor-test-level.flevel";
 bool trackTestCheckpoints = false;
 
 namespace {

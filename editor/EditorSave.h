@@ -10,8 +10,6 @@ class MapEditor;
 class MapObject;
 struct LevelDescription;
 
-extern const char* const kEditorTestLevel; // "editor-test-level.flevel"
-
 // Validation parts: the rule checks and the image checks.
 constexpr int kValidateRules = 1;
 constexpr int kValidateImages = 2;
