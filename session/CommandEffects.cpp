@@ -577,6 +577,7 @@ void FinishLevelLoad(bool startLevel)
     const int kind = LevelKind();
     if (kind != 1)
         SessionGame().StartLevelMusic(1.0f);
+    // Flimb lists are gathered afresh by each query, so none is kept to be refreshed here.
     FocusGameView();
     if (GameServer* server = CurrentServer()) {
         server->SetUpdateCounter(ClientUpdateCounter());
