@@ -3,6 +3,7 @@
 #include "game/GameController.h"
 #include "gui/PrimContainer.h"
 #include "hud/Console.h"
+#include "hud/HudActions.h"
 #include "hud/FlimbsHUD.h"
 #include "media/DXManager.h"
 #include "hud/HudKeyActions.h"
@@ -44,6 +45,16 @@ void InstallHudHooks()
     hooks.closeLevelHud = CloseHudForLevel;
     hooks.makePlaybackControls = []() -> Primitive* { return new PlaybackHUD; };
     hooks.showLevelIntro = ShowLevelIntro;
+    hooks.restartLevel = RestartLevel;
+    hooks.showLocalGroup = [](int group) {
+        if (FlimbsHUD* hud = FindFlimbsHUD())
+            hud->SetLocalGroup(group);
+    };
+    hooks.focusGameView = [] {
+        if (HudGameView* view = FindHudGameView())
+            if (Primitive* panel = view->Panel())
+                SetKeyboardFocus(panel);
+    };
     SetSessionHudHooks(std::move(hooks));
     InstallHudGameHooks();
 }

@@ -48,7 +48,8 @@ void LogSaved(bool ok, const std::string& path)
         WriteLogChannel(4, "Saved to %s\n", path.c_str());
     else
         WriteLogChannel(4, "Failed to save to %s. Couldn't open file.\n", path.c_str());
-    // Seam: the FLIMBS_HUD window's match event shows the result.
+    // The player sees the outcome in the console (channel 4) and, after the in-game menu's
+    // Save, as a notice in the HUD's message log.
 }
 
 NetRecord ClosingNetLoad()

@@ -151,7 +151,7 @@ void RestoreLevelSetUp()
 void StartGame(const uint8_t* r)
 {
     ClientCommandState& state = CommandState();
-    // Seam: the HUD's match panel (FLIMBS_HUD's match event).
+    // The HUD opens its match panel by itself once the match runs (its per-frame update).
     for (size_t g = 0; g < 8; ++g)
         Controller().groups[g].inUse = r[6 + g] ? 1 : 0;
     SessionGame().StartMatch();
@@ -462,7 +462,7 @@ void NetResult(const uint8_t* r)
         WriteLog("Continue Game\n");
         break;
     case kNrReset:
-        // Seam: the FLIMBS_HUD window's reset.
+        HudClosePopups();
         FlimbsGameBase::ResetForLevel();
         break;
     case kNrFinished:
@@ -551,7 +551,8 @@ void TeamChange(const uint8_t* r)
     SetPlayerGroup(*player, group);
     if (GameServer* server = CurrentServer())
         server->Republish();
-    // Seam: the HUD's group display of the local player.
+    if (player == Controller().localPlayer && group < kGroupCount)
+        ShowLocalGroup(group); // a spectator has no belt of its own
 }
 
 void NetLoad(const uint8_t* r)
@@ -576,7 +577,8 @@ void FinishLevelLoad(bool startLevel)
     const int kind = LevelKind();
     if (kind != 1)
         SessionGame().StartLevelMusic(1.0f);
-    // Seam: the flimb lists' refresh and the game view's keyboard focus.
+    // Flimb lists are gathered afresh by each query, so none is kept to be refreshed here.
+    FocusGameView();
     if (GameServer* server = CurrentServer()) {
         server->SetUpdateCounter(ClientUpdateCounter());
         server->NewSessionId();

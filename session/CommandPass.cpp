@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "game/GameController.h"
+#include "game/GameHooks.h"
 #include "game/LevelGlobals.h"
 #include "modes/ModeServices.h"
 #include "session/ClientCommandState.h"
@@ -211,7 +212,7 @@ void RunClientCommands()
     if (state.checkpoint && state.sessionKind == kSessionLive) {
         const std::string path = CurrentProfile().CheckpointPath(SessionGame().LoadedLevel().name, true, 0, false);
         GameClient::SavePlayback(path, true);
-        // Seam: the FLIMBS_HUD window's checkpoint event.
+        HudRefresh(); // the restore button shows now that the level has a checkpoint
     }
     state.checkpoint = false;
 }

@@ -24,6 +24,7 @@
 #include "session/GameSessions.h"
 #include "session/NetInfoFile.h"
 #include "session/SessionConsole.h"
+#include "session/SessionHooks.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
 
@@ -307,8 +308,10 @@ void GameServer::StateStep()
         PingTick(true);
         if (CompareChecksums() == 2) {
             PostLocal("Player has an invalid checksum.  Try another level.");
-            if (SessionGame().PlayKind() == 1 && CurrentGameModeIndex() == 4)
-                WriteLog("Restarting the level\n"); // Seam: RestartLevel of the HUD's buttons.
+            if (SessionGame().PlayKind() == 1 && CurrentGameModeIndex() == 4) {
+                WriteLog("Restarting the level\n");
+                RestartLevelForAll();
+            }
         }
         if (StatsMatchSetting()) {
             for (const auto& player : Controller().players) {

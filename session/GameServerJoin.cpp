@@ -27,6 +27,7 @@
 #include "session/GameSessions.h"
 #include "session/NetInfoFile.h"
 #include "session/SessionConsole.h"
+#include "session/SessionHooks.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
 
@@ -156,8 +157,10 @@ void GameServer::EnsureAdmin(int reason, bool republish)
         return;
     }
     if (reason == 0 && SessionGame().PlayKind() == 1 &&
-        (Controller().runState != kRunNone || ClientUpdateCounter() > 0))
-        WriteLog("Restarting the level\n"); // Seam: RestartLevel of the HUD's buttons.
+        (Controller().runState != kRunNone || ClientUpdateCounter() > 0)) {
+        WriteLog("Restarting the level\n");
+        RestartLevelForAll();
+    }
 }
 
 void GameServer::SetPublic(bool on)

@@ -60,7 +60,8 @@ void FlimbsGameBase::ResetForLevel()
     CommandState().ClearForLevel();
     SessionGame().ResetLevel();
     CloseLevelLoadingWindow();
-    // Seam: the session window stays shown until the HUD takes over the screen.
+    // The window stays shown: only shown windows are updated, and this one runs the
+    // session. The HUD, opened in front of it for the level, covers it.
 }
 
 void FlimbsGameBase::CloseCommon()

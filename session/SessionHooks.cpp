@@ -48,6 +48,24 @@ bool OfferLevelIntro()
     return Hud().showLevelIntro && Hud().showLevelIntro();
 }
 
+void RestartLevelForAll()
+{
+    if (Hud().restartLevel)
+        Hud().restartLevel();
+}
+
+void ShowLocalGroup(int group)
+{
+    if (Hud().showLocalGroup)
+        Hud().showLocalGroup(group);
+}
+
+void FocusGameView()
+{
+    if (Hud().focusGameView)
+        Hud().focusGameView();
+}
+
 void ShowFrontEndMenus()
 {
     if (Screens().showFrontEnd)

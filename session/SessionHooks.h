@@ -18,6 +18,12 @@ struct SessionHudHooks {
     // A single-player level is loaded and about to be played: the HUD shows the level's
     // intro, whose Start begins the match. False when nothing was shown (no HUD).
     std::function<bool()> showLevelIntro;
+    // The server reloads the current level for everyone (the HUD's restart).
+    std::function<void()> restartLevel;
+    // The local player changed group: the HUD's belt and view follow it.
+    std::function<void(int group)> showLocalGroup;
+    // The game view takes the keyboard focus.
+    std::function<void()> focusGameView;
 };
 void SetSessionHudHooks(SessionHudHooks hooks);
 
@@ -34,4 +40,7 @@ void CloseLevelHud();
 Primitive* MakePlaybackControls();
 // False (the level's intro is not shown) while the hook is empty.
 bool OfferLevelIntro();
+void RestartLevelForAll();
+void ShowLocalGroup(int group);
+void FocusGameView();
 void ShowFrontEndMenus();
