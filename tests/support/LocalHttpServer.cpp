@@ -49,39 +49,6 @@ std::string ReasonPhrase(int status)
     }
 }
 
-// The part named "data" of a multipart/form-data body.
-bool FindFormData(const std::string& contentType, const std::string& body, std::string& data)
-{
-    const size_t key = Lower(contentType).find("boundary=");
-    if (key == std::string::npos)
-        return false;
-    std::string boundary = contentType.substr(key + 9);
-    if (!boundary.empty() && boundary.front() == '"')
-        boundary = boundary.substr(1, boundary.find('"', 1) - 1);
-    boundary = boundary.substr(0, boundary.find(';'));
-    const std::string delimiter = "--" + boundary;
-    size_t at = body.find(delimiter);
-    while (at != std::string::npos) {
-        size_t start = at + delimiter.size();
-        if (body.compare(start, 2, "--") == 0)
-            break;
-        start += 2; // CRLF after the delimiter
-        const size_t headersEnd = body.find("\r\n\r\n", start);
-        if (headersEnd == std::string::npos)
-            return false;
-        const size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
-        if (next == std::string::npos)
-            return false;
-        const std::string partHeaders = Lower(body.substr(start, headersEnd - start));
-        if (partHeaders.find("name=\"data\"") != std::string::npos) {
-            data = body.substr(headersEnd + 4, next - headersEnd - 4);
-            return true;
-        }
-        at = next + 2;
-    }
-    return false;
-}
-
 // Every part of a multipart/form-data body, by the name in its Content-Disposition.
 std::map<std::string, std::string> FindFormFields(const std::string& contentType, const std::string& body)
 {
@@ -115,6 +82,17 @@ std::map<std::string, std::string> FindFormFields(const std::string& contentType
         at = next + 2;
     }
     return fields;
+}
+
+// The part named "data" of a multipart/form-data body.
+bool FindFormData(const std::string& contentType, const std::string& body, std::string& data)
+{
+    const std::map<std::string, std::string> fields = FindFormFields(contentType, body);
+    const auto part = fields.find("data");
+    if (part == fields.end())
+        return false;
+    data = part->second;
+    return true;
 }
 
 void SendAll(int fd, const std::string& bytes)
