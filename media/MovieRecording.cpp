@@ -150,8 +150,9 @@ AviRecorder* CurrentRecorder()
     return dynamic_cast<AviRecorder*>(DXManager::MovieAviWriter());
 }
 
-// The recording ends; the game goes on.
-void StopForFailure(const std::string& name, const std::string& reason)
+// The recording ends; the game goes on. The texts are copies: the recorder that holds them
+// is deleted on the way.
+void StopForFailure(std::string name, std::string reason)
 {
     WriteLog("Movie recording stopped: %s: %s\n", name.c_str(), reason.c_str());
     DXManager::SetMovieRecording(false);
