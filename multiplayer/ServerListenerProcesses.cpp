@@ -3,6 +3,7 @@
 #include "app/GameClock.h"
 #include "app/GameException.h"
 #include "app/Log.h"
+#include "net/BackgroundWorkers.h"
 #include "net/FormPost.h"
 #include "net/ServerListing.h"
 #include "net/flimbsworld.pb.h"
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 LanServerListenerProcess::LanServerListenerProcess()
 {
@@ -105,7 +105,7 @@ void InternetServerListenerProcess::RequestListing(bool fullListing)
         shared_->requestRunning = true;
     }
     try {
-        std::thread(RunListingRequest, shared_, fullListing, url).detach();
+        StartBackgroundWorker([shared = shared_, fullListing, url] { RunListingRequest(shared, fullListing, url); });
     } catch (const std::system_error& error) {
         WriteLog("Thread post error %d\n", error.code().value());
         std::lock_guard lock(shared_->mutex);

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "media/SoundManager.h"
+#include "net/BackgroundWorkers.h"
 #include "net/WebStats.h"
 
 #include <curl/curl.h>
@@ -55,6 +56,7 @@ void StopNetworkLibrary()
 {
     if (!httpStarted)
         return;
+    JoinBackgroundWorkers();
     curl_global_cleanup();
     httpStarted = false;
 }

@@ -1,5 +1,6 @@
 // The internet server listing process against a local HTTP server.
 #include "multiplayer/ServerListenerProcesses.h"
+#include "net/BackgroundWorkers.h"
 #include "net/flimbsworld.pb.h"
 #include "../support/LocalHttpServer.h"
 #include "../support/LogCapture.h"
@@ -67,6 +68,8 @@ flimbsworld::ServerInfo QueryOf(const HttpRequestRecord& request)
 class InternetListing : public ::testing::Test {
 protected:
     InternetListing() : stats(http.Url("/")) {}
+    // Abandoned requests run on; none may outlive the test's web server.
+    ~InternetListing() override { JoinBackgroundWorkers(); }
 
     std::unique_ptr<InternetServerListenerProcess> MakeProcess()
     {

@@ -5,6 +5,7 @@
 #include "multiplayer/MultiplayerSessions.h"
 #include "multiplayer/ServerBrowser.h"
 #include "multiplayer/ServerListenerProcesses.h"
+#include "net/BackgroundWorkers.h"
 #include "net/LanServerListener.h"
 #include "session/GameClient.h"
 #include "session/GameSessions.h"
@@ -66,6 +67,7 @@ protected:
     ~ServerBrowser() override
     {
         CloseAllWindows();
+        JoinBackgroundWorkers();
         SessionFactory() = savedFactory;
         browseInternet = savedSource;
     }
