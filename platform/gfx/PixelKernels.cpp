@@ -318,6 +318,26 @@ void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, 
 
 namespace {
 
+// One to three pixels into the low lanes of a register, and back.
+inline __m128i LoadPartial(const uint32_t* p, int n)
+{
+    if (n == 1)
+        return _mm_cvtsi32_si128(int(p[0]));
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return n == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(int(p[2])));
+}
+
+inline void StorePartial(uint32_t* p, int n, __m128i v)
+{
+    if (n == 1) {
+        p[0] = uint32_t(_mm_cvtsi128_si32(v));
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (n == 3)
+        p[2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+}
+
 template <BlendKind kKind, bool kMasked>
 inline __m128i BlendBlock(__m128i s, __m128i d, __m128i fill, __m128i m)
 {
@@ -374,20 +394,15 @@ void BlendRun(const BlendConfig& config, const uint32_t* src, const uint32_t* ke
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), r);
     }
     if (i < count) {
-        // The last one to three pixels go through the same block, padded.
-        alignas(16) uint32_t s4[4] = {}, d4[4] = {}, k4[4] = {};
+        // The last one to three pixels go through the same block, loaded and stored in
+        // registers (a padded copy in memory stalls the loads that follow it).
         const int rest = count - i;
-        for (int j = 0; j < rest; ++j) {
-            s4[j] = src[i + j];
-            d4[j] = target[i + j];
-            k4[j] = keep ? keep[i + j] : 0xFFFFFFFFu;
-        }
-        const __m128i m = kMasked ? mask(k4) : writeMask;
-        const __m128i r = BlendBlock<kKind, kMasked>(_mm_load_si128(reinterpret_cast<const __m128i*>(s4)),
-                                                     _mm_load_si128(reinterpret_cast<const __m128i*>(d4)), fill, m);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d4), r);
-        for (int j = 0; j < rest; ++j)
-            target[i + j] = d4[j];
+        const __m128i s = LoadPartial(src + i, rest);
+        const __m128i d = LoadPartial(target + i, rest);
+        __m128i m = writeMask;
+        if constexpr (kMasked)
+            m = keep ? _mm_and_si128(writeMask, LoadPartial(keep + i, rest)) : writeMask;
+        StorePartial(target + i, rest, BlendBlock<kKind, kMasked>(s, d, fill, m));
     }
 }
 

@@ -262,6 +262,8 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
         } else {
             ts.s[st] = plane(s[0], s[1], s[2]);
             ts.t[st] = plane(t[0], t[1], t[2]);
+            ts.sStep[st] = ToFixed16(ts.s[st].dx);
+            ts.tStep[st] = ToFixed16(ts.t[st].dx);
         }
     }
 }
@@ -416,7 +418,7 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
         const Sampler& sampler = *ts.sampler[st];
         if (!ts.perspective) {
             tex_[st] = FetchAffine(sampler, ToFixed16(ts.s[st].At(fx, fy)), ToFixed16(ts.t[st].At(fx, fy)),
-                                   ToFixed16(ts.s[st].dx), ToFixed16(ts.t[st].dx), count, texels_[st]);
+                                   ts.sStep[st], ts.tStep[st], count, texels_[st]);
         } else {
             const double w = sampler.view.width, h = sampler.view.height;
             for (int i = 0; i < count; ++i) {
