@@ -96,7 +96,7 @@ TEST(IceJoin, AJoinerThroughTheWorldServerPlaysThreeHundredUpdatesInStep)
     std::printf("ice join: %zu hashes in step\n", comparison.common);
     EXPECT_EQ(comparison.firstDifference, 0u);
     EXPECT_GE(comparison.common, size_t(kIceUpdates / 100)) << text.substr(0, 2000);
-    EXPECT_EQ(text.find("LEFT"), std::string::npos) << text.substr(text.find("LEFT") == std::string::npos ? 0 : text.find("LEFT"));
+    EXPECT_EQ(text.find("LEFT EARLY"), std::string::npos) << "the joiner's session ended early";
 }
 
 // ---- The joining process ------------------------------------------------------------------
@@ -121,7 +121,7 @@ TEST(IceJoinPeer, Client)
     std::ofstream file(out);
     file << log.Copy();
     if (session->IsClosing())
-        file << "LEFT\n";
+        file << "\nLEFT EARLY\n";
     EXPECT_TRUE(ended);
     CloseAllWindows();
 }

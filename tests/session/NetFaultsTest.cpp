@@ -110,8 +110,9 @@ TEST(NetFaults, ClientsBehindAFaultyRelayStayInStepOrAreToldAndLeave)
         std::printf("client %zu: %zu hashes in step, %s%s\n", i, comparison.common, caughtUp ? "caught up, " : "",
                     left == std::string::npos ? "stayed" : text.substr(left).c_str());
         // A gap is answered by asking to catch up before anything else.
-        if (gap)
+        if (gap) {
             EXPECT_NE(text.find("Asking the server to catch up with the match"), std::string::npos);
+        }
         if (left == std::string::npos)
             EXPECT_GE(comparison.common, size_t(kFaultsUpdates / 100 - 1)) << "stayed, so in step to the end";
         else
