@@ -294,6 +294,9 @@ ServerBrowserInterface::ServerBrowserInterface()
     internetToggle_ = makeToggle("Internet", 250.0f, true);
     lanToggle_ = makeToggle("LAN", 500.0f, false);
 
+    // Seam: the turning globe "EARTH_SCENE" with its server markers, the selected server's
+    // host window (level preview, Play) and the filter panel stand on the planet scenes that
+    // the campaign planet work builds; until then the grid's activation joins.
     gridWindow_ = new ServerGridWindow;
     gridWindow_->SetPosition(40.0f, 120.0f);
     AddChild(gridWindow_);
