@@ -183,6 +183,12 @@ uint32_t PicturesDropped()
     return recorder ? recorder->Writer().PicturesDropped() : 0;
 }
 
+bool HasRoom()
+{
+    AviRecorder* recorder = CurrentRecorder();
+    return !recorder || recorder->Writer().HasRoom();
+}
+
 void SetTuning(const Tuning& tuning) { Globals().tuning = tuning; }
 
 } // namespace MovieRecording

@@ -28,6 +28,8 @@ std::string CurrentFile();
 // Movie frames in it so far, and pictures the writer had no room for.
 uint32_t FramesRecorded();
 uint32_t PicturesDropped();
+// A frame captured now would be kept (also when nothing is recorded).
+bool HasRoom();
 
 struct Tuning {
     int jpegQuality = 90;

@@ -66,12 +66,17 @@ protected:
             files.insert(entry.path().string());
         return files;
     }
-    // One pass of the game's loop: the clock, the windows, the frame, its capture.
+    // One pass of the game's loop: the clock, the windows, the frame, its capture. The
+    // game drops a frame the encoder has no room for; here the loop waits for the encoder
+    // (bounded), so the frames a test counts do not depend on the machine's load.
     static void Frame()
     {
         gameClock.Update();
         Step(16);
         DrawFrameLikeTheGame();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!::MovieRecording::HasRoom() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         CaptureRecordedFrame();
     }
     static std::vector<uint32_t> BackBuffer()
