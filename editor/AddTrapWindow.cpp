@@ -25,13 +25,13 @@
 
 namespace {
 
-constexpr int32_t kBackgroundKind = 34;
-constexpr const char* kHologramImage = "Graphics\\Primitives\\Virtual\\BackObjects\\mech_hologram_02.png";
-constexpr uint8_t kWalkType = 10;
+constexpr int32_t kPaletteBackgroundKind = 34;
+constexpr const char* kPaletteHologramImage = "Graphics\\Primitives\\Virtual\\BackObjects\\mech_hologram_02.png";
+constexpr uint8_t kNewFlimbType = 10;
 constexpr int32_t kNewFlimbEnergy = 13023;
 
 // The new object alone in the selection, recorded as created so that undo takes it away.
-MapObject* AddAsCreated(MapEditor& editor, std::unique_ptr<MapObject> object)
+MapObject* AddToEditorAsCreated(MapEditor& editor, std::unique_ptr<MapObject> object)
 {
     editor.selection.clear();
     MapObject* added = editor.AddObject(std::move(object), true, editor.IsOpen(), -1, true);
@@ -41,7 +41,7 @@ MapObject* AddAsCreated(MapEditor& editor, std::unique_ptr<MapObject> object)
 }
 
 // The group chosen in the group settings window; group 0 without one.
-uint8_t ChosenGroup(MapEditor& editor)
+uint8_t GroupChosenForNewFlimbs(MapEditor& editor)
 {
     Primitive* selector = editor.FindChild("GroupSelector");
     const int group = selector ? selector->GetIntValue() : 0;
@@ -169,13 +169,13 @@ MapObject* AddTrapToEditor(MapEditor& editor, int32_t kind)
     std::unique_ptr<Trap> trap = Trap::Create(kind);
     if (!trap)
         return nullptr;
-    if (kind == kBackgroundKind)
-        trap->SetImage(kHologramImage);
+    if (kind == kPaletteBackgroundKind)
+        trap->SetImage(kPaletteHologramImage);
     auto placed = std::make_unique<MapTrap>(std::move(trap));
     int x = 0, y = 0;
     EditorViewCentre(editor, x, y);
     placed->SetPosition(x, y);
-    return AddAsCreated(editor, std::move(placed));
+    return AddToEditorAsCreated(editor, std::move(placed));
 }
 
 void AddTrapOfKind(Button* button)
@@ -193,10 +193,10 @@ MapObject* AddFlimb(MapEditor& editor)
     flimb->Init();
     int x = 0, y = 0;
     EditorViewCentre(editor, x, y);
-    flimb->Setup(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, ChosenGroup(editor), kWalkType, 0,
+    flimb->Setup(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, GroupChosenForNewFlimbs(editor), kNewFlimbType, 0,
                  kNewFlimbEnergy, 0, 1);
     auto placed = std::make_unique<MapFlimb>(std::move(flimb));
     placed->SetPosition(x, y);
     // Seam: the tool bar's windows close here once the editor HUD brings them.
-    return AddAsCreated(editor, std::move(placed));
+    return AddToEditorAsCreated(editor, std::move(placed));
 }

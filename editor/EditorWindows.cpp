@@ -38,7 +38,7 @@ constexpr const char* kNewLevelTemplate = "Level\\new.flevel";
 constexpr const char* kNewLevelTitle = "Untitled";
 
 // Places a window of the editor with its top left at the pointer (virtual units).
-void PlaceAtPointer(Primitive* window)
+void PlaceEditorWindowAtPointer(Primitive* window)
 {
     int x = 0, y = 0;
     GetPointerPosition(&x, &y);
@@ -84,7 +84,7 @@ PrimContainer* OpenGameModeOptions(Primitive* control)
     layout.FitContainer();
     window->AdjustSize(0, 0.0f, 0.0f);
     if (control)
-        PlaceAtPointer(window);
+        PlaceEditorWindowAtPointer(window);
     editor.AddChild(window);
     return window;
 }

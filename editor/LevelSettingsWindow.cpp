@@ -27,13 +27,13 @@
 
 namespace {
 
-constexpr const char* kScrollFolder = "Graphics\\Menu\\ScrollBar";
-constexpr const char* kPreLevelIconFolder = "Graphics\\HUD\\PreLevelIcons";
-constexpr const char* kDefaultPreLevelIcon = "Graphics\\HUD\\PreLevelIcons\\cooperative.png";
+constexpr const char* kSettingsScrollFolder = "Graphics\\Menu\\ScrollBar";
+constexpr const char* kSettingsPreLevelIconFolder = "Graphics\\HUD\\PreLevelIcons";
+constexpr const char* kSettingsDefaultPreLevelIcon = "Graphics\\HUD\\PreLevelIcons\\cooperative.png";
 constexpr int kOfferedModeCount = 6; // the mode table's seventh row is not offered
 
 // A whole number, or nothing for a text that is not one.
-bool ParseIndex(const std::string& text, int& out)
+bool ParseSettingsIndex(const std::string& text, int& out)
 {
     if (text.empty())
         return false;
@@ -45,13 +45,13 @@ bool ParseIndex(const std::string& text, int& out)
     return true;
 }
 
-bool ConsoleTextEmpty(const char* name)
+bool SettingsConsoleTextEmpty(const char* name)
 {
     const ConsoleParam* param = ConsoleParam::Find(name);
     return !param || param->GetString().empty();
 }
 
-void SizeList(ListBox* list, float width, int rows)
+void SizeSettingsList(ListBox* list, float width, int rows)
 {
     if (list)
         list->SetSize(width, DesignUnitsY(18.0f * static_cast<float>(rows) + 6.0f));
@@ -168,7 +168,7 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
             return nullptr;
         for (const std::string& item : items)
             list->AddItem(item);
-        SizeList(list, editWidth, static_cast<int>(items.size()));
+        SizeSettingsList(list, editWidth, static_cast<int>(items.size()));
         list->SetSelection(selected, false);
         if (!tip.empty())
             layout.SetTip(list, TranslateText(tip));
@@ -239,7 +239,7 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
 
     layout.AddCaption(TranslateText("Size"), "width");
     const auto addStep = [&](const char* key, const char* file, const char* tip, const char* field, int delta) {
-        if (GraphicButton* step = layout.AddImageButton(key, kScrollFolder, file, 1)) {
+        if (GraphicButton* step = layout.AddImageButton(key, kSettingsScrollFolder, file, 1)) {
             step->onClick = [this, field, delta](Primitive*, Button*) { StepLevelSize(field, delta); };
             layout.SetTip(step, TranslateText(tip));
         }
@@ -313,9 +313,9 @@ void LevelSettingsWindow::BuildMorePage(FlimbsLayoutEngine& layout)
         layout.SetTip(zoom, TranslateText("Zoom to the flimb with this id when the level starts"));
 
     layout.AddCaption(TranslateText("Pre-Level Icon"), "prelevelicon");
-    if (ImageChooser* icon = layout.AddImageChooser("prelevelicon", kPreLevelIconFolder, "*.png", kDefaultPreLevelIcon)) {
+    if (ImageChooser* icon = layout.AddImageChooser("prelevelicon", kSettingsPreLevelIconFolder, "*.png", kSettingsDefaultPreLevelIcon)) {
         icon->onChange = [this](Primitive*, ComboBox*) { MarkChanged("prelevelicon"); };
-        Hold("prelevelicon", Held::Kind::Image, icon, kDefaultPreLevelIcon);
+        Hold("prelevelicon", Held::Kind::Image, icon, kSettingsDefaultPreLevelIcon);
     }
     layout.Finish();
     layout.FitContainer();
@@ -365,7 +365,7 @@ bool LevelSettingsWindow::SetFieldText(const std::string& field, const std::stri
     case Held::Kind::ListByText: {
         auto* list = dynamic_cast<ListBox*>(held.control);
         int index = list ? list->FindText(0, text) : -1;
-        if (list && index < 0 && held.kind == Held::Kind::ListByIndex && ParseIndex(text, index) &&
+        if (list && index < 0 && held.kind == Held::Kind::ListByIndex && ParseSettingsIndex(text, index) &&
             (index < 0 || index >= list->GetCount()))
             index = -1;
         if (list && index >= 0 && index < list->GetCount())
@@ -380,7 +380,7 @@ bool LevelSettingsWindow::SetFieldText(const std::string& field, const std::stri
         int index = -1;
         if (combo && held.kind == Held::Kind::ComboByText)
             index = combo->FindItem(text);
-        else if (combo && ParseIndex(text, index) && (index < 0 || index >= combo->GetCount()))
+        else if (combo && ParseSettingsIndex(text, index) && (index < 0 || index >= combo->GetCount()))
             index = -1;
         if (combo && index >= 0)
             combo->SetSelection(index, false);
@@ -479,7 +479,7 @@ void LevelSettingsWindow::GenerateLevelName()
 
 void LevelSettingsWindow::OnPermissionChanged()
 {
-    if (ConsoleTextEmpty("username") || ConsoleTextEmpty("password"))
+    if (SettingsConsoleTextEmpty("username") || SettingsConsoleTextEmpty("password"))
         ShowMessageBox("Error", "You must enter a username and password before you can alter level permissions.");
 }
 
