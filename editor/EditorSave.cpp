@@ -17,6 +17,7 @@
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "media/KBManager.h"
+#include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "traps/ModifyLandTrap.h"
 #include "world/ConsoleValues.h"
@@ -321,8 +322,12 @@ LevelDescription DescribeLevel(const MapEditor& editor, bool testCopy)
     level.zoomFlimbId = static_cast<uint32_t>(FieldInt(editor, "zoomFlimbID"));
     level.groups = editor.groups;
     level.defaultGroup = FieldInt(editor, "default_group");
-    // Seam: the game mode's own settings ("gamemode_data") come with the level settings
-    // window's game mode object.
+    // The mode's own options: from the editor's mode object (the level settings' choice),
+    // made with its defaults when the level has none of that mode yet.
+    if (level.gameMode >= 0 && (!CurrentGameMode() || CurrentGameModeIndex() != level.gameMode))
+        CreateCurrentGameMode(level.gameMode);
+    if (GameMode* mode = CurrentGameMode(); mode && CurrentGameModeIndex() == level.gameMode)
+        level.writeModeData = [mode](xmlNode* node) { mode->WriteOptions(node); };
     return level;
 }
 

@@ -1,8 +1,11 @@
 #include "editor/EditorScreen.h"
 
+#include "editor/EditorWindows.h"
+
 #include "app/GameClock.h"
 #include "app/Log.h"
 #include "editor/EditorOptionsFile.h"
+#include "editor/EditorWindows.h"
 #include "game/EditorViewPort.h"
 #include "game/ViewDraw.h"
 #include "gui/GuiDevice.h"
@@ -141,9 +144,10 @@ void EditorScreen::Opened(MapEditor& editor)
     }
     SetDefaultOptions();
     LoadEditorOptions(editor, *this);
-    // Seam: the editor HUD builds its resident windows ("Level-Settings", "Group Settings")
-    // here; until it exists the level's settings live in the model's named fields.
-    editor.SetLevelSize(1024, 1024);
+    BuildEditorWindows(editor);
+    // A second Open after a load keeps the loaded level's size.
+    if (editor.width <= 0 || editor.height <= 0)
+        editor.SetLevelSize(1024, 1024);
     ReleaseOverlays();
     gridOverlay_ = ImageCache::GetImage("Graphics\\HUD\\LevelEditor\\hash.png");
     hotspotOverlay_ = ImageCache::GetImage("Graphics\\HUD\\LevelEditor\\hotspot.png");

@@ -4,6 +4,7 @@
 #include "app/StringUtil.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/EditorWindows.h"
 #include "game/LevelLoader.h"
 #include "game/LevelNames.h"
 #include "gui/WindowList.h"
@@ -32,8 +33,7 @@ bool EditLevel(const std::string& levelFile)
 
 bool EnterLevelEditor()
 {
-    WriteLog("Cannot enter the level editor: no level editor available\n");
-    return false;
+    return ShowLevelEditorStartMenu();
 }
 
 PrimContainer* CreatePackageCreatorWindow()

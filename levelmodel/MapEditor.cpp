@@ -112,6 +112,8 @@ void MapEditor::ResetSettings()
 {
     fields_.clear();
     lists_.clear();
+    if (settingsStore)
+        settingsStore->ResetFields();
     groups = {};
     for (size_t slot = 0; slot < groups.size(); ++slot)
         groups[slot].slot = static_cast<uint8_t>(slot);
@@ -478,28 +480,35 @@ void MapEditor::FixObjectIds()
 
 void MapEditor::SetFieldText(const std::string& field, const std::string& text)
 {
-    fields_[field] = text;
+    if (!settingsStore || !settingsStore->SetFieldText(field, text))
+        fields_[field] = text;
 }
 
 void MapEditor::SetFieldValue(const std::string& field, int32_t value)
 {
-    fields_[field] = std::to_string(value);
+    SetFieldText(field, std::to_string(value));
 }
 
 std::string MapEditor::FieldText(const std::string& field) const
 {
+    if (std::string held; settingsStore && settingsStore->FieldText(field, held))
+        return held;
     const auto it = fields_.find(field);
     return it == fields_.end() ? std::string() : it->second;
 }
 
 void MapEditor::AddFieldEntry(const std::string& field, const std::string& entry)
 {
-    lists_[field].push_back(entry);
+    if (!settingsStore || !settingsStore->AddFieldEntry(field, entry))
+        lists_[field].push_back(entry);
 }
 
 const std::vector<std::string>& MapEditor::FieldEntries(const std::string& field) const
 {
     static const std::vector<std::string> none;
+    if (settingsStore)
+        if (const std::vector<std::string>* held = settingsStore->FieldEntries(field))
+            return *held;
     const auto it = lists_.find(field);
     return it == lists_.end() ? none : it->second;
 }

@@ -11,6 +11,7 @@
 #include "game/MessageLog.h"
 #include "gui/PrimContainer.h"
 #include "levelmodel/EditorServices.h"
+#include "levelmodel/LevelSettingsStore.h"
 #include "levelmodel/LevelChooserEntry.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/UndoHistory.h"
@@ -156,6 +157,8 @@ public:
     float viewZoom = 1.0f;
     int32_t rememberedTouchscreen = 0;
     std::string path;
+    // The level settings window while it exists (it registers and unregisters itself).
+    ILevelSettingsStore* settingsStore = nullptr;
 
 private:
     ObjectList* ListOf(int kind);

@@ -144,6 +144,9 @@ TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulatio
     ASSERT_TRUE(doc);
     EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
     EXPECT_NE(first.find("<gamemode>QuantumQuarrel</gamemode>"), std::string::npos);
+    xmlNode* modeData = XmlGetChild(XmlChildren(XmlGetChild(XmlChildren(XmlRoot(doc.get())), "globals")), "gamemode_data");
+    ASSERT_NE(modeData, nullptr);
+    EXPECT_NE(XmlGetChild(XmlChildren(modeData), "allow_paint"), nullptr) << "the mode's options are written";
 
     // Read back for editing and saved again: the same document.
     manager->IndexNames(nullptr, 0, nullptr);

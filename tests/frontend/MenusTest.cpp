@@ -92,11 +92,18 @@ TEST_F(MenusTest, ExtrasRowsBackAndTheCreditsRowWithoutATip)
     EXPECT_EQ(tips->TipFor(Find("icon_4")), "");
     EXPECT_EQ(tips->TipFor(Find("Level Editor")), "Create new maps or edit existing ones");
 
-    // Rows whose screens are not there yet keep the player in the extras.
+    // "Level Editor" opens the editor's start menu, whose "Back" leads to the main menu.
     Press("Level Editor");
     Step(16);
-    EXPECT_NE(Find("Extra Menu"), nullptr);
+    EXPECT_EQ(Find("Extra Menu"), nullptr);
+    ASSERT_NE(Find("premap_menu"), nullptr);
+    Press("back_button");
+    Step(16);
+    EXPECT_EQ(Find("premap_menu"), nullptr);
+    EXPECT_NE(Find(MainMenu::kName), nullptr);
 
+    Press("Extras");
+    Step(16);
     Press("back_button");
     Step(16);
     EXPECT_EQ(Find("Extra Menu"), nullptr);

@@ -445,6 +445,17 @@ bool TrapIcon(cairo_t* cr, const ImageSpec& s, int)
         cairo_line_to(cr, cx, cy - r * 0.08);
         cairo_close_path(cr);
         cairo_fill(cr);
+    } else if (s.part == "mark") {
+        // A plain mark for kinds without a symbol of their own: a diamond in a ring.
+        cairo_set_line_width(cr, std::max(1.5, r * 0.12));
+        cairo_arc(cr, cx, cy, r * 0.62, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx, cy - r * 0.4);
+        cairo_line_to(cr, cx + r * 0.4, cy);
+        cairo_line_to(cr, cx, cy + r * 0.4);
+        cairo_line_to(cr, cx - r * 0.4, cy);
+        cairo_close_path(cr);
+        cairo_fill(cr);
     } else {
         return false;
     }

@@ -1,0 +1,63 @@
+// The editor's start menu in the menu backdrop, and its "New": the template level in the
+// editor with the level settings window as the store of its fields.
+#include "EditorWindowsFixture.h"
+
+#include "app/UserFolders.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorWindows.h"
+#include "editor/LevelSettingsWindow.h"
+#include "frontend/menus/FlimbsMenuTemplate.h"
+#include "levelmodel/EditorScreenHook.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+class EditorStartMenu : public EditorWindowsFixture {
+protected:
+    void SetUp() override
+    {
+        EditorWindowsFixture::SetUp();
+        SetProgramFolder(FLIMBS_GAME_DIR);
+    }
+    void TearDown() override
+    {
+        editor.Reset();
+        SetEditorScreen(nullptr); // "New" installs the editor's screen
+        EditorWindowsFixture::TearDown();
+    }
+};
+
+TEST_F(EditorStartMenu, ShowsCentredAt330AndLogsItself)
+{
+    LogCapture log;
+    ASSERT_TRUE(EnterLevelEditor());
+    Primitive* menu = FindOpenWindow("premap_menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(FindOpenWindow(FlimbsMenuTemplate::kName), nullptr);
+    EXPECT_NE(log.Text().find("Front end: premap_menu"), std::string::npos) << log.Text();
+    EXPECT_NE(FindOpenWindow("new_level"), nullptr);
+    EXPECT_NE(FindOpenWindow("back_button"), nullptr);
+}
+
+TEST_F(EditorStartMenu, NewOpensTheTemplateWithATitleAndAHiddenFilename)
+{
+    ScopedConsoleText user("username", "ann");
+    ASSERT_TRUE(EnterLevelEditor());
+    Press(FindOpenWindow("new_level"));
+    Step(16);
+    EXPECT_EQ(FindOpenWindow("premap_menu"), nullptr);
+    ASSERT_TRUE(editor.IsOpen());
+    EXPECT_TRUE(IsWindowOpen(&editor));
+    ASSERT_NE(FindLevelSettingsWindow(editor), nullptr);
+    EXPECT_EQ(editor.FieldText("LevelTitle"), "Untitled");
+    EXPECT_EQ(editor.FieldText("LevelName"), "");
+    EXPECT_EQ(editor.FieldText("author"), "ann");
+    EXPECT_EQ(editor.FieldText("gamemode"), "CorralTheFlimb");
+    EXPECT_EQ(editor.FieldText("width"), "2048");
+    for (const char* hidden : {"LevelName", "LevelName_label", "gen"})
+        EXPECT_EQ(editor.FindChild(hidden)->visible, 0) << hidden;
+    EXPECT_TRUE(editor.Primitives().empty());
+    EXPECT_FALSE(editor.modified);
+}
+
+} // namespace
