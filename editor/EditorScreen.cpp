@@ -3,6 +3,9 @@
 #include "app/GameClock.h"
 #include "app/Log.h"
 #include "editor/EditorOptionsFile.h"
+#include "editor/EditorSelection.h"
+#include "game/GameHooks.h"
+#include "levelmodel/EditorPicking.h"
 #include "game/EditorViewPort.h"
 #include "game/ViewDraw.h"
 #include "gui/GuiDevice.h"
@@ -126,6 +129,10 @@ void EditorScreen::Opened(MapEditor& editor)
     if (Landscape* land = GameLandscape())
         land->ClearPrimitives();
     cursorName = "regular";
+    input = EditorInputState{};
+    // Drags reach the editor at every input update while a button is held.
+    editor.leftRepeat = RepeatSetting{1, 0, 0};
+    editor.rightRepeat = RepeatSetting{1, 0, 0};
     lastPrimitive = "Graphics\\primitives\\";
     editor.SetPosition(0.0f, 0.0f);
     editor.SetSize(1000.0f, 1000.0f);
@@ -459,26 +466,6 @@ void EditorScreen::Draw(MapEditor& editor)
     ++framesDrawn;
 }
 
-Primitive* EditorScreen::OnLeftButton(MapEditor& editor, int x, int y, int phase)
-{
-    return editor.ChildrenLeftButton(x, y, phase);
-}
-
-Primitive* EditorScreen::OnRightButton(MapEditor& editor, int x, int y, int phase)
-{
-    return editor.ChildrenRightButton(x, y, phase);
-}
-
-Primitive* EditorScreen::OnWheel(MapEditor& editor, int delta)
-{
-    return editor.ChildrenWheel(delta);
-}
-
-int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device)
-{
-    return editor.ChildrenKey(value, code, shift, device);
-}
-
 EditorScreen& TheEditorScreen()
 {
     static EditorScreen screen;
@@ -488,4 +475,19 @@ EditorScreen& TheEditorScreen()
 void InstallEditorScreen()
 {
     SetEditorScreen(&TheEditorScreen());
+    CurrentGameHooks().convertSelection = [] {
+        MapEditor& editor = Editor();
+        if (!editor.IsOpen())
+            return;
+        editor.CloseObjectPanel(false);
+        ConvertSelection(editor);
+        TheEditorScreen().OpenSelectionPanel(editor);
+    };
+    SetPanelRefresher([](MapObject* object) {
+        MapEditor& editor = Editor();
+        if (!editor.IsOpen() || !object || !editor.IsSelected(object) || !editor.propsPanel)
+            return;
+        editor.CloseObjectPanel(false);
+        TheEditorScreen().OpenSelectionPanel(editor);
+    });
 }
