@@ -16,6 +16,10 @@
 #include "levelmodel/MapTrap.h"
 #include "media/AnimSurface.h"
 #include "media/DXManager.h"
+#include "media/KBManager.h"
+#include "media/MSManager.h"
+#include "world/AnimationSpec.h"
+#include "editor/EditorSelection.h"
 #include "media/Draw2D.h"
 #include "media/FontManager.h"
 #include "media/Font.h"
@@ -40,6 +44,9 @@ constexpr uint32_t kSelectionColour = 0xFF00FF00u;
 constexpr uint32_t kHoverColour = 0xFFFFFF00u;
 constexpr uint32_t kGridColour = 0x60C0C0C0u;
 constexpr uint32_t kMetalHighlight = 0xFF40A0FFu;
+constexpr uint32_t kGuideColour = 0xFF80FFFFu;
+constexpr int kSlashKey = 0x35;
+constexpr int kGuideKey = 0x12; // E
 // 26 frames a second.
 constexpr float kFlimbFrameMs = 38.46154f;
 
@@ -410,9 +417,38 @@ void EditorScreen::DrawOverlays(MapEditor& editor)
                         linking->DrawEditorLinks(object, true);
         }
     }
-    // 3. The selection's bounds when it holds more than one object.
-    if (editor.selection.size() >= 2)
+    // 3. The object under the cursor while nothing is dragged and the cursor is outside
+    // the selection; the selection's bounds while dragging or when it holds several.
+    const EditorPoint cursor = ToWorld(editor, msManager.X(), msManager.Y());
+    const gfx::RECT& sel = editor.selectionBounds;
+    const bool inSelection = !editor.selection.empty() && cursor.x >= sel.left && cursor.x <= sel.right &&
+                             cursor.y >= sel.top && cursor.y <= sel.bottom;
+    if (!input.leftDragging && !inSelection)
+        if (MapObject* under = PickObjectAt(editor, options, cursor.x, cursor.y)) {
+            const gfx::RECT bounds = under->GetBounds();
+            OutlineWorldRect(bounds, kHoverColour);
+            if (under->GetZOrder() >= 0)
+                WorldText(static_cast<float>(bounds.left + 2), static_cast<float>(bounds.top + 2), kHoverColour,
+                          std::to_string(under->GetZOrder()));
+        }
+    if (input.leftDragging || editor.selection.size() >= 2)
         OutlineWorldRect(editor.selectionBounds, kHoverColour);
+    // 4. At the cursor: a flimb's sprite while "/" is held, else the guide lines of E.
+    if (kbManager.IsKeyDown(kSlashKey)) {
+        if (AnimSurface* sprite = AnimationSpec::GetGroupAnimation(0, kWalk, 0, false)) {
+            const ViewPlacement at = PlaceInView(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+            DrawTurnedFrame(sprite, 0, at.x, at.y, at.scale, at.scale, at.turn, kWhite);
+        }
+    } else if (kbManager.IsKeyDown(kGuideKey)) {
+        static constexpr int kGuides[8][2] = {{-200, -400}, {200, -400}, {400, -200}, {400, 200},
+                                              {200, 400},   {-200, 400}, {-400, 200}, {-400, -200}};
+        const ViewPlacement from = PlaceInView(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+        for (const auto& offset : kGuides) {
+            const ViewPlacement to =
+                PlaceInView(static_cast<float>(cursor.x + offset[0]), static_cast<float>(cursor.y + offset[1]));
+            Draw2D::DrawLine(from.x, from.y, to.x, to.y, kGuideColour);
+        }
+    }
     // 5. The grid.
     if (options.enableGrid)
         grid.Draw(kGridColour);
@@ -447,6 +483,20 @@ void EditorScreen::Draw(MapEditor& editor)
         RefreshVisibleLists(editor, visible);
     }
     objectsDrawnLastFrame = 0;
+    // Everything of the level stays inside the view's area of the screen.
+    GuiViewport kept;
+    GetDeviceViewport(&kept);
+    const int32_t clipLeft = std::clamp(viewArea.left, 0, GetScreenWidth());
+    const int32_t clipTop = std::clamp(viewArea.top, 0, GetScreenHeight());
+    const int32_t clipRight = std::clamp(viewArea.right, clipLeft, GetScreenWidth());
+    const int32_t clipBottom = std::clamp(viewArea.bottom, clipTop, GetScreenHeight());
+    GuiViewport clip = kept;
+    clip.X = static_cast<uint32_t>(clipLeft);
+    clip.Y = static_cast<uint32_t>(clipTop);
+    clip.Width = static_cast<uint32_t>(clipRight - clipLeft);
+    clip.Height = static_cast<uint32_t>(clipBottom - clipTop);
+    if (clip.Width > 0 && clip.Height > 0)
+        SetDeviceViewport(&clip);
     gfx::Device* device = DXManager::GetDevice();
     if (device) {
         device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 1);
@@ -463,6 +513,7 @@ void EditorScreen::Draw(MapEditor& editor)
     if (options.showTraps)
         DrawTrapPass(editor, false, refill, visible);
     DrawOverlays(editor);
+    SetDeviceViewport(&kept);
     ++framesDrawn;
 }
 

@@ -61,6 +61,8 @@ protected:
         InteractiveVP::foregroundTest = [] { return true; };
         EditorTestMessages().clear();
         SetEditorMessageSink([](const EditorSaveMessage& message) { EditorTestMessages().push_back(message); });
+        screenBefore_ = InstalledEditorScreen();
+        viewAreaBefore_ = screen().viewArea;
         InstallEditorScreen();
         SetCurrentEditor(&editor);
         editor.ClearObjects();
@@ -79,9 +81,14 @@ protected:
         CancelPicking();
         editor.Reset();
         SetCurrentEditor(nullptr);
-        SetEditorScreen(nullptr);
-        CurrentGameHooks().convertSelection = nullptr;
-        SetPanelRefresher(nullptr);
+        screen().viewArea = viewAreaBefore_;
+        if (screenBefore_) {
+            InstallEditorScreen(); // as the start-up left it
+        } else {
+            SetEditorScreen(nullptr);
+            CurrentGameHooks().convertSelection = nullptr;
+            SetPanelRefresher(nullptr);
+        }
         SetEditorMessageSink(nullptr);
         CloseAllWindows();
         ResetGuiInput();
@@ -199,4 +206,6 @@ protected:
 
 private:
     int savedWidth_ = 0, savedHeight_ = 0;
+    IEditorScreen* screenBefore_ = nullptr;
+    gfx::RECT viewAreaBefore_{};
 };
