@@ -195,6 +195,34 @@ TEST_F(EditorSaveTest, SavedLevelMatchesTheGoldenFile)
     EXPECT_EQ(saved, expected);
 }
 
+std::string ReadLogTail()
+{
+    std::ifstream in(GetUserPath("Cache\\Log\\flimbs.log"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
+}
+
+// The saved level plays in levelrun (its own process, the same user folder).
+class EditorSaveLevelrun : public EditorSaveTest {};
+
+TEST_F(EditorSaveLevelrun, TheSavedLevelPlays)
+{
+    ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+    const std::string root = GetUserRoot();
+    const std::string command = "FLIMBS_HOME='" + root + "' SDL_VIDEODRIVER=offscreen '" +
+                                std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' m_lcs_quarrel-hill --updates 200 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        status = pclose(pipe);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("saved="), std::string::npos) << output << ReadLogTail();
+}
+
 TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)
 {
     struct Case {
