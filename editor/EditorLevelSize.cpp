@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kMinLevelWidth = 1024;
-constexpr int32_t kMinLevelHeight = 768;
+constexpr int32_t kSmallestResizeWidth = 1024;
+constexpr int32_t kSmallestResizeHeight = 768;
 constexpr int32_t kLevelSizeStep = 128;
 constexpr int kMorphTypes = 11;
 constexpr uint8_t kUnlimitedMorphs = 199;
@@ -71,7 +71,7 @@ bool ResizeLevel(MapEditor& editor, EditorScreen& screen, int32_t dw, int32_t dh
     int32_t width = 0, height = 0;
     EditorLevelSize(editor, width, height);
     const int32_t newWidth = width + dw, newHeight = height + dh;
-    if (newWidth < kMinLevelWidth || newHeight < kMinLevelHeight) {
+    if (newWidth < kSmallestResizeWidth || newHeight < kSmallestResizeHeight) {
         ShowEditorMessage("Error", "Minimum level size is 1024x768");
         return false;
     }
