@@ -51,11 +51,7 @@ std::string g_testLevelName;
 
 void Tell(const std::string& title, const std::string& text)
 {
-    WriteLog("%s: %s\n", title.c_str(), text.c_str());
-    if (g_messageSink)
-        g_messageSink({title, text});
-    else
-        ShowMessageBox(title, text);
+    ShowEditorMessage(title, text);
 }
 
 int32_t FieldInt(const MapEditor& editor, const char* key)
@@ -113,6 +109,15 @@ bool FileExistsOnDisk(const std::string& gamePath)
 }
 
 } // namespace
+
+void ShowEditorMessage(const std::string& title, const std::string& text)
+{
+    WriteLog("%s: %s\n", title.c_str(), text.c_str());
+    if (g_messageSink)
+        g_messageSink({title, text});
+    else
+        ShowMessageBox(title, text);
+}
 
 void SetEditorMessageSink(EditorMessageSink sink)
 {

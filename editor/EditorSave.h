@@ -64,3 +64,5 @@ extern bool trackTestCheckpoints;
 // The message handler (null: message boxes).
 using EditorMessageSink = void (*)(const EditorSaveMessage& message);
 void SetEditorMessageSink(EditorMessageSink sink);
+// A message of the editor to the user, through the handler.
+void ShowEditorMessage(const std::string& title, const std::string& text);

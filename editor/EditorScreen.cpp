@@ -5,7 +5,10 @@
 #include "app/GameClock.h"
 #include "app/Log.h"
 #include "editor/EditorOptionsFile.h"
+#include "editor/EditorSelection.h"
 #include "editor/EditorWindows.h"
+#include "game/GameHooks.h"
+#include "levelmodel/EditorPicking.h"
 #include "game/EditorViewPort.h"
 #include "game/ViewDraw.h"
 #include "gui/GuiDevice.h"
@@ -16,6 +19,10 @@
 #include "levelmodel/MapTrap.h"
 #include "media/AnimSurface.h"
 #include "media/DXManager.h"
+#include "media/KBManager.h"
+#include "media/MSManager.h"
+#include "world/AnimationSpec.h"
+#include "editor/EditorSelection.h"
 #include "media/Draw2D.h"
 #include "media/FontManager.h"
 #include "media/Font.h"
@@ -40,6 +47,9 @@ constexpr uint32_t kSelectionColour = 0xFF00FF00u;
 constexpr uint32_t kHoverColour = 0xFFFFFF00u;
 constexpr uint32_t kGridColour = 0x60C0C0C0u;
 constexpr uint32_t kMetalHighlight = 0xFF40A0FFu;
+constexpr uint32_t kGuideColour = 0xFF80FFFFu;
+constexpr int kSlashKey = 0x35;
+constexpr int kGuideKey = 0x12; // E
 // 26 frames a second.
 constexpr float kFlimbFrameMs = 38.46154f;
 
@@ -129,6 +139,10 @@ void EditorScreen::Opened(MapEditor& editor)
     if (Landscape* land = GameLandscape())
         land->ClearPrimitives();
     cursorName = "regular";
+    input = EditorInputState{};
+    // Drags reach the editor at every input update while a button is held.
+    editor.leftRepeat = RepeatSetting{1, 0, 0};
+    editor.rightRepeat = RepeatSetting{1, 0, 0};
     lastPrimitive = "Graphics\\primitives\\";
     editor.SetPosition(0.0f, 0.0f);
     editor.SetSize(1000.0f, 1000.0f);
@@ -407,9 +421,38 @@ void EditorScreen::DrawOverlays(MapEditor& editor)
                         linking->DrawEditorLinks(object, true);
         }
     }
-    // 3. The selection's bounds when it holds more than one object.
-    if (editor.selection.size() >= 2)
+    // 3. The object under the cursor while nothing is dragged and the cursor is outside
+    // the selection; the selection's bounds while dragging or when it holds several.
+    const EditorPoint cursor = ToWorld(editor, msManager.X(), msManager.Y());
+    const gfx::RECT& sel = editor.selectionBounds;
+    const bool inSelection = !editor.selection.empty() && cursor.x >= sel.left && cursor.x <= sel.right &&
+                             cursor.y >= sel.top && cursor.y <= sel.bottom;
+    if (!input.leftDragging && !inSelection)
+        if (MapObject* under = PickObjectAt(editor, options, cursor.x, cursor.y)) {
+            const gfx::RECT bounds = under->GetBounds();
+            OutlineWorldRect(bounds, kHoverColour);
+            if (under->GetZOrder() >= 0)
+                WorldText(static_cast<float>(bounds.left + 2), static_cast<float>(bounds.top + 2), kHoverColour,
+                          std::to_string(under->GetZOrder()));
+        }
+    if (input.leftDragging || editor.selection.size() >= 2)
         OutlineWorldRect(editor.selectionBounds, kHoverColour);
+    // 4. At the cursor: a flimb's sprite while "/" is held, else the guide lines of E.
+    if (kbManager.IsKeyDown(kSlashKey)) {
+        if (AnimSurface* sprite = AnimationSpec::GetGroupAnimation(0, kWalk, 0, false)) {
+            const ViewPlacement at = PlaceInView(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+            DrawTurnedFrame(sprite, 0, at.x, at.y, at.scale, at.scale, at.turn, kWhite);
+        }
+    } else if (kbManager.IsKeyDown(kGuideKey)) {
+        static constexpr int kGuides[8][2] = {{-200, -400}, {200, -400}, {400, -200}, {400, 200},
+                                              {200, 400},   {-200, 400}, {-400, 200}, {-400, -200}};
+        const ViewPlacement from = PlaceInView(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+        for (const auto& offset : kGuides) {
+            const ViewPlacement to =
+                PlaceInView(static_cast<float>(cursor.x + offset[0]), static_cast<float>(cursor.y + offset[1]));
+            Draw2D::DrawLine(from.x, from.y, to.x, to.y, kGuideColour);
+        }
+    }
     // 5. The grid.
     if (options.enableGrid)
         grid.Draw(kGridColour);
@@ -444,6 +487,20 @@ void EditorScreen::Draw(MapEditor& editor)
         RefreshVisibleLists(editor, visible);
     }
     objectsDrawnLastFrame = 0;
+    // Everything of the level stays inside the view's area of the screen.
+    GuiViewport kept;
+    GetDeviceViewport(&kept);
+    const int32_t clipLeft = std::clamp(viewArea.left, 0, GetScreenWidth());
+    const int32_t clipTop = std::clamp(viewArea.top, 0, GetScreenHeight());
+    const int32_t clipRight = std::clamp(viewArea.right, clipLeft, GetScreenWidth());
+    const int32_t clipBottom = std::clamp(viewArea.bottom, clipTop, GetScreenHeight());
+    GuiViewport clip = kept;
+    clip.X = static_cast<uint32_t>(clipLeft);
+    clip.Y = static_cast<uint32_t>(clipTop);
+    clip.Width = static_cast<uint32_t>(clipRight - clipLeft);
+    clip.Height = static_cast<uint32_t>(clipBottom - clipTop);
+    if (clip.Width > 0 && clip.Height > 0)
+        SetDeviceViewport(&clip);
     gfx::Device* device = DXManager::GetDevice();
     if (device) {
         device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 1);
@@ -460,27 +517,8 @@ void EditorScreen::Draw(MapEditor& editor)
     if (options.showTraps)
         DrawTrapPass(editor, false, refill, visible);
     DrawOverlays(editor);
+    SetDeviceViewport(&kept);
     ++framesDrawn;
-}
-
-Primitive* EditorScreen::OnLeftButton(MapEditor& editor, int x, int y, int phase)
-{
-    return editor.ChildrenLeftButton(x, y, phase);
-}
-
-Primitive* EditorScreen::OnRightButton(MapEditor& editor, int x, int y, int phase)
-{
-    return editor.ChildrenRightButton(x, y, phase);
-}
-
-Primitive* EditorScreen::OnWheel(MapEditor& editor, int delta)
-{
-    return editor.ChildrenWheel(delta);
-}
-
-int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device)
-{
-    return editor.ChildrenKey(value, code, shift, device);
 }
 
 EditorScreen& TheEditorScreen()
@@ -492,4 +530,19 @@ EditorScreen& TheEditorScreen()
 void InstallEditorScreen()
 {
     SetEditorScreen(&TheEditorScreen());
+    CurrentGameHooks().convertSelection = [] {
+        MapEditor& editor = Editor();
+        if (!editor.IsOpen())
+            return;
+        editor.CloseObjectPanel(false);
+        ConvertSelection(editor);
+        TheEditorScreen().OpenSelectionPanel(editor);
+    };
+    SetPanelRefresher([](MapObject* object) {
+        MapEditor& editor = Editor();
+        if (!editor.IsOpen() || !object || !editor.IsSelected(object) || !editor.propsPanel)
+            return;
+        editor.CloseObjectPanel(false);
+        TheEditorScreen().OpenSelectionPanel(editor);
+    });
 }

@@ -16,6 +16,39 @@ class MapEditor;
 class MapObject;
 struct FloatRect;
 
+struct EditorPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The state of the editor's mouse and keyboard commands (level pixels).
+struct EditorInputState {
+    static constexpr int kDragMove = 0;
+    static constexpr int kDragScale = 0x11;
+    static constexpr int kDragRotate = 0x21;
+
+    bool leftDragging = false;
+    bool rubberBand = false;
+    bool panning = false;
+    EditorPoint bandStart{};
+    EditorPoint bandEnd{};
+    EditorPoint pressPoint{};
+    EditorPoint lastPoint{};
+    int dragMode = kDragMove;
+    EditorPoint dragOrigin{};
+    int dragAccumX = 0;
+    int dragAccumY = 0;
+    float dragCentreX = 0.0f;
+    float dragCentreY = 0.0f;
+    bool refOpDone = false;
+    bool dragMoved = false;
+    // Space held: the level preview, and the view to return to.
+    bool preview = false;
+    float previewX = 0.0f;
+    float previewY = 0.0f;
+    float previewZoom = 0.0f;
+};
+
 class EditorScreen : public IEditorScreen {
 public:
     EditorScreen();
@@ -28,6 +61,17 @@ public:
     Primitive* OnRightButton(MapEditor& editor, int x, int y, int phase) override;
     Primitive* OnWheel(MapEditor& editor, int delta) override;
     int OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device) override;
+    std::string CursorName(MapEditor& editor) override;
+    bool HoldsPointer(MapEditor& editor) override;
+    // Ends the drags, the rubber band and the pan.
+    void NotifyParent(MapEditor& editor);
+
+    // The property panel of the selection (its first object's), next to the mouse.
+    void OpenSelectionPanel(MapEditor& editor);
+    // The object under the mouse (pixels) in the view.
+    MapObject* PickObjectAtCursor(MapEditor& editor, int screenX, int screenY);
+    // A screen point (pixels) in level pixels through the view.
+    EditorPoint ToWorld(MapEditor& editor, int screenX, int screenY) const;
 
     void SetDefaultOptions();
     // Reads the options panel's controls (missing ones keep their value), the grid size
@@ -54,11 +98,23 @@ public:
     std::string lastPrimitive;
     MapEditorGrid grid;
     bool welcomeShown = false;
+    EditorInputState input;
     // The frames drawn and the objects drawn in the last frame (tests, benchmark).
     uint64_t framesDrawn = 0;
     size_t objectsDrawnLastFrame = 0;
 
 private:
+    void BeginDragMode(MapEditor& editor, int mode, const EditorPoint& point);
+    bool RunReferenceCommand(MapEditor& editor, MapObject* reference, MapObject* target);
+    void LeftPress(MapEditor& editor, const EditorPoint& point);
+    void LeftDrag(MapEditor& editor, const EditorPoint& point);
+    void RightPress(MapEditor& editor, const EditorPoint& point);
+    void RightDrag(MapEditor& editor, const EditorPoint& point);
+    void RightRelease(MapEditor& editor, const EditorPoint& point);
+    // A key of the command table; false for keys the editor leaves alone.
+    bool RunKeyCommand(MapEditor& editor, int code, bool repeat);
+    void CopyTowardsCursor(MapEditor& editor, bool repeat);
+    void PasteFromClipboard(MapEditor& editor);
     void RefreshVisibleLists(MapEditor& editor, const gfx::RECT& visible);
     void DrawSky(MapEditor& editor);
     void DrawTrapPass(MapEditor& editor, bool frontPass, bool refill, const gfx::RECT& visible);

@@ -46,3 +46,38 @@ bool ReturnToEditorFromTestPlay()
 {
     return false; // no level is ever started from the editor yet
 }
+
+namespace {
+
+EditorWindowHooks& WindowHooks()
+{
+    static EditorWindowHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void SetEditorWindowHooks(EditorWindowHooks hooks)
+{
+    WindowHooks() = std::move(hooks);
+}
+
+void CloseEditorWindows(int row)
+{
+    if (WindowHooks().closeEditorWindows)
+        WindowHooks().closeEditorWindows(row);
+}
+
+void RefreshEditorMorphRow(Primitive* row)
+{
+    if (row && WindowHooks().refreshMorphRow)
+        WindowHooks().refreshMorphRow(row);
+}
+
+void ShowTerrainPicker()
+{
+    if (WindowHooks().showTerrainPicker)
+        WindowHooks().showTerrainPicker();
+    else
+        WriteLog("The terrain picker is not available in this editor\n");
+}

@@ -17,3 +17,20 @@ PrimContainer* CreatePackageCreatorWindow();
 // While a level started from the editor runs: loads the level being edited back into the
 // editor's map, returns to the editor and answers true. False otherwise.
 bool ReturnToEditorFromTestPlay();
+
+// Seam: what the editor screen asks of the editor HUD's windows. The HUD installs the handlers;
+// until then each call does nothing (the terrain picker logs).
+#include <functional>
+class Primitive;
+struct EditorWindowHooks {
+    // Closes the HUD's tool windows of the row (0: all of them).
+    std::function<void(int row)> closeEditorWindows;
+    // Shows a morph row of the group settings panel again, without notification.
+    std::function<void(Primitive* row)> refreshMorphRow;
+    // Insert: the "Add Terrain" picker.
+    std::function<void()> showTerrainPicker;
+};
+void SetEditorWindowHooks(EditorWindowHooks hooks);
+void CloseEditorWindows(int row);
+void RefreshEditorMorphRow(Primitive* row);
+void ShowTerrainPicker();

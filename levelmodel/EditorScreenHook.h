@@ -4,6 +4,7 @@
 // installs itself at start-up; without it the model opens and closes on its own (tests of
 // the model, tools).
 #include <cstdint>
+#include <string>
 
 class IInputDevice;
 class MapEditor;
@@ -23,6 +24,10 @@ public:
     virtual Primitive* OnWheel(MapEditor& editor, int delta) = 0;
     // Non-zero when the key was taken.
     virtual int OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device) = 0;
+    // The cursor over the editor.
+    virtual std::string CursorName(MapEditor& editor) = 0;
+    // True while a drag, rubber band or pan keeps the mouse with the editor.
+    virtual bool HoldsPointer(MapEditor& editor) = 0;
 };
 
 // The installed screen, or null.

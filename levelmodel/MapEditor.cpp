@@ -108,6 +108,20 @@ int MapEditor::OnKey(int value, int code, bool shift, IInputDevice& device)
     return PrimContainer::OnKey(value, code, shift, device);
 }
 
+Primitive* MapEditor::HitTest(int x, int y)
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen() && screen->HoldsPointer(*this))
+        return nullptr;
+    return PrimContainer::HitTest(x, y);
+}
+
+std::string MapEditor::GetCursorName()
+{
+    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
+        return screen->CursorName(*this);
+    return PrimContainer::GetCursorName();
+}
+
 void MapEditor::ResetSettings()
 {
     fields_.clear();

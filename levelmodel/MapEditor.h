@@ -54,6 +54,9 @@ public:
     Primitive* OnRightButton(int x, int y, int phase) override;
     Primitive* OnWheel(int delta) override;
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+    // While the screen holds the pointer (a drag), nothing else is under it.
+    Primitive* HitTest(int x, int y) override;
+    std::string GetCursorName() override;
     // The container's own behaviour, for the screen to run around its own.
     void DrawChildren() { PrimContainer::Draw(); }
     Primitive* ChildrenLeftButton(int x, int y, int phase) { return PrimContainer::OnLeftButton(x, y, phase); }

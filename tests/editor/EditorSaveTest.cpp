@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -159,6 +160,70 @@ TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulatio
     EXPECT_EQ(Inflated(path), first);
     reread.Reset();
     SetCurrentEditor(&editor);
+}
+
+// The text with the parts that follow the screen (the view's zoom, and so the hash) masked.
+std::string WithoutViewParts(std::string text)
+{
+    for (const auto& [open, close] : {std::pair<std::string, std::string>{"hash=\"", "\""},
+                                      std::pair<std::string, std::string>{"<last_editor_zoom>", "<"}}) {
+        const size_t at = text.find(open);
+        if (at == std::string::npos)
+            continue;
+        const size_t from = at + open.size();
+        const size_t to = text.find(close, from);
+        if (to != std::string::npos)
+            text.replace(from, to - from, "*");
+    }
+    return text;
+}
+
+// The saved fixture level, unpacked, is the golden file (FLIMBS_UPDATE_GOLDEN=1 rewrites it);
+// the view's zoom, and with it the hash, depend on the screen and are compared masked.
+TEST_F(EditorSaveTest, SavedLevelMatchesTheGoldenFile)
+{
+    ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+    const std::string text = Inflated("Level\\m_lcs_quarrel-hill.flevel");
+    ASSERT_FALSE(text.empty());
+    XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
+    const std::string saved = WithoutViewParts(text);
+    const std::string golden = std::string(FLIMBS_SOURCE_DIR) + "/tests/editor/data/m_lcs_quarrel-hill.xml";
+    if (std::getenv("FLIMBS_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << saved;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, expected);
+}
+
+std::string ReadLogTail()
+{
+    std::ifstream in(GetUserPath("Cache\\Log\\flimbs.log"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
+}
+
+// The saved level plays in levelrun (its own process, the same user folder).
+class EditorSaveLevelrun : public EditorSaveTest {};
+
+TEST_F(EditorSaveLevelrun, TheSavedLevelPlays)
+{
+    ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+    const std::string root = GetUserRoot();
+    const std::string command = "FLIMBS_HOME='" + root + "' SDL_VIDEODRIVER=offscreen '" +
+                                std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' m_lcs_quarrel-hill --updates 200 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        status = pclose(pipe);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("saved="), std::string::npos) << output << ReadLogTail();
 }
 
 TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)

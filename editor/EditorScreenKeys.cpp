@@ -1,0 +1,442 @@
+// The editor's keyboard commands.
+#include "editor/EditorScreen.h"
+
+#include "app/FileManager.h"
+#include "app/StringUtil.h"
+#include "editor/EditorKeys.h"
+#include "editor/EditorSelection.h"
+#include "editor/EditorServices.h"
+#include "game/EditorViewPort.h"
+#include "levelmodel/EditorPicking.h"
+#include "levelmodel/MapEditor.h"
+#include "levelmodel/MapPrimitive.h"
+#include "media/KBManager.h"
+#include "media/MSManager.h"
+#include "platform/window/Clipboard.h"
+#include "world/Landscape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr int kDropReach = 512;
+
+// The free distance from the primitive's bounds to the nearest primitive ahead (within the
+// reach), leaving out itself and the pass-through list; -1 when none lies in range.
+int FreeDistance(MapEditor& editor, const EditorOptions& options, MapObject* object, int direction,
+                 const std::vector<MapObject*>& passThrough)
+{
+    const gfx::RECT b = object->GetBounds();
+    gfx::RECT ahead = b;
+    switch (direction) {
+    case kDropDown: ahead.top = b.bottom; ahead.bottom = b.bottom + kDropReach; break;
+    case kDropUp: ahead.bottom = b.top; ahead.top = b.top - kDropReach; break;
+    case kDropRight: ahead.left = b.right; ahead.right = b.right + kDropReach; break;
+    default: ahead.right = b.left; ahead.left = b.left - kDropReach; break;
+    }
+    std::vector<MapObject*> found;
+    ObjectsInRect(editor, options, found, ahead, kMapPrimitive, 0, true);
+    int best = -1;
+    for (MapObject* other : found) {
+        if (other == object || std::find(passThrough.begin(), passThrough.end(), other) != passThrough.end())
+            continue;
+        const gfx::RECT o = other->GetBounds();
+        const int gap = direction == kDropDown ? o.top - b.bottom
+                        : direction == kDropUp ? b.top - o.bottom
+                        : direction == kDropRight ? o.left - b.right
+                                                  : b.left - o.right;
+        if (gap >= 0 && (best < 0 || gap < best))
+            best = gap;
+    }
+    return best;
+}
+
+} // namespace
+
+// Moves one primitive until its bounds rest against the nearest primitive ahead.
+bool DropObject(MapEditor& editor, const EditorOptions& options, MapObject* object, int direction,
+                const std::vector<MapObject*>& passThrough)
+{
+    auto* prim = dynamic_cast<MapPrimitive*>(object);
+    if (!prim || !prim->Image())
+        return false;
+    const int distance = FreeDistance(editor, options, object, direction, passThrough);
+    if (distance < 0)
+        return false;
+    int x = 0, y = 0;
+    object->GetPosition(x, y);
+    switch (direction) {
+    case kDropDown: y += distance; break;
+    case kDropUp: y -= distance; break;
+    case kDropRight: x += distance; break;
+    default: x -= distance; break;
+    }
+    object->SetPosition(x, y);
+    return true;
+}
+
+void EditorScreen::CopyTowardsCursor(MapEditor& editor, bool repeat)
+{
+    editor.UpdateSelectionBounds();
+    const gfx::RECT bounds = editor.selectionBounds;
+    const EditorPoint mouse = ToWorld(editor, msManager.X(), msManager.Y());
+    const bool inside = mouse.x >= bounds.left && mouse.x <= bounds.right && mouse.y >= bounds.top &&
+                        mouse.y <= bounds.bottom;
+    if ((inside && repeat) || editor.selection.empty())
+        return;
+    const std::vector<MapObject*> sources = editor.selection;
+    DuplicateSelection(editor);
+    const float dx = static_cast<float>(mouse.x) - (bounds.left + bounds.right) / 2.0f;
+    const float dy = static_cast<float>(mouse.y) - (bounds.top + bounds.bottom) / 2.0f;
+    const bool shift = kbManager.IsShiftDown();
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        if (shift)
+            FlipSelection(editor, true);
+        if (!inside)
+            MoveSelection(editor, dx >= 0 ? bounds.right - bounds.left : bounds.left - bounds.right, 0);
+    } else {
+        if (shift)
+            FlipSelection(editor, false);
+        if (!inside)
+            MoveSelection(editor, 0, dy >= 0 ? bounds.bottom - bounds.top : bounds.top - bounds.bottom);
+    }
+    if (inside)
+        MoveSelection(editor, 20, 20);
+    if (!inside && options.stackPixel && editor.selection.size() == 1 &&
+        editor.selection.front()->GetKind() == kMapPrimitive && sources.size() == 1) {
+        // Back towards the source until they touch.
+        const int direction = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? kDropLeft : kDropRight)
+                                                              : (dy >= 0 ? kDropUp : kDropDown);
+        DropObject(editor, options, editor.selection.front(), direction, {});
+    }
+    editor.RecordSelection(kUndoCreated);
+}
+
+void EditorScreen::PasteFromClipboard(MapEditor& editor)
+{
+    const std::string text = ToLowerAscii(platform::GetClipboardText());
+    if (text.rfind("graphics\\", 0) != 0 || text.find("..") != std::string::npos)
+        return;
+    if (!fileManager || !fileManager->Exists(text, 0))
+        return;
+    auto prim = std::make_unique<MapPrimitive>(text);
+    const EditorPoint at = ToWorld(editor, msManager.X(), msManager.Y());
+    prim->SetPosition(at.x, at.y);
+    editor.AddObject(std::move(prim), true, true);
+}
+
+int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device)
+{
+    if (const int taken = editor.ChildrenKey(value, code, shift, device))
+        return taken;
+    Landscape* land = GameLandscape();
+    Landscape::CurrentViewScope current(land, land ? editor.view : nullptr);
+    if (value == 0) {
+        if (code != editorkeys::kSpace || !input.preview)
+            return 0;
+        input.preview = false;
+        if (editor.view) {
+            editor.UpdateSelectionBounds();
+            if (editor.selection.empty())
+                editor.view->PanTo(static_cast<int>(input.previewX), static_cast<int>(input.previewY), 500, false);
+            else
+                editor.view->PanTo((editor.selectionBounds.left + editor.selectionBounds.right) / 2,
+                                   (editor.selectionBounds.top + editor.selectionBounds.bottom) / 2, 500, false);
+            editor.view->SetZoom(input.previewZoom, 500);
+        }
+        return 1;
+    }
+    return RunKeyCommand(editor, code, value == 2) ? 1 : 0;
+}
+
+bool EditorScreen::RunKeyCommand(MapEditor& editor, int code, bool repeat)
+{
+    using namespace editorkeys;
+    const bool shift = kbManager.IsShiftDown();
+    const bool ctrl = kbManager.IsCtrlDown();
+    const bool none = editor.selection.empty();
+    int32_t width = 0, height = 0;
+    EditorLevelSize(editor, width, height);
+    const float midX = static_cast<float>(width - 1) / 2.0f;
+    const float midY = static_cast<float>(height - 1) / 2.0f;
+    StoreSelectionText(editor);
+    bool record = false; // the command changed the selected objects: one undo step
+    const auto duplicateAndMirror = [&](float x1, float y1, float x2, float y2) {
+        DuplicateSelection(editor);
+        MirrorSelectionAcrossLine(editor, x1, y1, x2, y2);
+        editor.RecordSelection(kUndoCreated);
+    };
+    const auto shiftOrder = [&](int delta) {
+        if (none)
+            return;
+        // Nearest the destination first, so that the moves do not cross each other.
+        std::vector<MapObject*> chosen = editor.selection;
+        std::stable_sort(chosen.begin(), chosen.end(), [delta](const MapObject* a, const MapObject* b) {
+            return delta < 0 ? a->GetZOrder() < b->GetZOrder() : a->GetZOrder() > b->GetZOrder();
+        });
+        for (MapObject* object : chosen)
+            if (object->GetKind() != kMapFlimb) {
+                editor.SetObjectOrder(object, object->GetZOrder() + delta);
+                editor.undo->RecordChange(object, kUndoModified);
+            }
+        editor.undo->CommitStep();
+    };
+    switch (code) {
+    case kEscape:
+        CloseEditorWindows(0);
+        editor.CloseObjectPanel(true);
+        CancelPicking();
+        editor.selection.clear();
+        break;
+    case kSpace:
+        if (!input.preview && editor.view) {
+            input.preview = true;
+            input.previewX = editor.view->X();
+            input.previewY = editor.view->Y();
+            input.previewZoom = editor.view->GetZoom();
+            editor.view->PanTo(width / 2, height / 2, 500, false);
+            editor.view->ZoomToFit();
+        }
+        break;
+    case kMinus:
+        ScaleSelection(editor, nullptr, 0.5f, 0.5f, false);
+        record = true;
+        break;
+    case kEquals:
+        ScaleSelection(editor, nullptr, 2.0f, 2.0f, false);
+        record = true;
+        break;
+    case kTab: {
+        const EditorPoint at = ToWorld(editor, msManager.X(), msManager.Y());
+        std::vector<MapObject*> under;
+        ObjectsInRect(editor, options, under, gfx::RECT{at.x, at.y, at.x + 1, at.y + 1}, kAllKinds, 0, true);
+        if (under.empty())
+            break;
+        size_t next = 0;
+        if (!none) {
+            const auto it = std::find(under.begin(), under.end(), editor.selection.front());
+            if (it != under.end() && it + 1 != under.end())
+                next = static_cast<size_t>(it - under.begin()) + 1;
+        }
+        editor.selection.assign(1, under[next]);
+        break;
+    }
+    case kT:
+        options.showTraps = !options.showTraps;
+        editor.RenumberOrder();
+        break;
+    case kY:
+        if (ctrl) {
+            editor.undo->Redo();
+        } else if (!none) {
+            editor.UpdateSelectionBounds();
+            MoveSelection(editor, 0, height / 2 - (editor.selectionBounds.top + editor.selectionBounds.bottom) / 2);
+            record = true;
+        }
+        break;
+    case kU:
+        ConvertSelection(editor);
+        break;
+    case kI:
+        if (ctrl)
+            AlignSelectionX(editor, !shift);
+        else
+            AlignSelectionY(editor, !shift);
+        record = true;
+        break;
+    case kP:
+        options.showPrims = !options.showPrims;
+        editor.RenumberOrder();
+        break;
+    case kLeftBracket:
+        if (shift) {
+            SelectNext(editor, false);
+        } else if (!none) {
+            for (MapObject* object : std::vector<MapObject*>(editor.selection))
+                if (object->GetKind() != kMapFlimb) {
+                    editor.SetObjectOrder(object, 0);
+                    editor.undo->RecordChange(object, kUndoModified);
+                }
+            editor.undo->CommitStep();
+        }
+        break;
+    case kRightBracket:
+        if (shift) {
+            SelectNext(editor, true);
+        } else if (!none) {
+            for (MapObject* object : std::vector<MapObject*>(editor.selection))
+                if (object->GetKind() != kMapFlimb) {
+                    const auto& list = object->GetKind() == kMapPrimitive ? editor.Primitives() : editor.Traps();
+                    editor.SetObjectOrder(object, static_cast<int>(list.size()) - 1);
+                    editor.undo->RecordChange(object, kUndoModified);
+                }
+            editor.undo->CommitStep();
+        }
+        break;
+    case kA:
+        if (!ctrl)
+            return false;
+        editor.selection.clear();
+        if (options.showPrims)
+            for (const auto& object : editor.Primitives())
+                editor.selection.push_back(object.get());
+        if (options.showTraps)
+            for (const auto& object : editor.Traps())
+                editor.selection.push_back(object.get());
+        for (const auto& object : editor.Flimbs())
+            editor.selection.push_back(object.get());
+        editor.UpdateSelectionBounds();
+        break;
+    case kD:
+        if (!ctrl)
+            return false;
+        editor.selection.clear();
+        break;
+    case kS:
+        options.snapGrid = !options.snapGrid;
+        break;
+    case kG:
+        options.enableGrid = !options.enableGrid;
+        break;
+    case kH:
+        if (ctrl)
+            duplicateAndMirror(midX, 0.0f, midX, 1.0f);
+        else if (shift)
+            MirrorSelectionAcrossLine(editor, midX, 0.0f, midX, 1.0f);
+        else
+            FlipSelection(editor, true);
+        record = !ctrl;
+        break;
+    case kJ:
+        if (ctrl)
+            duplicateAndMirror(0.0f, 0.0f, static_cast<float>(width - 1), static_cast<float>(height - 1));
+        else
+            MirrorSelectionAcrossDiagonal(editor, true);
+        record = !ctrl;
+        break;
+    case kK:
+        if (ctrl)
+            duplicateAndMirror(0.0f, static_cast<float>(height - 1), static_cast<float>(width - 1), 0.0f);
+        else
+            MirrorSelectionAcrossDiagonal(editor, false);
+        record = !ctrl;
+        break;
+    case kL: {
+        const int direction = ctrl ? (shift ? kDropLeft : kDropRight) : (shift ? kDropUp : kDropDown);
+        std::vector<MapObject*> prims;
+        for (MapObject* object : editor.selection)
+            if (object->GetKind() == kMapPrimitive)
+                prims.push_back(object);
+        if (kbManager.IsAltDown() && prims.size() > 1) {
+            // One after another: each passes through those not yet dropped.
+            for (size_t i = 0; i < prims.size(); ++i) {
+                const std::vector<MapObject*> pending(prims.begin() + static_cast<long>(i) + 1, prims.end());
+                DropObject(editor, options, prims[i], direction, pending);
+            }
+        } else {
+            for (MapObject* prim : prims)
+                DropObject(editor, options, prim, direction, {});
+        }
+        for (MapObject* prim : prims)
+            editor.undo->RecordChange(prim, kUndoModified);
+        editor.undo->CommitStep();
+        break;
+    }
+    case kSemicolon:
+        shiftOrder(-static_cast<int>(editor.selection.size()));
+        break;
+    case kApostrophe:
+        shiftOrder(static_cast<int>(editor.selection.size()));
+        break;
+    case kZ:
+        if (ctrl)
+            editor.undo->Undo();
+        else if (shift)
+            options.showZOrder = !options.showZOrder;
+        else
+            return false;
+        break;
+    case kX:
+        if (shift) {
+            options.showAxis = !options.showAxis;
+        } else if (!none) {
+            editor.UpdateSelectionBounds();
+            MoveSelection(editor, width / 2 - (editor.selectionBounds.left + editor.selectionBounds.right) / 2, 0);
+            record = true;
+        }
+        break;
+    case kC:
+        if (ctrl)
+            CopyTowardsCursor(editor, repeat);
+        else if (shift)
+            options.showMetalPrims = !options.showMetalPrims;
+        else {
+            ArrangeSelectionInCircle(editor);
+            record = true;
+        }
+        break;
+    case kV:
+        if (ctrl && none)
+            PasteFromClipboard(editor);
+        else if (ctrl)
+            duplicateAndMirror(0.0f, midY, 1.0f, midY);
+        else if (shift)
+            MirrorSelectionAcrossLine(editor, 0.0f, midY, 1.0f, midY);
+        else
+            FlipSelection(editor, false);
+        record = !ctrl;
+        break;
+    case kComma:
+    case kPeriod: {
+        const bool back = code == kComma;
+        if (none) {
+            if (editor.view) {
+                float angle = editor.view->Rotation() + (back ? -kQuarterTurn : kQuarterTurn);
+                if (back && angle < -1.0f)
+                    angle = 4.712389f;
+                if (!back && angle >= 6.2831855f)
+                    angle = 0.0f;
+                editor.view->SetRotation(angle, 500, -1.0f);
+            }
+        } else {
+            RotateSelection(editor, nullptr, back ? 90 : -90);
+            record = true;
+        }
+        break;
+    }
+    case kUp:
+    case kDown:
+    case kLeft:
+    case kRight: {
+        const int step = shift ? 100 : ctrl ? 10 : 1;
+        const int dx = code == kLeft ? -step : code == kRight ? step : 0;
+        const int dy = code == kUp ? -step : code == kDown ? step : 0;
+        MoveSelection(editor, dx, dy);
+        record = true;
+        break;
+    }
+    case kInsert:
+        ShowTerrainPicker();
+        break;
+    case kDelete: {
+        editor.CloseObjectPanel(false);
+        const std::vector<MapObject*> doomed = editor.selection;
+        editor.selection.clear();
+        for (MapObject* object : doomed) {
+            editor.undo->RecordChange(object, kUndoDeleted);
+            editor.DeleteObject(object);
+        }
+        editor.undo->CommitStep();
+        break;
+    }
+    default:
+        return false;
+    }
+    if (record && !none)
+        editor.RecordSelection(kUndoModified);
+    editor.UpdateSelectionBounds();
+    return true;
+}

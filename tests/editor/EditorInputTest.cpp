@@ -1,0 +1,386 @@
+// The editor's selection transforms on the model, and its mouse and keyboard commands fed
+// through the input queue into the real editor screen.
+#include "EditorScreenFixture.h"
+
+#include "editor/EditorKeys.h"
+#include "editor/EditorSelection.h"
+#include "platform/window/Clipboard.h"
+#include "traps_flow/BackgroundTrap.h"
+
+namespace {
+
+using namespace editorkeys;
+
+class SelectionTransform : public EditorScreenFixture {};
+class EditorInput : public EditorScreenFixture {};
+
+// ---- Transforms ------------------------------------------------------------------------------
+
+TEST_F(SelectionTransform, SelectNextWrapsAndRotatesASelection)
+{
+    MapPrimitive* a = Prim(100, 100);
+    MapPrimitive* b = Prim(400, 100);
+    MapPrimitive* c = Prim(700, 100);
+    SelectNext(editor, true);
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{a}));
+    editor.selection = {c};
+    SelectNext(editor, true);
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{a}));
+    SelectNext(editor, false);
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{c}));
+    editor.selection = {a, b, c};
+    SelectNext(editor, true);
+    SelectNext(editor, true);
+    EXPECT_EQ(editor.selection.front(), c);
+    SelectNext(editor, false);
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{b, c, a}));
+}
+
+TEST_F(SelectionTransform, RotateScaleFlipAndColour)
+{
+    MapPrimitive* a = Prim(500, 300);
+    editor.selection = {a};
+    RotateSelection(editor, nullptr, 30);
+    EXPECT_EQ(Pos(a), std::make_pair(500, 300)); // about its own position
+    EXPECT_EQ(a->GetRotation(), 30);
+
+    MapPrimitive* b = Prim(700, 300);
+    a->SetRotation(0);
+    editor.selection = {a, b};
+    ScaleSelection(editor, nullptr, 0.5f, 0.5f, true); // half as large again, away from the centre 600
+    EXPECT_FLOAT_EQ(a->scaleX, 1.5f);
+    EXPECT_EQ(Pos(a), std::make_pair(450, 300));
+    EXPECT_EQ(Pos(b), std::make_pair(750, 300));
+
+    editor.selection = {b};
+    const gfx::RECT before = b->GetBounds();
+    FlipSelection(editor, true);
+    EXPECT_EQ(b->GetBounds().left, before.left);
+    EXPECT_FLOAT_EQ(b->scaleX, -1.5f);
+    EXPECT_FLOAT_EQ(b->scaleY, 1.5f);
+
+    b->tint = 0x102030;
+    b->alpha = 200;
+    AdjustSelectionColour(editor, 100, 300, 0, -300);
+    EXPECT_EQ(b->tint, 0xFF2000u); // 0xRRGGBB, each channel within 0..255
+    EXPECT_EQ(b->alpha, 255);
+}
+
+TEST_F(SelectionTransform, RectQueriesFollowTheShowSwitches)
+{
+    MapPrimitive* prim = Prim(300, 300);
+    MapTrap* trap = PlaceTrap(21, 300, 300);
+    std::vector<MapObject*> found;
+    ObjectsInRect(editor, screen().options, found, prim->GetBounds(), kAllKinds, 0, true);
+    EXPECT_EQ(found, (std::vector<MapObject*>{prim, trap}));
+    screen().options.showPrims = false;
+    found.clear();
+    ObjectsInRect(editor, screen().options, found, prim->GetBounds(), kAllKinds, 0, true);
+    EXPECT_EQ(found, (std::vector<MapObject*>{trap}));
+}
+
+TEST_F(SelectionTransform, ConvertSwapsKindsInOneUndoStep)
+{
+    MapPrimitive* prim = Prim(300, 300, "Graphics\\Terrain\\rock.png");
+    prim->tint = 0x404040;
+    MapTrap* layer = PlaceTrap(BackgroundTrap::kKind, 900, 400);
+    layer->GetTrap()->SetImage("Graphics\\Terrain\\girder.png");
+    editor.CommitObjectStates();
+    editor.selection = {prim, layer};
+    const int32_t stepBefore = editor.undo->step;
+    ConvertSelection(editor);
+    ASSERT_EQ(editor.Primitives().size(), 1u);
+    ASSERT_EQ(editor.Traps().size(), 1u);
+    auto* madeLayer = static_cast<MapTrap*>(editor.Traps().front().get());
+    auto* madePrim = static_cast<MapPrimitive*>(editor.Primitives().front().get());
+    EXPECT_EQ(madeLayer->GetTrap()->kind, BackgroundTrap::kKind);
+    EXPECT_EQ(static_cast<BackgroundTrap*>(madeLayer->GetTrap())->back_image, "Graphics\\Terrain\\rock.png");
+    EXPECT_EQ(Pos(madeLayer), std::make_pair(300, 300));
+    EXPECT_EQ(madePrim->fileName, "Graphics\\Terrain\\girder.png");
+    EXPECT_EQ(Pos(madePrim), std::make_pair(900, 400));
+    EXPECT_EQ(madePrim->landToBash, 0xFFFFFFFFu);
+    EXPECT_EQ(editor.selection.size(), 2u);
+    EXPECT_EQ(editor.undo->step, stepBefore + 1);
+
+    editor.undo->Undo();
+    ASSERT_EQ(editor.Primitives().size(), 1u);
+    ASSERT_EQ(editor.Traps().size(), 1u);
+    EXPECT_EQ(static_cast<MapPrimitive*>(editor.Primitives().front().get())->fileName, "Graphics\\Terrain\\rock.png");
+    EXPECT_EQ(Pos(editor.Traps().front().get()), std::make_pair(900, 400));
+}
+
+TEST_F(SelectionTransform, DuplicatesFollowTheirSourcesOrder)
+{
+    MapPrimitive* a = Prim(100, 100);
+    MapTrap* t = PlaceTrap(21, 300, 300);
+    editor.selection = {a, t};
+    DuplicateSelection(editor);
+    ASSERT_EQ(editor.selection.size(), 2u);
+    EXPECT_EQ(editor.selection[0]->GetKind(), kMapTrap); // traps first, then primitives
+    EXPECT_EQ(editor.selection[1]->GetKind(), kMapPrimitive);
+    EXPECT_NE(editor.selection[1], a);
+    EXPECT_EQ(editor.Primitives().size(), 2u);
+    EXPECT_EQ(Pos(editor.selection[1]), Pos(a));
+}
+
+// ---- Mouse -----------------------------------------------------------------------------------
+
+TEST_F(EditorInput, DragStartsPastTwoPixelsAndUndoesAsOneStep)
+{
+    MapPrimitive* a = Prim(600, 300);
+    Drag(false, {{600, 300}, {602, 300}});
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{a}));
+    EXPECT_EQ(Pos(a), std::make_pair(600, 300));
+    Drag(false, {{600, 300}, {603, 301}});
+    EXPECT_EQ(Pos(a), std::make_pair(603, 301));
+    Drag(false, {{603, 301}, {613, 301}, {623, 311}});
+    EXPECT_EQ(Pos(a), std::make_pair(623, 311));
+
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Press(kZ);
+    EXPECT_EQ(Pos(editor.Primitives().front().get()), std::make_pair(603, 301));
+    Press(kY);
+    EXPECT_EQ(Pos(editor.Primitives().front().get()), std::make_pair(623, 311));
+    Hold(SDL_SCANCODE_LCTRL, false);
+}
+
+TEST_F(EditorInput, SnapShiftLockAndDragModes)
+{
+    // A trap without a sprite is 32 wide: at x 600 its right edge is 616, grid lines at 608
+    // and 624.
+    struct Row {
+        const char* what;
+        SDL_Scancode held;
+        std::pair<int, int> to;
+        bool snap;
+        std::pair<int, int> expected;
+    };
+    const Row rows[] = {
+        {"4 px from a line snaps", SDL_SCANCODE_UNKNOWN, {604, 300}, true, {608, 300}},
+        {"5 px from a line does not", SDL_SCANCODE_UNKNOWN, {603, 300}, true, {603, 300}},
+        {"Shift keeps the larger axis", SDL_SCANCODE_LSHIFT, {620, 305}, false, {620, 300}},
+        {"Shift keeps the larger axis (y)", SDL_SCANCODE_LSHIFT, {604, 330}, false, {600, 330}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        editor.ClearObjects();
+        MapTrap* a = PlaceTrap(21, 600, 300);
+        screen().options.snapGrid = row.snap;
+        screen().options.gridResolution = 16;
+        if (row.held != SDL_SCANCODE_UNKNOWN)
+            Hold(row.held, true);
+        Drag(false, {{600, 300}, row.to});
+        if (row.held != SDL_SCANCODE_UNKNOWN)
+            Hold(row.held, false);
+        EXPECT_EQ(Pos(a), row.expected);
+    }
+
+    // F turns by 15 degrees for each 10 pixels; W scales by 0.05 for each 5 pixels.
+    editor.ClearObjects();
+    MapTrap* a = PlaceTrap(21, 600, 300);
+    Hold(SDL_SCANCODE_F, true);
+    Drag(false, {{600, 300}, {600, 310}, {600, 320}});
+    Hold(SDL_SCANCODE_F, false);
+    EXPECT_EQ(a->GetRotation(), 30);
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Press(kZ);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    a = static_cast<MapTrap*>(editor.Traps().front().get());
+    EXPECT_EQ(a->GetRotation(), 0);
+    MapPrimitive* prim = Prim(900, 300);
+    editor.selection = {prim};
+    editor.UpdateSelectionBounds();
+    Hold(SDL_SCANCODE_W, true);
+    Drag(false, {{900, 300}, {910, 300}});
+    Hold(SDL_SCANCODE_W, false);
+    EXPECT_NEAR(prim->scaleX, 1.1f, 1e-4);
+    EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4);
+}
+
+TEST_F(EditorInput, RubberBandByDirectionAndKinds)
+{
+    // Traps without sprites: 32 x 32 about their positions.
+    MapTrap* inside = PlaceTrap(21, 400, 300);  // 384..416
+    MapTrap* touched = PlaceTrap(21, 640, 300); // 624..656
+    MapFlimb* flimb = PlaceFlimb(450, 400);
+    MapTrap* trap = PlaceTrap(21, 420, 380);
+    // Leftwards: only what lies wholly inside.
+    Drag(true, {{630, 250}, {500, 350}, {250, 450}});
+    EXPECT_TRUE(editor.IsSelected(inside));
+    EXPECT_FALSE(editor.IsSelected(touched));
+    editor.CloseObjectPanel(true); // a release over a single selection opens its panel
+    // Rightwards: also what it touches.
+    Drag(true, {{250, 250}, {400, 300}, {630, 350}});
+    EXPECT_TRUE(editor.IsSelected(inside));
+    EXPECT_TRUE(editor.IsSelected(touched));
+    // Without traps (and primitives) in the band, flimbs still count.
+    screen().options.multiselectTraps = false;
+    screen().options.multiselectPrims = false;
+    editor.CloseObjectPanel(true);
+    editor.selection.clear();
+    Drag(true, {{200, 200}, {500, 400}, {900, 600}});
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{flimb}));
+    EXPECT_FALSE(editor.IsSelected(trap));
+}
+
+TEST_F(EditorInput, ReferenceCommandsOfHeldLetters)
+{
+    struct Row {
+        SDL_Scancode held;
+        bool shift;
+        std::pair<int, int> expected;
+    };
+    // Reference trap at (500, 300) (484..516); target trap at (1200, 700) (1184..1216).
+    const Row rows[] = {
+        {SDL_SCANCODE_M, false, {kLevelWidth - 500 - 1, 300}},
+        {SDL_SCANCODE_N, false, {500, kLevelHeight - 300 - 1}},
+        {SDL_SCANCODE_S, false, {1200 + 516 - 1184, 300}}, // beside its right edge
+        {SDL_SCANCODE_S, true, {1200 + 484 - 1216, 300}},  // beside its left edge
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.held));
+        editor.ClearObjects();
+        MapTrap* reference = PlaceTrap(21, 500, 300);
+        MapTrap* target = PlaceTrap(21, 1200, 700);
+        ASSERT_EQ(reference->GetBounds().right, 516);
+        editor.selection = {reference};
+        editor.UpdateSelectionBounds();
+        editor.view->LookAt(1000.0f, 500.0f, editor.view->GetNormalZoom() * 2.0f);
+        editor.view->Update();
+        Hold(row.held, true);
+        if (row.shift)
+            Hold(SDL_SCANCODE_LSHIFT, true);
+        Click(false, 1200, 700);
+        Hold(SDL_SCANCODE_LSHIFT, false);
+        Hold(row.held, false);
+        EXPECT_EQ(Pos(target), row.expected);
+        EXPECT_EQ(editor.selection, (std::vector<MapObject*>{target}));
+        Hold(SDL_SCANCODE_LCTRL, true);
+        Press(kZ);
+        Hold(SDL_SCANCODE_LCTRL, false);
+        EXPECT_EQ(Pos(editor.FindTrap(target->id)), std::make_pair(1200, 700));
+    }
+    // Z: the target takes the reference's order number.
+    editor.ClearObjects();
+    MapPrimitive* first = Prim(500, 300);
+    Prim(900, 300);
+    MapPrimitive* last = Prim(1300, 300);
+    editor.selection = {first};
+    editor.UpdateSelectionBounds();
+    Hold(SDL_SCANCODE_Z, true);
+    Click(false, 1300, 300);
+    Hold(SDL_SCANCODE_Z, false);
+    EXPECT_EQ(last->mapOrder, 0);
+    EXPECT_EQ(first->mapOrder, 1);
+}
+
+TEST_F(EditorInput, APressWhileAPickIsArmedGoesToThePick)
+{
+    MapPrimitive* a = Prim(400, 300);
+    MapPrimitive* b = Prim(800, 300);
+    editor.selection = {a};
+    MapObject* picked = nullptr;
+    BeginTargetPick([&](MapObject*, MapObject* clicked) { picked = clicked; });
+    Click(false, 800, 300);
+    EXPECT_EQ(picked, b);
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{a}));
+    std::pair<int, int> point{};
+    BeginPointPick([&](int32_t x, int32_t y) { point = {x, y}; });
+    Click(false, 1000, 600);
+    EXPECT_EQ(point, std::make_pair(1000, 600));
+    EXPECT_EQ(editor.selection, (std::vector<MapObject*>{a}));
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+TEST_F(EditorInput, OrderKeysAndTabCycling)
+{
+    std::vector<MapPrimitive*> prims;
+    for (int i = 0; i < 6; ++i)
+        prims.push_back(Prim(200 + 100 * i, 300));
+    editor.selection = {prims[3], prims[4], prims[5]};
+    Press(kSemicolon);
+    EXPECT_EQ(prims[3]->mapOrder, 0);
+    EXPECT_EQ(prims[4]->mapOrder, 1);
+    EXPECT_EQ(prims[5]->mapOrder, 2);
+    Press(kApostrophe);
+    EXPECT_EQ(prims[3]->mapOrder, 3);
+
+    editor.ClearObjects();
+    MapPrimitive* a = Prim(600, 300);
+    MapPrimitive* b = Prim(600, 300);
+    MapPrimitive* c = Prim(600, 300);
+    MouseToWorld(600, 300);
+    std::vector<MapObject*> seen;
+    for (int i = 0; i < 4; ++i) {
+        Press(kTab);
+        ASSERT_EQ(editor.selection.size(), 1u);
+        seen.push_back(editor.selection.front());
+    }
+    EXPECT_EQ(seen, (std::vector<MapObject*>{a, b, c, a}));
+}
+
+TEST_F(EditorInput, PasteTakesOnlyExistingGraphics)
+{
+    MouseToWorld(600, 300);
+    for (const char* text : {"hello", "Level\\x.flevel", "graphics\\nothing-here.png", "graphics\\..\\..\\etc\\passwd"}) {
+        platform::SetClipboardText(text);
+        Hold(SDL_SCANCODE_LCTRL, true);
+        Press(kV);
+        Hold(SDL_SCANCODE_LCTRL, false);
+        EXPECT_TRUE(editor.Primitives().empty()) << text;
+    }
+    platform::SetClipboardText("GRAPHICS\\Terrain\\rock.png");
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Press(kV);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    ASSERT_EQ(editor.Primitives().size(), 1u);
+    EXPECT_EQ(Pos(editor.Primitives().front().get()), std::make_pair(600, 300));
+    platform::SetClipboardText("");
+}
+
+TEST_F(EditorInput, CommaTurnsTheViewOrTheSelection)
+{
+    const float before = editor.view->Rotation();
+    Press(kComma);
+    for (int i = 0; i < 60; ++i) {
+        EditorTestNow() += 10;
+        editor.view->Update();
+    }
+    const float turned = editor.view->Rotation();
+    EXPECT_NE(turned, before);
+
+    MapPrimitive* a = Prim(600, 300);
+    editor.selection = {a};
+    Press(kComma);
+    EXPECT_EQ(a->GetRotation(), 90);
+    EXPECT_EQ(Pos(a), std::make_pair(600, 300));
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Press(kZ);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(editor.Primitives().front()->GetRotation(), 0);
+}
+
+TEST_F(EditorInput, TableKeysBeatOtherBindingsAndArrowsMove)
+{
+    MapPrimitive* a = Prim(600, 300);
+    editor.selection = {a};
+    Press(kRight);
+    Hold(SDL_SCANCODE_LSHIFT, true);
+    Press(kDown);
+    Hold(SDL_SCANCODE_LSHIFT, false);
+    EXPECT_EQ(Pos(a), std::make_pair(601, 400));
+    // A key the editor takes is taken; one it does not know is left to the bindings.
+    EXPECT_NE(RouteKeyToGui(1, kG, false, kbManager), nullptr);
+    EXPECT_TRUE(screen().options.enableGrid);
+    RouteKeyToGui(0, kG, false, kbManager);
+    EXPECT_EQ(RouteKeyToGui(1, 59 /* F1 */, false, kbManager), nullptr);
+    Press(kDelete);
+    EXPECT_TRUE(editor.Primitives().empty());
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Press(kZ);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(editor.Primitives().size(), 1u);
+}
+
+} // namespace
