@@ -1,8 +1,10 @@
 #include "platform/gfx/D3DXMesh.h"
+#include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -210,6 +212,71 @@ TEST_F(XFile, SphereIntersectsNearestFace)
     EXPECT_FALSE(hit);
     D3DXIntersect(sphere.get(), &beside, &dir, &hit, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(hit);
+}
+
+// The models the build writes: they load, carry their textures and have the radii the
+// globe scenes count on.
+TEST_F(XFile, GeneratedModelsLoad)
+{
+    struct Model {
+        const char* file;
+        float radius;
+        const char* texture;
+    };
+    const Model models[] = {{"planet.x", 0.7f, "planet.png"}, {"moon.x", 0.5f, "moon.png"}, {"earth.x", 175.0f, "earth.png"}};
+    const std::string folder = std::string(FLIMBS_GAME_DIR) + "/Graphics/Models/";
+    for (const Model& m : models) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::image::ReadFileBytes(folder + m.file, bytes)) << m.file;
+        XMeshHierarchy h;
+        std::string why;
+        ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(bytes.data(), bytes.size(), device_.get(), &h, &why), D3D_OK)
+            << m.file << ": " << why;
+        ASSERT_EQ(h.root->children.size(), 1u);
+        const XMeshContainer& c = h.root->children[0]->meshes.at(0);
+        ASSERT_EQ(c.materials.size(), 1u);
+        EXPECT_EQ(c.materials[0].textureFile, m.texture);
+        EXPECT_GT(c.mesh->GetNumFaces(), 500u) << m.file;
+        for (const MeshVertex& v : c.mesh->Vertices())
+            ASSERT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), m.radius, m.radius * 1e-5f) << m.file;
+        // Poles on y, u with the longitude, v from north to south.
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(platform::image::ReadFileBytes(folder + m.texture, png));
+        platform::image::Image image;
+        ASSERT_TRUE(platform::image::DecodeImage(png.data(), png.size(), image));
+        EXPECT_EQ(image.width & (image.width - 1), 0);
+        EXPECT_EQ(image.height & (image.height - 1), 0);
+    }
+    // A ray from the eye through the planet's centre meets it at eye distance - 0.7, within
+    // the faceting of 48 x 24 sides.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::image::ReadFileBytes(folder + "planet.x", bytes));
+    XMeshHierarchy planet;
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(bytes.data(), bytes.size(), device_.get(), &planet, nullptr), D3D_OK);
+    const D3DXMesh& sphere = *planet.root->children[0]->meshes[0].mesh;
+    for (const D3DXVECTOR3& dir : {D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0.6f, 0, 0.8f), D3DXVECTOR3(0, -1, 0)}) {
+        const D3DXVECTOR3 origin = dir * -3.0f;
+        bool hit = false;
+        float dist = 0;
+        D3DXIntersect(&sphere, &origin, &dir, &hit, nullptr, nullptr, nullptr, &dist, nullptr, nullptr);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(dist, 3.0f - 0.7f, 0.7f * (1 - std::cos(3.14159265f / 24)));
+    }
+
+    ASSERT_TRUE(platform::image::ReadFileBytes(folder + "marker_completed.x", bytes));
+    XMeshHierarchy marker;
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(bytes.data(), bytes.size(), device_.get(), &marker, nullptr), D3D_OK);
+    const XFrame& pin = *marker.root->children[0]->children[0];
+    ASSERT_EQ(pin.meshes[0].materials.size(), 2u);
+    float low = 1, high = -1;
+    for (const MeshVertex& v : pin.meshes[0].mesh->Vertices()) {
+        low = std::min(low, v.y);
+        high = std::max(high, v.y);
+    }
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LE(high, 0.08f);
+    ASSERT_EQ(marker.animationSets.size(), 1u);
+    EXPECT_GT(marker.animationSets[0].length, 1000u);
 }
 
 } // namespace
