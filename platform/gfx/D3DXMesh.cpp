@@ -212,7 +212,7 @@ HRESULT BuildMeshContainer(Device* device, const XMeshData& data, XMeshContainer
     return D3DXMesh::Create(device, std::move(vertices), data.triangles, data.triangleMaterial, out->mesh.out());
 }
 
-HRESULT BuildFrame(Device* device, const XFrameData& data, XFrame* out)
+HRESULT BuildXFrame(Device* device, const XFrameData& data, XFrame* out)
 {
     out->name = data.name;
     out->transform = data.transform;
@@ -229,7 +229,7 @@ HRESULT BuildFrame(Device* device, const XFrameData& data, XFrame* out)
     }
     for (const auto& child : data.children) {
         auto f = std::make_unique<XFrame>();
-        const HRESULT hr = BuildFrame(device, *child, f.get());
+        const HRESULT hr = BuildXFrame(device, *child, f.get());
         if (FAILED(hr))
             return hr;
         out->children.push_back(std::move(f));
@@ -237,12 +237,12 @@ HRESULT BuildFrame(Device* device, const XFrameData& data, XFrame* out)
     return D3D_OK;
 }
 
-XFrame* FindFrame(XFrame* frame, const std::string& name)
+XFrame* FindXFrame(XFrame* frame, const std::string& name)
 {
     if (frame->name == name)
         return frame;
     for (auto& child : frame->children)
-        if (XFrame* f = FindFrame(child.get(), name))
+        if (XFrame* f = FindXFrame(child.get(), name))
             return f;
     return nullptr;
 }
@@ -336,11 +336,11 @@ D3DXMATRIX SampleTrack(const XAnimationTrack& track, double ticks)
     return result;
 }
 
-void Combine(XFrame* frame, const D3DXMATRIX& parent)
+void CombineFrameTransforms(XFrame* frame, const D3DXMATRIX& parent)
 {
     frame->combined = frame->animated * parent;
     for (auto& child : frame->children)
-        Combine(child.get(), frame->combined);
+        CombineFrameTransforms(child.get(), frame->combined);
 }
 
 } // namespace
@@ -365,7 +365,7 @@ void XMeshHierarchy::Animate(size_t index, double ticks)
 void XMeshHierarchy::UpdateCombined(const D3DXMATRIX& world)
 {
     if (root)
-        Combine(root.get(), world);
+        CombineFrameTransforms(root.get(), world);
 }
 
 HRESULT BuildMeshHierarchy(Device* device, const XFileData& data, XMeshHierarchy* out)
@@ -373,7 +373,7 @@ HRESULT BuildMeshHierarchy(Device* device, const XFileData& data, XMeshHierarchy
     if (!device || !out)
         return D3DERR_INVALIDCALL;
     auto root = std::make_unique<XFrame>();
-    const HRESULT hr = BuildFrame(device, data.root, root.get());
+    const HRESULT hr = BuildXFrame(device, data.root, root.get());
     if (FAILED(hr))
         return hr;
     out->root = std::move(root);
@@ -382,7 +382,7 @@ HRESULT BuildMeshHierarchy(Device* device, const XFileData& data, XMeshHierarchy
         XAnimationSet set;
         set.name = setData.name;
         for (const XAnimationData& a : setData.animations) {
-            XFrame* frame = a.frameName.empty() ? nullptr : FindFrame(out->root.get(), a.frameName);
+            XFrame* frame = a.frameName.empty() ? nullptr : FindXFrame(out->root.get(), a.frameName);
             if (!frame)
                 continue; // a track of a frame the file does not have
             XAnimationTrack track;
