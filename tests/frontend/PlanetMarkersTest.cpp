@@ -4,7 +4,9 @@
 #include "app/StandardFileManager.h"
 #include "frontend/planet/FlimbsPlanetScene.h"
 #include "game/FlimbMasterLevelList.h"
+#include "gui/EarthPlanetScene.h"
 #include "gui/GuiClock.h"
+#include "media/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,64 @@ TEST_F(PlanetMathMarkers, MarkersFollowProgressAndListOrder)
     scene.RefreshMarkers();
     for (const auto& m : scene.Markers())
         EXPECT_TRUE(m.level->fromUserLevels);
+}
+
+// Pictures of the globes at 1280 x 720 under the build folder.
+class PlanetPictures : public PlanetMathMarkers {
+protected:
+    void SetUp() override
+    {
+        PlanetMathMarkers::SetUp();
+        StartScreen(1280, 720);
+    }
+    static void Write(const std::string& file)
+    {
+        std::vector<uint32_t> pixels(size_t(1280) * 720);
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                pixels[size_t(y) * 1280 + x] = 0xFF000000u | Pixel(x, y);
+        EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/" + file, pixels.data(), 1280, 720));
+    }
+    static void Run(PlanetScene& scene, int frames)
+    {
+        SetGuiFrameElapsed(100);
+        for (int i = 0; i < frames; ++i)
+            scene.Update();
+        DrawFrame([&] { scene.Draw(); });
+    }
+};
+
+TEST_F(PlanetPictures, Globes)
+{
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 1000, 1000000, 0});
+    FlimbsPlanetScene planet;
+    PlacePixels(planet, 0, 0, 1280, 720);
+    ASSERT_FALSE(planet.Markers().empty());
+    const FlimbMasterEntry* first = planet.Markers()[0].level;
+    planet.RotateTo(float(first->longitude), float(first->latitude), 0);
+    Run(planet, 1);
+    EXPECT_NE(Pixel(640, 360), 0u) << "the planet covers the middle";
+    EXPECT_EQ(Pixel(5, 5), 0u);
+    Write("planet-globe.png");
+
+    planet.FocusLevel(first);
+    Run(planet, 16);
+    Write("planet-focused.png");
+
+    planet.currentBody = 1;
+    planet.SetZoom(1.0f, 0, 1);
+    planet.MoveTargetTo(0, 4.0f, 0, 1500);
+    Run(planet, 16);
+    EXPECT_NEAR(planet.camera.target.y, 4.0f, 1e-4f);
+    EXPECT_NE(Pixel(640, 360), 0u);
+    Write("planet-moon.png");
+
+    EarthPlanetScene earth;
+    PlacePixels(earth, 0, 0, 1280, 720);
+    earth.RotateTo(10, 45, 0);
+    Run(earth, 1);
+    EXPECT_NE(Pixel(640, 360), 0u);
+    Write("planet-earth.png");
 }
 
 } // namespace
