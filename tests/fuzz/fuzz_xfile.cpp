@@ -6,6 +6,9 @@
 #include <string>
 
 namespace {
+// Held until exit, so that the leak check finds the device released.
+gfx::Ref<gfx::Direct3D> g_d3d;
+gfx::Ref<gfx::Device> g_devicePtr;
 gfx::Device* g_device = nullptr;
 
 void Visit(gfx::XFrame& frame, const gfx::D3DXVECTOR3& origin, const gfx::D3DXVECTOR3& dir)
@@ -23,12 +26,14 @@ void Visit(gfx::XFrame& frame, const gfx::D3DXVECTOR3& origin, const gfx::D3DXVE
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gfx::Direct3D* d3d = gfx::Direct3DCreate9(gfx::D3D_SDK_VERSION);
+    g_d3d = gfx::Ref<gfx::Direct3D>(gfx::Direct3DCreate9(gfx::D3D_SDK_VERSION));
     gfx::D3DPRESENT_PARAMETERS pp;
     pp.BackBufferWidth = 32;
     pp.BackBufferHeight = 32;
     pp.BackBufferFormat = gfx::D3DFMT_A8R8G8B8;
-    d3d->CreateDevice(0, gfx::D3DDEVTYPE_HAL, nullptr, gfx::D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device);
+    g_d3d->CreateDevice(0, gfx::D3DDEVTYPE_HAL, nullptr, gfx::D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                        g_devicePtr.out());
+    g_device = g_devicePtr.get();
     return 0;
 }
 
