@@ -15,26 +15,41 @@
 #include "gui/MessageBox.h"
 #include "gui/ToolTip.h"
 #include "gui/WindowList.h"
+#include "multiplayer/InstantMatch.h"
 #include "multiplayer/MultiplayerMenus.h"
 #include "multiplayer/MultiplayerSessions.h"
 #include "multiplayer/ServerBrowser.h"
+#include "multiplayer/ServerMenu.h"
 
 #include <cstdlib>
 
-bool ConnectToServer(int port)
+bool ConnectToServer(int listingId)
 {
-    // Seam: the instant-match window that joins one listed server is not built yet.
-    WriteLog("Cannot connect on port %d: no instant match available\n", port);
-    return false;
+    if (listingId < 0)
+        return false;
+    ShowInstantMatchWindow(listingId, ReturnToMainMenuOnClose);
+    return true;
 }
 
 namespace {
 
 constexpr const char* kMultiplayerMenuName = "multiplayer_menu";
 
-void InstantMatchRow(Primitive*, Button*)
+// The rows leave the menu without its close action, which would bring the main menu back
+// over the screen they open.
+void LeaveMenuOf(Button* button)
 {
-    WriteLog("Instant match is not available in this build\n");
+    if (button)
+        button->DeactivateOwningWindow();
+}
+
+void InstantMatchRow(Primitive*, Button* button)
+{
+    LeaveMenuOf(button);
+    ShowInstantMatchWindow(-1, [](PrimContainer*) {
+        OpenMultiplayerMenu(0, 0);
+        return false;
+    });
 }
 
 void FindTournamentRow(Primitive*, Button*)
@@ -42,15 +57,15 @@ void FindTournamentRow(Primitive*, Button*)
     ShowServerBrowser();
 }
 
-void HostTournamentRow(Primitive*, Button*)
+void HostTournamentRow(Primitive*, Button* button)
 {
-    WriteLog("Hosting from the server menu is not available in this build\n");
+    LeaveMenuOf(button);
+    ShowServerMenu();
 }
 
 void DirectConnectRow(Primitive*, Button* button)
 {
-    if (button)
-        button->DeactivateOwningWindow();
+    LeaveMenuOf(button);
     ShowDirectConnectMenu();
 }
 

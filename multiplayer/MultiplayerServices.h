@@ -1,8 +1,9 @@
 #pragma once
 // Joining a multiplayer server from the command line.
 
-// Opens the server search on the port. False when it could not be opened.
-bool ConnectToServer(int port);
+// Opens the instant-match window that joins the server of that listing id (0 or more),
+// returning to the main menu when it closes. False for a negative id.
+bool ConnectToServer(int listingId);
 
 
 // Opens the multiplayer menu "multiplayer_menu" over the menu backdrop; false (logged) when

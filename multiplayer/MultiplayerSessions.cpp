@@ -12,6 +12,8 @@ MultiplayerSessionFactory& SessionFactory()
             return new FlimbsGameMultiClient(address, port);
         },
         [](int listingId) -> FlimbsGameClientBase* { return new FlimbsGameMultiClient(listingId); },
+        [](int port) { return new FlimbsGameHost(port, true); },
+        [](FlimbsGameHost& host, const std::string& levelName) { host.HostLevel(levelName); },
     };
     return factory;
 }

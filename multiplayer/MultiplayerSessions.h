@@ -6,12 +6,18 @@
 #include <string>
 
 class FlimbsGameClientBase;
+class FlimbsGameHost;
 
 struct MultiplayerSessionFactory {
     // A client that connects straight to an address and port.
     std::function<FlimbsGameClientBase*(const std::string& address, int port)> joinDirect;
     // A client that joins a server of the internet listing by its listing id.
     std::function<FlimbsGameClientBase*(int listingId)> joinListed;
+    // A networked host on the port (0: a free one); throws GameException when its server
+    // cannot be made.
+    std::function<FlimbsGameHost*(int port)> host;
+    // Has the host load the level; throws GameException when it cannot.
+    std::function<void(FlimbsGameHost& host, const std::string& levelName)> hostLevel;
 };
 
 // The factory in use; its default members make the game's own sessions.

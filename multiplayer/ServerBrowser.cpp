@@ -150,6 +150,8 @@ ServerGridWindow::ServerGridWindow()
     }
     internetProcess_ = new InternetServerListenerProcess;
     AddChild(internetProcess_);
+    // The window clips its children: it is as large as the grid.
+    SetSize(675.0f, 400.0f);
 }
 
 ServerGridWindow::~ServerGridWindow()
@@ -271,7 +273,10 @@ ServerBrowserInterface::ServerBrowserInterface()
     AddChild(title);
     auto* exit = new FlimbsTabButton(TranslateText("Exit"));
     exit->SetName("EARTH_EXIT");
-    exit->SetPosition(920.0f, 10.0f);
+    float exitWidth = 0.0f, exitHeight = 0.0f;
+    exit->GetSize(&exitWidth, &exitHeight);
+    exit->SetSize(exitWidth, exitHeight);
+    exit->SetPosition(990.0f - exitWidth, 10.0f);
     exit->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
     AddChild(exit);
 
@@ -289,6 +294,9 @@ ServerBrowserInterface::ServerBrowserInterface()
     internetToggle_ = makeToggle("Internet", 250.0f, true);
     lanToggle_ = makeToggle("LAN", 500.0f, false);
 
+    // Seam: the turning globe "EARTH_SCENE" with its server markers, the selected server's
+    // host window (level preview, Play) and the filter panel stand on the planet scenes that
+    // the campaign planet work builds; until then the grid's activation joins.
     gridWindow_ = new ServerGridWindow;
     gridWindow_->SetPosition(40.0f, 120.0f);
     AddChild(gridWindow_);

@@ -131,9 +131,14 @@ void InternetServerListenerProcess::Update()
         shared_->hasNewListing = false;
         answer = shared_->listing;
     }
-    const int count = answer.server_size();
+    ReportListedServers(answer, callback, callbackContext);
+}
+
+void ReportListedServers(const flimbsworld::ServerListing& listing, ServerListCallback callback, void* context)
+{
+    const int count = listing.server_size();
     for (int i = 0; i < count && callback; ++i) {
-        const ServerRecord record = ServerRecordFromInfo(answer.server(i));
-        callback(record, record.server_state == 5 ? kServerRemoved : kServerChanged, callbackContext, i == count - 1);
+        const ServerRecord record = ServerRecordFromInfo(listing.server(i));
+        callback(record, record.server_state == 5 ? kServerRemoved : kServerChanged, context, i == count - 1);
     }
 }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+namespace flimbsworld {
+class ServerListing;
+}
+
 // Pumps a LAN listener; `listener` stays empty (logged) when it could not be created.
 class LanServerListenerProcess : public Primitive {
 public:
@@ -49,3 +53,7 @@ private:
     uint32_t accumulated_ = 0;
     bool urlMissingLogged_ = false;
 };
+
+// Reports an answer's entries in order, the last one flagged: state 5 (Destroyed) as
+// removed, every other as changed.
+void ReportListedServers(const flimbsworld::ServerListing& listing, ServerListCallback callback, void* context);

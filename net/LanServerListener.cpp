@@ -47,8 +47,13 @@ void LanServerListener::Receive(uint32_t now)
         return;
     // A full-size datagram carries no terminating zero: the text ends at the buffer's end.
     buffer_[length] = '\0';
+    Hear(std::string_view(buffer_.get(), size_t(length)), sender, now);
+}
+
+void LanServerListener::Hear(std::string_view datagram, const std::string& sender, uint32_t now)
+{
     auto heard = std::make_unique<ServerRecord>();
-    if (!readServerBroadcast(*heard, std::string_view(buffer_.get(), size_t(length))))
+    if (!readServerBroadcast(*heard, datagram))
         return;
     heard->address = sender;
     heard->lastSeen = now;

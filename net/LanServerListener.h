@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class LanMulticastReceiver;
@@ -31,6 +33,9 @@ public:
     LanServerListener& operator=(const LanServerListener&) = delete;
 
     void Update();
+    // Takes one datagram as if received from the sender at that time (the reading of
+    // Update; fuzzers feed it directly).
+    void Hear(std::string_view datagram, const std::string& sender, uint32_t now);
     const std::vector<std::unique_ptr<ServerRecord>>& Servers() const { return servers_; }
     // The port the receiver is bound to.
     uint16_t Port() const;

@@ -8,10 +8,9 @@
 namespace {
 
 // The match settings the reports carry; registered here, the first of their readers.
-ConsoleParam serverNameParam("servername", ConsoleParamType::Text, "", "the server's name");
+ConsoleParam serverNameParam("servername", ConsoleParamType::Text, "", "Set's the server's name");
 ConsoleParam connectPortParam("connectPORT", ConsoleParamType::Int, "9877", "the direct connect port");
-ConsoleParam statsMatchParam("statsmatch", ConsoleParamType::Int, "0",
-                             "1 = a ranked match between registered players, reported to the statistics service");
+ConsoleParam statsMatchParam("statsmatch", ConsoleParamType::Int, "0", "");
 
 UuidBytes& DefaultGuid()
 {

@@ -63,6 +63,15 @@ struct ClientCommandState {
     bool recordingAllowed = true;
     // Frames per second of the game loop (the half-update flag uses it).
     int framesPerSecond = 60;
+    // A client that cannot place the server's tick asks to catch up as a late joiner does.
+    struct Rejoin {
+        bool requested = false;  // asked; what arrives before the catch-up's start is dropped
+        uint32_t requestedMs = 0; // game clock of the request
+        uint32_t dropped = 0;     // records dropped while waiting
+        bool catchingUp = false;  // our catch-up is running
+        bool retried = false;     // a catch-up of ours ran in this level
+        uint32_t settledAt = 0;   // a gap found before this update means the catch-up failed
+    } rejoin;
 };
 
 ClientCommandState& CommandState();

@@ -469,6 +469,11 @@ void NetResult(const uint8_t* r)
         if (player)
             player->finished = 1;
         break;
+    case kNrFellBehind:
+        // The host's server has told its player already.
+        if (!IsHost() && player && player != Controller().localPlayer)
+            AddMessage(player->name + " fell too far behind the match and had to leave.", -2);
+        break;
     default:
         break;
     }

@@ -4,6 +4,8 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "net/IFlimbsStream.h"
+#include "net/NetClock.h"
 #include "game/GameController.h"
 #include "game/GameHooks.h"
 #include "game/LevelGlobals.h"
@@ -46,14 +48,77 @@ bool TickOutOfReach(uint32_t counter, const uint8_t* record)
            Controller().runState == kRunRunning && !StampReachable(counter, record);
 }
 
-// The client cannot bridge the gap: the others are told who left and why, then the player.
-void LeaveFallenBehind(GameClient& client, uint32_t counter, const uint8_t* record)
+// How long a client that asked to catch up waits for the catch-up's start, and how many
+// updates after a catch-up a new gap counts as the catch-up having failed.
+constexpr uint32_t kRejoinWaitMs = 10000;
+constexpr uint32_t kRejoinSettleUpdates = 256;
+
+bool IsCatchUpStart(const uint8_t* record)
+{
+    return record[0] == kCmdNetLoad && GetU32(record, 8) == 1;
+}
+
+// The client cannot bridge the gap: the server is told (it names the player to everybody),
+// the connection closes, then the player is told.
+void LeaveFallenBehind(GameClient& client, const char* why)
+{
+    WriteLog("CLIENT ERROR: %s; leaving the match\n", why);
+    CommandState().rejoin = {};
+    client.SendNetResult(kNrFellBehind);
+    if (IFlimbsStream* stream = client.Stream())
+        stream->Close();
+    client.SignalStatusText(
+        TranslateText("The connection to the server was interrupted for too long; you have left the match."));
+}
+
+// The first answer to a gap: ask the server for the match so far, as a late joiner does
+// (its LEVELQUERY answer). False when that was tried already and did not hold.
+bool AskToCatchUp(GameClient& client, uint32_t counter, const uint8_t* record)
 {
     WriteLog("CLIENT ERROR: the server's tick (stamp %d, high %d) is out of reach of update %u\n", record[1],
              record[5] & 0x7F, counter);
-    client.SendChatLine(UserNameSetting() + " fell too far behind the match and had to leave.");
-    client.SignalStatusText(
-        TranslateText("The connection to the server was interrupted for too long; you have left the match."));
+    ClientCommandState::Rejoin& rejoin = CommandState().rejoin;
+    if (rejoin.retried && counter < rejoin.settledAt)
+        return false;
+    const SessionLevelInfo& level = SessionGame().LoadedLevel();
+    rejoin = {};
+    rejoin.requested = true;
+    rejoin.requestedMs = gameClock.Now();
+    WriteLog("Asking the server to catch up with the match (level %s)\n", level.name.c_str());
+    client.SendLevelQuery(level.name, level.crc, true);
+    return true;
+}
+
+// While a catch-up asked for is awaited, what arrives before its start is dropped: the
+// catch-up brings the match again from the server's recording.
+bool DroppedBeforeCatchUp(const uint8_t* record)
+{
+    ClientCommandState::Rejoin& rejoin = CommandState().rejoin;
+    if (!rejoin.requested)
+        return false;
+    if (!IsCatchUpStart(record)) {
+        ++rejoin.dropped;
+        return true;
+    }
+    WriteLog("The catch-up begins; %u records dropped while waiting for it\n", rejoin.dropped);
+    rejoin.requested = false;
+    rejoin.catchingUp = true;
+    rejoin.retried = true;
+    return false;
+}
+
+// After each executed record: our catch-up has ended, or a level began that was not ours.
+void FollowRejoin(const uint8_t* run)
+{
+    ClientCommandState& state = CommandState();
+    ClientCommandState::Rejoin& rejoin = state.rejoin;
+    if (rejoin.catchingUp && !state.waiting) {
+        rejoin.catchingUp = false;
+        rejoin.settledAt = ClientUpdateCounter() + kRejoinSettleUpdates;
+        WriteLog("Caught up with the match at update %u\n", ClientUpdateCounter());
+    } else if (!rejoin.catchingUp && !rejoin.requested && run[0] == kCmdGameData) {
+        rejoin = {};
+    }
 }
 
 int PlayedLevelKind()
@@ -93,6 +158,7 @@ void ClientCommandState::Clear()
     recordingAllowed = true;
     sessionId = {};
     battleSkill = 0;
+    rejoin = {};
     for (auto& group : actionSelected)
         group.fill(1);
 }
@@ -149,25 +215,41 @@ void RunClientCommands()
         PumpPlayback(false);
     } else if (state.sessionKind != kPlaybackPaused && client) {
         client->Pump();
+        bool left = false;
+        if (state.rejoin.requested && TicksSince(gameClock.Now(), state.rejoin.requestedMs) > kRejoinWaitMs) {
+            LeaveFallenBehind(*client, "the catch-up asked for did not come");
+            left = true;
+        }
         NetRecord received;
-        if (!g_pending.empty()) {
+        if (left) {
+            g_pending = {};
+        } else if (!g_pending.empty()) {
             received = std::move(g_pending);
             g_pending = {};
         } else if (const uint8_t* next = client->Receive()) {
             received = NetRecord::Copy(next);
         }
         while (!received.empty()) {
+            if (DroppedBeforeCatchUp(received.data())) {
+                const uint8_t* next = client->Receive();
+                if (!next)
+                    break;
+                received = NetRecord::Copy(next);
+                continue;
+            }
             const bool over = ModeIsMatchOver();
             const uint32_t counter = ClientUpdateCounter();
             if (TickOutOfReach(counter, received.data())) {
-                LeaveFallenBehind(*client, counter, received.data());
+                if (!AskToCatchUp(*client, counter, received.data()))
+                    LeaveFallenBehind(*client, "a catch-up did not bridge the gap");
                 break;
             }
             const uint8_t* run = received.data();
             bool kept = false;
-            // A record stamped ahead waits for its update; GAMEDATA never does, as it
-            // replaces the world that would run up to it.
-            if (!over && received[0] != kCmdGameData && RebuildUpdateNumber(counter, received[1]) > counter) {
+            // A record stamped ahead waits for its update; GAMEDATA and a catch-up's start
+            // never do, as they replace the world that would run up to it.
+            if (!over && received[0] != kCmdGameData && !IsCatchUpStart(received.data()) &&
+                RebuildUpdateNumber(counter, received[1]) > counter) {
                 run = HeldBackTick();
                 kept = true;
             }
@@ -185,6 +267,7 @@ void RunClientCommands()
                     break;
                 }
                 RecordExecuted(run, false);
+                FollowRejoin(run);
             }
             if (!kept) {
                 const uint8_t* next = CurrentClient() == client ? client->Receive() : nullptr;

@@ -102,6 +102,8 @@ private:
         bool ready = true;
         bool levelOk = false; // answered NR_LOADLEVELOK since the match was reset
         FileAssembly upload;
+        bool caughtUp = false;    // an in-game client's catch-up was sent
+        uint32_t caughtUpMs = 0;  // when
     };
 
     void ReceiveFrom(int number, Client& client);
@@ -109,6 +111,9 @@ private:
     void StateStep();
     void SendTicks();
     bool HandleNetResult(int client, const std::string& label);
+    bool HandleLevelQueryAnswer(int client);
+    // The name the host shows for a client: its player's, else its log label.
+    std::string ShownName(int client, const std::string& label) const;
     bool HandleFileData(int client);
     bool HandleTypeChange(int client);
     bool HandleTeamChange(int client);
@@ -162,3 +167,5 @@ void SetCurrentServer(GameServer* server);
 // The server recording and the catch-up copy (game paths under the user folder).
 constexpr const char* kServerRecordingPath = "Cache\\Log\\server_info.flimbs";
 constexpr const char* kCatchUpPath = "Cache\\Log\\netload_current_temp.flimbs";
+// The least time between two catch-ups of one client already in the match.
+constexpr uint32_t kCatchUpAgainMs = 2000;

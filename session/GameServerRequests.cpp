@@ -15,6 +15,7 @@
 #include "modes/ModeServices.h"
 #include "net/IFlimbsStream.h"
 #include "net/LanServerBroadcaster.h"
+#include "net/NetClock.h"
 #include "net/PseudoTcpHost.h"
 #include "net/WebStats.h"
 #include "net/WorldServerClient.h"
@@ -176,23 +177,51 @@ bool GameServer::HandleClientCommand(int client)
     case kCmdFileData:
         return HandleFileData(client);
     case kCmdLevelQuery:
-        if (GetU32(r, kLevelQueryAnswer) == 1) {
-            WriteLog("Client %d has level %s\n", client,
-                     GetText(r, kLevelQueryName, kLevelQueryNameBytes).c_str());
-            if (const auto found = clients_.find(client); found != clients_.end()) {
-                found->second->ready = true;
-                found->second->inGame = true;
-            }
-            SendCatchUp(client);
-            EnsureAdmin(-1, false);
-            SendAvatars(client);
-        }
-        return true;
+        return HandleLevelQueryAnswer(client);
     default:
         WriteLog("Invalid Client Request/Response Packet!\n");
         soundManager.PlayEffect(kEffectBadRequest, 1.0f);
         return false;
     }
+}
+
+// A joiner that has the level gets the match so far. A client already in the match that
+// answers so has fallen behind (it could not place the server's tick): it gets the same
+// catch-up, at most one per two seconds, and the host names it.
+bool GameServer::HandleLevelQueryAnswer(int client)
+{
+    const uint8_t* r = receive_.get();
+    const auto found = clients_.find(client);
+    if (GetU32(r, kLevelQueryAnswer) != 1 || found == clients_.end())
+        return true;
+    Client& record = *found->second;
+    const bool rejoining = record.inGame && record.ready;
+    if (rejoining) {
+        const uint32_t now = clock_();
+        if (record.caughtUp && TicksSince(now, record.caughtUpMs) < kCatchUpAgainMs) {
+            WriteLog("Client %d asked to catch up again within %u ms; refused\n", client, kCatchUpAgainMs);
+            return false;
+        }
+        record.caughtUp = true;
+        record.caughtUpMs = now;
+        PostLocal(ShownName(client, StringPrintf("Client %d", client)) + " fell behind the match and is catching up.");
+    } else {
+        WriteLog("Client %d has level %s\n", client, GetText(r, kLevelQueryName, kLevelQueryNameBytes).c_str());
+    }
+    record.ready = true;
+    record.inGame = true;
+    SendCatchUp(client);
+    if (!rejoining) {
+        EnsureAdmin(-1, false);
+        SendAvatars(client);
+    }
+    return true;
+}
+
+std::string GameServer::ShownName(int client, const std::string& label) const
+{
+    const PlayerRecord* player = FindPlayer(client);
+    return player && !player->name.empty() ? player->name : label;
 }
 
 bool GameServer::HandleTypeChange(int client)
@@ -284,7 +313,7 @@ bool GameServer::HandleHostVariable(int client)
 
 bool GameServer::HandleNetResult(int client, const std::string& label)
 {
-    const uint8_t* r = receive_.get();
+    uint8_t* r = receive_.get();
     const uint32_t code = GetU32(r, 8);
     const auto error = [&](const std::string& text) {
         Controller().messages.Add(text, -1);
@@ -333,6 +362,12 @@ bool GameServer::HandleNetResult(int client, const std::string& label)
         break;
     case kNrLevelDownloaded:
         WriteLog("CLIENT %s - Level Downloaded\n", label.c_str());
+        break;
+    case kNrFellBehind:
+        // Passed on naming the real sender, whoever the record claims.
+        r[16] = static_cast<uint8_t>(std::clamp(client, 0, 255));
+        WriteLog("CLIENT %s - fell too far behind the match\n", label.c_str());
+        PostLocal(ShownName(client, label) + " fell too far behind the match and had to leave.");
         break;
     default:
         break;

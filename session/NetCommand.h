@@ -97,6 +97,9 @@ enum NetResultCode : uint32_t {
     kNrConnect = 19,
     kNrReset = 20,
     kNrFinished = 21,
+    // A client could not bridge a gap in the server's ticks, not even by catching up, and
+    // leaves the match; the server names the player (byte 16) to everybody.
+    kNrFellBehind = 22,
 };
 
 // Host variables of SET_HOST_VARIABLE.

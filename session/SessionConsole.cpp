@@ -147,6 +147,12 @@ void KickCommand(ConsoleParam& command)
         server->Kick(command.GetInt());
 }
 
+// The game server refuses connections beyond "maxconnections" (spectators included).
+void MaxConnectionsChanged(ConsoleParam& param)
+{
+    maxPlayers = param.GetInt();
+}
+
 void PublicChanged(ConsoleParam& param)
 {
     if (GameServer* server = CurrentServer())
@@ -177,7 +183,8 @@ ConsoleParam g_publicServer("publicServer", Type::Int, "1", "make the server ava
                             PublicChanged);
 ConsoleParam g_autoPause("auto_pause", Type::Int, "1", "Auto pause when player leaves match");
 ConsoleParam g_debugMode("debug_mode", Type::Int, "0", "");
-ConsoleParam g_connectIp("connectIP", Type::Text, "127.0.0.1", "the direct connect address");
+ConsoleParam g_connectIp("connectIP", Type::Text, "127.0.0.1", "the direct connect ip");
+ConsoleParam g_maxConnections("maxconnections", Type::Int, "8", "", MaxConnectionsChanged);
 ConsoleParam g_userName("username", Type::Text, "Player", "multiplayer username", UserNameChanged,
                         [] { return !g_nameLock; });
 ConsoleParam g_password("password", Type::Text, "", "password for the username", PasswordChanged,
@@ -270,7 +277,7 @@ void SetLoadQuickSetting(int value)
         param->SetInt(value);
 }
 
-int maxPlayers = 16;
+int maxPlayers = 8;
 
 int MaxPlayersSetting()
 {
@@ -279,7 +286,7 @@ int MaxPlayersSetting()
 
 void SetMaxPlayersSetting(int players)
 {
-    maxPlayers = players;
+    g_maxConnections.SetInt(players);
 }
 
 void SetNameLock(bool locked)

@@ -26,8 +26,8 @@ std::string UserNameSetting();
 std::string PasswordSetting();
 int LoadQuickSetting();
 void SetLoadQuickSetting(int value);
-// The match's maximum player count, set by the lobby (16 until it sets one); the game
-// server refuses connections beyond it.
+// The match's maximum player count: the console variable "maxconnections" (8 until set);
+// the game server refuses connections beyond it.
 extern int maxPlayers;
 int MaxPlayersSetting();
 void SetMaxPlayersSetting(int players);

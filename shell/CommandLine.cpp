@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 const char* const kCommandLineHelp = "FlimbsGame.exe [options]\n"
@@ -17,13 +19,22 @@ std::vector<std::string>& StoredArguments()
     return arguments;
 }
 
-int32_t PortAfterColon(const std::string& argument)
+// The server's listing id after the first ':' (0 to 2^31 - 1); -1 when there is none or the
+// text behind the colon is no such number.
+int32_t ListingIdAfterColon(const std::string& argument)
 {
     const size_t colon = argument.find(':');
     if (colon == std::string::npos)
         return -1;
-    const long port = std::strtol(argument.c_str() + colon + 1, nullptr, 10);
-    return port >= 1 && port <= 65535 ? static_cast<int32_t>(port) : -1;
+    const char* digits = argument.c_str() + colon + 1;
+    if (*digits < '0' || *digits > '9')
+        return -1;
+    errno = 0;
+    char* end = nullptr;
+    const long long id = std::strtoll(digits, &end, 10);
+    if (errno == ERANGE || *end != '\0' || id > INT32_MAX)
+        return -1;
+    return static_cast<int32_t>(id);
 }
 
 } // namespace
@@ -39,7 +50,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
         } else if (word == "-e" && hasValue) {
             options.editFile = arguments[++i];
         } else if (word == "+connect" && hasValue) {
-            const int32_t port = PortAfterColon(arguments[i + 1]);
+            const int32_t port = ListingIdAfterColon(arguments[i + 1]);
             if (port >= 0)
                 options.connectPort = port;
             ++i;

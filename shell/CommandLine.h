@@ -7,7 +7,7 @@
 struct CommandLineOptions {
     std::string launchFile;  // -l <file>
     std::string editFile;    // -e <file>
-    int32_t connectPort = -1; // +connect <host>:<port>
+    int32_t connectPort = -1; // +connect <host>:<listing id>
     bool allowMultiple = false; // -m
     bool showHelp = false;      // -h
 };
@@ -16,8 +16,8 @@ struct CommandLineOptions {
 extern const char* const kCommandLineHelp;
 
 // Reads the arguments (argv[0] included; option words are matched exactly). An option word
-// without a value behind it and unknown arguments are ignored. A port outside 1..65535 is
-// treated as absent.
+// without a value behind it and unknown arguments are ignored. A listing id that is no
+// number from 0 to 2^31 - 1 is treated as absent.
 void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOptions& options);
 
 // The process's arguments, stored once by main.

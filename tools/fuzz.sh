@@ -288,6 +288,47 @@ XEOF
 for model in "$BUILD_DIR"/Graphics/Models/*.x; do
   [ -f "$model" ] && cp "$model" "$SEEDS/xfile/" || true
 done
+# LAN announcements: [flags] then the datagram (flag bit 0 re-hashes it): a whole record, one
+# naming its mode, a second server from another sender, a wrong root, no XML, a bad id.
+mkdir -p "$SEEDS/lan"
+LAN_RECORD='<flimbs-lan-broadcast hash="0"><serverID>0b5e7e2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b</serverID><server_name>Friday</server_name><level_guid>m_dm_twin_valleys.flevel</level_guid><level_title>Twin Valleys</level_title><gameMode>2</gameMode><players>1</players><max_players>8</max_players><server_state>1</server_state><server_port>9877</server_port><game_version>124</game_version><ss_client_id>-1</ss_client_id></flimbs-lan-broadcast>'
+printf '\x01%s\0' "$LAN_RECORD" >"$SEEDS/lan/record"
+printf '\x0b%s\0' "${LAN_RECORD/<gameMode>2</<gameMode>QuantumQuarrel<}" >"$SEEDS/lan/mode_name"
+printf '\x13%s' "${LAN_RECORD/0b5e7e2a/1b5e7e2a}" >"$SEEDS/lan/other_sender"
+printf '\x01%s\0' '<lan><serverID>0b5e7e2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b</serverID></lan>' >"$SEEDS/lan/wrong_root"
+printf '\x00%s' 'GET / HTTP/1.1' >"$SEEDS/lan/no_xml"
+printf '\x01%s\0' '<flimbs-lan-broadcast><serverID>{zz}</serverID><players>-5</players></flimbs-lan-broadcast>' >"$SEEDS/lan/bad_id"
+# Server listings: [sort][answers] then protobuf bodies: two servers (one destroyed), an
+# error page, a listing that adds, changes and removes across three answers.
+mkdir -p "$SEEDS/listing"
+python3 - "$SEEDS/listing" <<'PYEOF'
+import struct, sys
+def varint(n):
+    out = b''
+    while True:
+        b = n & 0x7f
+        n >>= 7
+        out += bytes([b | (0x80 if n else 0)])
+        if not n:
+            return out
+def field(number, wire, payload):
+    key = varint((number << 3) | wire)
+    return key + (varint(payload) if wire == 0 else payload if wire == 1 else varint(len(payload)) + payload)
+def server(name, state, host, ident, players=1):
+    return (field(1, 2, name.encode()) + field(2, 0, 2) + field(3, 2, b'Title') + field(4, 2, b'm_x.flevel')
+            + field(5, 0, players) + field(6, 0, 8) + field(7, 0, state) + field(9, 0, host)
+            + field(10, 2, b'10.0.0.1') + field(11, 0, 9877) + field(12, 0, ident)
+            + field(13, 1, struct.pack('<d', 51.5)) + field(14, 1, struct.pack('<d', -0.1)) + field(15, 0, 124))
+def listing(*servers):
+    return field(1, 0, 7) + b''.join(field(2, 2, s) for s in servers)
+d = sys.argv[1]
+open(d + '/two', 'wb').write(b'\x00\x00' + listing(server('a', 1, 40, 1), server('b', 5, 41, 2)))
+open(d + '/error_page', 'wb').write(b'\x83\x00' + b'<html><body>502 Bad Gateway</body></html>')
+a = listing(server('a', 1, 40, 1), server('b', 1, 41, 2))
+b = listing(server('a', 2, 40, 1, 7), server('c', 1, 42, 3)).ljust(len(a), b'\x00')
+c = listing(server('b', 5, 41, 2), server('z', 5, 49, 9)).ljust(len(a), b'\x00')
+open(d + '/three', 'wb').write(b'\x02\x02' + a + b + c)
+PYEOF
 
 # Every target with its corpus folder.
 TARGETS=(
@@ -295,7 +336,8 @@ TARGETS=(
   "fuzz_pseudotcp pseudotcp" "fuzz_worldserver worldserver" "fuzz_candidates candidates"
   "fuzz_webstats_reply webstats" "fuzz_landscape landscape" "fuzz_bonus_items bonus"
   "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level" "fuzz_trap_load traps"
-  "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package" "fuzz_xfile xfile")
+  "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
+  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile")
 
 cores=$(nproc)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace gfx::detail {
 namespace {
@@ -211,29 +212,75 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
     const int64_t maskV =
         sampler.addressV == D3DTADDRESS_WRAP && (v.height & (v.height - 1)) == 0 ? int64_t(v.height - 1) : -1;
-    for (int i = 0; i < count; ++i, s += ds, t += dt) {
-        const int64_t si = (s >> 16) & maskU, tj = (t >> 16) & maskV;
-        if (uint64_t(si) < innerW && uint64_t(tj) < innerH) {
-            const uint32_t fu = uint32_t(s >> 8) & 255u;
-            if (dt != 0)
-                wv = verticalWeights(uint32_t(t >> 8) & 255u);
-            const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
-            __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-            __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
-            const __m128i x = _mm_cvtsi32_si128(int((fu << 16) | (256 - fu)));
-            const __m128i y = _mm_unpacklo_epi16(x, x);
-            const __m128i wu = _mm_unpacklo_epi32(y, y);
-            a = _mm_mullo_epi16(a, wu);
-            b = _mm_mullo_epi16(b, wu);
-            a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
-            b = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
-            __m128i r = _mm_mullo_epi16(_mm_unpacklo_epi64(a, b), wv);
-            r = _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_si128(r, 8)), 8);
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-        } else {
-            out[i] = BilinearSample(sampler, s, t);
+    auto onePixel = [&](int64_t ps, int64_t pt) -> uint32_t {
+        const int64_t si = (ps >> 16) & maskU, tj = (pt >> 16) & maskV;
+        if (!(uint64_t(si) < innerW && uint64_t(tj) < innerH))
+            return BilinearSample(sampler, ps, pt);
+        const uint32_t fu = uint32_t(ps >> 8) & 255u;
+        const __m128i wvHere = dt != 0 ? verticalWeights(uint32_t(pt >> 8) & 255u) : wv;
+        const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
+        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
+        const __m128i x = _mm_cvtsi32_si128(int((fu << 16) | (256 - fu)));
+        const __m128i y = _mm_unpacklo_epi16(x, x);
+        const __m128i wu = _mm_unpacklo_epi32(y, y);
+        a = _mm_mullo_epi16(a, wu);
+        b = _mm_mullo_epi16(b, wu);
+        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        b = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
+        __m128i r = _mm_mullo_epi16(_mm_unpacklo_epi64(a, b), wvHere);
+        r = _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_si128(r, 8)), 8);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+    };
+    // Two pixels at a time where both footprints lie inside: the same arithmetic with the
+    // pair side by side in one register (lanes 0-3 the first pixel, 4-7 the second).
+    const __m128i all256 = _mm_set1_epi16(256);
+    auto pairWeights = [](uint32_t f0, uint32_t f1) {
+        const __m128i x = _mm_cvtsi32_si128(int((f1 << 16) | f0));
+        const __m128i y = _mm_unpacklo_epi16(x, x);
+        return _mm_unpacklo_epi32(y, y);
+    };
+    const uint32_t fvFixed = uint32_t(t >> 8) & 255u;
+    const __m128i wv1Fixed = pairWeights(fvFixed, fvFixed);
+    const __m128i wv0Fixed = _mm_sub_epi16(all256, wv1Fixed);
+    const size_t pitch = v.pitch;
+    int i = 0;
+    while (i + 1 < count) {
+        const int64_t s1 = s + ds, t1 = t + dt;
+        const int64_t si0 = (s >> 16) & maskU, tj0 = (t >> 16) & maskV;
+        const int64_t si1 = (s1 >> 16) & maskU, tj1 = (t1 >> 16) & maskV;
+        if (!(uint64_t(si0) < innerW && uint64_t(tj0) < innerH && uint64_t(si1) < innerW && uint64_t(tj1) < innerH)) {
+            out[i++] = onePixel(s, t);
+            s += ds;
+            t += dt;
+            continue;
         }
+        const uint32_t* p0 = v.texels + size_t(tj0) * pitch + si0;
+        const uint32_t* p1 = v.texels + size_t(tj1) * pitch + si1;
+        const __m128i wu1 = pairWeights(uint32_t(s >> 8) & 255u, uint32_t(s1 >> 8) & 255u);
+        const __m128i wu0 = _mm_sub_epi16(all256, wu1);
+        auto row = [&](const uint32_t* q0, const uint32_t* q1) {
+            const __m128i x = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q0)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q1)));
+            const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wu0);
+            const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wu1);
+            return _mm_srli_epi16(_mm_add_epi16(left, right), 8);
+        };
+        const __m128i top = row(p0, p1);
+        const __m128i bottom = row(p0 + pitch, p1 + pitch);
+        __m128i wv0 = wv0Fixed, wv1 = wv1Fixed;
+        if (dt != 0) {
+            wv1 = pairWeights(uint32_t(t >> 8) & 255u, uint32_t(t1 >> 8) & 255u);
+            wv0 = _mm_sub_epi16(all256, wv1);
+        }
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
+        i += 2;
+        s = s1 + ds;
+        t = t1 + dt;
     }
+    if (i < count)
+        out[i] = onePixel(s, t);
     return out;
 }
 
@@ -271,6 +318,26 @@ void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, 
 
 namespace {
 
+// One to three pixels into the low lanes of a register, and back.
+inline __m128i LoadPartial(const uint32_t* p, int n)
+{
+    if (n == 1)
+        return _mm_cvtsi32_si128(int(p[0]));
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return n == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(int(p[2])));
+}
+
+inline void StorePartial(uint32_t* p, int n, __m128i v)
+{
+    if (n == 1) {
+        p[0] = uint32_t(_mm_cvtsi128_si32(v));
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (n == 3)
+        p[2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+}
+
 template <BlendKind kKind, bool kMasked>
 inline __m128i BlendBlock(__m128i s, __m128i d, __m128i fill, __m128i m)
 {
@@ -304,34 +371,110 @@ void BlendRun(const BlendConfig& config, const uint32_t* src, const uint32_t* ke
     auto mask = [&](const uint32_t* k) {
         return k ? _mm_and_si128(writeMask, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k))) : writeMask;
     };
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
         const __m128i m = kMasked ? mask(keep ? keep + i : nullptr) : writeMask;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), BlendBlock<kKind, kMasked>(s, d, fill, m));
+        __m128i r;
+        if constexpr (kKind == BlendKind::Alpha) {
+            // Four clear or four opaque sources blend to the target or the source exactly
+            // (Mul8(x, 0) = 0, Mul8(x, 255) = x): sprites are mostly such runs.
+            const __m128i a = _mm_and_si128(s, alphaBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF)
+                r = BlendBlock<BlendKind::Replace, kMasked>(d, d, fill, m);
+            else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF)
+                r = BlendBlock<BlendKind::Replace, kMasked>(s, d, fill, m);
+            else
+                r = BlendBlock<kKind, kMasked>(s, d, fill, m);
+        } else {
+            r = BlendBlock<kKind, kMasked>(s, d, fill, m);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), r);
     }
     if (i < count) {
-        // The last one to three pixels go through the same block, padded.
-        alignas(16) uint32_t s4[4] = {}, d4[4] = {}, k4[4] = {};
+        // The last one to three pixels go through the same block, loaded and stored in
+        // registers (a padded copy in memory stalls the loads that follow it).
         const int rest = count - i;
-        for (int j = 0; j < rest; ++j) {
-            s4[j] = src[i + j];
-            d4[j] = target[i + j];
-            k4[j] = keep ? keep[i + j] : 0xFFFFFFFFu;
-        }
-        const __m128i m = kMasked ? mask(k4) : writeMask;
-        const __m128i r = BlendBlock<kKind, kMasked>(_mm_load_si128(reinterpret_cast<const __m128i*>(s4)),
-                                                     _mm_load_si128(reinterpret_cast<const __m128i*>(d4)), fill, m);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d4), r);
-        for (int j = 0; j < rest; ++j)
-            target[i + j] = d4[j];
+        const __m128i s = LoadPartial(src + i, rest);
+        const __m128i d = LoadPartial(target + i, rest);
+        __m128i m = writeMask;
+        if constexpr (kMasked)
+            m = keep ? _mm_and_si128(writeMask, LoadPartial(keep + i, rest)) : writeMask;
+        StorePartial(target + i, rest, BlendBlock<kKind, kMasked>(s, d, fill, m));
     }
+}
+
+#define FLIMBS_AVX2 __attribute__((target("avx2")))
+
+FLIMBS_AVX2 inline __m256i Mul8x8Avx2(__m256i a, __m256i b)
+{
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
+
+FLIMBS_AVX2 inline __m256i AlphaBlendHalfAvx2(__m256i s, __m256i d)
+{
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm256_add_epi16(Mul8x8Avx2(s, a), Mul8x8Avx2(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+}
+
+// The alpha blend eight pixels at a time on processors with AVX2: the same lane arithmetic
+// as the SSE2 block (unpacks and packs stay within 128-bit halves). Returns the pixels done.
+FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count,
+                               uint32_t* target)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
+    const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const bool masked = keep || config.writeMask != 0xFFFFFFFFu;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i a = _mm256_and_si256(s, alphaBits);
+        __m256i r;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
+            r = d;
+        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
+            r = s;
+        else
+            r = _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                    AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        r = _mm256_or_si256(r, fill);
+        if (masked) {
+            __m256i m = writeMask;
+            if (keep)
+                m = _mm256_and_si256(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep + i)));
+            r = _mm256_or_si256(_mm256_and_si256(r, m), _mm256_andnot_si256(m, d));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), r);
+    }
+    return i;
+}
+
+#undef FLIMBS_AVX2
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
 template <BlendKind kKind>
 void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target)
 {
+    if constexpr (kKind == BlendKind::Alpha) {
+        if (count >= 8 && HasAvx2()) {
+            const int done = BlendAlphaAvx2(config, src, keep, count, target);
+            src += done;
+            target += done;
+            keep = keep ? keep + done : nullptr;
+            count -= done;
+        }
+    }
     if (keep || config.writeMask != 0xFFFFFFFFu)
         BlendRun<kKind, true>(config, src, keep, count, target);
     else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <utility>
 
 namespace gfx::detail {
@@ -67,6 +68,32 @@ inline bool Compare(D3DCMPFUNC f, uint32_t a, uint32_t b)
     case D3DCMP_GREATEREQUAL: return a >= b;
     default: return true;
     }
+}
+
+// keep[i] = all ones where the alpha of colour[i] passes the test against ref, else 0.
+void AlphaTestSpan(D3DCMPFUNC f, uint32_t ref, const uint32_t* colour, int count, uint32_t* keep)
+{
+    const __m128i refs = _mm_set1_epi32(int(ref & 255));
+    const __m128i ones = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Alphas and the reference lie in 0..255: the signed compares are exact.
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i)), 24);
+        __m128i m;
+        switch (f) {
+        case D3DCMP_NEVER: m = _mm_setzero_si128(); break;
+        case D3DCMP_LESS: m = _mm_cmplt_epi32(a, refs); break;
+        case D3DCMP_EQUAL: m = _mm_cmpeq_epi32(a, refs); break;
+        case D3DCMP_LESSEQUAL: m = _mm_xor_si128(_mm_cmpgt_epi32(a, refs), ones); break;
+        case D3DCMP_GREATER: m = _mm_cmpgt_epi32(a, refs); break;
+        case D3DCMP_NOTEQUAL: m = _mm_xor_si128(_mm_cmpeq_epi32(a, refs), ones); break;
+        case D3DCMP_GREATEREQUAL: m = _mm_xor_si128(_mm_cmplt_epi32(a, refs), ones); break;
+        default: m = ones; break;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + i), m);
+    }
+    for (; i < count; ++i)
+        keep[i] = Compare(f, colour[i] >> 24, ref & 255) ? 0xFFFFFFFFu : 0u;
 }
 
 inline uint32_t StencilOp(D3DSTENCILOP op, uint32_t value, uint32_t ref)
@@ -235,6 +262,8 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
         } else {
             ts.s[st] = plane(s[0], s[1], s[2]);
             ts.t[st] = plane(t[0], t[1], t[2]);
+            ts.sStep[st] = ToFixed16(ts.s[st].dx);
+            ts.tStep[st] = ToFixed16(ts.t[st].dx);
         }
     }
 }
@@ -394,7 +423,7 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
         const Sampler& sampler = *ts.sampler[st];
         if (!ts.perspective) {
             tex_[st] = FetchAffine(sampler, ToFixed16(ts.s[st].At(fx, fy)), ToFixed16(ts.t[st].At(fx, fy)),
-                                   ToFixed16(ts.s[st].dx), ToFixed16(ts.t[st].dx), count, texels_[st]);
+                                   ts.sStep[st], ts.tStep[st], count, texels_[st]);
         } else {
             const double w = sampler.view.width, h = sampler.view.height;
             for (int i = 0; i < count; ++i) {
@@ -411,8 +440,7 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
     bool masked = false;
     if (setup_.alphaTest) {
         masked = true;
-        for (int i = 0; i < count; ++i)
-            keep_[i] = Compare(setup_.alphaFunc, colour[i] >> 24, setup_.alphaRef) ? 0xFFFFFFFFu : 0u;
+        AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
     }
     if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable)) {
         if (!masked)

@@ -72,6 +72,7 @@ private:
         uint32_t flat = 0;
         Plane rhw, z, colour[4];
         Plane s[2], t[2]; // texel space (affine) or u, v times rhw (perspective)
+        int64_t sStep[2] = {0, 0}, tStep[2] = {0, 0}; // affine: s and t per pixel, 16.16
         bool bilinear[2] = {false, false};
         const Sampler* sampler[2] = {nullptr, nullptr};
     };

@@ -1,13 +1,25 @@
 // The multiplayer menu and the Direct Connect menu.
 #include "app/ConsoleParam.h"
+#include "app/GameException.h"
+#include "app/UserFolders.h"
+#include "editor/LevelChooser.h"
 #include "gui/Button.h"
+#include "gui/CheckBox.h"
 #include "gui/EditBox.h"
+#include "gui/FlimbsListBox.h"
+#include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
+#include "multiplayer/InstantMatch.h"
 #include "multiplayer/MultiplayerMenus.h"
 #include "multiplayer/MultiplayerServices.h"
 #include "multiplayer/MultiplayerSessions.h"
+#include "multiplayer/ServerMenu.h"
+#include "net/BackgroundWorkers.h"
 #include "session/GameClient.h"
 #include "session/GameSessions.h"
+#include "session/SessionConsole.h"
+#include "../support/GameFiles.h"
+#include "../support/LanTestGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +44,7 @@ protected:
     ~MultiplayerMenus() override
     {
         CloseAllWindows();
+        JoinBackgroundWorkers();
         SessionFactory() = savedFactory;
         ConsoleParam::Find("connectIP")->SetFromString(savedIp);
         ConsoleParam::Find("connectPORT")->SetInt(savedPort);
@@ -39,6 +52,19 @@ protected:
     static void Type(PrimContainer* menu, const char* field, const std::string& text)
     {
         menu->FindChild(field)->SetText(text);
+    }
+    // Presses the named row or button of an open window.
+    static void Press(const char* window, const char* control)
+    {
+        auto* container = dynamic_cast<PrimContainer*>(FindOpenWindow(window));
+        ASSERT_NE(container, nullptr) << window;
+        auto* button = dynamic_cast<Button*>(container->FindChild(control));
+        ASSERT_NE(button, nullptr) << control;
+        button->onClick(container, button);
+    }
+    static FlimbsMessageBox* FrontBox()
+    {
+        return OpenWindows().empty() ? nullptr : dynamic_cast<FlimbsMessageBox*>(OpenWindows().front());
     }
 
     MultiplayerSessionFactory savedFactory;
@@ -101,6 +127,159 @@ TEST_F(MultiplayerMenus, DirectConnectRefusesBadPortsAndShowsAFailedJoin)
     EXPECT_EQ(menu->LeftButton()->GetText(), "Back");
     EXPECT_EQ(FindOpenWindow(DirectConnectMenu::kName), menu) << "the menu stays open";
     EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr);
+}
+
+// The rows open their screens without bringing the main menu back; each screen's way back
+// leads to the multiplayer menu.
+TEST_F(MultiplayerMenus, TheRowsLeadToTheirScreensAndBack)
+{
+    LanTestGroup lan;
+    const struct {
+        const char* row;
+        const char* screen;
+        const char* back;
+    } rows[] = {
+        {"Instant Match", InstantMatchWindow::kName, "Cancel"},
+        {"Host Tournament", ServerMenu::kName, "Back"},
+        {"Direct Connect", DirectConnectMenu::kName, "Back"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(OpenMultiplayerMenu(0, 0));
+        Press("multiplayer_menu", r.row);
+        EXPECT_NE(FindOpenWindow(r.screen), nullptr) << r.row;
+        EXPECT_EQ(FindOpenWindow("multiplayer_menu"), nullptr) << r.row;
+        EXPECT_EQ(FindOpenWindow("main_menu"), nullptr) << r.row << ": the menu's own close action stays out";
+        Press(r.screen, r.back);
+        EXPECT_EQ(FindOpenWindow(r.screen), nullptr) << r.row;
+        EXPECT_NE(FindOpenWindow("multiplayer_menu"), nullptr) << r.row;
+        CloseAllWindows();
+    }
+}
+
+class ServerMenuTest : public MultiplayerMenus {
+protected:
+    ServerMenuTest() : savedFolder(GetProgramFolder())
+    {
+        SetProgramFolder(FLIMBS_GAME_DIR); // the sample levels
+        for (const char* name : {"servername", "serverPORT", "maxconnections", "username", "password", "statsmatch"})
+            saved.emplace_back(name, ConsoleParam::Find(name)->ValueText());
+        SessionFactory().host = [this](int port) -> FlimbsGameHost* {
+            hosts.push_back(port);
+            if (hostFailure)
+                throw GameException(hostFailure);
+            return new FlimbsGameHost(0, false);
+        };
+        SessionFactory().hostLevel = [this](FlimbsGameHost&, const std::string& level) { hosted.push_back(level); };
+    }
+    ~ServerMenuTest() override
+    {
+        CloseAllWindows();
+        for (const auto& [name, value] : saved)
+            ConsoleParam::Find(name)->SetFromString(value);
+        SetProgramFolder(savedFolder);
+    }
+
+    std::string savedFolder;
+    ScopedGameFiles files;
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<int> hosts;
+    std::vector<std::string> hosted;
+    const char* hostFailure = nullptr;
+};
+
+TEST_F(ServerMenuTest, FieldsSetTheVariablesAndAnEmptyServerNameIsFilledIn)
+{
+    ConsoleParam::Find("servername")->SetFromString("");
+    ConsoleParam::Find("username")->SetFromString("Ann");
+    ServerMenu* menu = ShowServerMenu();
+    EXPECT_EQ(menu->GetChildText("servername"), "Ann's server");
+    EXPECT_EQ(ConsoleParam::Find("servername")->ValueText(), "Ann's server");
+    EXPECT_EQ(menu->GetChildText("maxcon"), "8");
+
+    Type(menu, "servername", "Friday");
+    Type(menu, "serverport", "none");
+    Type(menu, "maxcon", "12");
+    OnServerNameOrPortChanged(menu);
+    OnMaxConnectionsChanged(menu);
+    EXPECT_EQ(ConsoleParam::Find("servername")->ValueText(), "Friday");
+    EXPECT_EQ(ConsoleParam::Find("serverPORT")->GetInt(), 0) << "no number stores 0";
+    EXPECT_EQ(ConsoleParam::Find("maxconnections")->GetInt(), 12);
+    EXPECT_EQ(maxPlayers, 12) << "the server's limit follows";
+    ConsoleParam::Find("maxconnections")->SetInt(8);
+    EXPECT_EQ(MaxPlayersSetting(), 8);
+}
+
+TEST_F(ServerMenuTest, StartLevelHostsTheChosenLevelOnTheServerPort)
+{
+    ServerMenu* menu = ShowServerMenu();
+    LevelChooser* chooser = menu->Chooser();
+    chooser->Search()->SetText("no level has this name");
+    chooser->Search()->onChange(chooser, chooser->Search());
+    ASSERT_EQ(chooser->List()->GetCount(), 0);
+    StartHostedLevel(menu);
+    EXPECT_TRUE(hosts.empty()) << "no level chosen";
+
+    chooser->SelectLevel("m_dm_twin_valleys", true);
+    ASSERT_EQ(chooser->GetSelectedLevelFile(), "m_dm_twin_valleys.flevel");
+    ConsoleParam::Find("serverPORT")->SetInt(0);
+    Press(ServerMenu::kName, "Start level");
+    EXPECT_EQ(hosts, std::vector<int>{0});
+    EXPECT_EQ(hosted, std::vector<std::string>{"m_dm_twin_valleys"});
+    EXPECT_NE(FindOpenWindow("FlimbsGameBase"), nullptr);
+}
+
+TEST_F(ServerMenuTest, HostingFailuresReturnToTheServerMenuWithTheReason)
+{
+    const struct {
+        int port;
+        const char* failure;
+        const char* shown;
+        size_t hostsMade;
+    } cases[] = {
+        {70000, nullptr, "65535", 0},
+        {-1, nullptr, "65535", 0},
+        {9877, "Couldn't bind the server port", "Couldn't bind the server port", 1},
+    };
+    for (const auto& c : cases) {
+        hosts.clear();
+        hostFailure = c.failure;
+        ServerMenu* menu = ShowServerMenu();
+        menu->Chooser()->SelectLevel("m_dm_twin_valleys", true);
+        ConsoleParam::Find("serverPORT")->SetInt(c.port);
+        StartHostedLevel(menu);
+        EXPECT_EQ(hosts.size(), c.hostsMade) << c.port;
+        EXPECT_EQ(ConsoleParam::Find("serverPORT")->GetInt(), c.port) << "kept as typed";
+        EXPECT_NE(FindOpenWindow(ServerMenu::kName), nullptr) << c.port;
+        EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr) << c.port;
+        FlimbsMessageBox* box = FrontBox();
+        ASSERT_NE(box, nullptr) << c.port;
+        EXPECT_NE(box->Text().find(c.shown), std::string::npos) << box->Text();
+        CloseAllWindows();
+    }
+}
+
+TEST_F(ServerMenuTest, AStatsMatchNeedsANameAndAPasswordOfMoreThanFourCharacters)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        bool accepted;
+    } cases[] = {{"Ann", "abcd", false}, {"Ann", "abcde", true}, {"Ann", "", false}};
+    for (const auto& c : cases) {
+        ConsoleParam::Find("statsmatch")->SetInt(0);
+        ConsoleParam::Find("username")->SetFromString(c.user);
+        ConsoleParam::Find("password")->SetFromString(c.password);
+        EXPECT_EQ(OnStatsMatchChanged(true), c.accepted) << c.password;
+        EXPECT_EQ(ConsoleParam::Find("statsmatch")->GetInt(), c.accepted ? 1 : 0) << c.password;
+        FlimbsMessageBox* box = FrontBox();
+        EXPECT_EQ(box != nullptr, !c.accepted) << c.password;
+        if (box) {
+            EXPECT_EQ(box->Text().rfind("You have enabled FlimbStats logging", 0), 0u);
+        }
+        CloseAllWindows();
+    }
+    EXPECT_TRUE(OnStatsMatchChanged(false));
+    EXPECT_EQ(ConsoleParam::Find("statsmatch")->GetInt(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "../support/TestWorld.h"
 
 #include "app/ConsoleParam.h"
+#include "app/GameClock.h"
 #include "app/FileManager.h"
 #include "app/MemoryFileManager.h"
 #include "game/GameController.h"
@@ -197,6 +198,81 @@ TEST_F(GameClientTest, ARecordStampedAheadRunsHeldBackTicksFirst)
     ASSERT_EQ(Controller().messages.Entries().size(), 1u);
     EXPECT_EQ(Controller().messages.Entries().back().text, "later");
     EXPECT_TRUE(stream.incoming.empty());
+}
+
+uint32_t g_rejoinClockMs = 1000;
+uint32_t RejoinClock()
+{
+    return g_rejoinClockMs;
+}
+
+// A tick the client cannot place (more than 127 updates ahead, as after an outage): the client
+// first asks to catch up as a late joiner does and drops what comes before the catch-up; it
+// leaves, telling the server and the player, when no catch-up comes in time or when a catch-up
+// did not bridge the gap.
+TEST_F(GameClientTest, AGapItCannotPlaceIsCaughtUpOnceThenTheClientLeaves)
+{
+    Local(0);
+    gameClock.SetSource(RejoinClock);
+    Controller().runState = kRunRunning;
+    std::vector<std::string> told;
+    client.SignalStatusText.connect([&](const std::string& text) { told.push_back(text); });
+    const auto farTick = [](uint32_t update) {
+        NetRecord tick = MakeUpdateFlimbs().U8(1, uint8_t(update));
+        tick[5] = HighStamp(update);
+        return tick;
+    };
+    const auto asked = [&] {
+        size_t n = 0;
+        for (const RecordBytes& r : Sent(kCmdLevelQuery))
+            n += GetU32(r.data(), netfield::kLevelQueryAnswer) == 1;
+        return n;
+    };
+    const auto leftBehind = [&] {
+        for (const RecordBytes& r : Sent(kCmdNetResult))
+            if (GetU32(r.data(), 8) == kNrFellBehind)
+                return true;
+        return false;
+    };
+
+    for (const bool catchUpComes : {false, true}) {
+        SCOPED_TRACE(catchUpComes);
+        World().clock.updateCounter = 300;
+        stream.sent.clear();
+        stream.connected = true;
+        told.clear();
+        CommandState().rejoin = {};
+        stream.Queue(farTick(700));
+        Frame();
+        EXPECT_EQ(asked(), 1u);
+        stream.Queue(farTick(701));
+        stream.Queue(MakeChat("stale", 0, 0, 0));
+        g_rejoinClockMs += 9000;
+        Frame();
+        EXPECT_EQ(World().clock.updateCounter, 300u) << "dropped while waiting";
+        EXPECT_TRUE(told.empty());
+        if (!catchUpComes) {
+            g_rejoinClockMs += 1500;
+            Frame();
+        } else {
+            stream.Queue(MakeNetLoad(1));
+            stream.Queue(MakeNetLoad(0));
+            Frame();
+            EXPECT_TRUE(log.Contains("Caught up with the match at update 300\n"));
+            EXPECT_TRUE(told.empty());
+            // A new gap right after the catch-up: it did not hold.
+            stream.Queue(farTick(800));
+            Frame();
+            EXPECT_EQ(asked(), 1u);
+        }
+        EXPECT_TRUE(leftBehind());
+        EXPECT_FALSE(stream.connected);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "The connection to the server was interrupted for too long; you have left the match.");
+        stream.incoming.clear();
+    }
+    gameClock.SetSource(nullptr);
+    Controller().runState = kRunNone;
 }
 
 TEST_F(GameClientTest, AnUnknownCommandEndsThePassAndTheNextFrameGoesOn)

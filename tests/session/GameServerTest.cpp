@@ -256,6 +256,51 @@ TEST_F(CatchUpTest, AJoinerGetsTheRecordingWithOnlyEverySeventyFifthTick)
     EXPECT_TRUE(server->ClientInGame(0));
 }
 
+// A client in the match that answers the level query again has fallen behind: it gets the
+// match again (at most once in two seconds), the host names it, and when it leaves after
+// all the host names it by its own number, whoever the record claims.
+TEST_F(CatchUpTest, AClientThatFellBehindIsCaughtUpAgainAndNamedWhenItLeaves)
+{
+    ASSERT_TRUE(server->LoadLevel("s_dm_catchup.flevel"));
+    BareSessionClient& joiner = Join();
+    auto& player = Controller().players.emplace_back(std::make_unique<PlayerRecord>());
+    player->id = 0;
+    player->name = "Pilot";
+    const RecordBytes answer = Bytes(MakeLevelQuery("s_dm_catchup.flevel", 0, 1, 0));
+    const auto starts = [&] {
+        size_t n = 0;
+        for (const RecordBytes& r : joiner.Of(kCmdNetLoad))
+            n += GetU32(r.data(), 8) == 1;
+        return n;
+    };
+    joiner.Send(answer);
+    ASSERT_TRUE(Until([&] { return starts() == 1; }));
+    EXPECT_FALSE(log.Contains("fell behind"));
+
+    joiner.received.clear();
+    // The chat after each answer is passed back once the answer has been handled.
+    const struct {
+        uint32_t waitMs;
+        bool caughtUp;
+    } asks[] = {{0, true}, {kCatchUpAgainMs - 100, false}, {200, true}};
+    for (const auto& ask : asks) {
+        now += ask.waitMs;
+        log.Clear();
+        joiner.Send(answer);
+        joiner.Send(Bytes(MakeChat("sync", 0, 0, 0)));
+        ASSERT_TRUE(Until([&] { return joiner.Count(kCmdChat) > 0; })) << ask.waitMs;
+        EXPECT_EQ(starts(), ask.caughtUp ? 1u : 0u) << ask.waitMs;
+        EXPECT_EQ(log.Contains("Pilot fell behind the match and is catching up.\n"), ask.caughtUp) << log.Text();
+        EXPECT_EQ(log.Contains("asked to catch up again"), !ask.caughtUp) << log.Text();
+        joiner.received.clear();
+    }
+
+    joiner.Send(MakeNetResult(kNrFellBehind, 0, 5));
+    ASSERT_TRUE(Until([&] { return joiner.Count(kCmdNetResult) > 0; }));
+    EXPECT_TRUE(log.Contains("Pilot fell too far behind the match and had to leave.\n")) << log.Text();
+    EXPECT_EQ(joiner.Of(kCmdNetResult).back()[16], 0);
+}
+
 } // namespace
 
 namespace {

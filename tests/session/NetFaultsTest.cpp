@@ -1,6 +1,7 @@
 // A match through a faulty network: this process hosts it, two client processes join through
 // a UDP relay on 127.0.0.1 that drops, delays, reorders and duplicates datagrams, and once
-// cuts both ways for longer than 127 updates at a 10 ms pulse. Each client either stays in
+// cuts both ways for longer than 127 updates at a 10 ms pulse. A client that cannot place the
+// server's tick afterwards asks to catch up as a late joiner does. Each client either stays in
 // step with the host (equal world hashes every 100 updates) or is told and leaves; none goes
 // on diverged. The client processes are this program's peer tests (skipped when run alone).
 #include "../support/ChildProcess.h"
@@ -104,8 +105,14 @@ TEST(NetFaults, ClientsBehindAFaultyRelayStayInStepOrAreToldAndLeave)
         // In step up to the outage at least.
         EXPECT_GE(comparison.common, size_t(kOutageAt / 100 - 1)) << text.substr(0, 2000);
         const size_t left = text.find("LEFT ");
-        std::printf("client %zu: %zu hashes in step, %s\n", i, comparison.common,
+        const bool gap = text.find("is out of reach of update") != std::string::npos;
+        const bool caughtUp = text.find("Caught up with the match at update") != std::string::npos;
+        std::printf("client %zu: %zu hashes in step, %s%s\n", i, comparison.common, caughtUp ? "caught up, " : "",
                     left == std::string::npos ? "stayed" : text.substr(left).c_str());
+        // A gap is answered by asking to catch up before anything else.
+        if (gap) {
+            EXPECT_NE(text.find("Asking the server to catch up with the match"), std::string::npos);
+        }
         if (left == std::string::npos)
             EXPECT_GE(comparison.common, size_t(kFaultsUpdates / 100 - 1)) << "stayed, so in step to the end";
         else

@@ -1,0 +1,117 @@
+// The span kernels against their one-pixel integer definitions (PixelKernels.h): the vector
+// paths must give the same bits for every span length, position and texture edge.
+#include "platform/gfx/PixelKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using namespace gfx;
+using namespace gfx::detail;
+
+namespace {
+
+int AddressOf(int64_t i, int size, D3DTEXTUREADDRESS mode)
+{
+    if (mode == D3DTADDRESS_CLAMP)
+        return int(std::clamp<int64_t>(i, 0, size - 1));
+    return int(((i % size) + size) % size); // wrap
+}
+
+uint32_t LerpDefinition(uint32_t a, uint32_t b, uint32_t f)
+{
+    uint32_t r = 0;
+    for (int k = 0; k < 32; k += 8)
+        r |= ((((a >> k) & 255) * (256 - f) + ((b >> k) & 255) * f) >> 8) << k;
+    return r;
+}
+
+uint32_t BilinearDefinition(const Sampler& s, int64_t fs, int64_t ft)
+{
+    const int64_t i = fs >> 16, j = ft >> 16;
+    const uint32_t fu = uint32_t(fs >> 8) & 255u, fv = uint32_t(ft >> 8) & 255u;
+    const TexelView& v = s.view;
+    const int x0 = AddressOf(i, v.width, s.addressU), x1 = AddressOf(i + 1, v.width, s.addressU);
+    const int y0 = AddressOf(j, v.height, s.addressV), y1 = AddressOf(j + 1, v.height, s.addressV);
+    auto at = [&](int x, int y) { return v.texels[size_t(y) * size_t(v.pitch) + size_t(x)]; };
+    return LerpDefinition(LerpDefinition(at(x0, y0), at(x1, y0), fu), LerpDefinition(at(x0, y1), at(x1, y1), fu), fv);
+}
+
+uint32_t AlphaBlendDefinition(uint32_t s, uint32_t d, bool opaqueTarget)
+{
+    const uint32_t a = s >> 24;
+    uint32_t r = 0;
+    for (int k = 0; k < 32; k += 8)
+        r |= std::min(255u, Mul8((s >> k) & 255, a) + Mul8((d >> k) & 255, 255 - a)) << k;
+    return opaqueTarget ? (r | 0xFF000000u) : r;
+}
+
+TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
+{
+    std::mt19937 random(55);
+    std::vector<uint32_t> texels(40 * 16);
+    for (uint32_t& t : texels)
+        t = random();
+    for (D3DTEXTUREADDRESS mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP}) {
+        Sampler sampler;
+        sampler.bilinear = true;
+        sampler.addressU = sampler.addressV = mode;
+        sampler.view = {texels.data(), mode == D3DTADDRESS_WRAP ? 32 : 37, 16, 40};
+        for (int round = 0; round < 3000; ++round) {
+            // Spans that start outside, cross the edges, scale up and down, and turn.
+            const int64_t s = int64_t(random() % (60 << 16)) - (10 << 16);
+            const int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
+            const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+            const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
+            const int count = 1 + int(random() % 45);
+            std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+            const uint32_t* got = FetchAffine(sampler, s, t, ds, dt, count, out.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(got[i], BilinearDefinition(sampler, s + i * ds, t + i * dt))
+                    << "mode " << mode << " s " << s << " t " << t << " ds " << ds << " dt " << dt << " pixel " << i;
+            EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+        }
+    }
+}
+
+TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSources)
+{
+    std::mt19937 random(7);
+    for (bool opaqueTarget : {false, true}) {
+        for (int round = 0; round < 400; ++round) {
+            const int count = 1 + int(random() % 40);
+            std::vector<uint32_t> src(static_cast<size_t>(count)), dst(src), keep(src);
+            // Runs of one alpha class each: clear, opaque or anything.
+            for (int i = 0; i < count;) {
+                const uint32_t kind = random() % 3;
+                for (int run = 1 + int(random() % 12); run > 0 && i < count; --run, ++i) {
+                    const uint32_t colour = random() & 0x00FFFFFFu;
+                    src[size_t(i)] = kind == 0 ? colour : kind == 1 ? (colour | 0xFF000000u) : uint32_t(random());
+                    dst[size_t(i)] = random();
+                    keep[size_t(i)] = random() % 4 ? 0xFFFFFFFFu : 0u;
+                }
+            }
+            for (bool withKeep : {false, true}) {
+                BlendConfig config;
+                config.enable = true;
+                config.src = D3DBLEND_SRCALPHA;
+                config.dst = D3DBLEND_INVSRCALPHA;
+                config.opaqueTarget = opaqueTarget;
+                config.writeMask = withKeep ? 0xFFFFFF00u : 0xFFFFFFFFu;
+                std::vector<uint32_t> target = dst;
+                BlendSpan(config, src.data(), withKeep ? keep.data() : nullptr, count, target.data());
+                for (int i = 0; i < count; ++i) {
+                    const uint32_t d = dst[size_t(i)];
+                    const uint32_t m = config.writeMask & (withKeep ? keep[size_t(i)] : 0xFFFFFFFFu);
+                    const uint32_t expected = (AlphaBlendDefinition(src[size_t(i)], d, opaqueTarget) & m) | (d & ~m);
+                    ASSERT_EQ(target[size_t(i)], expected) << "pixel " << i << " of " << count;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
