@@ -58,6 +58,29 @@ public:
     void Apply(gfx::Device* device);
     void Restore(gfx::Device* device);
 
+    // --- Orbit (CameraOrbit.cpp): the eye circles the target about the z axis. ---
+    // Vertical field of view (radians); the projection is rebuilt with it.
+    void SetFieldOfView(float radians);
+    // Azimuth a: the eye moves to target.xy + r (cos a, sin a), r the horizontal distance,
+    // z kept.
+    void SetAzimuth(float radians);
+    // Elevation e: eye = target + d (cos e cos az, cos e sin az, sin e), keeping the eye
+    // distance d and the azimuth. Kept a hair short of the poles, where the z-up view would
+    // have no direction.
+    void SetElevation(float radians);
+    float GetAzimuth() const;
+    float GetElevation() const;
+    // Steps the eye the fraction p of the way to the target (negative: away).
+    void StepEyeTowardsTarget(float p);
+    // The picking ray through a screen pixel: origin on the near plane, direction towards
+    // the far plane (not normalised).
+    void ScreenToWorldRay(float x, float y, gfx::D3DXVECTOR3* origin, gfx::D3DXVECTOR3* direction) const;
+    // A world point to screen pixels with its depth (0 at the near plane, 1 at the far) and
+    // the clip w (> 0 in front of the eye).
+    gfx::D3DXVECTOR3 ProjectWithDepth(const gfx::D3DXVECTOR3& point, float* clipW) const;
+    float ScreenLeft() const { return originX; }
+    float ScreenTop() const { return originY; }
+
     // A world point on the screen (pixels, the projection's origin added).
     gfx::D3DXVECTOR2 ProjectToScreen(float x, float y, float z) const;
     // Screen pixels per world unit on a plane `depth` in front of the eye.

@@ -264,6 +264,30 @@ data[at + 24:at + 28] = (5).to_bytes(4, 'little')  # the directory's uncompresse
 open(os.path.join(seeds, 'lying'), 'wb').write(bytes(data))
 PYEOF
 
+# Meshes: a textured, animated frame tree with an n-gon and named materials, and the
+# generated models when the sanitizer build has written them.
+mkdir -p "$SEEDS/xfile"
+cat >"$SEEDS/xfile/frames.x" <<'XEOF'
+xof 0303txt 0032
+template Vector { <3d82ab5e-62da-11cf-ab39-0020af71e433> FLOAT x; FLOAT y; FLOAT z; }
+Material Red { 1.0;0.0;0.0;1.0;; 10.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+Frame Root {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,2,1;; }
+ Frame Child {
+  Mesh M { 5; 0;0;0;, 1;0;0;, 1;1;0;, 0.5;1.5;0;, 0;1;0;; 2; 5;0,1,2,3,4;, 3;0,2,4;;
+   MeshNormals { 1; 0;0;-1;; 2; 5;0,0,0,0,0;, 3;0,0,0;; }
+   MeshTextureCoords { 5; 0;0;, 1;0;, 1;1;, 0.5;0;, 0;1;; }
+   MeshVertexColors { 1; 3;0.0;1.0;0.0;1.0;;; }
+   MeshMaterialList { 2; 2; 1, 0;; { Red } Material { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "skin.png"; } } }
+  }
+ }
+}
+AnimationSet Spin { Animation { { Child } AnimationKey { 0; 2; 0;4;1,0,0,0;;, 100;4;0,0,0,1;;; }
+ AnimationKey { 4; 1; 0;16;1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;; } } }
+XEOF
+for model in "$BUILD_DIR"/Graphics/Models/*.x; do
+  [ -f "$model" ] && cp "$model" "$SEEDS/xfile/" || true
+done
 # LAN announcements: [flags] then the datagram (flag bit 0 re-hashes it): a whole record, one
 # naming its mode, a second server from another sender, a wrong root, no XML, a bad id.
 mkdir -p "$SEEDS/lan"
@@ -313,7 +337,7 @@ TARGETS=(
   "fuzz_webstats_reply webstats" "fuzz_landscape landscape" "fuzz_bonus_items bonus"
   "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level" "fuzz_trap_load traps"
   "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
-  "fuzz_lan_broadcast lan" "fuzz_server_listing listing")
+  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile")
 
 cores=$(nproc)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))

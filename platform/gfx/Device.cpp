@@ -861,6 +861,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             }
             stage.magSampler.bilinear = ss[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
             stage.minSampler.bilinear = ss[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR;
+            detail::PrepareMipChain(*tex, ss[D3DSAMP_MIPFILTER], &stage.mips);
         }
         setup.stageCount = int(st) + 1;
     }

@@ -18,7 +18,8 @@
 // only clipped to the viewport; XYZ vertices go through world, view and projection, are
 // clipped against the near and far planes and mapped by the viewport, and are textured
 // perspective-correct. Lighting is not computed: vertex colours are used as given (the
-// game draws with D3DRS_LIGHTING off). Only texture level 0 is sampled.
+// game draws with D3DRS_LIGHTING off). With D3DSAMP_MIPFILTER POINT or LINEAR and a
+// texture of several levels, each pixel samples the level of its footprint (MipSampling.h).
 //
 // A stage whose texture is not set reads the texture argument as opaque white.
 // Texture-stage arithmetic: MODULATE round(a * b / 255), ADD saturating, ADDSIGNED

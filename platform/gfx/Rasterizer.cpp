@@ -415,6 +415,11 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
             tex_[st] = texels_[st];
             continue;
         }
+        if (setup_.stages[st].mips.count > 1) {
+            FetchMipSpan(ts, st, fx, fy, count);
+            tex_[st] = texels_[st];
+            continue;
+        }
         const Sampler& sampler = *ts.sampler[st];
         if (!ts.perspective) {
             tex_[st] = FetchAffine(sampler, ToFixed16(ts.s[st].At(fx, fy)), ToFixed16(ts.t[st].At(fx, fy)),
@@ -614,6 +619,35 @@ void Rasterizer::Point(const RasterVertex& p)
         ts.t[st].origin = p.v[tc] * stage.magSampler.view.height - 0.5;
     }
     Span(ts, y, x, 1);
+}
+
+void Rasterizer::FetchMipSpan(const TriangleSetup& ts, int st, double fx, double fy, int count)
+{
+    const StageSetup& stage = setup_.stages[st];
+    const double w = stage.magSampler.view.width, h = stage.magSampler.view.height;
+    double u[kSpanChunk], v[kSpanChunk], rho2[kSpanChunk];
+    const Plane& sp = ts.s[st];
+    const Plane& tp = ts.t[st];
+    if (ts.perspective) {
+        // s = S / Q: ds/dx = (S_x - s Q_x) / Q, in level-0 texels.
+        for (int i = 0; i < count; ++i) {
+            const double px = fx + i, inv = 1.0 / ts.rhw.At(px, fy);
+            u[i] = sp.At(px, fy) * inv;
+            v[i] = tp.At(px, fy) * inv;
+            const double sx = (sp.dx - u[i] * ts.rhw.dx) * inv * w, tx = (tp.dx - v[i] * ts.rhw.dx) * inv * h;
+            const double sy = (sp.dy - u[i] * ts.rhw.dy) * inv * w, ty = (tp.dy - v[i] * ts.rhw.dy) * inv * h;
+            rho2[i] = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
+        }
+    } else {
+        const double footprint = std::max(sp.dx * sp.dx + tp.dx * tp.dx, sp.dy * sp.dy + tp.dy * tp.dy);
+        for (int i = 0; i < count; ++i) {
+            const double px = fx + i;
+            u[i] = (sp.At(px, fy) + 0.5) / w;
+            v[i] = (tp.At(px, fy) + 0.5) / h;
+            rho2[i] = footprint;
+        }
+    }
+    FetchMipmapped(stage.mips, stage.magSampler, stage.minSampler, u, v, rho2, count, texels_[st]);
 }
 
 } // namespace gfx::detail

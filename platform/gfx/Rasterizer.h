@@ -7,6 +7,7 @@
 // attributes are planes evaluated in double and stepped in fixed point, so the same input
 // gives the same pixels on every x86-64 machine.
 
+#include "platform/gfx/MipSampling.h"
 #include "platform/gfx/PixelKernels.h"
 
 namespace gfx::detail {
@@ -29,6 +30,7 @@ struct StageSetup {
     bool hasTexture = false;
     Sampler magSampler; // magnification filter
     Sampler minSampler; // minification filter
+    MipChain mips;      // levels when the mip filter is on (count > 1)
 };
 
 struct RasterSetup {
@@ -90,6 +92,8 @@ private:
     // The combined colours of the span (colour_, or a fetched or interpolated array).
     const uint32_t* Combine(const TriangleSetup& ts, int count);
     bool DepthStencil(const TriangleSetup& ts, int y, int x0, int count);
+    // Texels of stage st over the span from the mip chain (level per pixel).
+    void FetchMipSpan(const TriangleSetup& ts, int st, double fx, double fy, int count);
 
     RasterSetup setup_;
     CombineKind combine_ = CombineKind::Generic;

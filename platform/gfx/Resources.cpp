@@ -289,6 +289,37 @@ TexelView Texture::View()
     return view;
 }
 
+TexelView Texture::LevelView(uint32_t level)
+{
+    if (level == 0 || level >= levels_.size())
+        return View();
+    Surface& surface = *levels_[level];
+    TexelView view;
+    view.width = int(surface.Width());
+    view.height = int(surface.Height());
+    if (format_ == D3DFMT_A8R8G8B8) {
+        view.texels = surface.Row<uint32_t>(0);
+        view.pitch = surface.Pitch() / 4;
+        return view;
+    }
+    if (convertedLevels_.size() < levels_.size())
+        convertedLevels_.resize(levels_.size());
+    ConvertedLevel& cache = convertedLevels_[level];
+    if (cache.generation != surface.Generation()) {
+        cache.texels.resize(size_t(view.width) * view.height);
+        const int bpp = BytesPerPixel(format_);
+        for (int y = 0; y < view.height; ++y) {
+            const uint8_t* row = surface.Row<uint8_t>(uint32_t(y));
+            for (int x = 0; x < view.width; ++x)
+                cache.texels[size_t(y) * view.width + x] = DecodePixel(format_, row + size_t(x) * bpp);
+        }
+        cache.generation = surface.Generation();
+    }
+    view.texels = cache.texels.data();
+    view.pitch = view.width;
+    return view;
+}
+
 // --- Buffers and query ------------------------------------------------------------------
 
 VertexBuffer::VertexBuffer(uint32_t length, DWORD usage, DWORD fvf, D3DPOOL pool)

@@ -149,14 +149,22 @@ public:
     DWORD Usage() const { return usage_; }
     // Level 0 as ARGB texels (converted on demand for the formats other than A8R8G8B8).
     TexelView View();
+    // Any level as ARGB texels (level 0 is View()).
+    TexelView LevelView(uint32_t level);
 
 private:
+    struct ConvertedLevel {
+        std::vector<uint32_t> texels;
+        uint64_t generation = ~uint64_t(0);
+    };
+
     D3DFORMAT format_;
     D3DPOOL pool_;
     DWORD usage_;
     std::vector<std::unique_ptr<Surface>> levels_;
     std::vector<uint32_t> converted_;
     uint64_t convertedGeneration_ = ~uint64_t(0);
+    std::vector<ConvertedLevel> convertedLevels_; // levels 1.. of formats other than A8R8G8B8
 };
 
 class VertexBuffer : public Resource {

@@ -1,0 +1,193 @@
+#include "../gui/DeviceFixture.h"
+
+#include "app/PlayerProfile.h"
+#include "app/StandardFileManager.h"
+#include "frontend/planet/FlimbsPlanetScene.h"
+#include "game/FlimbMasterLevelList.h"
+#include "gui/EarthPlanetScene.h"
+#include "gui/GuiClock.h"
+#include "media/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class PlanetMathMarkers : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        manager_->AddMember(std::make_unique<StandardFileManager>(
+            std::vector<StandardFileManager::Root>{{"", std::string(FLIMBS_GAME_DIR)}}));
+        manager_->IndexNames(nullptr, 0, nullptr);
+        StartScreen(320, 240);
+        savedTotals_ = CurrentProfile().LoadSingleplayerTotals();
+        FlimbMasterLevelList::Global().Clear();
+        FlimbMasterLevelList::Global().Load(false);
+    }
+    void TearDown() override
+    {
+        CurrentProfile().SetSingleplayerTotals(savedTotals_);
+        FlimbMasterLevelList::Global().Clear();
+        SetGuiFrameElapsed(0);
+        DeviceFixture::TearDown();
+    }
+    SingleplayerTotals savedTotals_;
+};
+
+TEST_F(PlanetMathMarkers, SceneLoadsItsBodiesAndFocusesLevels)
+{
+    FlimbsPlanetScene scene;
+    PlacePixels(scene, 0, 0, 320, 240);
+    ASSERT_EQ(scene.Meshes().size() - scene.Markers().size(), 2u); // planet and moon
+    EXPECT_NEAR(scene.camera.fov, 0.7853982f, 1e-6f);
+
+    FlimbMasterEntry level;
+    level.elevation = 700;
+    scene.FocusLevel(&level);
+    EXPECT_EQ(scene.focusedLevel, &level);
+    EXPECT_NEAR(scene.azimuthAnim.toValue * 180 / 3.14159265f, -18.0f, 0.01f);
+    EXPECT_NEAR(scene.elevationAnim.toValue * 180 / 3.14159265f, -15.0f, 0.01f);
+    const float target[3] = {0.0f, 0.4f, 0.4f};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(scene.lookAtAnim.axes[k].toValue, target[k], 1e-5f);
+    scene.SetZoom(0.5f, 0, 0);
+    EXPECT_EQ(scene.focusedLevel, &level);
+    scene.SetZoom(1.0f, 0, 0);
+    EXPECT_EQ(scene.focusedLevel, nullptr);
+
+    // At a pole, and from hostile coordinates, the camera stays finite.
+    struct Coordinates {
+        int32_t longitude, latitude, elevation, planet;
+    };
+    for (const Coordinates& c : {Coordinates{0, 90, 700, 0}, Coordinates{45, -90, 700, 1}, Coordinates{0, 0, 0, 0},
+                                 Coordinates{2147483647, -2147483647 - 1, 2147483647, 99}}) {
+        FlimbMasterEntry odd;
+        odd.longitude = c.longitude;
+        odd.latitude = c.latitude;
+        odd.elevation = c.elevation;
+        odd.planetId = c.planet;
+        scene.FocusLevel(&odd);
+        SetGuiFrameElapsed(2000);
+        scene.Update();
+        for (float v : {scene.camera.eye.x, scene.camera.eye.y, scene.camera.eye.z, scene.camera.target.x,
+                        scene.camera.target.y, scene.camera.target.z, scene.camera.fov})
+            EXPECT_TRUE(std::isfinite(v)) << c.longitude << " " << c.latitude;
+        EXPECT_TRUE(std::isfinite(scene.LatLongElevToPoint(c.planet, float(c.longitude), float(c.latitude),
+                                                           float(c.elevation)).x));
+    }
+}
+
+TEST_F(PlanetMathMarkers, MarkersFadeWithTheFieldOfView)
+{
+    FlimbsPlanetScene scene;
+    struct Case {
+        float fov;
+        int alpha;
+    };
+    for (const Case& c : {Case{0.7853982f, 255}, Case{0.5890486f, 128}, Case{0.3926991f, 0}, Case{1.2f, 255},
+                          Case{0.1f, 0}}) {
+        scene.fovAnim.value = c.fov;
+        EXPECT_EQ(scene.MarkerAlpha(), c.alpha) << c.fov;
+    }
+}
+
+TEST_F(PlanetMathMarkers, MarkersFollowProgressAndListOrder)
+{
+    const auto& entries = FlimbMasterLevelList::Global().Entries();
+    ASSERT_FALSE(entries.empty());
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 1000, 1000000, 0});
+    FlimbsPlanetScene scene;
+    std::vector<const FlimbMasterEntry*> expected;
+    for (const auto& e : entries)
+        if (!e->fromUserLevels && e->minPoints <= 1000000 && e->minFragments <= 1000)
+            expected.push_back(e.get());
+    ASSERT_EQ(scene.Markers().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(scene.Markers()[i].level, expected[i]);
+        const FlimbMasterEntry& e = *expected[i];
+        const gfx::D3DXVECTOR3 want =
+            scene.LatLongElevToPoint(e.planetId, float(e.longitude), float(e.latitude), float(e.elevation));
+        ASSERT_NE(scene.MarkerPosition(&e), nullptr);
+        EXPECT_EQ(scene.MarkerPosition(&e)->x, want.x);
+        EXPECT_EQ(scene.MarkerPosition(&e)->y, want.y);
+        EXPECT_EQ(scene.MarkerPosition(&e)->z, want.z);
+    }
+    // With no progress only the levels that ask for none stay; user levels never show in set 0.
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{});
+    scene.RefreshMarkers();
+    size_t open = 0;
+    for (const auto& e : entries)
+        open += (!e->fromUserLevels && e->minPoints <= 0 && e->minFragments <= 0) ? 1 : 0;
+    EXPECT_EQ(scene.Markers().size(), open);
+    for (const auto& m : scene.Markers()) {
+        EXPECT_LE(m.level->minPoints, 0);
+        EXPECT_LE(m.level->minFragments, 0);
+    }
+    scene.levelSet = 1;
+    scene.RefreshMarkers();
+    for (const auto& m : scene.Markers())
+        EXPECT_TRUE(m.level->fromUserLevels);
+}
+
+// Pictures of the globes at 1280 x 720 under the build folder.
+class PlanetPictures : public PlanetMathMarkers {
+protected:
+    void SetUp() override
+    {
+        PlanetMathMarkers::SetUp();
+        StartScreen(1280, 720);
+    }
+    static void Write(const std::string& file)
+    {
+        std::vector<uint32_t> pixels(size_t(1280) * 720);
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                pixels[size_t(y) * 1280 + x] = 0xFF000000u | Pixel(x, y);
+        EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/" + file, pixels.data(), 1280, 720));
+    }
+    static void Run(PlanetScene& scene, int frames)
+    {
+        SetGuiFrameElapsed(100);
+        for (int i = 0; i < frames; ++i)
+            scene.Update();
+        DrawFrame([&] { scene.Draw(); });
+    }
+};
+
+TEST_F(PlanetPictures, Globes)
+{
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 1000, 1000000, 0});
+    FlimbsPlanetScene planet;
+    PlacePixels(planet, 0, 0, 1280, 720);
+    ASSERT_FALSE(planet.Markers().empty());
+    const FlimbMasterEntry* first = planet.Markers()[0].level;
+    planet.RotateTo(float(first->longitude), float(first->latitude), 0);
+    Run(planet, 1);
+    EXPECT_NE(Pixel(640, 360), 0u) << "the planet covers the middle";
+    EXPECT_EQ(Pixel(5, 5), 0u);
+    Write("planet-globe.png");
+
+    planet.FocusLevel(first);
+    Run(planet, 16);
+    Write("planet-focused.png");
+
+    planet.currentBody = 1;
+    planet.SetZoom(1.0f, 0, 1);
+    planet.MoveTargetTo(0, 4.0f, 0, 1500);
+    Run(planet, 16);
+    EXPECT_NEAR(planet.camera.target.y, 4.0f, 1e-4f);
+    EXPECT_NE(Pixel(640, 360), 0u);
+    Write("planet-moon.png");
+
+    EarthPlanetScene earth;
+    PlacePixels(earth, 0, 0, 1280, 720);
+    earth.RotateTo(10, 45, 0);
+    Run(earth, 1);
+    EXPECT_NE(Pixel(640, 360), 0u);
+    Write("planet-earth.png");
+}
+
+} // namespace
