@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,18 +32,6 @@ namespace {
 constexpr const char* kIceLevel = "m_dm_three_hills";
 constexpr const char* kIceDone = "ice-join-done";
 constexpr uint32_t kIceUpdates = 300;
-
-bool IcePlayersLoaded(size_t count)
-{
-    const auto& players = Controller().players;
-    if (players.size() != count)
-        return false;
-    std::array<int, 8> taken{};
-    for (const auto& player : players)
-        if (!player->loaded || player->spectator || player->group >= 8 || taken[player->group]++)
-            return false;
-    return true;
-}
 
 TEST(IceJoin, AJoinerThroughTheWorldServerPlaysThreeHundredUpdatesInStep)
 {
@@ -63,7 +50,7 @@ TEST(IceJoin, AJoinerThroughTheWorldServerPlaysThreeHundredUpdatesInStep)
         host.Update();
     };
     ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kIceLevel));
-    ASSERT_TRUE(LoopUntil([] { return IcePlayersLoaded(1); }, frame, 30000));
+    ASSERT_TRUE(LoopUntil([] { return AllPlayersLoaded(1); }, frame, 30000));
 
     // Made public, the match logs in and is listed at once.
     server.SetPublic(true);
@@ -76,7 +63,7 @@ TEST(IceJoin, AJoinerThroughTheWorldServerPlaysThreeHundredUpdatesInStep)
     ChildProcess joiner("IceJoinPeer.Client", {{"FLIMBS_ICE_WORLD_PORT", std::to_string(world.Port())},
                                                {"FLIMBS_ICE_HOST_ID", std::to_string(hostId)},
                                                {"FLIMBS_ICE_OUT", out}});
-    ASSERT_TRUE(LoopUntil([] { return IcePlayersLoaded(2); }, frame, 60000)) << log.Copy().substr(0, 4000);
+    ASSERT_TRUE(LoopUntil([] { return AllPlayersLoaded(2); }, frame, 60000)) << log.Copy().substr(0, 4000);
     // The joiner came over ICE, not the direct port.
     EXPECT_NE(log.Copy().find("Host successfully connected with client via pseudo tcp"), std::string::npos);
     EXPECT_GE(world.peerMessages.size(), 2u) << "candidates go both ways through the world server";

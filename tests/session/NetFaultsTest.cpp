@@ -36,18 +36,6 @@ constexpr uint32_t kOutageAt = 500;
 constexpr int kOutageMs = 3000; // about 300 updates at 10 ms
 constexpr uint32_t kFaultsUpdates = 1500;
 
-bool FaultsAllLoaded(size_t count)
-{
-    const auto& players = Controller().players;
-    if (players.size() != count)
-        return false;
-    std::array<int, 8> taken{};
-    for (const auto& player : players)
-        if (!player->loaded || player->spectator || player->group >= 8 || taken[player->group]++)
-            return false;
-    return true;
-}
-
 TEST(NetFaults, ClientsBehindAFaultyRelayStayInStepOrAreToldAndLeave)
 {
     LogCapture log;
@@ -58,7 +46,7 @@ TEST(NetFaults, ClientsBehindAFaultyRelayStayInStepOrAreToldAndLeave)
     GameServer& server = *host.Server();
     const auto frame = [&] { host.Update(); };
     ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kFaultsLevel));
-    ASSERT_TRUE(LoopUntil([] { return FaultsAllLoaded(1); }, frame, 30000));
+    ASSERT_TRUE(LoopUntil([] { return AllPlayersLoaded(1); }, frame, 30000));
 
     RelayFaults faults; // 5% loss, 50 +- 20 ms, 10% reordered, 5% duplicated
     UdpRelay relay(uint16_t(server.Port()), 2, faults);
@@ -69,7 +57,7 @@ TEST(NetFaults, ClientsBehindAFaultyRelayStayInStepOrAreToldAndLeave)
             "NetFaultsPeer.Client", std::map<std::string, std::string>{
                                         {"FLIMBS_FAULTS_PORT", std::to_string(relay.ClientPort(i))},
                                         {"FLIMBS_FAULTS_OUT", outs[size_t(i)]}});
-        ASSERT_TRUE(LoopUntil([&] { return FaultsAllLoaded(size_t(i) + 2); }, frame, 60000));
+        ASSERT_TRUE(LoopUntil([&] { return AllPlayersLoaded(size_t(i) + 2); }, frame, 60000));
     }
     host.Client()->RequestStartMatch();
     ASSERT_TRUE(LoopUntil([&] { return server.State() == GameServer::kRunning && Controller().runState == kRunRunning; },

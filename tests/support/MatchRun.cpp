@@ -8,6 +8,7 @@
 #include "world/Flimb.h"
 #include "world/WorldState.h"
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,18 @@ bool MessageLogHas(const std::string& text)
         if (entry.text == text)
             return true;
     return false;
+}
+
+bool AllPlayersLoaded(size_t count)
+{
+    const auto& players = Controller().players;
+    if (players.size() != count)
+        return false;
+    std::array<int, 8> taken{};
+    for (const auto& player : players)
+        if (!player->loaded || player->spectator || player->group >= 8 || taken[player->group]++)
+            return false;
+    return true;
 }
 
 std::vector<int16_t> LiveFlimbIds(int group)

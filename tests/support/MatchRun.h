@@ -26,6 +26,10 @@ bool LoopUntil(const std::function<bool()>& done, const std::function<void()>& f
 // Whether the game's message log holds the text.
 bool MessageLogHas(const std::string& text);
 
+// Whether exactly `count` players are in the match, all loaded, none watching, each in a
+// group of its own.
+bool AllPlayersLoaded(size_t count);
+
 // The ids of the live flimbs (of one group; any group for -1), in the table's order.
 std::vector<int16_t> LiveFlimbIds(int group = -1);
 
