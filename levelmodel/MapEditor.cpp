@@ -62,6 +62,8 @@ MapEditor::~MapEditor()
     traps_.clear();
     primitives_.clear();
     flimbs_.clear();
+    // Windows under the editor (its settings window) still reach it as they go.
+    ClearChildren(false);
 }
 
 void MapEditor::Open()
