@@ -38,10 +38,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kNeutralTint = 0x808080u;
 constexpr uint32_t kBoundsColour = 0xFFFFFFFFu;
 constexpr uint32_t kSelectionColour = 0xFF00FF00u;
 constexpr uint32_t kHoverColour = 0xFFFFFF00u;
@@ -122,6 +124,7 @@ EditorScreen::~EditorScreen()
 
 void EditorScreen::ReleaseOverlays()
 {
+    turnedImages_.Clear();
     ImageCache::ReleaseImage(gridOverlay_);
     ImageCache::ReleaseImage(hotspotOverlay_);
     gridOverlay_ = hotspotOverlay_ = nullptr;
@@ -379,10 +382,22 @@ void EditorScreen::DrawPrimitives(MapEditor& editor, bool, const gfx::RECT&)
             device->SetTextureStageState(1, gfx::D3DTSS_COLOROP, gfx::D3DTOP_BLENDTEXTUREALPHA);
         }
         const ViewPlacement at = PlaceInView(prim->posX, prim->posY);
+        // The tint adds to the image as the landscape stamps it (0x808080 leaves it as it
+        // is); a neutral tint at full alpha draws the image itself.
         const uint32_t alpha = static_cast<uint32_t>(std::clamp(prim->alpha, 0, 255));
-        const uint32_t tint = (alpha << 24) | (prim->tint & 0xFFFFFFu);
-        DrawTurnedFrame(prim->Image(), 0, at.x, at.y, prim->scaleX * at.scale, prim->scaleY * at.scale,
-                        at.turn + prim->rotation * 3.14159265f / 180.0f, tint);
+        const bool plain = (prim->tint & 0xFFFFFFu) == kNeutralTint && alpha == 255;
+        std::optional<Draw2D::SignedAddScope> signedAdd;
+        if (!plain)
+            signedAdd.emplace();
+        const uint32_t colour = plain ? kWhite : (alpha << 24) | (prim->tint & 0xFFFFFFu);
+        const float sx = prim->scaleX * at.scale, sy = prim->scaleY * at.scale;
+        const float turn = at.turn + prim->rotation * 3.14159265f / 180.0f;
+        const AnimSurface* image = prim->Image();
+        const gfx::RECT whole{0, 0, image->frameWidth, image->frameHeight};
+        if (!image->bitmap ||
+            !turnedImages_.Draw(image->bitmap->texture, whole, static_cast<float>(image->hotspotX),
+                                static_cast<float>(image->hotspotY), at.x, at.y, sx, sy, turn, colour))
+            DrawTurnedFrame(image, 0, at.x, at.y, sx, sy, turn, colour);
         if (metal) {
             if (device)
                 device->SetTextureStageState(1, gfx::D3DTSS_COLOROP, gfx::D3DTOP_DISABLE);
@@ -394,7 +409,7 @@ void EditorScreen::DrawPrimitives(MapEditor& editor, bool, const gfx::RECT&)
         device->SetRenderState(gfx::D3DRS_STENCILENABLE, 0);
 }
 
-void EditorScreen::DrawOverlays(MapEditor& editor)
+void EditorScreen::DrawOverlays(MapEditor& editor, const gfx::RECT& clip)
 {
     // 1. The level's bounds.
     OutlineWorldRect(gfx::RECT{0, 0, editor.width, editor.height}, kBoundsColour);
@@ -455,7 +470,7 @@ void EditorScreen::DrawOverlays(MapEditor& editor)
     }
     // 5. The grid.
     if (options.enableGrid)
-        grid.Draw(kGridColour);
+        grid.Draw(kGridColour, clip);
     // 6. The axes through the level's middle.
     if (options.showAxis) {
         const float mx = static_cast<float>(editor.width) / 2.0f, my = static_cast<float>(editor.height) / 2.0f;
@@ -516,7 +531,7 @@ void EditorScreen::Draw(MapEditor& editor)
         DrawPrimitives(editor, refill, visible);
     if (options.showTraps)
         DrawTrapPass(editor, false, refill, visible);
-    DrawOverlays(editor);
+    DrawOverlays(editor, gfx::RECT{clipLeft, clipTop, clipRight, clipBottom});
     SetDeviceViewport(&kept);
     ++framesDrawn;
 }

@@ -4,6 +4,7 @@
 // traps, flimbs, primitives and the overlays of the selection, bounds, grid and axes).
 #include "editor/EditorOptions.h"
 #include "editor/MapEditorGrid.h"
+#include "editor/TurnedImageCache.h"
 #include "levelmodel/EditorScreenHook.h"
 #include "platform/gfx/D3DTypes.h"
 
@@ -120,7 +121,8 @@ private:
     void DrawTrapPass(MapEditor& editor, bool frontPass, bool refill, const gfx::RECT& visible);
     void DrawFlimbs(MapEditor& editor);
     void DrawPrimitives(MapEditor& editor, bool refill, const gfx::RECT& visible);
-    void DrawOverlays(MapEditor& editor);
+    // `clip`: the screen rectangle (pixels) the level is drawn in.
+    void DrawOverlays(MapEditor& editor, const gfx::RECT& clip);
     void ReleaseOverlays();
 
     AnimSurface* gridOverlay_ = nullptr;
@@ -129,6 +131,8 @@ private:
     float cachedZoom_ = 0.0f;
     bool refillPending_ = true;
     std::unordered_map<const MapObject*, uint32_t> flimbFrameTimes_;
+    // Primitives' images turned by quarter turns, kept while the editor is open.
+    TurnedImageCache turnedImages_;
 };
 
 // The run's editor screen; installed as the editor's screen by InstallEditorScreen.
