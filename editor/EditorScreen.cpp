@@ -336,10 +336,11 @@ void EditorScreen::DrawTrapPass(MapEditor& editor, bool frontPass, bool, const g
             trap->DrawBack();
             if (trap->zorder)
                 trap->Draw();
-        } else if (!trap->zorder) {
-            trap->Draw();
+        } else {
+            if (!trap->zorder)
+                trap->Draw();
+            ++objectsDrawnLastFrame; // each trap once, in the main pass
         }
-        ++objectsDrawnLastFrame;
     }
 }
 
@@ -392,12 +393,13 @@ void EditorScreen::DrawPrimitives(MapEditor& editor, bool, const gfx::RECT&)
         const uint32_t colour = plain ? kWhite : (alpha << 24) | (prim->tint & 0xFFFFFFu);
         const float sx = prim->scaleX * at.scale, sy = prim->scaleY * at.scale;
         const float turn = at.turn + prim->rotation * 3.14159265f / 180.0f;
+        // Centred on its position, as its bounds are, whatever hot spot the shared image has.
         const AnimSurface* image = prim->Image();
         const gfx::RECT whole{0, 0, image->frameWidth, image->frameHeight};
+        const float pivotX = static_cast<float>(image->frameWidth / 2), pivotY = static_cast<float>(image->frameHeight / 2);
         if (!image->bitmap ||
-            !turnedImages_.Draw(image->bitmap->texture, whole, static_cast<float>(image->hotspotX),
-                                static_cast<float>(image->hotspotY), at.x, at.y, sx, sy, turn, colour))
-            DrawTurnedFrame(image, 0, at.x, at.y, sx, sy, turn, colour);
+            !turnedImages_.Draw(image->bitmap->texture, whole, pivotX, pivotY, at.x, at.y, sx, sy, turn, colour))
+            DrawTurnedFrame(image, 0, at.x, at.y, sx, sy, turn, colour, pivotX, pivotY);
         if (metal) {
             if (device)
                 device->SetTextureStageState(1, gfx::D3DTSS_COLOROP, gfx::D3DTOP_DISABLE);
@@ -488,7 +490,6 @@ void EditorScreen::Draw(MapEditor& editor)
         editor.DrawChildren();
         return;
     }
-    editor.DrawChildren(); // the view: its camera on the device
     Landscape::CurrentViewScope current(land, editor.view);
     const gfx::RECT visible = VisibleWorldRect(editor);
     const float zoom = editor.view->GetZoom();
@@ -529,10 +530,17 @@ void EditorScreen::Draw(MapEditor& editor)
     DrawFlimbs(editor);
     if (options.showPrims)
         DrawPrimitives(editor, refill, visible);
+    // The sky and the traps' front layers again, over the primitives.
+    if (options.showSky)
+        DrawSky(editor);
+    if (options.showTraps)
+        DrawTrapPass(editor, true, refill, visible);
     if (options.showTraps)
         DrawTrapPass(editor, false, refill, visible);
     DrawOverlays(editor, gfx::RECT{clipLeft, clipTop, clipRight, clipBottom});
     SetDeviceViewport(&kept);
+    // The view and the editor's windows over the level.
+    editor.DrawChildren();
     ++framesDrawn;
 }
 

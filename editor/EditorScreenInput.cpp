@@ -432,21 +432,23 @@ void EditorScreen::RightRelease(MapEditor& editor, const EditorPoint& point)
 
 // ---- Wheel ---------------------------------------------------------------------------------
 
-Primitive* EditorScreen::OnWheel(MapEditor& editor, int delta)
+Primitive* EditorScreen::OnWheel(MapEditor& editor, int up)
 {
-    // The view zooms on its own when the wheel reaches it.
-    if (Primitive* taker = editor.ChildrenWheel(delta))
+    // A window of the editor under the mouse takes the wheel; the view zooms itself (300 over
+    // 200 ms) and the editor goes on as if it had zoomed.
+    Primitive* taker = editor.ChildrenWheel(up);
+    if (taker && taker != editor.view)
         return taker;
     if (!editor.view)
         return nullptr;
     constexpr int kWheelMs = 200;
     constexpr float kWheelZoom = 300.0f;
-    if (delta < 0) {
-        editor.view->SetZoom(editor.view->GetZoom() + kWheelZoom, kWheelMs);
-    } else if (delta > 0) {
-        editor.view->SetZoom(editor.view->GetZoom() - kWheelZoom, kWheelMs);
+    if (!taker)
+        editor.view->SetZoom(editor.view->GetZoom() + (up > 0 ? -kWheelZoom : kWheelZoom), kWheelMs);
+    if (up > 0) {
+        // Zooming in closes on the selection.
         editor.UpdateSelectionBounds();
-        if (editor.selectionBounds.right > editor.selectionBounds.left)
+        if (!editor.selection.empty() && editor.selectionBounds.right > editor.selectionBounds.left)
             editor.view->PanTo((editor.selectionBounds.left + editor.selectionBounds.right) / 2,
                                (editor.selectionBounds.top + editor.selectionBounds.bottom) / 2, kWheelMs, false);
     }

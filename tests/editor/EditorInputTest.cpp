@@ -383,4 +383,72 @@ TEST_F(EditorInput, TableKeysBeatOtherBindingsAndArrowsMove)
     EXPECT_EQ(editor.Primitives().size(), 1u);
 }
 
+// The view's animations run out (half a second and more); the mouse rests mid-screen,
+// where the view does not scroll.
+void Settle(MapEditor& editor)
+{
+    EXPECT_EQ(msManager.X(), 640);
+    for (int i = 0; i < 80; ++i) {
+        EditorTestNow() += 10;
+        editor.view->Update();
+    }
+}
+
+TEST_F(EditorInput, SpaceShowsTheWholeLevelWhileHeld)
+{
+    MouseTo(640, 360);
+    Settle(editor);
+    const float zoom = editor.view->GetZoom();
+    RouteKeyToGui(1, kSpace, false, kbManager);
+    Settle(editor);
+    EXPECT_TRUE(screen().input.preview);
+    EXPECT_FLOAT_EQ(editor.view->X(), kLevelWidth / 2.0f);
+    EXPECT_FLOAT_EQ(editor.view->Y(), kLevelHeight / 2.0f);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), editor.view->GetFitZoom(true));
+    EXPECT_GT(editor.view->GetZoom(), zoom);
+    // A repeat keeps the view it came from.
+    RouteKeyToGui(2, kSpace, false, kbManager);
+    RouteKeyToGui(0, kSpace, false, kbManager);
+    Settle(editor);
+    EXPECT_FALSE(screen().input.preview);
+    EXPECT_FLOAT_EQ(editor.view->X(), 640.0f);
+    EXPECT_FLOAT_EQ(editor.view->Y(), 360.0f);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    // With a selection the view comes back on the selection's middle.
+    MapTrap* trap = PlaceTrap(21, 1500, 800);
+    editor.selection = {trap};
+    const gfx::RECT b = trap->GetBounds();
+    RouteKeyToGui(1, kSpace, false, kbManager);
+    Settle(editor);
+    RouteKeyToGui(0, kSpace, false, kbManager);
+    Settle(editor);
+    EXPECT_FLOAT_EQ(editor.view->X(), float((b.left + b.right) / 2));
+    EXPECT_FLOAT_EQ(editor.view->Y(), float((b.top + b.bottom) / 2));
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+}
+
+TEST_F(EditorInput, WheelZoomsAndWheelUpClosesOnTheSelection)
+{
+    MouseTo(640, 360);
+    Settle(editor);
+    const float zoom = editor.view->GetZoom();
+    RouteWheel(0); // down: out, the view stays
+    Settle(editor);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f);
+    EXPECT_FLOAT_EQ(editor.view->X(), 640.0f);
+    RouteWheel(1); // up without a selection: in, the view stays
+    Settle(editor);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    EXPECT_FLOAT_EQ(editor.view->X(), 640.0f);
+    EXPECT_FLOAT_EQ(editor.view->Y(), 360.0f);
+    MapTrap* trap = PlaceTrap(21, 1500, 800);
+    editor.selection = {trap};
+    const gfx::RECT b = trap->GetBounds();
+    RouteWheel(1);
+    Settle(editor);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom - 300.0f);
+    EXPECT_FLOAT_EQ(editor.view->X(), float((b.left + b.right) / 2));
+    EXPECT_FLOAT_EQ(editor.view->Y(), float((b.top + b.bottom) / 2));
+}
+
 } // namespace

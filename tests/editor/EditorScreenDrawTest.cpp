@@ -1,0 +1,187 @@
+// The editor screen's drawing: the order of its passes, and on a device what it draws where.
+#include "EditorScreenFixture.h"
+
+#include "media/AnimSurface.h"
+#include "media/Draw2D.h"
+#include "media/ImageCache.h"
+#include "platform/gfx/Device.h"
+#include "platform/window/MainWindow.h"
+#include "tests/support/RecordingTrap.h"
+#include "traps_flow/SkyTrap.h"
+#include "world/LockedBitmap.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditorScreenDraw : public EditorScreenFixture {
+protected:
+    MapTrap* Recording(int32_t kind, int x, int y, bool front = false)
+    {
+        auto trap = std::make_unique<RecordingTrap>(kind, journal);
+        trap->zorder = front ? 1 : 0;
+        auto made = std::make_unique<MapTrap>(std::move(trap));
+        made->SetPosition(x, y);
+        return static_cast<MapTrap*>(editor.AddObject(std::move(made)));
+    }
+    // The draw calls of one frame, each "<name> <call>".
+    std::vector<std::string> FrameCalls(const std::vector<std::pair<const MapObject*, std::string>>& names)
+    {
+        journal.clear();
+        screen().Draw(editor);
+        std::vector<std::string> calls;
+        for (const std::string& line : journal) {
+            const std::string id = line.substr(0, line.find(' '));
+            for (const auto& [object, name] : names)
+                if (std::to_string(TrapOf(object)->id) == id)
+                    calls.push_back(name + line.substr(line.find(' ')));
+        }
+        return calls;
+    }
+    static const Trap* TrapOf(const MapObject* object) { return static_cast<const MapTrap*>(object)->GetTrap(); }
+
+    std::vector<std::string> journal;
+};
+
+TEST_F(EditorScreenDraw, SkyAndFrontLayersComeAgainOverThePrimitives)
+{
+    MapTrap* sky = Recording(SkyTrap::kKind, 100, 100);
+    MapTrap* second = Recording(SkyTrap::kKind, 200, 100);
+    MapTrap* behind = Recording(21, 300, 300, true);
+    MapTrap* plain = Recording(22, 400, 300);
+    const std::vector<std::pair<const MapObject*, std::string>> names = {
+        {sky, "sky"}, {second, "second"}, {behind, "behind"}, {plain, "plain"}};
+    const std::vector<std::string> frame = {
+        "sky draw",                                                    // the sky
+        "behind draw-back", "behind draw", "plain draw-back",          // front layers
+        "sky draw",                                                    // after the primitives: the sky again,
+        "behind draw-back", "behind draw", "plain draw-back",          // the front layers again
+        "plain draw",                                                  // and the main pass
+    };
+    EXPECT_EQ(FrameCalls(names), frame);
+    // The first sky in trap order stays the sky while it exists.
+    editor.SetObjectOrder(second, 0);
+    EXPECT_EQ(FrameCalls(names), frame);
+    editor.DeleteObject(sky);
+    const std::vector<std::string> calls = FrameCalls({{second, "second"}});
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "second draw"), 2);
+    // Without the show switches neither the sky nor the traps are drawn.
+    screen().options.showSky = false;
+    screen().options.showTraps = false;
+    EXPECT_TRUE(FrameCalls({{second, "second"}, {behind, "behind"}, {plain, "plain"}}).empty());
+}
+
+// A window of the editor: a filled square.
+class SquareWindow : public Primitive {
+public:
+    void Draw() override { Draw2D::DrawFilledRect(10.0f, 10.0f, 50.0f, 50.0f, 0xFFFF00FFu); }
+};
+
+// The editor on a device at 1280 x 720.
+class EditorScreenPicture : public EditorScreenFixture {
+protected:
+    void SetUp() override
+    {
+        gfx::ResetAdapterProfile();
+        ASSERT_TRUE(window_.Create("Flimbs", {0, 0, 64, 48}));
+        screenW_ = DXManager::screenWidth;
+        screenH_ = DXManager::screenHeight;
+        DXManager::Init(&window_, 1280, 720);
+        EditorScreenFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorScreenFixture::TearDown();
+        ImageCache::Clear();
+        DXManager::Shutdown();
+        DXManager::screenWidth = screenW_;
+        DXManager::screenHeight = screenH_;
+        gfx::ResetAdapterProfile();
+    }
+    static void Frame()
+    {
+        gfx::Device* device = DXManager::GetDevice();
+        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->BeginScene();
+        DrawOpenWindows();
+        device->EndScene();
+    }
+    static uint32_t Pixel(int x, int y) { return DXManager::GetBackBuffer()->ReadPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu; }
+    // The texel of the primitive's image under its position: the image's centre.
+    static uint32_t TexelAtCentre(const MapPrimitive& prim)
+    {
+        const AnimSurface* image = prim.Image();
+        const LockedBitmap locked(image->bitmap);
+        return locked.Image().Row(image->frameHeight / 2)[image->frameWidth / 2];
+    }
+
+    platform::MainWindow window_;
+    int screenW_ = 0, screenH_ = 0;
+};
+
+TEST_F(EditorScreenPicture, TheLevelStaysInTheViewAreaUnderTheEditorsWindows)
+{
+    const gfx::RECT area{300, 200, 900, 500};
+    screen().SetViewArea(editor, area);
+    screen().options.enableGrid = true;
+    screen().options.showAxis = true;
+    screen().RebuildGrid(editor);
+    // Terrain across the area's left edge.
+    const auto [x, y] = [&] {
+        Landscape::CurrentViewScope current(GameLandscape(), editor.view);
+        FloatRect r{300.0f, 350.0f, 300.0f, 350.0f};
+        Landscape::ScreenRectToWorld(r);
+        return std::make_pair(int(r.left), int(r.top));
+    }();
+    MapPrimitive* prim = Prim(x, y);
+    ASSERT_NE(prim->Image(), nullptr);
+    auto* square = new SquareWindow;
+    square->rect = FloatRect{10.0f, 10.0f, 50.0f, 50.0f};
+    editor.AddChild(square);
+    Frame();
+    size_t inside = 0, outside = 0;
+    for (int py = 0; py < 720; ++py)
+        for (int px = 0; px < 1280; ++px) {
+            const bool in = px >= area.left && px < area.right && py >= area.top && py < area.bottom;
+            const bool square = px >= 10 && px < 50 && py >= 10 && py < 50;
+            if (square)
+                continue;
+            (in ? inside : outside) += Pixel(px, py) != 0;
+        }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(inside, 1000u);
+    EXPECT_EQ(Pixel(30, 30), 0xFF00FFu);
+    EXPECT_NE(Pixel(302, 350), 0u); // the terrain's part inside
+}
+
+TEST_F(EditorScreenPicture, PrimitivesAreCentredAndTheirTintsAddToTheImage)
+{
+    // Made from a name, as the editor places one: the shared image's hot spot is its corner.
+    MapPrimitive* prim = Prim(640, 360);
+    ASSERT_NE(prim->Image(), nullptr);
+    const auto [sx, sy] = ScreenOf(640, 360);
+    const uint32_t texel = TexelAtCentre(*prim);
+    ASSERT_EQ(texel >> 24, 0xFFu);
+    const auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    const struct {
+        uint32_t tint;
+        int dr, dg, db;
+    } tints[] = {{0x808080, 0, 0, 0}, {0x907060, 16, -16, -32}, {0xFF0000, 127, -128, -128}};
+    for (const auto& t : tints) {
+        prim->tint = t.tint;
+        Frame();
+        const uint32_t p = Pixel(sx, sy);
+        EXPECT_EQ(channel(p, 16), std::clamp(channel(texel, 16) + t.dr, 0, 255)) << std::hex << t.tint;
+        EXPECT_EQ(channel(p, 8), std::clamp(channel(texel, 8) + t.dg, 0, 255)) << std::hex << t.tint;
+        EXPECT_EQ(channel(p, 0), std::clamp(channel(texel, 0) + t.db, 0, 255)) << std::hex << t.tint;
+    }
+    // Half alpha over black: half the image.
+    prim->tint = 0x808080;
+    prim->alpha = 128;
+    Frame();
+    EXPECT_NEAR(channel(Pixel(sx, sy), 16), channel(texel, 16) / 2, 1);
+}
+
+} // namespace
