@@ -13,50 +13,133 @@
 #include "media/KBManager.h"
 #include "media/MSManager.h"
 #include "platform/window/Clipboard.h"
+#include "media/AnimSurface.h"
 #include "world/Landscape.h"
+#include "world/LockedBitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int kDropReach = 512;
+// A texel at least this opaque stops a drop.
+constexpr uint32_t kDropSolidAlpha = 128;
+// Larger objects are not compared pixel by pixel (a drop stays a key press).
+constexpr int64_t kDropLargestArea = 4096 * 4096;
 
-// The free distance from the primitive's bounds to the nearest primitive ahead (within the
-// reach), leaving out itself and the pass-through list; -1 when none lies in range.
+// The opaque pixels of a placed primitive over its bounds (level pixels), sampled from its
+// image's pixels as the editor draws it: centred on its position, scaled and turned.
+struct OpaqueCover {
+    gfx::RECT bounds{};
+    std::vector<uint8_t> solid;
+    bool At(int x, int y) const
+    {
+        return x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom &&
+               solid[size_t(y - bounds.top) * size_t(bounds.right - bounds.left) + size_t(x - bounds.left)] != 0;
+    }
+};
+
+bool CoverOf(const MapObject* object, OpaqueCover& cover)
+{
+    const auto* prim = dynamic_cast<const MapPrimitive*>(object);
+    const AnimSurface* image = prim ? prim->Image() : nullptr;
+    if (!image || !image->bitmap || prim->scaleX == 0.0f || prim->scaleY == 0.0f)
+        return false;
+    const LockedBitmap locked(image->bitmap);
+    if (!locked.Locked())
+        return false;
+    const BashMask& pixels = locked.Image();
+    const int w = std::min(image->frameWidth, pixels.width), h = std::min(image->frameHeight, pixels.height);
+    cover.bounds = object->GetBounds();
+    const int64_t bw = cover.bounds.right - cover.bounds.left, bh = cover.bounds.bottom - cover.bounds.top;
+    if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0 || bw * bh > kDropLargestArea)
+        return false;
+    cover.solid.assign(size_t(bw * bh), 0);
+    const double angle = static_cast<double>(prim->rotation) * 3.14159265358979 / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double pivotX = w / 2, pivotY = h / 2;
+    for (int64_t j = 0; j < bh; ++j)
+        for (int64_t i = 0; i < bw; ++i) {
+            // The pixel's centre turned back into the image.
+            const double dx = double(cover.bounds.left + i) + 0.5 - prim->posX;
+            const double dy = double(cover.bounds.top + j) + 0.5 - prim->posY;
+            const double lx = (dx * c + dy * s) / prim->scaleX + pivotX;
+            const double ly = (-dx * s + dy * c) / prim->scaleY + pivotY;
+            const int tx = int(std::floor(lx)), ty = int(std::floor(ly));
+            if (tx >= 0 && ty >= 0 && tx < w && ty < h && (pixels.Row(ty)[tx] >> 24) >= kDropSolidAlpha)
+                cover.solid[size_t(j * bw + i)] = 1;
+        }
+    return true;
+}
+
+// How far the primitive can move in the direction before one of its opaque pixels would
+// meet an opaque pixel of another primitive within the reach (leaving out itself and the
+// pass-through list); -1 when none lies in range.
 int FreeDistance(MapEditor& editor, const EditorOptions& options, MapObject* object, int direction,
                  const std::vector<MapObject*>& passThrough)
 {
-    const gfx::RECT b = object->GetBounds();
+    OpaqueCover mover;
+    if (!CoverOf(object, mover))
+        return -1;
+    const gfx::RECT b = mover.bounds;
     gfx::RECT ahead = b;
     switch (direction) {
-    case kDropDown: ahead.top = b.bottom; ahead.bottom = b.bottom + kDropReach; break;
-    case kDropUp: ahead.bottom = b.top; ahead.top = b.top - kDropReach; break;
-    case kDropRight: ahead.left = b.right; ahead.right = b.right + kDropReach; break;
-    default: ahead.right = b.left; ahead.left = b.left - kDropReach; break;
+    case kDropDown: ahead.bottom += kDropReach; break;
+    case kDropUp: ahead.top -= kDropReach; break;
+    case kDropRight: ahead.right += kDropReach; break;
+    default: ahead.left -= kDropReach; break;
     }
     std::vector<MapObject*> found;
     ObjectsInRect(editor, options, found, ahead, kMapPrimitive, 0, true);
-    int best = -1;
+    std::vector<OpaqueCover> others;
     for (MapObject* other : found) {
         if (other == object || std::find(passThrough.begin(), passThrough.end(), other) != passThrough.end())
             continue;
-        const gfx::RECT o = other->GetBounds();
-        const int gap = direction == kDropDown ? o.top - b.bottom
-                        : direction == kDropUp ? b.top - o.bottom
-                        : direction == kDropRight ? o.left - b.right
-                                                  : b.left - o.right;
-        if (gap >= 0 && (best < 0 || gap < best))
-            best = gap;
+        if (OpaqueCover cover; CoverOf(other, cover))
+            others.push_back(std::move(cover));
+    }
+    if (others.empty())
+        return -1;
+    // Lines across the motion; on each the mover's leading opaque pixel, then the first
+    // opaque pixel of another beyond it.
+    const bool vertical = direction == kDropDown || direction == kDropUp;
+    const int step = direction == kDropDown || direction == kDropRight ? 1 : -1;
+    const int acrossBegin = vertical ? b.left : b.top, acrossEnd = vertical ? b.right : b.bottom;
+    const int alongBegin = vertical ? b.top : b.left, alongEnd = vertical ? b.bottom : b.right;
+    const auto solidAt = [vertical](const OpaqueCover& cover, int along, int across) {
+        return vertical ? cover.At(across, along) : cover.At(along, across);
+    };
+    int best = -1;
+    for (int across = acrossBegin; across < acrossEnd; ++across) {
+        int edge = 0;
+        bool found = false;
+        for (int k = 0; k < alongEnd - alongBegin && !found; ++k) {
+            edge = step > 0 ? alongEnd - 1 - k : alongBegin + k;
+            found = solidAt(mover, edge, across);
+        }
+        if (!found)
+            continue;
+        const int limit = best < 0 ? kDropReach : best;
+        for (int gap = 0; gap < limit; ++gap) {
+            const int along = edge + step * (gap + 1);
+            if (std::any_of(others.begin(), others.end(),
+                            [&](const OpaqueCover& other) { return solidAt(other, along, across); })) {
+                best = gap;
+                break;
+            }
+        }
     }
     return best;
 }
 
 } // namespace
 
-// Moves one primitive until its bounds rest against the nearest primitive ahead.
+// Moves one primitive until its opaque pixels rest against those of the nearest primitive
+// ahead.
 bool DropObject(MapEditor& editor, const EditorOptions& options, MapObject* object, int direction,
                 const std::vector<MapObject*>& passThrough)
 {

@@ -4,13 +4,16 @@
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"
+#include "editor/EditorKeys.h"
 #include "platform/gfx/Device.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/window/MainWindow.h"
 #include "tests/support/RecordingTrap.h"
 #include "traps_flow/SkyTrap.h"
 #include "world/LockedBitmap.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,13 +111,28 @@ protected:
         DrawOpenWindows();
         device->EndScene();
     }
-    static uint32_t Pixel(int x, int y) { return DXManager::GetBackBuffer()->ReadPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu; }
+    static uint32_t Pixel(int x, int y)
+    {
+        return DXManager::GetBackBuffer()->ReadPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu;
+    }
     // The texel of the primitive's image under its position: the image's centre.
     static uint32_t TexelAtCentre(const MapPrimitive& prim)
     {
         const AnimSurface* image = prim.Image();
         const LockedBitmap locked(image->bitmap);
         return locked.Image().Row(image->frameHeight / 2)[image->frameWidth / 2];
+    }
+
+    // A PNG of the size held in memory, its pixels from solid(x, y) (opaque or clear).
+    void AddShape(const std::string& name, int width, int height, const std::function<bool(int, int)>& solid)
+    {
+        std::vector<uint32_t> argb(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                argb[size_t(y * width + x)] = solid(x, y) ? 0xFF806040u : 0x00806040u;
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(platform::image::EncodePng(argb.data(), width, height, width * 4, true, png));
+        AddFile(name, png);
     }
 
     platform::MainWindow window_;
@@ -182,6 +200,63 @@ TEST_F(EditorScreenPicture, PrimitivesAreCentredAndTheirTintsAddToTheImage)
     prim->alpha = 128;
     Frame();
     EXPECT_NEAR(channel(Pixel(sx, sy), 16), channel(texel, 16) / 2, 1);
+}
+
+TEST_F(EditorScreenPicture, DroppedTerrainRestsOnOpaquePixels)
+{
+    // 10 x 10, its bottom-left quarter clear; a fully opaque 20 x 10 slab.
+    const char* const kNotched = "Graphics\\Terrain\\drop-notched.png";
+    const char* const kSlab = "Graphics\\Terrain\\drop-slab.png";
+    AddShape(kNotched, 10, 10, [](int x, int y) { return x >= 5 || y < 5; });
+    AddShape(kSlab, 20, 10, [](int, int) { return true; });
+    const struct {
+        float rotation, scaleX;
+        int slabX, slabY;
+        int key; // L with modifiers
+        bool shift, ctrl;
+        std::pair<int, int> rests;
+    } cases[] = {
+        {0, 1, 90, 150, editorkeys::kL, false, false, {100, 145}},   // under the clear quarter
+        {0, 1, 110, 150, editorkeys::kL, false, false, {100, 140}},  // under the opaque half
+        {90, 1, 110, 150, editorkeys::kL, false, false, {100, 140}}, // the clear quarter turned to the top left
+        {270, 1, 110, 150, editorkeys::kL, false, false, {100, 145}}, // ... to the bottom right
+        {0, -1, 110, 150, editorkeys::kL, false, false, {100, 145}}, // mirrored
+        {0, 1, 100, 50, editorkeys::kL, true, false, {100, 60}},     // up
+        {0, 1, 150, 97, editorkeys::kL, false, true, {135, 100}},    // right
+        {0, 1, 60, 107, editorkeys::kL, true, true, {70, 100}},      // left, beside the clear quarter only
+    };
+    for (const auto& c : cases) {
+        editor.ClearObjects();
+        auto* slab = Prim(0, 0, kSlab);
+        slab->SetPosition(c.slabX, c.slabY);
+        auto* notched = Prim(0, 0, kNotched);
+        ASSERT_NE(notched->Image(), nullptr);
+        notched->SetPosition(100, 100);
+        notched->rotation = c.rotation;
+        notched->scaleX = c.scaleX;
+        editor.selection = {notched};
+        editor.UpdateSelectionBounds();
+        Hold(SDL_SCANCODE_LSHIFT, c.shift);
+        Hold(SDL_SCANCODE_LCTRL, c.ctrl);
+        Press(c.key);
+        Hold(SDL_SCANCODE_LSHIFT, false);
+        Hold(SDL_SCANCODE_LCTRL, false);
+        EXPECT_EQ(Pos(notched), c.rests) << c.rotation << " " << c.slabX << "," << c.slabY;
+        // One undo step back.
+        Hold(SDL_SCANCODE_LCTRL, true);
+        Press(editorkeys::kZ);
+        Hold(SDL_SCANCODE_LCTRL, false);
+        EXPECT_EQ(Pos(editor.Primitives().back().get()), std::make_pair(100, 100));
+    }
+    // Nothing within 512 pixels: it stays.
+    editor.ClearObjects();
+    auto* far = Prim(0, 0, kSlab);
+    far->SetPosition(100, 700);
+    auto* notched = Prim(0, 0, kNotched);
+    notched->SetPosition(100, 100);
+    editor.selection = {notched};
+    Press(editorkeys::kL);
+    EXPECT_EQ(Pos(notched), std::make_pair(100, 100));
 }
 
 } // namespace
