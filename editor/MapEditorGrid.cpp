@@ -2,7 +2,9 @@
 
 #include "editor/EditorOptions.h"
 #include "game/ViewDraw.h"
+#include "media/DXManager.h"
 #include "media/Draw2D.h"
+#include "platform/gfx/Device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +17,19 @@ constexpr double kLineClipMargin = 2.0;
 // The device drops a line with an end further out than this (pixels).
 constexpr float kGuardBand = 16000.0f;
 
-// A segment whose minor coordinate rounds to one row (or column) along its whole run, drawn
-// as the run of pixels a line lights: the major coordinate m from round(start) up to, not
-// including, round(end), each at the rounded minor coordinate. Such a run is one filled
-// rectangle, cut to the clip rectangle. False for a slanted segment.
-bool DrawStraightRun(double x1, double y1, double x2, double y2, const gfx::RECT& clip, uint32_t colour)
+// The pixels a straight line lights: one row (or column, `vertical`) and the run of pixels
+// along it, cut to the clip rectangle (empty when none is left).
+struct StraightRun {
+    bool vertical = false;
+    int line = 0;
+    int low = 0, high = -1;
+    bool Empty() const { return low > high; }
+};
+
+// A segment whose minor coordinate rounds to one row (or column) along its whole run lights
+// the major coordinate m from round(start) up to, not including, round(end), each at the
+// rounded minor coordinate. False for a slanted segment.
+bool StraightRunOf(double x1, double y1, double x2, double y2, const gfx::RECT& clip, StraightRun& run)
 {
     const double dx = x2 - x1, dy = y2 - y1;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -28,26 +38,33 @@ bool DrawStraightRun(double x1, double y1, double x2, double y2, const gfx::RECT
     const double minorRow = std::floor(minor0 + 0.5);
     if (minorRow != std::floor(minor1 + 0.5))
         return false;
+    run = StraightRun{};
+    run.vertical = !xMajor;
     if (major1 == major0)
         return true; // a line of no length lights nothing
     const int start = static_cast<int>(std::floor(major0 + 0.5)), end = static_cast<int>(std::floor(major1 + 0.5));
     if (start == end)
         return true;
-    int low = end > start ? start : end + 1;
-    int high = end > start ? end - 1 : start;
     const int row = static_cast<int>(minorRow);
     const int majorLow = xMajor ? clip.left : clip.top, majorHigh = (xMajor ? clip.right : clip.bottom) - 1;
     const int minorLow = xMajor ? clip.top : clip.left, minorHigh = (xMajor ? clip.bottom : clip.right) - 1;
-    low = std::max(low, majorLow);
-    high = std::min(high, majorHigh);
-    if (low > high || row < minorLow || row > minorHigh)
+    if (row < minorLow || row > minorHigh)
         return true;
-    const auto f = [](int v) { return static_cast<float>(v); };
-    if (xMajor)
-        Draw2D::DrawFilledRect(f(low), f(row), f(high + 1), f(row + 1), colour);
-    else
-        Draw2D::DrawFilledRect(f(row), f(low), f(row + 1), f(high + 1), colour);
+    run.line = row;
+    run.low = std::max(end > start ? start : end + 1, majorLow);
+    run.high = std::min(end > start ? end - 1 : start, majorHigh);
     return true;
+}
+
+void FillRun(const StraightRun& run, uint32_t colour)
+{
+    if (run.Empty())
+        return;
+    const auto f = [](int v) { return static_cast<float>(v); };
+    if (run.vertical)
+        Draw2D::DrawFilledRect(f(run.line), f(run.low), f(run.line + 1), f(run.high + 1), colour);
+    else
+        Draw2D::DrawFilledRect(f(run.low), f(run.line), f(run.high + 1), f(run.line + 1), colour);
 }
 
 // The part of the segment within the clip rectangle widened by the margin; false when
@@ -111,8 +128,10 @@ void MapEditorGrid::CreateVertexBuffer(int32_t width, int32_t height, int32_t re
 void DrawClippedLine(float x1, float y1, float x2, float y2, uint32_t colour, const gfx::RECT& clip)
 {
     // Straight runs are filled as rectangles: the same pixels, without a draw per pixel.
-    if (DrawStraightRun(x1, y1, x2, y2, clip, colour))
+    if (StraightRun run; StraightRunOf(x1, y1, x2, y2, clip, run)) {
+        FillRun(run, colour);
         return;
+    }
     // A slanted line (a view part way through a turn) is drawn whole: new end points would
     // move its pixels by a rounding. Only one the device would drop whole, its ends beyond
     // the guard band, is cut.
@@ -122,11 +141,98 @@ void DrawClippedLine(float x1, float y1, float x2, float y2, uint32_t colour, co
     Draw2D::DrawLine(x1, y1, x2, y2, colour);
 }
 
-void MapEditorGrid::Draw(uint32_t colour, const gfx::RECT& clip) const
+void MapEditorGrid::Draw(uint32_t colour, const gfx::RECT& clip)
 {
+    // Vertical runs over the same rows, each in a column of its own, are drawn together:
+    // one row of texels repeated down the rows, each pixel blended once as its line would.
+    std::vector<int> columns;
+    std::vector<uint8_t> taken(size_t(std::max(0, clip.right - clip.left)), 0);
+    int low = 0, high = -1;
+    const auto flush = [&] {
+        DrawColumns(columns, low, high, colour, clip);
+        for (int column : columns)
+            taken[size_t(column - clip.left)] = 0;
+        columns.clear();
+    };
     for (const Line& line : lines_) {
         const ViewPlacement a = PlaceInView(line.x1, line.y1);
         const ViewPlacement b = PlaceInView(line.x2, line.y2);
-        DrawClippedLine(a.x, a.y, b.x, b.y, colour, clip);
+        StraightRun run;
+        if (!StraightRunOf(a.x, a.y, b.x, b.y, clip, run)) {
+            flush();
+            DrawClippedLine(a.x, a.y, b.x, b.y, colour, clip);
+            continue;
+        }
+        if (run.Empty())
+            continue;
+        if (!run.vertical) {
+            flush();
+            FillRun(run, colour);
+            continue;
+        }
+        if (!columns.empty() && (run.low != low || run.high != high || taken[size_t(run.line - clip.left)]))
+            flush();
+        low = run.low;
+        high = run.high;
+        columns.push_back(run.line);
+        taken[size_t(run.line - clip.left)] = 1;
     }
+    flush();
+}
+
+void MapEditorGrid::DrawColumns(const std::vector<int>& columns, int low, int high, uint32_t colour,
+                                const gfx::RECT& clip)
+{
+    if (columns.empty() || low > high)
+        return;
+    gfx::Device* device = DXManager::GetDevice();
+    const int width = clip.right - clip.left;
+    constexpr size_t kFewColumns = 8;
+    if (!device || columns.size() < kFewColumns || width <= 0) {
+        for (int column : columns) {
+            StraightRun run;
+            run.vertical = true;
+            run.line = column, run.low = low, run.high = high;
+            FillRun(run, colour);
+        }
+        return;
+    }
+    // The row of texels: the colour in each column, clear between.
+    std::vector<uint32_t> row(size_t(width), 0u);
+    for (int column : columns)
+        row[size_t(column - clip.left)] = colour;
+    if (!pattern_ || patternDevice_ != device || row != patternRow_) {
+        if (!pattern_ || patternDevice_ != device || int(patternRow_.size()) != width) {
+            pattern_.reset();
+            if (gfx::FAILED(device->CreateTexture(uint32_t(width), 1, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED,
+                                                  pattern_.out())))
+                pattern_.reset();
+        }
+        gfx::D3DLOCKED_RECT locked{};
+        if (!pattern_ || gfx::FAILED(pattern_->LockRect(0, &locked, nullptr, 0)) || !locked.pBits) {
+            pattern_.reset();
+            patternRow_.clear();
+            for (int column : columns) {
+                StraightRun run;
+                run.vertical = true;
+                run.line = column, run.low = low, run.high = high;
+                FillRun(run, colour);
+            }
+            return;
+        }
+        std::copy(row.begin(), row.end(), static_cast<uint32_t*>(locked.pBits));
+        pattern_->UnlockRect(0);
+        patternRow_ = std::move(row);
+        patternDevice_ = device;
+    }
+    // Texel for pixel, read as it is.
+    gfx::DWORD keptMag = 0, keptMin = 0;
+    device->GetSamplerState(0, gfx::D3DSAMP_MAGFILTER, &keptMag);
+    device->GetSamplerState(0, gfx::D3DSAMP_MINFILTER, &keptMin);
+    device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_POINT);
+    device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_POINT);
+    Draw2D::DrawTexturedQuad(pattern_.get(), nullptr, static_cast<float>(clip.left), static_cast<float>(low), 1.0f,
+                             static_cast<float>(high - low + 1), 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu);
+    device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, keptMag);
+    device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, keptMin);
 }
