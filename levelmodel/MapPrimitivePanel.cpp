@@ -80,7 +80,7 @@ void OnSetPrimitiveImage(Primitive* /*parent*/, Button* /*button*/)
     std::string start = "Graphics";
     if (primitive && primitive->Image() && primitive->Image()->GetName() && *primitive->Image()->GetName())
         start = primitive->Image()->GetName();
-    OpenEditorFileChooser(TranslateText("Select Terrain"), start, [](const ChosenFile& chosen) {
+    OpenEditorFileChooser(ChooserKind::Image, TranslateText("Select Terrain"), start, [](const ChosenFile& chosen) {
         if (!chosen.filename.empty())
             Editor().SetImageOfSelection(chosen.filename);
     });
