@@ -7,8 +7,6 @@
 #include "editor/PrimViewer.h"
 #include "editor/ThumbnailViewer.h"
 #include "game/GameHooks.h"
-#include "levelmodel/EditorServices.h"
-#include "levelmodel/MapEditor.h"
 
 void OpenEditorChooser(ChooserKind kind, const std::string& title, const std::string& startFolder,
                        FileChosenHandler handler)
@@ -20,10 +18,9 @@ void OpenEditorChooser(ChooserKind kind, const std::string& title, const std::st
         });
         return;
     }
-    MapEditor& editor = Editor();
-    PrimContainer* parent = editor.IsOpen() ? &editor : nullptr;
+    // A window of its own over the editor: the editor screen draws the level over its children.
     OpenPrimViewer(
-        parent,
+        nullptr,
         [handler = std::move(handler)](FlimbsPrimViewer& viewer, ThumbControl& thumb) {
             ChosenFile chosen{thumb.path};
             SpriteSheetInfo sheet;
@@ -44,7 +41,6 @@ void InstallEditorFileChooser() { CurrentGameHooks().openFileChooser = OpenEdito
 
 FlimbsPrimViewer* OpenTerrainViewer()
 {
-    MapEditor& editor = Editor();
-    return OpenPrimViewer(editor.IsOpen() ? &editor : nullptr, nullptr,
-                          TheEditorScreen().options.primitiveFolder + "\\", "Add Terrain", false, true);
+    return OpenPrimViewer(nullptr, nullptr, TheEditorScreen().options.primitiveFolder + "\\", "Add Terrain", false,
+                          true);
 }

@@ -173,7 +173,7 @@ FlimbsWindow3b* OpenEditorOptions()
     KeepSavingSwitch("dobackup", true);
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(0, 0.0f, 0.0f);
+    window->AdjustSize(3, 0.0f, 0.0f);
     window->SetPosition(DesignUnitsX(75.0f), 75.0f);
     return window;
 }
@@ -206,7 +206,7 @@ FlimbsWindow3b* OpenEditorTools()
     }
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(0, 0.0f, 0.0f);
+    window->AdjustSize(3, 0.0f, 0.0f);
     window->SetPosition(DesignUnitsX(75.0f), 75.0f);
     return window;
 }
@@ -281,7 +281,7 @@ FlimbsWindow3a* BuildLoadBackupWindow()
         load->onClick = [](Primitive*, Button* button) { LoadSelectedBackup(button); };
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(0, 0.0f, 0.0f);
+    window->AdjustSize(3, 0.0f, 0.0f);
     return window;
 }
 

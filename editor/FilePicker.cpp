@@ -209,7 +209,7 @@ FilePicker::FilePicker(const std::string& currentFile, std::function<void(const 
         ok->onClick = [this](Primitive*, Button*) { Accept(); };
     layout.Finish();
     layout.FitContainer();
-    AdjustSize(0, 0.0f, 0.0f);
+    AdjustSize(3, 0.0f, 0.0f);
 
     folders_->onFolderChanged = [this](FolderList&) { OnFolderChanged(); };
     folders_->onDoubleClick = [this](Primitive*) { folders_->OpenSelected(); };
@@ -269,6 +269,8 @@ void FilePicker::Accept()
 FilePicker* OpenFilePicker(const std::string& currentFile, std::function<void(const std::string& filename)> onOpen)
 {
     auto* picker = new FilePicker(currentFile, std::move(onOpen));
+    picker->UpdateAbsolutePosition();
+    picker->AdjustSize(3, 0.0f, 0.0f);
     const FloatPoint size = picker->GetSizeVirtual();
     picker->SetPosition(500.0f - size.x / 2.0f, 500.0f - size.y / 2.0f);
     OpenWindow(picker, true);

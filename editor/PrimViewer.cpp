@@ -40,9 +40,9 @@ constexpr const char* kAssembliesFolder = "User\\Assemblies";
 constexpr int kKeyNumpadPlus = 78;
 constexpr int kSetChangeEffect = 12;
 constexpr float kViewerGridWidth = 800.0f; // design pixels
-constexpr float kViewerGridHeight = 420.0f;
+constexpr float kViewerGridHeight = 390.0f;
 constexpr float kViewerListWidth = 200.0f;
-constexpr float kViewerListHeight = 300.0f;
+constexpr float kViewerListHeight = 150.0f;
 
 FlimbsPrimViewer* openViewer = nullptr;
 
@@ -216,7 +216,7 @@ FlimbsPrimViewer::FlimbsPrimViewer(const std::string& startFolder, PrimPickHandl
         nameField_->SetSize(DesignUnitsX(kViewerGridWidth), -999.0f);
     layout.Finish();
     layout.FitContainer();
-    AdjustSize(0, 0.0f, 0.0f);
+    AdjustSize(3, 0.0f, 0.0f);
 
     grid_->SetActivateHandler([this](int, Primitive* sender) { ActivateThumbnail(sender); });
     folders_->onFolderChanged = [this](FolderList&) { RefreshViewer(); };
@@ -531,6 +531,8 @@ FlimbsPrimViewer* OpenPrimViewer(PrimContainer* parent, PrimPickHandler pick, co
         openViewer->Deactivate();
     auto* viewer = new FlimbsPrimViewer(startFolder, std::move(pick), spriteSheets, title, allowAssemblies);
     viewer->SetName(title.c_str());
+    viewer->UpdateAbsolutePosition();
+    viewer->AdjustSize(3, 0.0f, 0.0f);
     viewer->SetPosition(50.0f, 500.0f - viewer->GetSizeVirtual().y / 2.0f);
     viewer->KeepOnScreen();
     if (parent)

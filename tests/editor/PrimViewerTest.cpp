@@ -12,6 +12,8 @@
 #include "game/GameHooks.h"
 #include "gui/ComboBox.h"
 #include "gui/FlimbsListBox.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/UndoHistory.h"
 #include "platform/input/ScanCodes.h"
 #include "platform/window/Clipboard.h"
 #include "tests/support/LogCapture.h"
@@ -194,6 +196,34 @@ TEST_F(EditorChoosers, SoundsOpenThePickerPicturesTheViewer)
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[1].filename, "Sounds\\ChooserSounds\\ping.wav");
     EXPECT_FALSE(chosen[1].animation);
+    CurrentGameHooks().openFileChooser = nullptr;
+}
+
+TEST_F(EditorChoosers, SelectTerrainChangesEverySelectedPrimitiveInOneStep)
+{
+    InstallEditorFileChooser();
+    editor.Open();
+    std::vector<MapPrimitive*> placed;
+    for (int i = 0; i < 2; ++i) {
+        auto primitive = std::make_unique<MapPrimitive>();
+        primitive->SetImage("Graphics\\ViewerPics\\rock.png");
+        primitive->SetPosition(100 * i, 50);
+        placed.push_back(static_cast<MapPrimitive*>(editor.AddObject(std::move(primitive), true, true)));
+    }
+    ASSERT_EQ(editor.selection.size(), 2u);
+    std::unique_ptr<Primitive> panel(placed[0]->BuildPropertiesPanel());
+    ASSERT_NE(panel, nullptr);
+    Press(dynamic_cast<PrimContainer*>(panel.get())->FindChild("b42"));
+    FlimbsPrimViewer* viewer = OpenPrimViewerInstance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Folders()->CurrentFolder(), "Graphics\\ViewerPics") << "the chooser starts at the image";
+    viewer->Grid()->SelectByName("SHOUT.PNG");
+    viewer->ActivateThumbnail(nullptr);
+    for (MapPrimitive* primitive : placed)
+        EXPECT_EQ(primitive->fileName, "Graphics\\ViewerPics\\SHOUT.PNG");
+    editor.undo->Undo();
+    for (MapPrimitive* primitive : placed)
+        EXPECT_EQ(primitive->fileName, "Graphics\\ViewerPics\\rock.png") << "one undo step";
     CurrentGameHooks().openFileChooser = nullptr;
 }
 

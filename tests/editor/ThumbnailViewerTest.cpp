@@ -5,6 +5,7 @@
 
 #include "editor/ThumbnailViewer.h"
 #include "gui/UiScale.h"
+#include "media/ImageCache.h"
 #include "media/ViewMath.h"
 #include "platform/input/ScanCodes.h"
 #include "tests/support/LogCapture.h"
@@ -115,6 +116,10 @@ TEST_F(ThumbnailViewerTest, PicturesAreShrunkMarkedOrReplaced)
     EXPECT_EQ(shrunk.argb[size_t(shrunk.width) * 16 + 30], 0xFF3366CCu) << "an even colour stays itself";
     EXPECT_FALSE(big->UsesSourceItself());
     EXPECT_FALSE(big->LoadPicture()) << "loaded once";
+    AnimSurface* cached = ImageCache::GetImage(big->CacheName());
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->imageWidth, 64) << "the image cache reads the thumbnail";
+    ImageCache::ReleaseImage(cached);
 
     EXPECT_TRUE(small->LoadPicture());
     EXPECT_TRUE(small->UsesSourceItself());
