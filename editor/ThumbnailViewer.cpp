@@ -69,7 +69,8 @@ bool WriteCacheFile(const std::string& cacheName, const std::vector<uint8_t>& by
         return false;
     }
     if (fileManager)
-        fileManager->IndexNames(nullptr, 0, ThumbnailViewer::kCacheFolder);
+        fileManager->IndexNames(nullptr, 0, cacheName.c_str()); // the file itself: a member rooted at the folder
+                                                                // indexes nothing for the folder's own name
     return true;
 }
 
