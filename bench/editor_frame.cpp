@@ -3,10 +3,15 @@
 // on and objects selected, and a save of it (budget 1 s). Run from the build's game folder;
 // BM_EditorPicture writes editor-screen.png there: a shipped level in the editor with the
 // grid, a selection with bounds and order numbers, hotspots, trap links and metal shown.
+// The same frame with the primitive viewer over it; BM_PrimViewerPicture writes
+// prim-viewer.png: the viewer's grid of terrain thumbnails over a shipped level.
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/EditorServices.h"
+#include "editor/PrimViewer.h"
+#include "editor/ThumbnailViewer.h"
 #include "game/EditorViewPort.h"
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
@@ -199,5 +204,48 @@ void BM_EditorPicture(benchmark::State& state)
         state.SkipWithError("the picture was not written");
 }
 BENCHMARK(BM_EditorPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The primitive viewer over the editor, its grid filled from the terrain set (every picture
+// below Graphics\Primitives); the frames are timed once every thumbnail is cached.
+FlimbsPrimViewer* OpenFilledPrimViewer(EditorBench& bench)
+{
+    FlimbsPrimViewer* viewer = OpenTerrainViewer();
+    viewer->SearchPrimitives("");
+    viewer->Grid()->SelectIndex(7);
+    for (size_t i = 0; i < viewer->Grid()->Thumbs().size() + 5; ++i) // one new thumbnail a frame
+        bench.Frame();
+    return viewer;
+}
+
+void BM_EditorFrameWithPrimViewer(benchmark::State& state)
+{
+    EditorBench bench(kLevel, true);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    TheEditorScreen().options.enableGrid = true;
+    bench.Select(5);
+    FlimbsPrimViewer* viewer = OpenFilledPrimViewer(bench);
+    for (auto _ : state)
+        bench.Frame();
+    state.counters["thumbnails"] = double(viewer->Grid()->Thumbs().size());
+}
+BENCHMARK(BM_EditorFrameWithPrimViewer)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PrimViewerPicture(benchmark::State& state)
+{
+    EditorBench bench("Level\\s_dm_trap_gauntlet.flevel", false);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    OpenFilledPrimViewer(bench);
+    for (auto _ : state)
+        bench.Frame();
+    if (!bench.WritePicture("prim-viewer.png"))
+        state.SkipWithError("the picture was not written");
+}
+BENCHMARK(BM_PrimViewerPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

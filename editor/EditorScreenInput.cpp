@@ -2,6 +2,7 @@
 // reference commands of a press with a letter held, the rubber band, panning and the wheel;
 // and the selection's property panel.
 #include "editor/EditorScreen.h"
+#include "editor/Assemblies.h"
 
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
@@ -115,6 +116,7 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
     if (!panel)
         return;
     editor.propsPanel = panel;
+    AddAssemblySaveButton(panel);
     if (auto* container = dynamic_cast<PrimContainer*>(panel))
         container->closeHandler = [](PrimContainer*) {
             Editor().CloseObjectPanel(true);

@@ -79,5 +79,5 @@ void ShowTerrainPicker()
     if (WindowHooks().showTerrainPicker)
         WindowHooks().showTerrainPicker();
     else
-        WriteLog("The terrain picker is not available in this editor\n");
+        OpenTerrainViewer();
 }

@@ -185,7 +185,8 @@ void GameStartup::StartFiles(const GameStartOptions& options)
         files->AddMember(std::make_unique<ResourceFileManager>(program->Resolve("Data\\resource01.dat")));
 
     auto user = std::make_unique<StandardFileManager>();
-    for (const char* root : {"User\\Avatars", "User\\AvatarsData", "Cache\\Avatars", "Ads", "Level"})
+    for (const char* root : {"User\\Avatars", "User\\AvatarsData", "Cache\\Avatars", "Ads", "Level", "User\\Assemblies",
+                             "User\\Sets", "Cache\\Thumbnails", "Cache\\LevelBackups"})
         user->AddRootFolder(root);
     files->AddMember(std::move(user));
     auto memory = std::make_unique<MemoryFileManager>();

@@ -1,6 +1,7 @@
 // What the screens answer to the floors below them: the session's and the HUD's hooks, and
 // where movie recording's notices go.
 #include "editor/EditorScreen.h"
+#include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
@@ -76,6 +77,7 @@ PrimContainer* MakeReducedOptions(std::function<void()> onClosed)
 void InstallScreenHooks()
 {
     InstallEditorScreen();
+    InstallEditorFileChooser();
     SessionScreenHooks session;
     session.showFrontEnd = ShowFrontEnd;
     SetSessionScreenHooks(std::move(session));

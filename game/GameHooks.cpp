@@ -321,14 +321,15 @@ void HudRefresh()
 
 // ---- The editor's hooks
 
-void OpenEditorFileChooser(const std::string& title, const std::string& startFolder, FileChosenHandler handler)
+void OpenEditorFileChooser(ChooserKind kind, const std::string& title, const std::string& startFolder,
+                           FileChosenHandler handler)
 {
     const auto& hook = CurrentGameHooks().openFileChooser;
     if (!hook) {
         WriteLog("Cannot open the file chooser \"%s\": no level editor available\n", title.c_str());
         return;
     }
-    hook(title, startFolder, std::move(handler));
+    hook(kind, title, startFolder, std::move(handler));
 }
 
 void ConvertEditorSelection()

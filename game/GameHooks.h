@@ -151,6 +151,8 @@ struct ChosenFile {
     int frameRate = 0;
 };
 using FileChosenHandler = std::function<void(const ChosenFile& chosen)>;
+// What the chooser offers: pictures (the primitive viewer) or sounds (the file picker).
+enum class ChooserKind : uint8_t { Image, Sound };
 // The editor's selection, in selection order, handed over by the picking window's "Done".
 using EditorSelectionHandler = std::function<void(const std::vector<MapObject*>& selection)>;
 
@@ -182,7 +184,8 @@ struct GameHooks {
     std::function<void()> refreshHud;
 
     // The level editor's screens (not built yet: empty).
-    std::function<void(const std::string& title, const std::string& startFolder, FileChosenHandler handler)>
+    std::function<void(ChooserKind kind, const std::string& title, const std::string& startFolder,
+                       FileChosenHandler handler)>
         openFileChooser;
     std::function<void()> convertSelection;
     std::function<bool(EditorSelectionHandler onDone)> openTrapSelectionWindow;
@@ -241,7 +244,8 @@ void HudOpenStampTool(const std::string& stampImage);
 void HudRefresh();
 
 // The editor's file chooser; without the editor screen a log line, and nothing is chosen.
-void OpenEditorFileChooser(const std::string& title, const std::string& startFolder, FileChosenHandler handler);
+void OpenEditorFileChooser(ChooserKind kind, const std::string& title, const std::string& startFolder,
+                           FileChosenHandler handler);
 // The panels' "Convert": the editor turns the selected primitives into background traps and
 // the selected background traps into primitives, as one undo step, and opens the new
 // selection's panel; without the editor screen a log line.

@@ -72,15 +72,15 @@ void OnPrimitiveTintChanged(Primitive* parent, Primitive* slider)
     ApplyPanelChange(parent, slider);
 }
 
-// Seam: "Set Image" opens the primitive viewer once the editor's asset tools bring it;
-// until then the editor's file chooser hook stands in.
+// "Set Image": the editor's chooser for pictures (the primitive viewer) gives every selected
+// primitive the picked image, as one undo step.
 void OnSetPrimitiveImage(Primitive* /*parent*/, Button* /*button*/)
 {
     const auto* primitive = dynamic_cast<const MapPrimitive*>(MapObject::panelObject);
     std::string start = "Graphics";
     if (primitive && primitive->Image() && primitive->Image()->GetName() && *primitive->Image()->GetName())
         start = primitive->Image()->GetName();
-    OpenEditorFileChooser(TranslateText("Select Terrain"), start, [](const ChosenFile& chosen) {
+    OpenEditorFileChooser(ChooserKind::Image, TranslateText("Select Terrain"), start, [](const ChosenFile& chosen) {
         if (!chosen.filename.empty())
             Editor().SetImageOfSelection(chosen.filename);
     });

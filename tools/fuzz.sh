@@ -22,6 +22,17 @@ rm -rf "$SEEDS"
 mkdir -p "$SEEDS/archive" "$SEEDS/xml" "$SEEDS/modes"
 mkdir -p "$SEEDS/archive" "$SEEDS/xml" "$SEEDS/landscape"
 mkdir -p "$SEEDS/video"
+mkdir -p "$SEEDS/assembly"
+
+# Assemblies and sets: a small assembly (plain and gzip), a set with a file outside the folders.
+ASSEMBLY='<flimbs-assembly hash="0"><debug>d</debug><globals><width>200</width><height>100</height></globals>'\
+'<traps><trap><type>Exit</type><objectID>7</objectID><x>10</x><y>20</y></trap></traps>'\
+'<preflimbs><flimb><objectID>8</objectID><x>5</x><y>5</y><group>0</group></flimb></preflimbs>'\
+'<primitives><prim><objectID>9</objectID><filename>Graphics\Terrain\rock.png</filename><x>0</x><y>0</y></prim></primitives>'\
+'</flimbs-assembly>'
+printf '%s' "$ASSEMBLY" >"$SEEDS/assembly/plain"
+printf '%s' "$ASSEMBLY" | gzip -9 -c >"$SEEDS/assembly/gzip"
+printf '%s' '<files><file>Graphics\Terrain\rock.png</file><file>..\..\x.png</file></files>' >"$SEEDS/assembly/set"
 
 # Archives: empty, one entry, two entries (the second at an odd offset), a folder marker.
 printf '\x00\x00\x00\x00' >"$SEEDS/archive/empty"
@@ -337,7 +348,7 @@ TARGETS=(
   "fuzz_webstats_reply webstats" "fuzz_landscape landscape" "fuzz_bonus_items bonus"
   "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level" "fuzz_trap_load traps"
   "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
-  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile")
+  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly")
 
 cores=$(nproc)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))

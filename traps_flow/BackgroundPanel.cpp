@@ -29,7 +29,7 @@ void OnSetImage(Primitive* parent, Button* /*button*/)
     const std::string start =
         !layer->back_image.empty() && layer->back_image.find("Cache\\") == std::string::npos ? layer->back_image
                                                                                            : "Graphics\\";
-    OpenEditorFileChooser(TranslateText("Select Image"), start, [panel](const ChosenFile& chosen) {
+    OpenEditorFileChooser(ChooserKind::Image, TranslateText("Select Image"), start, [panel](const ChosenFile& chosen) {
         panel->SetChecked("animated", chosen.animation);
         for (MapObject* object : GetSelectedObjects()) {
             auto* placed = dynamic_cast<MapTrap*>(object);

@@ -167,7 +167,7 @@ std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
         auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap());
         if (!trap)
             return;
-        OpenEditorFileChooser(TranslateText("Set Image"), trap->image.empty() ? "Graphics\\" : trap->image,
+        OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set Image"), trap->image.empty() ? "Graphics\\" : trap->image,
                               [](const ChosenFile& chosen) { ModifyFrameTrap::OnImageChosen(chosen.filename); });
     });
     return panel;
@@ -217,7 +217,7 @@ std::unique_ptr<LayoutPanel> SoundTrap::BuildEditPanel()
     panel->AddButton(TranslateText("Set Sound"), std::string(), [](Primitive*, Button*) {
         const auto* trap = dynamic_cast<SoundTrap*>(EditedTrap());
         if (trap)
-            OpenEditorFileChooser(TranslateText("Set Sound"), trap->sound_file.empty() ? "Sounds\\" : trap->sound_file,
+            OpenEditorFileChooser(ChooserKind::Sound, TranslateText("Set Sound"), trap->sound_file.empty() ? "Sounds\\" : trap->sound_file,
                                   [](const ChosenFile& chosen) { SoundTrap::OnSoundChosen(chosen.filename); });
     });
     panel->AddButton(TranslateText("Play Sound"), std::string(), [](Primitive*, Button*) {

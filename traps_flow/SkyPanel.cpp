@@ -65,7 +65,7 @@ void OnSetSkyImage(Primitive* /*parent*/, Button* /*button*/)
     if (!sky)
         return;
     const uint32_t id = sky->id;
-    OpenEditorFileChooser(TranslateText("Select Sky Image"), "Graphics\\Primitives\\Beach\\BackTiles\\",
+    OpenEditorFileChooser(ChooserKind::Image, TranslateText("Select Sky Image"), "Graphics\\Primitives\\Beach\\BackTiles\\",
                           [id](const ChosenFile& chosen) {
                               if (auto* picked = dynamic_cast<SkyTrap*>(FindEditorTrap(id))) {
                                   picked->SetSkyImage(chosen.filename);

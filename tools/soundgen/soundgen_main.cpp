@@ -106,6 +106,15 @@ int main(int argc, char** argv)
             ++failures;
         }
     }
+    // Two sounds for the editor's sound chooser, in a folder of their own: a WAV and an Ogg.
+    std::vector<float> chime;
+    soundgen::RenderTones(soundgen::EffectTones(1), chime, 0x5EEDA000u);
+    soundgen::Normalise(chime, 0.8f, 0.004f);
+    for (const char* file : {"/Sounds/Ambient/chime.wav", "/Sounds/Ambient/chime.ogg"})
+        if (chime.empty() || !WriteSound(game + file, chime)) {
+            std::fprintf(stderr, "soundgen: cannot write %s\n", file);
+            ++failures;
+        }
     std::printf("soundgen: %zu effects and %zu music tracks written to %s\n", table.size(),
                 soundgen::MusicTracks().size(), game.c_str());
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,78 @@
+// The editor's help window: its sections, the label scale, Escape.
+#include "EditorWindowsFixture.h"
+
+#include "editor/EditorHelpWindow.h"
+#include "gui/Label.h"
+#include "media/KBManager.h"
+
+#include <cstring>
+
+namespace {
+
+using HelpWindow = EditorWindowsFixture;
+
+const EditorHelpSection* Section(const char* title)
+{
+    for (const EditorHelpSection& section : EditorHelpSections())
+        if (std::strcmp(section.title, title) == 0)
+            return &section;
+    return nullptr;
+}
+
+TEST_F(HelpWindow, SectionsTellTheEditorsKeys)
+{
+    const struct {
+        const char* title;
+        int tab;
+        size_t rows;
+    } expected[] = {{"Global", 0, 11},  {"Edit", 0, 5},   {"Scroll/View", 0, 4}, {"Select", 0, 12},
+                    {"Measure", 0, 2},  {"Position", 1, 18}, {"Mirror", 1, 9},   {"Copy", 1, 6},
+                    {"Rotation", 1, 4}, {"Scale", 1, 5},   {"Tint", 1, 6}};
+    ASSERT_EQ(EditorHelpSections().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const EditorHelpSection& section = EditorHelpSections()[i];
+        EXPECT_STREQ(section.title, expected[i].title);
+        EXPECT_EQ(section.tab, expected[i].tab) << section.title;
+        EXPECT_EQ(section.rows.size(), expected[i].rows) << section.title;
+    }
+    // The tool bar's keys, as it binds them.
+    const char* global[][2] = {{"F5", "Group Settings"}, {"F6", "Editor Options"}, {"F7", "Editor Tools"},
+                               {"F8", "Test Level"},     {"F9", "Save"},           {"F10", "Open Backup"}};
+    for (const auto& row : global) {
+        bool found = false;
+        for (const EditorHelpRow& listed : Section("Global")->rows)
+            found |= std::strcmp(listed.key, row[0]) == 0 && std::strcmp(listed.action, row[1]) == 0;
+        EXPECT_TRUE(found) << row[0];
+    }
+    for (const EditorHelpSection& section : EditorHelpSections())
+        for (const EditorHelpRow& row : section.rows)
+            EXPECT_NE(std::string(row.key), "CTRL+B") << "no such key: " << row.action;
+    const auto& copy = Section("Copy")->rows;
+    EXPECT_STREQ(copy[2].key, "CTRL+V");
+    EXPECT_NE(std::string(copy[2].action).find("horizontal"), std::string::npos);
+    EXPECT_STREQ(copy[3].key, "CTRL+H");
+    EXPECT_NE(std::string(copy[3].action).find("vertical"), std::string::npos);
+    EXPECT_STREQ(copy[5].key, "CTRL+K");
+}
+
+TEST_F(HelpWindow, ScaleAndEscape)
+{
+    EXPECT_FLOAT_EQ(EditorHelpScale(1280, 720), 0.9375f);
+    EXPECT_FLOAT_EQ(EditorHelpScale(1024, 1024), 1.0f);
+    EXPECT_FLOAT_EQ(EditorHelpScale(1024, 768), 1.0f);
+
+    auto* window = new EditorHelpWindow;
+    editor.AddChild(window);
+    EXPECT_EQ(window->name, "Help");
+    ASSERT_NE(window->FindChild("Position"), nullptr);
+    int labels = 0;
+    for (Primitive* child : dynamic_cast<PrimContainer*>(window->FindChild("Measure"))->Children())
+        labels += dynamic_cast<SimpleLabel*>(child) != nullptr;
+    EXPECT_EQ(labels, 4) << "two rows of key and action";
+    EXPECT_EQ(window->OnKey(0x80, kKeyDown, false, kbManager), 0) << "other keys go on";
+    EXPECT_EQ(window->active, 1);
+    EXPECT_EQ(window->OnKey(0x80, kKeyEscape, false, kbManager), 1);
+    EXPECT_EQ(window->active, 0);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The primitive viewer: which files each mode lists, the search through sub-folders, the
+// user sets (names refused, no second set of a name, adding once, removing the first
+// duplicate), the pick handler, the clipboard; and the editor's chooser, which opens the
+// file picker for sounds and the viewer for pictures (a sprite sheet reports its frames).
+#include "AssetToolsFixture.h"
+
+#include "app/XmlUtil.h"
+#include "editor/EditorServices.h"
+#include "editor/FilePicker.h"
+#include "editor/PrimViewer.h"
+#include "editor/ThumbnailViewer.h"
+#include "game/GameHooks.h"
+#include "gui/ComboBox.h"
+#include "gui/FlimbsListBox.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/UndoHistory.h"
+#include "platform/input/ScanCodes.h"
+#include "platform/window/Clipboard.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+class PrimViewerTest : public AssetToolsFixture {
+protected:
+    void SetUp() override
+    {
+        AssetToolsFixture::SetUp();
+        WriteGamePng("Graphics\\ViewerPics\\rock.png", 40, 40);
+        WriteGamePng("Graphics\\ViewerPics\\SHOUT.PNG", 40, 40);
+        WriteGameFile("Graphics\\ViewerPics\\readme.txt", "text");
+        WriteGamePng("Graphics\\ViewerPics\\Deeper\\pebble.png", 40, 40);
+        WriteGamePng("Graphics\\Primitives\\ZzViewerSearch\\Sub\\zzquartz.png", 40, 40);
+    }
+    FlimbsPrimViewer* Open(PrimPickHandler pick = nullptr)
+    {
+        return OpenPrimViewer(nullptr, std::move(pick), "Graphics\\ViewerPics\\x", "Add Terrain", false, true);
+    }
+    static std::vector<std::string> Paths(const ThumbnailViewer& grid)
+    {
+        std::vector<std::string> paths;
+        for (const ThumbControl* cell : grid.Thumbs())
+            paths.push_back(cell->path);
+        return paths;
+    }
+    static std::vector<std::string> SetFiles(const std::string& set)
+    {
+        XmlDocument document = XmlLoadUserFile(SetFilePath(set));
+        std::vector<std::string> files;
+        for (xmlNode* child = XmlRoot(document.get()) ? XmlChildren(XmlRoot(document.get())) : nullptr; child;
+             child = XmlNext(child))
+            files.push_back(XmlNodeText(child));
+        return files;
+    }
+};
+
+TEST_F(PrimViewerTest, ModesListTheirFiles)
+{
+    FlimbsPrimViewer* viewer = Open();
+    EXPECT_EQ(OpenPrimViewerInstance(), viewer);
+    EXPECT_EQ(viewer->Folders()->CurrentFolder(), "Graphics\\ViewerPics");
+    EXPECT_EQ(Paths(*viewer->Grid()),
+              (std::vector<std::string>{"Graphics\\ViewerPics\\SHOUT.PNG", "Graphics\\ViewerPics\\rock.png"}))
+        << "pictures of the folder only, upper-case extensions too";
+
+    viewer->SearchPrimitives("ZZQUARTZ");
+    EXPECT_EQ(Paths(*viewer->Grid()),
+              std::vector<std::string>{"Graphics\\Primitives\\ZzViewerSearch\\Sub\\zzquartz.png"})
+        << "the search reaches sub-folders";
+    EXPECT_EQ(viewer->CurrentMode(), FlimbsPrimViewer::kImages);
+
+    std::filesystem::create_directories(GetUserPath("User\\Assemblies"));
+    std::ofstream(GetUserPath("User\\Assemblies\\hut.flevel")) << "<flimbs-assembly/>";
+    Reindex();
+    viewer->SetMode(FlimbsPrimViewer::kAssemblies);
+    EXPECT_EQ(Paths(*viewer->Grid()), std::vector<std::string>{"User\\Assemblies\\hut.flevel"});
+    viewer->Grid()->SelectIndex(0);
+    viewer->SetSelectMode(FlimbsPrimViewer::kDeleteFromSet);
+    viewer->ActivateThumbnail(nullptr);
+    EXPECT_TRUE(viewer->DeletePendingAssembly());
+    EXPECT_FALSE(std::filesystem::exists(GetUserPath("User\\Assemblies\\hut.flevel")));
+
+    viewer->Deactivate();
+    Step(16);
+    EXPECT_EQ(OpenPrimViewerInstance(), nullptr) << "the open-viewer pointer goes with the viewer";
+}
+
+TEST_F(PrimViewerTest, UserSets)
+{
+    FlimbsPrimViewer* viewer = Open();
+    EXPECT_EQ(viewer->ActiveSetCombo()->GetText(), "None");
+    viewer->Grid()->SelectIndex(0);
+    EXPECT_FALSE(viewer->AddImageToActiveSet()) << "no set, nothing added";
+
+    for (const char* bad : {"", "a\\b", "a/b", "..", "x:y", "two words"})
+        EXPECT_FALSE(viewer->CreateSet(bad)) << bad;
+    EXPECT_FALSE(std::filesystem::exists(GetUserPath("User\\Sets")) &&
+                 !std::filesystem::is_empty(GetUserPath("User\\Sets")));
+    ASSERT_TRUE(viewer->CreateSet("Rocks"));
+    viewer->SetMode(FlimbsPrimViewer::kImages);
+    viewer->Grid()->SelectIndex(0);
+    EXPECT_EQ(viewer->ActiveSet(), "Rocks");
+    EXPECT_EQ(viewer->OnKey(0x80, 78, false, kbManager), 1);
+    EXPECT_EQ(viewer->OnKey(0x80, 78, false, kbManager), 1);
+    viewer->Grid()->SelectIndex(1);
+    viewer->AddImageToActiveSet();
+    // The folder lists "SHOUT.PNG" before "rock.png".
+    EXPECT_EQ(SetFiles("Rocks"), (std::vector<std::string>{"Graphics\\ViewerPics\\SHOUT.PNG",
+                                                           "Graphics\\ViewerPics\\SHOUT.PNG",
+                                                           "Graphics\\ViewerPics\\rock.png"}));
+    EXPECT_FALSE(viewer->CreateSet("Rocks")) << "an existing set is not emptied";
+    EXPECT_EQ(SetFiles("Rocks").size(), 3u);
+
+    viewer->SetMode(FlimbsPrimViewer::kSets);
+    EXPECT_EQ(viewer->SelectedSet(), "Rocks");
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 3u);
+    viewer->Grid()->SelectIndex(2);
+    viewer->OnKey(0x80, 78, false, kbManager);
+    EXPECT_EQ(SetFiles("Rocks").size(), 3u) << "Numpad+ on the shown active set adds nothing";
+
+    viewer->Grid()->SelectIndex(0);
+    EXPECT_TRUE(viewer->RemoveImageFromSet());
+    EXPECT_EQ(SetFiles("Rocks"),
+              (std::vector<std::string>{"Graphics\\ViewerPics\\SHOUT.PNG", "Graphics\\ViewerPics\\rock.png"}))
+        << "only the first of two entries goes";
+
+    // A hand-edited set: a file outside the game folders is left out with a log line.
+    std::ofstream(GetUserPath(SetFilePath("Rocks")))
+        << "<files><file>..\\..\\etc\\passwd</file><file>Graphics\\ViewerPics\\rock.png</file></files>";
+    LogCapture log;
+    viewer->RefreshViewer();
+    EXPECT_EQ(Paths(*viewer->Grid()), std::vector<std::string>{"Graphics\\ViewerPics\\rock.png"});
+    EXPECT_NE(log.Text().find("outside the game folders"), std::string::npos) << log.Text();
+    std::ofstream(GetUserPath(SetFilePath("Rocks"))) << "\x1f\x8b broken";
+    viewer->RefreshViewer();
+    EXPECT_TRUE(viewer->Grid()->Thumbs().empty());
+
+    EXPECT_TRUE(viewer->DeleteSelectedSet());
+    EXPECT_EQ(viewer->SetsList()->GetCount(), 0);
+    EXPECT_EQ(viewer->ActiveSetCombo()->GetText(), "None");
+}
+
+TEST_F(PrimViewerTest, PickHandlerAndClipboard)
+{
+    std::vector<std::string> picked;
+    FlimbsPrimViewer* viewer = Open([&](FlimbsPrimViewer&, ThumbControl& thumb) { picked.push_back(thumb.path); });
+    platform::SetClipboardText("kept");
+    viewer->Grid()->ClearSelection();
+    EXPECT_FALSE(viewer->CopySelectedName());
+    EXPECT_EQ(platform::GetClipboardText(), "kept") << "nothing selected keeps the clipboard";
+
+    viewer->Grid()->SelectIndex(0);
+    viewer->Update();
+    EXPECT_TRUE(viewer->CopySelectedName());
+    EXPECT_EQ(platform::GetClipboardText(), "Graphics\\ViewerPics\\SHOUT.PNG");
+    viewer->Grid()->OnKey(0x80, kKeyEnter, false, kbManager);
+    EXPECT_EQ(picked, std::vector<std::string>{"Graphics\\ViewerPics\\SHOUT.PNG"});
+    EXPECT_EQ(viewer->active, 1) << "the pick handler decides what happens";
+    EXPECT_EQ(viewer->OnKey(0x80, kKeyEscape, false, kbManager), 1);
+    EXPECT_EQ(viewer->active, 0);
+}
+
+using EditorChoosers = PrimViewerTest;
+
+TEST_F(EditorChoosers, SoundsOpenThePickerPicturesTheViewer)
+{
+    InstallEditorFileChooser();
+    WriteGamePng("Graphics\\ViewerPics\\Sheets\\waves.png", 128, 32);
+    WriteGameFile("Graphics\\ViewerPics\\Sheets\\waves.xml",
+                  "<sprite-sheet rootPath=\"Graphics\\ViewerPics\\Sheets\" frameWidth=\"32\" frameHeight=\"32\">"
+                  "<animation name=\"waves\" file=\"waves.png\" fps=\"12\"/></sprite-sheet>");
+    std::vector<ChosenFile> chosen;
+    OpenEditorFileChooser(ChooserKind::Image, "Select Image", "Graphics\\ViewerPics\\Sheets\\",
+                          [&](const ChosenFile& file) { chosen.push_back(file); });
+    FlimbsPrimViewer* viewer = OpenPrimViewerInstance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->name, "Select Image");
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u);
+    viewer->Grid()->SelectIndex(0);
+    viewer->ActivateThumbnail(nullptr);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].filename, "Graphics\\ViewerPics\\Sheets\\waves.png");
+    EXPECT_TRUE(chosen[0].animation);
+    EXPECT_EQ(chosen[0].frameWidth, 32);
+    EXPECT_EQ(chosen[0].frameHeight, 32);
+    EXPECT_EQ(chosen[0].frameRate, 12);
+    EXPECT_EQ(viewer->active, 0) << "a pick closes the chooser";
+
+    MakeFolder("Sounds\\ChooserSounds");
+    WriteGameFile("Sounds\\ChooserSounds\\ping.wav", "RIFF");
+    OpenEditorFileChooser(ChooserKind::Sound, "Set Sound", "Sounds\\ChooserSounds\\ping.wav",
+                          [&](const ChosenFile& file) { chosen.push_back(file); });
+    auto* picker = dynamic_cast<FilePicker*>(FindOpenWindow(FilePicker::kWindowName));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->FileName(), "Sounds\\ChooserSounds\\ping.wav");
+    picker->Accept();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1].filename, "Sounds\\ChooserSounds\\ping.wav");
+    EXPECT_FALSE(chosen[1].animation);
+    CurrentGameHooks().openFileChooser = nullptr;
+}
+
+TEST_F(EditorChoosers, SelectTerrainChangesEverySelectedPrimitiveInOneStep)
+{
+    InstallEditorFileChooser();
+    editor.Open();
+    std::vector<MapPrimitive*> placed;
+    for (int i = 0; i < 2; ++i) {
+        auto primitive = std::make_unique<MapPrimitive>();
+        primitive->SetImage("Graphics\\ViewerPics\\rock.png");
+        primitive->SetPosition(100 * i, 50);
+        placed.push_back(static_cast<MapPrimitive*>(editor.AddObject(std::move(primitive), true, true)));
+    }
+    ASSERT_EQ(editor.selection.size(), 2u);
+    std::unique_ptr<Primitive> panel(placed[0]->BuildPropertiesPanel());
+    ASSERT_NE(panel, nullptr);
+    Press(dynamic_cast<PrimContainer*>(panel.get())->FindChild("b42"));
+    FlimbsPrimViewer* viewer = OpenPrimViewerInstance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Folders()->CurrentFolder(), "Graphics\\ViewerPics") << "the chooser starts at the image";
+    viewer->Grid()->SelectByName("SHOUT.PNG");
+    viewer->ActivateThumbnail(nullptr);
+    for (MapPrimitive* primitive : placed)
+        EXPECT_EQ(primitive->fileName, "Graphics\\ViewerPics\\SHOUT.PNG");
+    editor.undo->Undo();
+    for (MapPrimitive* primitive : placed)
+        EXPECT_EQ(primitive->fileName, "Graphics\\ViewerPics\\rock.png") << "one undo step";
+    CurrentGameHooks().openFileChooser = nullptr;
+}
+
+} // namespace
