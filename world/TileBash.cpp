@@ -310,7 +310,7 @@ uint32_t TileStore::BashTiles(const BashJob& job, int64_t left, int64_t top, int
                             if (shadow)
                                 MakeBack(tile);
                         }
-                        ++tile.revision;
+                        MarkChanged(tile);
                         prepared = true;
                         map = tile.material.get();
                         front = tile.front.get();

@@ -42,7 +42,7 @@ void TileStore::FillPiece(int column, int row, uint8_t material, bool writeColou
     if (tile.material)
         for (int x = x0; x <= x1; ++x)
             std::memset(tile.material.get() + MaterialIndex(x, y0), material, size_t(y1 - y0 + 1));
-    ++tile.revision;
+    MarkChanged(tile);
     OnTerrainChanged(x0, y0, x1 + 1, y1 + 1);
 }
 
@@ -65,7 +65,7 @@ void TileStore::CopyTile(int from, int to)
     }
     if (source.back && MakeBack(dest))
         std::copy_n(source.back.get(), kTilePixels, dest.back.get());
-    ++dest.revision;
+    MarkChanged(dest);
 }
 
 void TileStore::CopyTiles(int left, int top, int right, int bottom, int destX, int destY)

@@ -48,7 +48,7 @@ void TileStore::Clear()
         tile.back.reset();
         tile.material.reset();
         tile.front.reset();
-        ++tile.revision;
+        MarkChanged(tile);
     });
     touchedColumns_ = 0;
     touchedRows_ = 0;
@@ -296,7 +296,27 @@ private:
 
 } // namespace
 
+void TileStore::MarkChanged(Tile& tile)
+{
+    ++tile.revision;
+    ++changes_;
+}
+
 uint64_t TileStore::StateHash() const
+{
+    const std::array<int32_t, 4> size{width_, height_, tileColumns_, tileRows_};
+    HashMemo& memo = hashMemo_;
+    if (!memo.valid || memo.changes != changes_ || memo.size != size || memo.edgeModes != edgeModes) {
+        memo.value = ComputeStateHash();
+        memo.changes = changes_;
+        memo.size = size;
+        memo.edgeModes = edgeModes;
+        memo.valid = true;
+    }
+    return memo.value;
+}
+
+uint64_t TileStore::ComputeStateHash() const
 {
     Hasher hash;
     hash.Add(static_cast<uint32_t>(ComputeChecksum()));

@@ -116,7 +116,8 @@ public:
     // height, tile columns, tile rows, the four edge modes; then for every tile slot in slot
     // order that holds anything: the slot, a presence mask (1 map, 2 front, 4 back), the
     // 16,384 material bytes, the 16,384 front colours, the 16,384 back colours. Undo copies
-    // and drawing alphas are left out.
+    // and drawing alphas are left out. Kept until the terrain, the size or an edge mode
+    // changes: every write to a tile counts as a change (see MarkChanged).
     uint64_t StateHash() const;
 
     // --- Changes --------------------------------------------------------------------------
@@ -212,6 +213,11 @@ private:
     };
     struct BashJob;
 
+    // Every write to a tile's map or colours ends here: the tile is drawn anew and the
+    // terrain's hash is computed anew.
+    void MarkChanged(Tile& tile);
+    uint64_t ComputeStateHash() const;
+
     const Tile* TileAt(int slot) const;
     // Notes that a tile holds data, so that the walks over every tile can stay inside the
     // columns and rows that were ever touched since the last Clear.
@@ -246,6 +252,17 @@ private:
     int32_t created_ = 0;
     int32_t touchedColumns_ = 0;
     int32_t touchedRows_ = 0;
+    // Writes to tiles so far (MarkChanged).
+    uint64_t changes_ = 0;
+    // The last StateHash and what it was computed from.
+    struct HashMemo {
+        bool valid = false;
+        uint64_t changes = 0;
+        std::array<int32_t, 4> size{}; // width, height, tile columns, tile rows
+        std::array<int32_t, 4> edgeModes{};
+        uint64_t value = 0;
+    };
+    mutable HashMemo hashMemo_;
 };
 
 template <class Fn>

@@ -1035,24 +1035,44 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         return index >= 0 && fetch(uint32_t(index), out);
     };
 
+    // Triangle p of a list or strip, in drawing order.
+    auto assemble = [&](uint32_t p, ClipVertex (&t)[3]) {
+        if (type == D3DPT_TRIANGLELIST)
+            return vertexAt(p * 3, t[0]) && vertexAt(p * 3 + 1, t[1]) && vertexAt(p * 3 + 2, t[2]);
+        const bool odd = (p & 1) != 0;
+        return vertexAt(p, t[odd ? 1 : 0]) && vertexAt(p + 1, t[odd ? 0 : 1]) && vertexAt(p + 2, t[2]);
+    };
+    // Two unclipped triangles go to the rasteriser together (a quad's halves share spans).
+    auto trianglePair = [&](ClipVertex (&t)[3], ClipVertex (&u)[3]) {
+        for (const ClipVertex* c : {&t[0], &t[1], &t[2], &u[0], &u[1], &u[2]})
+            if (!inside(*c))
+                return false;
+        for (ClipVertex* c : {&t[0], &t[1], &t[2], &u[0], &u[1], &u[2]})
+            toScreen(*c);
+        const detail::RasterVertex* first[3] = {&t[0].a, &t[1].a, &t[2].a};
+        const detail::RasterVertex* second[3] = {&u[0].a, &u[1].a, &u[2].a};
+        rasterizer_->TrianglePair(first, second);
+        return true;
+    };
+
     ClipVertex v0, v1, v2;
     for (uint32_t p = 0; p < primitiveCount; ++p) {
         bool ok = true;
         switch (type) {
         case D3DPT_TRIANGLELIST:
-            ok = vertexAt(p * 3, v0) && vertexAt(p * 3 + 1, v1) && vertexAt(p * 3 + 2, v2);
-            if (ok)
-                triangle(v0, v1, v2);
-            break;
-        case D3DPT_TRIANGLESTRIP:
-            ok = vertexAt(p, v0) && vertexAt(p + 1, v1) && vertexAt(p + 2, v2);
-            if (ok) {
-                if (p & 1)
-                    triangle(v1, v0, v2);
-                else
-                    triangle(v0, v1, v2);
+        case D3DPT_TRIANGLESTRIP: {
+            ClipVertex t[3], u[3];
+            ok = assemble(p, t);
+            if (!ok)
+                break;
+            // trianglePair leaves both untouched when it declines.
+            if (p + 1 < primitiveCount && assemble(p + 1, u) && trianglePair(t, u)) {
+                ++p;
+                break;
             }
+            triangle(t[0], t[1], t[2]);
             break;
+        }
         case D3DPT_TRIANGLEFAN:
             ok = vertexAt(0, v0) && vertexAt(p + 1, v1) && vertexAt(p + 2, v2);
             if (ok)

@@ -212,15 +212,31 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
     const int64_t maskV =
         sampler.addressV == D3DTADDRESS_WRAP && (v.height & (v.height - 1)) == 0 ? int64_t(v.height - 1) : -1;
+    // Clamped footprints at the texture's border: the border texels repeated, which is what
+    // the one-pixel sample reads too (a weight of 0 leaves a texel as it is).
+    const bool clampBoth = sampler.addressU == D3DTADDRESS_CLAMP && sampler.addressV == D3DTADDRESS_CLAMP;
+    const int64_t lastX = v.width - 1, lastY = v.height - 1;
     auto onePixel = [&](int64_t ps, int64_t pt) -> uint32_t {
         const int64_t si = (ps >> 16) & maskU, tj = (pt >> 16) & maskV;
-        if (!(uint64_t(si) < innerW && uint64_t(tj) < innerH))
+        __m128i a, b;
+        if (uint64_t(si) < innerW && uint64_t(tj) < innerH) {
+            const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
+            a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+            b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
+        } else if (clampBoth) {
+            const int64_t i = ps >> 16, j = pt >> 16;
+            const size_t x0 = size_t(std::clamp<int64_t>(i, 0, lastX)), x1 = size_t(std::clamp<int64_t>(i + 1, 0, lastX));
+            const uint32_t* r0 = v.texels + size_t(std::clamp<int64_t>(j, 0, lastY)) * v.pitch;
+            const uint32_t* r1 = v.texels + size_t(std::clamp<int64_t>(j + 1, 0, lastY)) * v.pitch;
+            a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[x0])), _mm_cvtsi32_si128(int(r0[x1]))),
+                                  zero);
+            b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[x0])), _mm_cvtsi32_si128(int(r1[x1]))),
+                                  zero);
+        } else {
             return BilinearSample(sampler, ps, pt);
+        }
         const uint32_t fu = uint32_t(ps >> 8) & 255u;
         const __m128i wvHere = dt != 0 ? verticalWeights(uint32_t(pt >> 8) & 255u) : wv;
-        const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
-        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
         const __m128i x = _mm_cvtsi32_si128(int((fu << 16) | (256 - fu)));
         const __m128i y = _mm_unpacklo_epi16(x, x);
         const __m128i wu = _mm_unpacklo_epi32(y, y);

@@ -268,21 +268,22 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
     }
 }
 
-void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                               TriangleWalk& walk) const
 {
     const RasterVertex* v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i]->x) < 1.0e6 && std::fabs(v[i]->y) < 1.0e6))
-            return;
+            return false;
         X[i] = int64_t(std::floor(v[i]->x * 256.0 + 0.5));
         Y[i] = int64_t(std::floor(v[i]->y * 256.0 + 0.5));
     }
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
-        return;
+        return false;
     if ((setup_.cull == D3DCULL_CCW && area < 0) || (setup_.cull == D3DCULL_CW && area > 0))
-        return;
+        return false;
     const RasterVertex* provoking = v[0];
     if (area < 0) {
         std::swap(v[1], v[2]);
@@ -293,15 +294,15 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const RECT& clip = setup_.clip;
     const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int yStart = int(std::max<int64_t>(-FloorDiv(-minY, 256), clip.top));
-    const int yEnd = int(std::min<int64_t>(FloorDiv(maxY, 256), clip.bottom - 1));
-    const int xLow = int(std::max<int64_t>(-FloorDiv(-minX, 256), clip.left));
-    const int xHigh = int(std::min<int64_t>(FloorDiv(maxX, 256), clip.right - 1));
-    if (yStart > yEnd || xLow > xHigh)
-        return;
+    walk.yStart = int(std::max<int64_t>(-FloorDiv(-minY, 256), clip.top));
+    walk.yEnd = int(std::min<int64_t>(FloorDiv(maxY, 256), clip.bottom - 1));
+    walk.xLow = int(std::max<int64_t>(-FloorDiv(-minX, 256), clip.left));
+    walk.xHigh = int(std::min<int64_t>(FloorDiv(maxX, 256), clip.right - 1));
+    if (walk.yStart > walk.yEnd || walk.xLow > walk.xHigh)
+        return false;
 
     // Attribute planes over the snapped vertex positions.
-    TriangleSetup ts;
+    TriangleSetup& ts = walk.ts;
     const double x0 = double(X[0]) / 256.0, y0 = double(Y[0]) / 256.0;
     const double e1x = double(X[1] - X[0]) / 256.0, e1y = double(Y[1] - Y[0]) / 256.0;
     const double e2x = double(X[2] - X[0]) / 256.0, e2y = double(Y[2] - Y[0]) / 256.0;
@@ -335,75 +336,168 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
 
     // Edge functions E = A x + B y + C, positive inside; pixels on an edge belong to the
     // triangle when the edge is a top or a left edge.
-    struct Edge {
-        int64_t A, B, C;
-        FloorDivStepper step;
-    } edges[3];
-    const int64_t rowY = int64_t(yStart) * 256;
+    const int64_t rowY = int64_t(walk.yStart) * 256;
     for (int e = 0; e < 3; ++e) {
         const int i = e, j = (e + 1) % 3;
-        Edge& edge = edges[e];
+        Edge& edge = walk.edges[e];
         edge.A = -(Y[j] - Y[i]);
         edge.B = X[j] - X[i];
         edge.C = (Y[j] - Y[i]) * X[i] - (X[j] - X[i]) * Y[i];
         const int64_t K = edge.B * rowY + edge.C;
+        FloorDivStepper step;
         if (edge.A > 0)
-            edge.step.Init(K, edge.B * 256, edge.A * 256);
+            step.Init(K, edge.B * 256, edge.A * 256);
         else if (edge.A < 0)
-            edge.step.Init(-K, -edge.B * 256, -edge.A * 256);
+            step.Init(-K, -edge.B * 256, -edge.A * 256);
+        edge.q = step.q;
+        edge.r = step.r;
+        edge.d = step.d;
+        edge.stepQ = step.stepQ;
+        edge.stepR = step.stepR;
     }
-    for (int y = yStart; y <= yEnd; ++y) {
-        int64_t left = xLow, right = xHigh;
-        for (Edge& edge : edges) {
-            if (edge.A > 0) {
-                left = std::max(left, -edge.step.q);
-                edge.step.Next();
-            } else if (edge.A < 0) {
-                right = std::min(right, -edge.step.q - 1);
-                edge.step.Next();
-            } else {
-                const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
-                if (!(K > 0 || (K == 0 && edge.B > 0)))
-                    right = left - 1;
+    return true;
+}
+
+void Rasterizer::TriangleWalk::RowSpan(int y, int64_t& left, int64_t& right)
+{
+    left = xLow;
+    right = xHigh;
+    for (Edge& edge : edges) {
+        if (edge.A != 0) {
+            if (edge.A > 0)
+                left = std::max(left, -edge.q);
+            else
+                right = std::min(right, -edge.q - 1);
+            edge.q += edge.stepQ;
+            edge.r += edge.stepR;
+            if (edge.r >= edge.d) {
+                ++edge.q;
+                edge.r -= edge.d;
             }
+        } else {
+            const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
+            if (!(K > 0 || (K == 0 && edge.B > 0)))
+                right = left - 1;
         }
+    }
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    TriangleWalk walk;
+    if (!SetUpTriangle(a, b, c, walk))
+        return;
+    for (int y = walk.yStart; y <= walk.yEnd; ++y) {
+        int64_t left, right;
+        walk.RowSpan(y, left, right);
         for (int64_t x = left; x <= right; x += kSpanChunk)
-            Span(ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
+            Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
+    }
+}
+
+bool Rasterizer::CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const
+{
+    // Combine reads the flat colour of the span's first piece; depth and stencil tests and
+    // mip-mapped fetches run per triangle.
+    if (a.flatColour != b.flatColour || (a.flatColour && a.flat != b.flat))
+        return false;
+    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
+        return false;
+    for (int st = 0; st < setup_.stageCount; ++st)
+        if (needTexture_[st] && setup_.stages[st].mips.count > 1)
+            return false;
+    return true;
+}
+
+void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3])
+{
+    TriangleWalk walks[2];
+    const bool live[2] = {SetUpTriangle(*first[0], *first[1], *first[2], walks[0]),
+                          SetUpTriangle(*second[0], *second[1], *second[2], walks[1])};
+    if (!live[0] || !live[1]) {
+        // One of them draws nothing: the other alone, as Triangle would.
+        TriangleWalk& walk = walks[live[0] ? 0 : 1];
+        if (!live[0] && !live[1])
+            return;
+        for (int y = walk.yStart; y <= walk.yEnd; ++y) {
+            int64_t left, right;
+            walk.RowSpan(y, left, right);
+            for (int64_t x = left; x <= right; x += kSpanChunk)
+                Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
+        }
+        return;
+    }
+    const bool share = CanShareSpans(walks[0].ts, walks[1].ts);
+    const int yStart = std::min(walks[0].yStart, walks[1].yStart), yEnd = std::max(walks[0].yEnd, walks[1].yEnd);
+    for (int y = yStart; y <= yEnd; ++y) {
+        int64_t left[2] = {0, 0}, right[2] = {-1, -1};
+        for (int k = 0; k < 2; ++k)
+            if (y >= walks[k].yStart && y <= walks[k].yEnd)
+                walks[k].RowSpan(y, left[k], right[k]);
+        const bool both = left[0] <= right[0] && left[1] <= right[1];
+        if (share && both && (right[0] + 1 == left[1] || right[1] + 1 == left[0])
+            && right[0] - left[0] + right[1] - left[1] + 2 <= kSpanChunk) {
+            // The halves meet: one span over both. Each piece starts where its triangle's own
+            // span starts, so its attributes step from the same values.
+            const int lo = left[0] < left[1] ? 0 : 1, hi = 1 - lo;
+            const SpanPiece pieces[2] = {SpanPiece{&walks[lo].ts, int(left[lo]), int(right[lo] - left[lo] + 1)},
+                                         SpanPiece{&walks[hi].ts, int(left[hi]), int(right[hi] - left[hi] + 1)}};
+            Span(pieces, 2, y);
+            continue;
+        }
+        for (int k = 0; k < 2; ++k)
+            for (int64_t x = left[k]; x <= right[k]; x += kSpanChunk)
+                Span(walks[k].ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right[k] - x + 1)));
     }
 }
 
 void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
 {
-    const double fy = y, fx = x0;
+    const SpanPiece piece{&ts, x0, count};
+    Span(&piece, 1, y);
+}
+
+void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
+{
+    const TriangleSetup& first = *pieces[0].ts;
+    const int x0 = pieces[0].x0;
+    int count = 0;
+    for (int p = 0; p < pieceCount; ++p)
+        count += pieces[p].count;
+    const double fy = y;
     // Diffuse colour.
     const bool diffuseArray = needDiffuse_
-                              && (!ts.flatColour || combine_ == CombineKind::Generic
+                              && (!first.flatColour || combine_ == CombineKind::Generic
                                   || combine_ == CombineKind::DiffuseOnly);
-    if (diffuseArray) {
+    for (int p = 0; diffuseArray && p < pieceCount; ++p) {
+        const TriangleSetup& ts = *pieces[p].ts;
+        const int n = pieces[p].count;
+        const double fx = pieces[p].x0;
+        uint32_t* diffuse = diffuse_ + (pieces[p].x0 - x0);
         if (ts.flatColour) {
-            std::fill_n(diffuse_, count, ts.flat);
+            std::fill_n(diffuse, n, ts.flat);
         } else if (!ts.perspective) {
             int64_t c[4], dc[4];
             for (int k = 0; k < 4; ++k) {
                 c[k] = ToFixed16(ts.colour[k].At(fx, fy));
                 dc[k] = ToFixed16(ts.colour[k].dx);
             }
-            for (int i = 0; i < count; ++i) {
-                uint32_t p = 0;
+            for (int i = 0; i < n; ++i) {
+                uint32_t px = 0;
                 for (int k = 0; k < 4; ++k) {
                     const int64_t ch = (c[k] + 0x8000) >> 16;
-                    p |= uint32_t(std::clamp<int64_t>(ch, 0, 255)) << (24 - 8 * k);
+                    px |= uint32_t(std::clamp<int64_t>(ch, 0, 255)) << (24 - 8 * k);
                     c[k] += dc[k];
                 }
-                diffuse_[i] = p;
+                diffuse[i] = px;
             }
         } else {
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < n; ++i) {
                 const double px = fx + i, w = 1.0 / ts.rhw.At(px, fy);
                 double ch[4];
                 for (int k = 0; k < 4; ++k)
                     ch[k] = ts.colour[k].At(px, fy) * w;
-                diffuse_[i] = PackColour(ch);
+                diffuse[i] = PackColour(ch);
             }
         }
     }
@@ -416,26 +510,57 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
             continue;
         }
         if (setup_.stages[st].mips.count > 1) {
-            FetchMipSpan(ts, st, fx, fy, count);
+            // Pieces never share spans with mip-mapped stages.
+            FetchMipSpan(first, st, double(x0), fy, count);
             tex_[st] = texels_[st];
             continue;
         }
-        const Sampler& sampler = *ts.sampler[st];
-        if (!ts.perspective) {
-            tex_[st] = FetchAffine(sampler, ToFixed16(ts.s[st].At(fx, fy)), ToFixed16(ts.t[st].At(fx, fy)),
-                                   ts.sStep[st], ts.tStep[st], count, texels_[st]);
-        } else {
-            const double w = sampler.view.width, h = sampler.view.height;
-            for (int i = 0; i < count; ++i) {
-                const double px = fx + i, inv = 1.0 / ts.rhw.At(px, fy);
-                s_[i] = ToFixed16(ts.s[st].At(px, fy) * inv * w - 0.5);
-                t_[i] = ToFixed16(ts.t[st].At(px, fy) * inv * h - 0.5);
+        // Texels read in place stay in place while the pieces continue one texture row.
+        const uint32_t* direct = nullptr;
+        for (int p = 0; p < pieceCount; ++p) {
+            const TriangleSetup& ts = *pieces[p].ts;
+            const int n = pieces[p].count;
+            const double fx = pieces[p].x0;
+            const int offset = pieces[p].x0 - x0;
+            uint32_t* out = texels_[st] + offset;
+            const Sampler& sampler = *ts.sampler[st];
+            if (!ts.perspective) {
+                const uint32_t* got = FetchAffine(sampler, ToFixed16(ts.s[st].At(fx, fy)),
+                                                  ToFixed16(ts.t[st].At(fx, fy)), ts.sStep[st], ts.tStep[st], n, out);
+                if (pieceCount == 1) {
+                    tex_[st] = got; // maybe straight from the texture
+                } else if (p == 0 && got != out) {
+                    direct = got;
+                } else if (direct && got == direct + offset) {
+                    // still one texture row
+                } else {
+                    if (direct) {
+                        std::copy_n(direct, offset, texels_[st]);
+                        direct = nullptr;
+                    }
+                    if (got != out)
+                        std::copy_n(got, n, out);
+                }
+            } else {
+                const double w = sampler.view.width, h = sampler.view.height;
+                for (int i = 0; i < n; ++i) {
+                    const double px = fx + i, inv = 1.0 / ts.rhw.At(px, fy);
+                    s_[i] = ToFixed16(ts.s[st].At(px, fy) * inv * w - 0.5);
+                    t_[i] = ToFixed16(ts.t[st].At(px, fy) * inv * h - 0.5);
+                }
+                FetchArrays(sampler, s_, t_, n, out);
+                if (pieceCount == 1)
+                    tex_[st] = out;
+                if (direct) {
+                    std::copy_n(direct, offset, texels_[st]);
+                    direct = nullptr;
+                }
             }
-            FetchArrays(sampler, s_, t_, count, texels_[st]);
-            tex_[st] = texels_[st];
         }
+        if (pieceCount != 1)
+            tex_[st] = direct ? direct : texels_[st];
     }
-    const uint32_t* colour = Combine(ts, count);
+    const uint32_t* colour = Combine(first, count);
 
     bool masked = false;
     if (setup_.alphaTest) {
@@ -443,10 +568,11 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
         AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
     }
     if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable)) {
+        // Pieces never share spans with depth or stencil tests.
         if (!masked)
             std::fill_n(keep_, count, 0xFFFFFFFFu);
         masked = true;
-        if (!DepthStencil(ts, y, x0, count))
+        if (!DepthStencil(first, y, x0, count))
             return;
     }
     BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->Row<uint32_t>(uint32_t(y)) + x0);

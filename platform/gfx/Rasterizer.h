@@ -58,6 +58,11 @@ class Rasterizer {
 public:
     void Begin(const RasterSetup& setup);
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // Two triangles drawn row by row: on each row the first one's pixels go before the
+    // second one's, so every pixel sees the same writes in the same order as drawing them
+    // one after the other. Where the two meet on a row (a quad's halves) they share one
+    // combined span.
+    void TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
     void Line(const RasterVertex& a, const RasterVertex& b);
     void Point(const RasterVertex& a);
 
@@ -86,9 +91,34 @@ private:
         AddSignedModulateAlpha, // colour: texture + diffuse - 128; alpha: texture x diffuse
     };
 
+    struct Edge {
+        int64_t A = 0, B = 0, C = 0;
+        int64_t q = 0, r = 0, d = 1, stepQ = 0, stepR = 0; // floor(K / d) stepped per row
+    };
+    // A set-up triangle and the rows it covers; RowSpan walks them top to bottom.
+    struct TriangleWalk {
+        TriangleSetup ts;
+        Edge edges[3];
+        int yStart = 0, yEnd = -1, xLow = 0, xHigh = -1;
+        // The covered columns of row y (the next row after the previous call): left > right when none.
+        void RowSpan(int y, int64_t& left, int64_t& right);
+    };
+    // A span piece: count pixels from x0 on one row, attributes from ts.
+    struct SpanPiece {
+        const TriangleSetup* ts = nullptr;
+        int x0 = 0, count = 0;
+    };
+
+    // False when the triangle is culled or covers no pixel of the clip rectangle.
+    bool SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, TriangleWalk& walk) const;
     void PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x, double e1y,
                           double e2x, double e2y, double det) const;
     void Span(const TriangleSetup& ts, int y, int x0, int count);
+    // Adjacent pieces (left to right, count in all at most kSpanChunk) of one row through one
+    // combine and blend; their triangles agree on everything but the attribute planes.
+    void Span(const SpanPiece* pieces, int pieceCount, int y);
+    // Whether two triangles' pixels may share spans (see Span above).
+    bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
     // The combined colours of the span (colour_, or a fetched or interpolated array).
     const uint32_t* Combine(const TriangleSetup& ts, int count);
     bool DepthStencil(const TriangleSetup& ts, int y, int x0, int count);

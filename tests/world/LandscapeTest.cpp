@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -220,6 +221,61 @@ TEST(Landscape, StateHashFollowsMaterialsAndColoursOnly)
             0xFF808080u, nullptr, false, false, nullptr, false, false);
     b->SetFrontAlpha(96);
     EXPECT_EQ(b->StateHash(), base);
+}
+
+// The terrain's hash is kept between calls: every kind of write must make it computed anew.
+// A store that hashed before the write must agree with one that hashes only after it.
+TEST(Landscape, StateHashIsComputedAnewAfterEveryWrite)
+{
+    auto make = [] {
+        auto land = std::make_unique<Landscape>();
+        land->Create(300, 200);
+        land->SetPixel(1, true, 0xFF102030u, 10, 10, 140, 20); // loose material
+        land->SetPixel(2, true, 0xFF405060u, 10, 150, 290, 160);
+        return land;
+    };
+    BashMaskPtr dot = AllocateBashMask(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            dot->Row(y)[x] = 0xFF332211u;
+    const BashMask* mask = dot.get();
+    struct Case {
+        const char* name;
+        std::function<void(Landscape&)> write;
+    };
+    const Case cases[] = {
+        {"plotted pixel", [](Landscape& l) { l.PlotPixel(3, 0xFF000001u, 50, 50); }},
+        {"colour only", [](Landscape& l) { l.SetPixel(1, true, 0xFF102031u, 12, 12, 12, 12); }},
+        {"added by a bash",
+         [mask](Landscape& l) {
+             l.Bash(BashRect{60, 60, 63, 63}, mask, 1, true, kAllMaterials, BashOptions{}, MaskReader{}, 0xFF808080u,
+                    nullptr, false, false, nullptr, false, false);
+         }},
+        {"removed by a bash",
+         [mask](Landscape& l) {
+             l.Bash(BashRect{20, 150, 23, 153}, mask, 0, true, kAllMaterials, BashOptions{}, MaskReader{},
+                    0xFF808080u, nullptr, false, false, nullptr, false, false);
+         }},
+        {"shadow bash", [mask](Landscape& l) {
+             l.Bash(BashRect{30, 12, 33, 15}, mask, 1, true, kAllMaterials, BashOptions{}, MaskReader{}, 0xFF808080u,
+                    nullptr, false, false, nullptr, false, true);
+         }},
+        {"gravity, one step", [](Landscape& l) { l.ApplyGravity(0, true, false, 0, 0, 299, 100); }},
+        {"gravity, at once", [](Landscape& l) { l.ApplyGravity(0, false, false, 0, 0, 299, 140); }},
+        {"copied tiles", [](Landscape& l) { l.CopyTiles(0, 0, 127, 127, 128, 0); }},
+        {"cleared", [](Landscape& l) { l.Clear(); }},
+        {"resized", [](Landscape& l) { l.SetSize(320, 200); }},
+        {"edge mode", [](Landscape& l) { l.edgeModes[TileStore::kEdgeRight] = TileStore::kEdgeWrap; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hashedBefore = make(), hashedAfter = make();
+        const uint64_t before = hashedBefore->StateHash();
+        c.write(*hashedBefore);
+        c.write(*hashedAfter);
+        EXPECT_NE(hashedBefore->StateHash(), before);
+        EXPECT_EQ(hashedBefore->StateHash(), hashedAfter->StateHash());
+    }
 }
 
 TEST(Landscape, CopyToSurfaceDrawsTheFrontTilesItCovers)
