@@ -2,10 +2,14 @@
 // level (4096 x 2048, 1,500 primitives, 200 traps, 500 flimbs; budget 8 ms) with the grid
 // on and objects selected, and a save of it (budget 1 s). Run from the build's game folder;
 // BM_EditorPicture writes editor-screen.png there: a shipped level in the editor with the
-// grid, a selection with bounds and order numbers, hotspots, trap links and metal shown.
+// grid, a selection with bounds and order numbers, hotspots, trap links and metal shown;
+// BM_EditorHudPicture writes editor-hud.png: the HUD with its tool bar, status line and
+// the selected trap's preview, the level settings and the "Add Contraption" palette open.
 #include "app/Log.h"
 #include "app/UserFolders.h"
+#include "editor/AddTrapWindow.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorToolBar.h"
 #include "editor/EditorScreen.h"
 #include "game/EditorViewPort.h"
 #include "game/LevelFile.h"
@@ -199,5 +203,30 @@ void BM_EditorPicture(benchmark::State& state)
         state.SkipWithError("the picture was not written");
 }
 BENCHMARK(BM_EditorPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+void BM_EditorHudPicture(benchmark::State& state)
+{
+    EditorBench bench("Level\\s_dm_trap_gauntlet.flevel", false);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    MapEditor& editor = Editor();
+    ShowKeptEditorWindow("Level-Settings");
+    auto* palette = new AddTrapWindow;
+    float w = 0.0f, h = 0.0f;
+    palette->GetSize(&w, &h);
+    palette->SetPosition(980.0f - w, 60.0f);
+    editor.AddChild(palette);
+    if (!editor.Traps().empty())
+        editor.ToggleSelection(editor.Traps().front().get(), true);
+    editor.messages.Add("Your level has been saved.", -1);
+    for (auto _ : state)
+        bench.Frame();
+    if (!bench.WritePicture("editor-hud.png"))
+        state.SkipWithError("the picture was not written");
+}
+BENCHMARK(BM_EditorHudPicture)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

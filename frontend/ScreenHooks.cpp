@@ -1,6 +1,7 @@
 // What the screens answer to the floors below them: the session's and the HUD's hooks, and
 // where movie recording's notices go.
 #include "editor/EditorScreen.h"
+#include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
@@ -88,6 +89,7 @@ void InstallScreenHooks()
     hud.makeLevelChooser = [](const std::string& category) -> std::unique_ptr<LevelChooserView> {
         return std::make_unique<LevelChooserPanel>(category);
     };
+    hud.returnToEditor = [] { ReturnToEditorFromTestPlay(); };
     SetHudScreenHooks(std::move(hud));
 
     MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });
