@@ -41,9 +41,9 @@ constexpr float kPanelHeight = 120.0f;    // design pixels of the lower panel
 constexpr float kCollapsedOffset = 84.0f; // how far a collapsed panel drops
 constexpr std::array<float, 6> kLabelLefts = {26.0f, 143.0f, 250.0f, 475.0f, 675.0f, 820.0f};
 constexpr float kPi = 3.14159265f;
-constexpr int32_t kWaterKind = 4;
-constexpr int32_t kFrozenFlimbKind = 17;
-constexpr int32_t kBackgroundKind = 34;
+constexpr int32_t kPreviewWaterKind = 4;
+constexpr int32_t kPreviewFrozenFlimbKind = 17;
+constexpr int32_t kPreviewBackgroundKind = 34;
 constexpr uint32_t kOutlineColour = 0xFFFFFFFFu;
 
 bool GameWindowInForeground()
@@ -264,7 +264,7 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         Trap* trap = placed ? placed->GetTrap() : nullptr;
         if (!trap)
             return;
-        const bool ownSprite = trap->kind == kWaterKind || trap->kind == kFrozenFlimbKind || trap->kind == kBackgroundKind;
+        const bool ownSprite = trap->kind == kPreviewWaterKind || trap->kind == kPreviewFrozenFlimbKind || trap->kind == kPreviewBackgroundKind;
         const AnimSurface* image = nullptr;
         if (ownSprite) {
             image = trap->sprite;
@@ -276,7 +276,7 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         if (image) {
             const float factor = fit(image, 1.0f, 1.0f);
             float turn = 0.0f;
-            if (trap->kind == kBackgroundKind) {
+            if (trap->kind == kPreviewBackgroundKind) {
                 turn = trap->rotation * kPi / 180.0f;
                 DrawTurnedFrame(image, 0, centreX, centreY, factor * 1.02f, factor * 1.02f, turn, kOutlineColour);
             }
