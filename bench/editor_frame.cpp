@@ -215,9 +215,7 @@ void BM_EditorHudPicture(benchmark::State& state)
     MapEditor& editor = Editor();
     ShowKeptEditorWindow("Level-Settings");
     auto* palette = new AddTrapWindow;
-    float w = 0.0f, h = 0.0f;
-    palette->GetSize(&w, &h);
-    palette->SetPosition(980.0f - w, 60.0f);
+    palette->SetPosition(330.0f, 60.0f);
     editor.AddChild(palette);
     if (!editor.Traps().empty())
         editor.ToggleSelection(editor.Traps().front().get(), true);

@@ -64,11 +64,12 @@ ScreenImage* AddPanelStrip(PrimContainer* panel, const char* path, float bottom)
     return image;
 }
 
-SimpleLabel* AddInfoLabel(PrimContainer* panel, const char* text, float left, float top)
+SimpleLabel* AddInfoLabel(PrimContainer* panel, const char* text, float left, float top, float width, float height)
 {
     auto* label = new SimpleLabel;
     label->SetText(TranslateText(text));
     label->SetPosition(left, top);
+    label->SetSize(width, height);
     panel->AddChild(label);
     return label;
 }
@@ -118,12 +119,15 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
     };
     lowerPanel->AddChild(collapse);
 
-    const float labelTop = infoTop + infoHeight * 0.15f;
     std::array<SimpleLabel*, 6> labels{};
     const std::array<const char*, 6> texts = {"Pos: --", "Size: --", "Bounds: --", "", "Cursor: (x,y)",
                                               "Objects: [0,0,0]"};
-    for (size_t i = 0; i < labels.size(); ++i)
-        labels[i] = AddInfoLabel(lowerPanel, texts[i], DesignUnitsX(kLabelLefts[i]), labelTop);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        // Each label reaches to the next one (the last one 180 pixels).
+        const float right = i + 1 < kLabelLefts.size() ? kLabelLefts[i + 1] : kLabelLefts[i] + 180.0f;
+        labels[i] = AddInfoLabel(lowerPanel, texts[i], DesignUnitsX(kLabelLefts[i]), infoTop,
+                                 DesignUnitsX(right - kLabelLefts[i] - 4.0f), infoHeight);
+    }
     posLabel = labels[0];
     sizeLabel = labels[1];
     boundsLabel = labels[2];
