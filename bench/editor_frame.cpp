@@ -4,10 +4,14 @@
 // BM_EditorPicture writes editor-screen.png there: a shipped level in the editor with the
 // grid, a selection with bounds and order numbers, hotspots, trap links and metal shown.
 // The same frame with the primitive viewer over it; BM_PrimViewerPicture writes
-// prim-viewer.png: the viewer's grid of terrain thumbnails over a shipped level.
+// prim-viewer.png: the viewer's grid of terrain thumbnails over a shipped level;
+// BM_EditorHudPicture writes editor-hud.png: the HUD with its tool bar, status line and
+// the selected trap's preview, the level settings and the "Add Contraption" palette open.
 #include "app/Log.h"
 #include "app/UserFolders.h"
+#include "editor/AddTrapWindow.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorToolBar.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/PrimViewer.h"
@@ -247,5 +251,27 @@ void BM_PrimViewerPicture(benchmark::State& state)
         state.SkipWithError("the picture was not written");
 }
 BENCHMARK(BM_PrimViewerPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EditorHudPicture(benchmark::State& state)
+{
+    EditorBench bench("Level\\s_dm_trap_gauntlet.flevel", false);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    MapEditor& editor = Editor();
+    ShowKeptEditorWindow("Level-Settings");
+    auto* palette = new AddTrapWindow;
+    palette->SetPosition(330.0f, 60.0f);
+    editor.AddChild(palette);
+    if (!editor.Traps().empty())
+        editor.ToggleSelection(editor.Traps().front().get(), true);
+    editor.messages.Add("Your level has been saved.", -1);
+    for (auto _ : state)
+        bench.Frame();
+    if (!bench.WritePicture("editor-hud.png"))
+        state.SkipWithError("the picture was not written");
+}
+BENCHMARK(BM_EditorHudPicture)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

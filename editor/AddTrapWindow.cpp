@@ -1,5 +1,8 @@
 #include "editor/AddTrapWindow.h"
 
+#include "editor/EditorServices.h"
+#include "editor/EditorToolBar.h"
+
 #include "app/FileManager.h"
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
@@ -106,7 +109,7 @@ AddTrapWindow::AddTrapWindow(IconCheck iconExists)
             button->repeatInterval = -1; // no key repeat
             if (kind == kAddFlimbEntry) {
                 layout.SetTip(button, TranslateText("Add a single flimb to the level"));
-                button->onClick = [](Primitive*, Button*) { AddFlimb(Editor()); };
+                button->onClick = [](Primitive*, Button*) { AddFlimb(Editor(), false); };
             } else {
                 layout.SetTip(button, TrapTypeName(kind));
                 button->onClick = [](Primitive*, Button* pressed) { AddTrapOfKind(pressed); };
@@ -187,7 +190,7 @@ void AddTrapOfKind(Button* button)
     button->CloseOwningWindow();
 }
 
-MapObject* AddFlimb(MapEditor& editor)
+MapObject* AddFlimb(MapEditor& editor, bool closeToolWindows)
 {
     auto flimb = std::make_unique<Flimb>();
     flimb->Init();
@@ -197,6 +200,8 @@ MapObject* AddFlimb(MapEditor& editor)
                  kNewFlimbEnergy, 0, 1);
     auto placed = std::make_unique<MapFlimb>(std::move(flimb));
     placed->SetPosition(x, y);
-    // Seam: the tool bar's windows close here once the editor HUD brings them.
-    return AddToEditorAsCreated(editor, std::move(placed));
+    MapObject* added = AddToEditorAsCreated(editor, std::move(placed));
+    if (closeToolWindows)
+        CloseEditorWindows(kGroupSettingsToolRow);
+    return added;
 }

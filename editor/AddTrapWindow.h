@@ -56,7 +56,8 @@ void AddTrapOfKind(Button* button);
 // Adds the trap of that kind to the editor as the palette does; null when none is made.
 MapObject* AddTrapToEditor(MapEditor& editor, int32_t kind);
 // One flimb of the group chosen in the group settings at the view's centre, selected and
-// recorded for undo.
-MapObject* AddFlimb(MapEditor& editor);
+// recorded for undo; then the tool bar's windows close, except for the palette's own
+// single-flimb button, which leaves the palette open.
+MapObject* AddFlimb(MapEditor& editor, bool closeToolWindows = true);
 // The view's centre in level pixels (the camera's look-at point), rounded.
 void EditorViewCentre(const MapEditor& editor, int& x, int& y);

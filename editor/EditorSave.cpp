@@ -1,12 +1,15 @@
 #include "editor/EditorSave.h"
 
 #include "app/FileManager.h"
+#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/SteamStats.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorToolBar.h"
 #include "game/EditorViewPort.h"
 #include "game/LevelFile.h"
 #include "game/LevelManager.h"
@@ -52,6 +55,17 @@ std::string g_testLevelName;
 void Tell(const std::string& title, const std::string& text)
 {
     ShowEditorMessage(title, text);
+}
+
+// The tool bar's windows close and the settings window that holds what the user must fix is
+// shown and highlighted (also when it was open already: it is where the fix goes).
+void ShowSettingsWindowForFix(int row, const char* name)
+{
+    CloseEditorWindows(row);
+    if (row == kGroupSettingsToolRow)
+        OpenGroupSettingsWindow();
+    else
+        ShowKeptEditorWindow(name);
 }
 
 int32_t FieldInt(const MapEditor& editor, const char* key)
@@ -255,9 +269,10 @@ bool ValidateLevelForSave(MapEditor& editor, int checks)
         for (const GroupSetup& group : editor.groups)
             available += group.available ? 1 : 0;
         if (fileType == 0 || fileType == 1) {
-            // Seam: the editor HUD shows and highlights its "Group Settings" window here.
-            if (available == 0)
+            if (available == 0) {
+                ShowSettingsWindowForFix(kGroupSettingsToolRow, "Group Settings");
                 return fail("ERROR", "You must make at least one group available.");
+            }
             const int32_t defaultGroup = std::clamp(FieldInt(editor, "default_group"), 0, kLevelGroupCount - 1);
             if (!editor.groups[static_cast<size_t>(defaultGroup)].available)
                 return fail("ERROR", "The default group is not marked as available");
@@ -266,9 +281,10 @@ bool ValidateLevelForSave(MapEditor& editor, int checks)
             if (mode == 4 && available > 1)
                 return fail("ERROR", "You must have only 1 available group in Multiverse Match.");
         }
-        // Seam: the editor HUD shows and highlights its "Level-Settings" window here.
-        if (editor.FieldText("LevelTitle").empty())
+        if (editor.FieldText("LevelTitle").empty()) {
+            ShowSettingsWindowForFix(kLevelSettingsToolRow, "Level-Settings");
             return fail("ERROR", "You must enter a level title on the Level Settings screen.");
+        }
         if (editor.FieldText("LevelName").empty())
             editor.SetFieldText("LevelName", SanitizeFileName(editor.FieldText("LevelTitle")));
         if (!IsValidLevelName(editor.FieldText("LevelName")))
@@ -410,8 +426,10 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
     const std::string fileName = MakeLevelFileName(editor, true);
     const std::string path = "Level\\" + fileName;
     if (!overwrite && FileExistsOnDisk(path)) {
-        // Seam: the editor HUD's "File Exists" question saves again with overwrite.
-        Tell("File Exists", "File exists!  Do you want to overwrite?");
+        WriteLog("File Exists: %s\n", path.c_str());
+        ShowClosableMessageBox("File Exists", "File exists!  Do you want to overwrite?",
+                               {{TranslateText("Yes"), [](Primitive*, Button* button) { OnOverwriteConfirmed(button); }},
+                                {TranslateText("No"), nullptr}});
         return false;
     }
     if (backup)

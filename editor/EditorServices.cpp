@@ -5,6 +5,7 @@
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorWindows.h"
+#include "editor/LevelSettingsWindow.h"
 #include "game/LevelLoader.h"
 #include "game/LevelNames.h"
 #include "gui/WindowList.h"
@@ -24,6 +25,8 @@ bool EditLevel(const std::string& levelFile)
         return false;
     }
     SetTestedLevel(GetFileTitle(path, true));
+    if (LevelSettingsWindow* settings = FindLevelSettingsWindow(editor))
+        settings->ClearChanges();
     TheEditorScreen().CentreViewOn(editor, editor.viewX, editor.viewY, editor.viewZoom);
     OpenWindow(&editor, false);
     WriteLog("Level editor: editing [%s] (%zu primitives, %zu traps, %zu flimbs)\n", path.c_str(),
@@ -42,11 +45,6 @@ PrimContainer* CreatePackageCreatorWindow()
     return nullptr;
 }
 
-bool ReturnToEditorFromTestPlay()
-{
-    return false; // no level is ever started from the editor yet
-}
-
 namespace {
 
 EditorWindowHooks& WindowHooks()
@@ -62,22 +60,8 @@ void SetEditorWindowHooks(EditorWindowHooks hooks)
     WindowHooks() = std::move(hooks);
 }
 
-void CloseEditorWindows(int row)
-{
-    if (WindowHooks().closeEditorWindows)
-        WindowHooks().closeEditorWindows(row);
-}
-
 void RefreshEditorMorphRow(Primitive* row)
 {
     if (row && WindowHooks().refreshMorphRow)
         WindowHooks().refreshMorphRow(row);
-}
-
-void ShowTerrainPicker()
-{
-    if (WindowHooks().showTerrainPicker)
-        WindowHooks().showTerrainPicker();
-    else
-        OpenTerrainViewer();
 }

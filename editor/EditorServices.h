@@ -19,21 +19,21 @@ PrimContainer* CreatePackageCreatorWindow();
 // editor's map, returns to the editor and answers true. False otherwise.
 bool ReturnToEditorFromTestPlay();
 
-// Seam: what the editor screen asks of the editor HUD's windows. The HUD installs the handlers;
-// until then each call does nothing (the terrain picker logs).
+// What the editor screen asks of the group settings window: a morph row shown again,
+// without notification. The group settings window installs the handler; until then the
+// call does nothing.
 #include <functional>
 class Primitive;
 struct EditorWindowHooks {
-    // Closes the HUD's tool windows of the row (0: all of them).
-    std::function<void(int row)> closeEditorWindows;
-    // Shows a morph row of the group settings panel again, without notification.
     std::function<void(Primitive* row)> refreshMorphRow;
-    // Insert: the "Add Terrain" picker.
-    std::function<void()> showTerrainPicker;
 };
 void SetEditorWindowHooks(EditorWindowHooks hooks);
-void CloseEditorWindows(int row);
 void RefreshEditorMorphRow(Primitive* row);
+
+// The tool bar's windows (editor/EditorToolBar.h): closes every one of them; true when the
+// window of the row was open (so that the caller's press only closed it).
+bool CloseEditorWindows(int row);
+// Insert and the tool bar's F3: the "Add Terrain" picker.
 void ShowTerrainPicker();
 
 // The editor's file chooser (game/GameHooks.h): sounds open the file picker, pictures the
@@ -59,3 +59,6 @@ FlimbsWindow3b* OpenEditorTools();
 void RestoreBackup();
 // The help, centred on the screen and added to the editor.
 EditorHelpWindow* OpenEditorHelp();
+
+// The "Group Settings" window made visible (and kept: it lives as long as the editor screen).
+void OpenGroupSettingsWindow();

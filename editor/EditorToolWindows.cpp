@@ -316,6 +316,8 @@ void LoadSelectedBackup(Primitive* control)
     ShowClosableMessageBox(TranslateText("Load Backup"),
                            TranslateText("The level has unsaved changes. Load the backup anyway?"),
                            {{TranslateText("Yes"),
-                              [path](Primitive*, Button*) { LoadBackupNow(path, Editor().FindChild("Load Backup")); }},
+                              [path, name = window ? window->name : std::string("Load Backup")](Primitive*, Button*) {
+                                  LoadBackupNow(path, Editor().FindChild(name.c_str()));
+                              }},
                             {TranslateText("No"), nullptr}});
 }

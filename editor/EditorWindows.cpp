@@ -7,6 +7,7 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/LevelEditorHUD.h"
 #include "editor/LevelSettingsWindow.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "game/GameServices.h"
@@ -164,7 +165,9 @@ void BuildEditorWindows(MapEditor& editor)
         settings->highlight = 0;
         editor.AddChild(settings);
     }
-    // Seam: the group settings window and the editor HUD join the resident windows here.
+    // Seam: the group settings window joins the resident windows here.
+    if (!FindLevelEditorHUD(editor))
+        editor.AddChild(new LevelEditorHUD(editor));
 }
 
 bool ShowLevelEditorStartMenu()

@@ -1,5 +1,8 @@
 #include "editor/LevelSettingsWindow.h"
 
+#include "editor/EditorLevelSize.h"
+#include "editor/EditorScreen.h"
+
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
 #include "app/LanguageTexts.h"
@@ -529,18 +532,14 @@ void LevelSettingsWindow::StepLevelSize(const char* field, int delta)
     const int value = ReadSize(field);
     if ((delta > 0 && value >= kMaxLevelSide) || (delta < 0 && value <= 0))
         return;
-    SetFieldText(field, std::to_string(value + delta));
     changed_ = true;
-    OnLevelSizeEdited();
+    const bool width = std::string(field) == "width";
+    ResizeLevel(editor_, TheEditorScreen(), width ? delta : 0, width ? 0 : delta);
 }
 
 void LevelSettingsWindow::OnLevelSizeEdited()
 {
-    // Seam: the level resize with its size checks and anchored object moves comes with the
-    // editor's level-size work; until then the typed size is taken as the level's size.
-    const int w = ReadSize("width"), h = ReadSize("height");
-    if (w > 0 && h > 0)
-        editor_.SetLevelSize(w, h);
+    ResizeLevel(editor_, TheEditorScreen(), 0, 0);
 }
 
 bool LevelSettingsWindow::OnLevelSettingsClose()

@@ -52,7 +52,15 @@ public:
 
     // Whether a control was changed by the user since the last ClearChanges.
     bool WasChanged() const { return changed_; }
-    void ClearChanges() { changed_ = false; }
+    // Forgets the changes, the controls' own change flags too (after a level was read in).
+    void ClearChanges()
+    {
+        changed_ = false;
+        PrimContainer::ClearPressed();
+    }
+    // The controls' change flags and the window's own record of changes.
+    bool GetPressed() override { return changed_ || PrimContainer::GetPressed(); }
+    void ClearPressed() override { ClearChanges(); }
     void MarkTagsChanged() { MarkChanged("tags"); }
 
 private:

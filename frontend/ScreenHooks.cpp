@@ -90,6 +90,7 @@ void InstallScreenHooks()
     hud.makeLevelChooser = [](const std::string& category) -> std::unique_ptr<LevelChooserView> {
         return std::make_unique<LevelChooserPanel>(category);
     };
+    hud.returnToEditor = [] { ReturnToEditorFromTestPlay(); };
     SetHudScreenHooks(std::move(hud));
 
     MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });

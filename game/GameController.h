@@ -116,6 +116,8 @@ public:
     // Set by the front end: a level start then neither saves the last level in the
     // profile nor shows "Lonely Match" nor reports the game start.
     uint8_t frontEndFlag = 0;
+    // The level runs as a test play started from the level editor.
+    uint8_t editorTest = 0;
     // Every group whose team equals a player's team is that player's.
     uint8_t teamControl = 0;
     std::array<uint8_t, 8> detonation{};

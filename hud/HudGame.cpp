@@ -1,5 +1,6 @@
 #include "hud/HudGame.h"
 
+#include "app/ConsoleParam.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
@@ -37,6 +38,10 @@
 namespace {
 
 HudGame* g_installed = nullptr;
+// Seam: what Insert (a new flimb) and Ctrl (dragging flimbs) do in the editor's test mode
+// comes with its own work; the mode is only switched here.
+ConsoleParam g_editorTestMode("editortestmode", ConsoleParamType::Int, "0",
+                              "test mode of a level played from the editor (1 on)");
 constexpr int kHudGameMultiverseMode = 4;
 
 void Seam(const char* what)
@@ -68,9 +73,7 @@ bool HudGame::IsAdmin() const { return Local() && Local()->admin != 0; }
 bool HudGame::LocalIsSpectator() const { return LocalPlayerIsSpectator(); }
 int HudGame::LocalGroup() const { return Local() && Local()->team < 8 ? Local()->team : 0; }
 int HudGame::LocalPlayerId() const { return Local() ? Local()->id : 0; }
-// Seam: the level editor's test play through the session sets this flag; none until the
-// editor's HUD is there.
-bool HudGame::EditorTestPlay() const { return false; }
+bool HudGame::EditorTestPlay() const { return Controller().editorTest != 0; }
 bool HudGame::PlaybackShown() const
 {
     const int kind = CommandState().sessionKind;
@@ -249,7 +252,14 @@ void HudGame::VisitPlanet()
     else
         Seam("VisitPlanet");
 }
-void HudGame::LoadLevelIntoEditor(const std::string&) { Seam("LoadLevelIntoMap"); }
+void HudGame::LoadLevelIntoEditor(const std::string&)
+{
+    // The editor reloads the copy it tested, whatever the level's own name.
+    if (const auto& back = CurrentHudScreenHooks().returnToEditor)
+        back();
+    else
+        Seam("LoadLevelIntoMap");
+}
 
 void HudGame::StartPlayback(const std::string& path)
 {
@@ -308,8 +318,8 @@ void HudGame::LoadCheckpointFile(const std::string& file)
 
 bool HudGame::ToggleEditorTestMode()
 {
-    Seam("the editor's test mode");
-    return false;
+    g_editorTestMode.SetInt(g_editorTestMode.GetInt() ? 0 : 1);
+    return g_editorTestMode.GetInt() != 0;
 }
 
 void HudGame::ShowOtherUniverseView(bool pressed, int)

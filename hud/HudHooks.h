@@ -26,6 +26,8 @@ struct HudScreenHooks {
     // The lobby's admin players panel over the HUD; while it is empty the HUD's "Players"
     // controls are greyed.
     std::function<void()> openAdminPlayersPanel;
+    // The level editor back after a test play of its level.
+    std::function<void()> returnToEditor;
 };
 void SetHudScreenHooks(HudScreenHooks hooks);
 const HudScreenHooks& CurrentHudScreenHooks();

@@ -111,7 +111,7 @@ public:
     {
         return group >= 0 && group < kGroupCount && Controller().detonation[size_t(group)] != 0;
     }
-    bool EditorTestPlay() const override { return false; }
+    bool EditorTestPlay() const override { return Controller().editorTest != 0; }
     std::string LevelPath() const override { return Controller().levelFile; }
     std::string LevelTitle() const override { return Controller().levelTitle; }
     int GameType() const override { return 0; }

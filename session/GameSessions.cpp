@@ -245,7 +245,7 @@ void FlimbsGameHost::HostLevel(const std::string& levelName)
         const std::string& problem = SessionGame().LevelProblem();
         throw GameException(problem.empty() ? "Couldn't get level info" : "Couldn't get level info: " + problem);
     }
-    if ((info.kind == 2 || info.kind == 3) && !g_editorMode)
+    if ((info.kind == 2 || info.kind == 3) && !g_editorMode && !SessionGame().EditorTest())
         throw GameException("This level is set to only allow editing.");
     SessionGame().StartLevelMusic(0.5f);
     ShowLevelLoadingWindow(TranslateText("Loading") + " " + (info.title.empty() ? levelName : info.title));

@@ -290,3 +290,8 @@ void SessionGameState::ReadMorphCounts(const std::string& xml)
 {
     ReadManagerStateDocument(xml);
 }
+
+bool SessionGameState::EditorTest() const
+{
+    return Controller().editorTest != 0;
+}

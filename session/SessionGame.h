@@ -55,7 +55,7 @@ public:
     // Whether the loaded level has a Start trap of the group.
     virtual bool GroupHasStartTrap(uint8_t group) const;
     // The level runs from the level editor.
-    virtual bool EditorTest() const { return false; }
+    virtual bool EditorTest() const;
     // The game state's debug switch (the "create" command).
     virtual bool DebugSwitch() const { return false; }
 

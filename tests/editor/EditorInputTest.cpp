@@ -2,6 +2,8 @@
 // through the input queue into the real editor screen.
 #include "EditorScreenFixture.h"
 
+#include "platform/input/ScanCodes.h"
+
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "platform/window/Clipboard.h"
@@ -374,7 +376,7 @@ TEST_F(EditorInput, TableKeysBeatOtherBindingsAndArrowsMove)
     EXPECT_NE(RouteKeyToGui(1, kG, false, kbManager), nullptr);
     EXPECT_TRUE(screen().options.enableGrid);
     RouteKeyToGui(0, kG, false, kbManager);
-    EXPECT_EQ(RouteKeyToGui(1, 59 /* F1 */, false, kbManager), nullptr);
+    EXPECT_EQ(RouteKeyToGui(1, kKeyF11, false, kbManager), nullptr) << "neither the editor's nor its HUD's";
     Press(kDelete);
     EXPECT_TRUE(editor.Primitives().empty());
     Hold(SDL_SCANCODE_LCTRL, true);

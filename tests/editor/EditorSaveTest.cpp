@@ -9,6 +9,8 @@
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "game/LevelLoader.h"
+#include "gui/FlimbsMessageBox.h"
+#include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"
@@ -131,7 +133,10 @@ TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulatio
     const std::string path = "Level\\m_lcs_quarrel-hill.flevel";
     ASSERT_TRUE(OnDisk(path));
     EXPECT_FALSE(SaveLevel(editor, false)) << "an existing file needs the overwrite";
-    EXPECT_EQ(LastMessage(), "File exists!  Do you want to overwrite?");
+    auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
+    question->Press(1); // "No": nothing more is written
     ASSERT_TRUE(SaveLevel(editor, true));
     ASSERT_TRUE(SaveLevel(editor, true));
     for (const char* backup : {"0000", "0001", "0002"})

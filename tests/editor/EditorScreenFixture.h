@@ -71,6 +71,8 @@ protected:
         editor.SetLevelSize(kLevelWidth, kLevelHeight);
         GameLandscape()->SetSize(kLevelWidth, kLevelHeight);
         ASSERT_NE(editor.view, nullptr);
+        // The whole screen for the view (the HUD's lower panel leaves it less).
+        screen().SetViewArea(editor, gfx::RECT{0, 0, 1280, 720});
         editor.view->LookAt(640.0f, 360.0f, editor.view->GetNormalZoom());
         editor.view->Update();
         MouseTo(0, 0);

@@ -190,6 +190,9 @@ TEST_F(LevelSettings, SizeStepsStopAtTheirBounds)
     Window();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " at " + c.before);
+        // The other side at a size the resize accepts.
+        const bool width = std::string(c.field) == "width";
+        editor.SetFieldText(width ? "height" : "width", width ? "768" : "1024");
         editor.SetFieldText(c.field, c.before);
         Press(Control(c.button));
         EXPECT_EQ(editor.FieldText(c.field), c.after);

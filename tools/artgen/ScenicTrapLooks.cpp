@@ -487,6 +487,64 @@ bool Birds(cairo_t* cr, const ImageSpec& s, int frame)
     return true;
 }
 
+// A hologram of a machine over its projector: a dark emitter at the foot, a cone of light
+// rising from it and a turning cog drawn in glowing lines inside it, crossed by scan lines.
+bool Hologram(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    const double baseTop = h * 0.86;
+    // The cone of light.
+    cairo_pattern_t* cone = cairo_pattern_create_linear(0, baseTop, 0, h * 0.05);
+    AddStop(cone, 0, Lighten(c, 0.3), 0.55);
+    AddStop(cone, 1, c, 0.05);
+    cairo_move_to(cr, w * 0.38, baseTop);
+    cairo_line_to(cr, w * 0.62, baseTop);
+    cairo_line_to(cr, w * 0.95, h * 0.05);
+    cairo_line_to(cr, w * 0.05, h * 0.05);
+    cairo_close_path(cr);
+    cairo_set_source(cr, cone);
+    cairo_fill(cr);
+    cairo_pattern_destroy(cone);
+    // The cog.
+    const double cx = w * 0.5, cy = h * 0.42, outer = std::min(w, h) * 0.3, inner = outer * 0.78;
+    const int teeth = 10;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double a0 = i * kPi / teeth, a1 = (i + 1) * kPi / teeth;
+        const double r = (i % 2 == 0) ? outer : inner;
+        if (i == 0)
+            cairo_move_to(cr, cx + r * std::cos(a0), cy + r * std::sin(a0));
+        else
+            cairo_line_to(cr, cx + r * std::cos(a0), cy + r * std::sin(a0));
+        cairo_line_to(cr, cx + r * std::cos(a1), cy + r * std::sin(a1));
+    }
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, outer * 0.35, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.25);
+    cairo_fill_preserve(cr);
+    const Rgb bright = Lighten(c, 0.6);
+    cairo_set_source_rgba(cr, bright.r, bright.g, bright.b, 0.9);
+    cairo_set_line_width(cr, std::max(1.0, w / 96.0));
+    cairo_stroke(cr);
+    // Scan lines across the light.
+    cairo_set_line_width(cr, 1.0);
+    for (double y = h * 0.08; y < baseTop; y += std::max(3.0, h / 40.0)) {
+        cairo_move_to(cr, w * 0.08, y);
+        cairo_line_to(cr, w * 0.92, y);
+    }
+    cairo_set_source_rgba(cr, bright.r, bright.g, bright.b, 0.12);
+    cairo_stroke(cr);
+    // The emitter.
+    const Rgb dark = Darken(c, 0.75);
+    cairo_rectangle(cr, w * 0.3, baseTop, w * 0.4, h - baseTop - 1);
+    cairo_set_source_rgb(cr, dark.r, dark.g, dark.b);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, bright.r, bright.g, bright.b, 0.8);
+    cairo_stroke(cr);
+    return true;
+}
+
 } // namespace
 
 bool DrawScenicPickupSymbol(cairo_t* cr, const std::string& symbol, double cx, double cy, double r)
@@ -512,6 +570,7 @@ void AddScenicTrapLooks(LookTable& table)
     table["sky"] = Sky;
     table["scenery-layer"] = SceneryLayer;
     table["birds"] = Birds;
+    table["hologram"] = Hologram;
 }
 
 } // namespace artgen

@@ -1,0 +1,276 @@
+// The editor's HUD over the real editor screen: the tool bar and its keys, the windows they
+// open and close, the status line, the selection preview's icon, the lower panel's view
+// areas, saving with the overwrite question, leaving, and the flimb added from the group
+// settings closing the tool bar's windows.
+#include "EditorScreenFixture.h"
+#include "EditorWindowsFixture.h"
+
+#include "app/ConsoleParam.h"
+#include "app/StringUtil.h"
+#include "app/UserFolders.h"
+#include "editor/AddTrapWindow.h"
+#include "editor/EditorTestPlay.h"
+#include "editor/EditorToolBar.h"
+#include "editor/LevelEditorHUD.h"
+#include "editor/LevelSettingsWindow.h"
+#include "platform/input/ScanCodes.h"
+#include "gui/GraphicButtons.h"
+#include "gui/Label.h"
+#include "gui/FlimbsMessageBox.h"
+#include "gui/ToolTip.h"
+#include "gui/UiScale.h"
+#include "media/ImageCache.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kF1 = 0x3B, kF2 = 0x3C, kF6 = 0x40, kF9 = 0x43, kF12 = 0x58;
+
+class EditorHud : public EditorScreenFixture {
+protected:
+    void SetUp() override
+    {
+        EditorScreenFixture::SetUp();
+        LevelEditorHUD::foregroundTest = [] { return true; };
+    }
+    void TearDown() override
+    {
+        LevelEditorHUD::foregroundTest = keptForeground_;
+        std::error_code ignored;
+        std::filesystem::remove(GetUserPath("Level\\m_lcs_hud-hill.flevel"), ignored);
+        EditorScreenFixture::TearDown();
+    }
+    LevelEditorHUD& Hud()
+    {
+        LevelEditorHUD* hud = FindLevelEditorHUD(editor);
+        if (!hud)
+            throw std::runtime_error("the editor has no HUD");
+        return *hud;
+    }
+    bool Open(const char* name) { return editor.FindChild(name) != nullptr; }
+    bool Shown(const char* name)
+    {
+        Primitive* window = editor.FindChild(name);
+        return window && window->visible;
+    }
+    // A level the save accepts: a multiplayer Quantum quarrel with a start trap and a flimb.
+    void MakeSavableLevel()
+    {
+        editor.SetFieldValue("filetype", 1);
+        editor.SetFieldText("gamemode", "QuantumQuarrel");
+        editor.SetFieldText("LevelTitle", "Hud Hill");
+        editor.SetFieldText("LevelName", "hud-hill");
+        editor.SetFieldText("permission", "Full");
+        editor.SetFieldValue("default_group", 0);
+        editor.groups[0].available = 1;
+        PlaceTrap(21, 300, 500);
+        PlaceFlimb(400, 600)->GetFlimb()->group = 0;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : editor.messages.Entries())
+            texts.push_back(entry.text);
+        return texts;
+    }
+
+private:
+    bool (*keptForeground_)() = LevelEditorHUD::foregroundTest;
+};
+
+TEST_F(EditorHud, TheToolBarHoldsElevenButtonsWhoseTipsNameTheirKeys)
+{
+    auto* bar = dynamic_cast<PrimContainer*>(Hud().FindChild("LEVEL_EDITOR_TOOLBAR"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<GraphicButton*> buttons;
+    ToolTip* tip = nullptr;
+    for (Primitive* child : bar->CopyChildList()) {
+        if (auto* button = dynamic_cast<GraphicButton*>(child))
+            buttons.push_back(button);
+        if (auto* found = dynamic_cast<ToolTip*>(child))
+            tip = found;
+    }
+    ASSERT_EQ(buttons.size(), 11u);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->TipFor(buttons[2]), "Add Terrain - Hold CTRL To Add Multiple (F3)");
+    EXPECT_EQ(tip->TipFor(buttons[8]), "Save (F9)");
+    EXPECT_EQ(tip->TipFor(buttons[10]), "Exit (F12)");
+    for (size_t i = 1; i < buttons.size(); ++i)
+        EXPECT_GT(buttons[i]->GetPositionVirtual().x, buttons[i - 1]->GetPositionVirtual().x) << "one row";
+    EXPECT_EQ(ToolBarRowOfKey(kKeyF11), -1);
+    // A button's command runs on the HUD's next update.
+    Hud().Update();
+    buttons[1]->onClick(bar, buttons[1]);
+    EXPECT_FALSE(Shown("Level-Settings"));
+    Hud().Update();
+    EXPECT_TRUE(Shown("Level-Settings"));
+}
+
+TEST_F(EditorHud, ASecondPressClosesItsWindowAndOpeningOneClosesTheOthers)
+{
+    Press(kF2);
+    EXPECT_TRUE(Shown("Level-Settings"));
+    Press(kF2);
+    EXPECT_FALSE(Shown("Level-Settings"));
+    EXPECT_TRUE(Open("Level-Settings")) << "kept, only hidden";
+
+    Press(kF6);
+    EXPECT_TRUE(Open("Editor Options"));
+    Press(kF1);
+    EXPECT_FALSE(Open("Editor Options"));
+    EXPECT_TRUE(Open("Help"));
+    Press(kF2);
+    EXPECT_FALSE(Open("Help"));
+    EXPECT_TRUE(Shown("Level-Settings"));
+    // A window whose controls changed marks the level modified as it closes.
+    editor.modified = false;
+    FindLevelSettingsWindow(editor)->GenerateLevelName();
+    Press(kF2);
+    EXPECT_TRUE(editor.modified);
+}
+
+TEST_F(EditorHud, F11OtherKeysAndKeysWhileAnotherProgramIsInFrontAreNotTheHuds)
+{
+    EXPECT_EQ(Hud().OnKey(1, kKeyF11, false, kbManager), 0);
+    EXPECT_EQ(Hud().OnKey(1, 0x2C, false, kbManager), 0) << "Z";
+    EXPECT_EQ(Hud().OnKey(0, kF2, false, kbManager), 0) << "a release";
+    LevelEditorHUD::foregroundTest = [] { return false; };
+    EXPECT_EQ(Hud().OnKey(1, kF2, false, kbManager), 0);
+    EXPECT_FALSE(Shown("Level-Settings"));
+    LevelEditorHUD::foregroundTest = [] { return true; };
+    EXPECT_EQ(Hud().OnKey(1, kF2, false, kbManager), 1);
+    EXPECT_TRUE(Shown("Level-Settings"));
+}
+
+TEST_F(EditorHud, TheStatusLineShowsTheSelectionOrDashesAndAlwaysTheCounts)
+{
+    MapPrimitive* prim = Prim(600, 300);
+    MapTrap* trap = PlaceTrap(21, 900, 400);
+    Hud().Update();
+    EXPECT_EQ(Hud().posLabel->GetText(), "Pos: --");
+    EXPECT_EQ(Hud().sizeLabel->GetText(), "Size: --");
+    EXPECT_EQ(Hud().boundsLabel->GetText(), "Bounds: --");
+    EXPECT_EQ(Hud().objectLabel->GetText(), "");
+    EXPECT_EQ(Hud().objectsLabel->GetText(), "Objects: [1,1,0]");
+
+    editor.ToggleSelection(prim, true);
+    editor.ToggleSelection(trap, true);
+    Hud().Update();
+    const gfx::RECT a = prim->GetBounds(), b = trap->GetBounds();
+    const int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const int right = std::max(a.right, b.right), bottom = std::max(a.bottom, b.bottom);
+    EXPECT_EQ(Hud().posLabel->GetText(), "Pos: (600,300)");
+    EXPECT_EQ(Hud().sizeLabel->GetText(), StringPrintf("Size: (%d,%d)", right - left, bottom - top));
+    EXPECT_EQ(Hud().boundsLabel->GetText(), StringPrintf("Bounds: (%d,%d,%d,%d)", left, top, right, bottom));
+    EXPECT_EQ(Hud().objectLabel->GetText(), prim->GetLabel());
+}
+
+TEST_F(EditorHud, CollapsingThePanelGivesTheViewTheWholeScreen)
+{
+    Hud().SetLowerPanelCollapsed(true);
+    EXPECT_EQ(screen().viewArea.left, 0);
+    EXPECT_EQ(screen().viewArea.top, 0);
+    EXPECT_EQ(screen().viewArea.right, 1280);
+    EXPECT_EQ(screen().viewArea.bottom, 720);
+    Hud().SetLowerPanelCollapsed(false);
+    const float s = GetUiScale();
+    EXPECT_EQ(screen().viewArea.left, std::lround(20.0f * s));
+    EXPECT_EQ(screen().viewArea.top, std::lround(12.0f * s));
+    EXPECT_EQ(screen().viewArea.right, 1280 - std::lround(20.0f * s));
+    EXPECT_EQ(screen().viewArea.bottom, 720 - std::lround(120.0f * s));
+}
+
+TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnYes)
+{
+    MakeSavableLevel();
+    Press(kF9);
+    ASSERT_TRUE(std::filesystem::exists(GetUserPath("Level\\m_lcs_hud-hill.flevel")));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Your level has been saved."});
+    Press(kF9);
+    auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
+    EXPECT_EQ(Messages().size(), 1u);
+    question->Press(0);
+    EXPECT_EQ(Messages().size(), 2u) << "yes saved with overwrite";
+    EXPECT_FALSE(editor.modified);
+}
+
+TEST_F(EditorHud, TestPlayAndSavingWithoutATitleShowTheLevelSettings)
+{
+    editor.SetFieldText("LevelTitle", "");
+    Press(kF2); // already open: it stays in view all the same
+    StartTestPlay();
+    EXPECT_TRUE(Shown("Level-Settings"));
+    ASSERT_FALSE(EditorTestMessages().empty());
+    EXPECT_EQ(EditorTestMessages().back().text, "You must first enter a level title.");
+    EXPECT_FALSE(EditorTestPlayRunning());
+
+    Press(kF2);
+    MakeSavableLevel();
+    editor.SetFieldText("LevelTitle", "");
+    Press(kF9);
+    EXPECT_TRUE(Shown("Level-Settings"));
+    EXPECT_EQ(EditorTestMessages().back().text, "You must enter a level title on the Level Settings screen.");
+}
+
+TEST_F(EditorHud, ExitAsksAboutUnsavedChangesAndLeavesWithTouchscreenBack)
+{
+    ConsoleParam* touchscreen = ConsoleParam::Find("touchscreen");
+    ASSERT_NE(touchscreen, nullptr);
+    const int before = touchscreen->GetInt();
+    touchscreen->SetInt(0);
+    editor.rememberedTouchscreen = 1;
+    editor.modified = true;
+    Press(kF12);
+    auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Text(), "Would you like to save your changes first?");
+    EXPECT_TRUE(editor.IsOpen());
+    question->Press(1); // "No"
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(touchscreen->GetInt(), 1);
+    EXPECT_NE(FindOpenWindow("premap_menu"), nullptr);
+    touchscreen->SetInt(before);
+}
+
+TEST_F(EditorHud, AFlimbAddedFromTheGroupSettingsClosesTheToolBarsWindows)
+{
+    Press(kF1);
+    ASSERT_TRUE(Open("Help"));
+    MapObject* flimb = AddFlimb(editor);
+    ASSERT_NE(flimb, nullptr);
+    EXPECT_FALSE(Open("Help"));
+    EXPECT_EQ(editor.selection, std::vector<MapObject*>{flimb});
+}
+
+// On the software device, where images load.
+class EditorHudDrawing : public EditorWindowsFixture {};
+
+TEST_F(EditorHudDrawing, ATrapsPreviewIconIsHeldOnlyWhileItIsDrawn)
+{
+    editor.Open();
+    auto* hud = new LevelEditorHUD(editor);
+    editor.AddChild(hud);
+    auto placed = std::make_unique<MapTrap>(Trap::Create(21));
+    placed->SetPosition(900, 400);
+    MapObject* trap = editor.AddObject(std::move(placed));
+    editor.ToggleSelection(trap, true);
+    AnimSurface* icon = Trap::LoadIcon(21);
+    ASSERT_NE(icon, nullptr);
+    const int references = ImageCache::ReferenceCount(icon);
+    for (int frame = 0; frame < 3; ++frame) {
+        hud->Draw();
+        EXPECT_EQ(hud->previewIcon, nullptr);
+        EXPECT_EQ(ImageCache::ReferenceCount(icon), references) << frame;
+    }
+    EXPECT_EQ(hud->previewsDrawn, 3u);
+    editor.selection.clear();
+    hud->Draw();
+    EXPECT_EQ(hud->previewsDrawn, 3u) << "no preview without a selection";
+    ImageCache::ReleaseImage(icon);
+}
+
+} // namespace
