@@ -434,8 +434,12 @@ void ServerBrowserInterface::ConnectToSelected()
     OpenJoinSession(
         session,
         [] {
-            if (ServerBrowserInterface* browser = OpenBrowser())
+            // The browser goes without its close action: that closes every window, the
+            // session that has just started among them, and brings the menus back.
+            if (ServerBrowserInterface* browser = OpenBrowser()) {
+                browser->closeHandler = nullptr;
                 browser->Close();
+            }
         },
         OnBrowserConnectError);
 }
