@@ -13,6 +13,7 @@
 #include "gui/SkinImage.h"
 #include "gui/Throbber.h"
 #include "gui/WindowList.h"
+#include "media/Draw2D.h"
 #include "media/SoundManager.h"
 #include "modes/GameMode.h"
 #include "multiplayer/MultiplayerServices.h"
@@ -35,14 +36,24 @@ constexpr float kHostTop = 175.0f;
 constexpr float kHostRightMargin = 50.0f;
 constexpr uint32_t kFilterSlideMs = 300;
 
-// A picture stretched over the primitive's rectangle.
+// A picture stretched over the primitive's rectangle; an opaque one replaces what lies
+// under it (no blending).
 class StretchedPicture : public Primitive {
 public:
-    StretchedPicture(const char* folder, const char* file) : image_(folder, file) {}
-    void Draw() override { image_.DrawStretched(rect.left, rect.top, rect.right, rect.bottom); }
+    StretchedPicture(const char* folder, const char* file, bool opaque) : image_(folder, file), opaque_(opaque) {}
+    void Draw() override
+    {
+        if (opaque_) {
+            Draw2D::OpaqueScope replace;
+            image_.DrawStretched(rect.left, rect.top, rect.right, rect.bottom);
+        } else {
+            image_.DrawStretched(rect.left, rect.top, rect.right, rect.bottom);
+        }
+    }
 
 private:
     SkinImage image_;
+    bool opaque_;
 };
 
 class GameModeColumn : public DataGridViewColumn {
@@ -326,17 +337,17 @@ ServerBrowserInterface::ServerBrowserInterface()
         OpenMultiplayerMenu(0, 0);
         return false;
     };
-    auto* stars = new StretchedPicture(kPlanetFolder, "planet-stars.jpg");
+    auto* stars = new StretchedPicture(kPlanetFolder, "planet-stars.jpg", true);
     stars->SetName("STARS");
     stars->SetPosition(0.0f, 0.0f);
     stars->SetSize(1000.0f, 1000.0f);
     AddChild(stars);
-    globe_ = new EarthPlanetScene;
+    globe_ = new BrowserGlobe;
     globe_->SetPosition(0.0f, 0.0f);
     globe_->SetSize(1000.0f, 1000.0f);
     globe_->onCameraMoved = &ServerHostWindow::OnCameraMoved;
     AddChild(globe_);
-    auto* bar = new StretchedPicture(kPlanetFolder, "planet-top-bar.png");
+    auto* bar = new StretchedPicture(kPlanetFolder, "planet-top-bar.png", false);
     bar->SetName("TOP_BAR");
     bar->SetPosition(0.0f, 0.0f);
     bar->SetSize(1000.0f, kTopBarHeight);

@@ -11,14 +11,18 @@
 #include "gui/FlimbsEditBox.h"
 #include "gui/FlimbsTabControl.h"
 #include "gui/GraphicButtons.h"
+#include "gui/GuiDevice.h"
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
+#include "media/DXManager.h"
 #include "media/Draw2D.h"
+#include "platform/gfx/Device.h"
 #include "modes/GameMode.h"
 #include "multiplayer/ServerBrowser.h"
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 
 namespace {
 
@@ -32,6 +36,11 @@ bool IsPlainLevelFileName(const std::string& id)
     if (id.empty() || id == "." || id.find("..") != std::string::npos)
         return false;
     return id.find_first_of("\\/:") == std::string::npos;
+}
+
+bool SameVector(const gfx::D3DXVECTOR3& a, const gfx::D3DXVECTOR3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 Primitive* TopOf(Primitive* node)
@@ -76,6 +85,71 @@ std::string ServerLevelPicture(const std::string& levelId)
     if (!RefreshLevelPreview(levelId, false))
         return kServerPreviewPlaceholder;
     return LevelPreviewPath(levelPath);
+}
+
+// ---- The globe --------------------------------------------------------------------------------
+
+bool BrowserGlobe::CacheCurrent(int screenWidth, int screenHeight) const
+{
+    return cacheValid_ && cacheWidth_ == screenWidth && cacheHeight_ == screenHeight &&
+           SameVector(cachedEye_, camera.eye) && SameVector(cachedTarget_, camera.target) &&
+           SameVector(cachedUp_, camera.up) &&
+           cachedFov_ == camera.fov &&
+           cachedRect_.left == rect.left && cachedRect_.top == rect.top && cachedRect_.right == rect.right &&
+           cachedRect_.bottom == rect.bottom;
+}
+
+bool BrowserGlobe::Render(int screenWidth, int screenHeight)
+{
+    gfx::Device* device = DXManager::GetDevice();
+    if (!cache_ || cacheWidth_ != screenWidth || cacheHeight_ != screenHeight) {
+        cacheValid_ = false;
+        if (gfx::FAILED(device->CreateTexture(uint32_t(screenWidth), uint32_t(screenHeight), 1,
+                                               gfx::D3DUSAGE_RENDERTARGET, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_DEFAULT,
+                                               cache_.out())))
+            return false;
+        cacheWidth_ = screenWidth;
+        cacheHeight_ = screenHeight;
+    }
+    gfx::Ref<gfx::Surface> target, screen;
+    if (gfx::FAILED(cache_->GetSurfaceLevel(0, target.out())) || gfx::FAILED(device->GetRenderTarget(0, screen.out())))
+        return false;
+    gfx::D3DVIEWPORT9 kept;
+    device->GetViewport(&kept);
+    if (gfx::FAILED(device->SetRenderTarget(0, target.get())))
+        return false;
+    gfx::D3DVIEWPORT9 whole{0, 0, uint32_t(screenWidth), uint32_t(screenHeight), 0.0f, 1.0f};
+    device->SetViewport(&whole);
+    device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+    device->SetViewport(&kept);
+    EarthPlanetScene::Draw();
+    device->SetRenderTarget(0, screen.get());
+    device->SetViewport(&kept);
+    ++redraws_;
+    // What the picture was drawn with.
+    cachedEye_ = camera.eye;
+    cachedTarget_ = camera.target;
+    cachedUp_ = camera.up;
+    cachedFov_ = camera.fov;
+    cachedRect_ = rect;
+    cacheValid_ = true;
+    return true;
+}
+
+void BrowserGlobe::Draw()
+{
+    gfx::Device* device = DXManager::GetDevice();
+    if (!device || !visible)
+        return;
+    const int width = GetScreenWidth(), height = GetScreenHeight();
+    if (!CacheCurrent(width, height) && !Render(width, height)) {
+        cacheValid_ = false;
+        EarthPlanetScene::Draw(); // no picture to draw into: straight to the screen
+        return;
+    }
+    const gfx::RECT source{int32_t(rect.left), int32_t(rect.top), int32_t(rect.right), int32_t(rect.bottom)};
+    Draw2D::DrawTexturedRect(cache_.get(), &source, rect.left, rect.top, rect.right, rect.bottom,
+                             std::array<gfx::D3DCOLOR, 4>{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}.data());
 }
 
 // ---- The preview area -------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 // The server browser's side panels: the level preview with its Play button, the filter
 // panel around it, and the host window that points at the selected server on the globe.
+#include "gui/EarthPlanetScene.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/PrimContainer.h"
+#include "platform/gfx/Resources.h"
 
 #include <string>
 
@@ -12,6 +14,28 @@ class EditBox;
 class FlimbsComboBox;
 class PlanetScene;
 class ScreenImage;
+
+// The browser's globe: drawn into a picture of the screen's size, which is drawn again as it
+// is while the camera, the scene's place and the screen stay the same (a still globe costs
+// one picture, not a mesh).
+class BrowserGlobe : public EarthPlanetScene {
+public:
+    void Draw() override;
+    // How many times the globe was drawn anew.
+    int Redraws() const { return redraws_; }
+
+private:
+    bool CacheCurrent(int screenWidth, int screenHeight) const;
+    bool Render(int screenWidth, int screenHeight);
+
+    gfx::Ref<gfx::Texture> cache_;
+    gfx::D3DXVECTOR3 cachedEye_{0, 0, 0}, cachedTarget_{0, 0, 0}, cachedUp_{0, 0, 0};
+    float cachedFov_ = 0.0f;
+    FloatRect cachedRect_{};
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    bool cacheValid_ = false;
+    int redraws_ = 0;
+};
 
 // The picture a server's level id names: the level's preview when the player has the
 // level, the placeholder when not, nothing for an empty id. An id from the network names a

@@ -104,6 +104,17 @@ TEST_F(ServerBrowserPicture, ThreeLanServersAndAListedOne)
         }
     EXPECT_GT(lit, pixels.size() / 10) << "the browser was drawn";
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/server-browser.png", pixels.data(), 1280, 720));
+
+    // The still globe is drawn from its picture, the same pixels; a camera move draws it anew.
+    auto* globe = dynamic_cast<BrowserGlobe*>(browser->Globe());
+    ASSERT_NE(globe, nullptr);
+    const int redraws = globe->Redraws();
+    DrawFrame([] { DrawOpenWindows(); });
+    EXPECT_EQ(globe->Redraws(), redraws);
+    EXPECT_EQ(0xFF000000u | Pixel(640, 300), pixels[size_t(300) * 1280 + 640]);
+    globe->RotateTo(100.0f, 10.0f, 0.0f);
+    DrawFrame([] { DrawOpenWindows(); });
+    EXPECT_EQ(globe->Redraws(), redraws + 1);
 }
 
 TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
