@@ -3,16 +3,22 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
+#include "gui/Animators.h"
 #include "gui/CheckBox.h"
+#include "gui/EarthPlanetScene.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsTabControl.h"
 #include "gui/Label.h"
 #include "gui/MessageBox.h"
+#include "gui/SkinImage.h"
+#include "gui/Throbber.h"
 #include "gui/WindowList.h"
+#include "media/Draw2D.h"
 #include "media/SoundManager.h"
 #include "modes/GameMode.h"
 #include "multiplayer/MultiplayerServices.h"
 #include "multiplayer/MultiplayerSessions.h"
+#include "multiplayer/ServerBrowserPanels.h"
 #include "multiplayer/ServerListenerProcesses.h"
 #include "session/GameSessions.h"
 
@@ -23,6 +29,32 @@ bool browseInternet = true;
 namespace {
 
 constexpr const char* kConnectingName = "ConnectingWindow";
+constexpr const char* kPlanetFolder = "Graphics\\Menu\\Planet\\";
+constexpr float kTopBarHeight = 70.0f;
+constexpr float kFilterTop = 130.0f;
+constexpr float kHostTop = 175.0f;
+constexpr float kHostRightMargin = 50.0f;
+constexpr uint32_t kFilterSlideMs = 300;
+
+// A picture stretched over the primitive's rectangle; an opaque one replaces what lies
+// under it (no blending).
+class StretchedPicture : public Primitive {
+public:
+    StretchedPicture(const char* folder, const char* file, bool opaque) : image_(folder, file), opaque_(opaque) {}
+    void Draw() override
+    {
+        if (opaque_) {
+            Draw2D::OpaqueScope replace;
+            image_.DrawStretched(rect.left, rect.top, rect.right, rect.bottom);
+        } else {
+            image_.DrawStretched(rect.left, rect.top, rect.right, rect.bottom);
+        }
+    }
+
+private:
+    SkinImage image_;
+    bool opaque_;
+};
 
 class GameModeColumn : public DataGridViewColumn {
 public:
@@ -60,10 +92,14 @@ public:
     ConnectingWindow()
     {
         SetName(kConnectingName);
+        throbber_ = new Throbber;
+        throbber_->SetName("THROBBER");
+        throbber_->SetPosition(10.0f, 10.0f);
+        AddChild(throbber_);
         label_ = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText("Connecting"));
         label_->SetName("CONNECTING_LABEL");
-        label_->SetPosition(10.0f, 10.0f);
-        label_->SetSize(300.0f, 30.0f);
+        label_->SetPosition(50.0f, 10.0f);
+        label_->SetSize(260.0f, 30.0f);
         AddChild(label_);
         auto* cancel = new FlimbsTabButton(TranslateText("Cancel"));
         cancel->SetName("Cancel");
@@ -75,9 +111,15 @@ public:
         AddChild(cancel);
         SetSize(320.0f, 100.0f);
     }
-    void ShowMessage(const std::string& text) { label_->SetText(text); }
+    void ShowMessage(const std::string& text)
+    {
+        label_->SetText(text);
+        throbber_->Stop();
+    }
+    Throbber* Spinner() const { return throbber_; }
 
 private:
+    Throbber* throbber_ = nullptr;
     SimpleLabel* label_ = nullptr;
 };
 
@@ -141,6 +183,7 @@ ServerGridWindow::ServerGridWindow()
     grid_->SetPosition(0.0f, 0.0f);
     grid_->SetSize(675.0f, 400.0f);
     grid_->SetActivateHandler([](DataGridView*, void*) { OnPlaySelected(); }, nullptr);
+    grid_->SetRowHandler([this](DataGridView*, void*) { OnSelectionChanged(); }, nullptr);
     AddChild(grid_);
 
     auto lan = std::make_unique<LanServerListenerProcess>();
@@ -237,6 +280,34 @@ void ServerGridWindow::Refresh()
     grid_->SetRows(shown);
 }
 
+void ServerGridWindow::OnSelectionChanged()
+{
+    ServerBrowserInterface* browser = OpenBrowser();
+    auto* preview = browser ? dynamic_cast<ServerPreviewArea*>(browser->FindChild(ServerPreviewArea::kName)) : nullptr;
+    if (!preview)
+        return;
+    if (Primitive* host = browser->FindChild(ServerHostWindow::kName))
+        delete host;
+    const ServerInfoDataRow* row = SelectedRow();
+    if (!row) {
+        preview->ShowLevel({});
+        return;
+    }
+    preview->ShowLevel(row->level_guid);
+    if (row->latitude == 0.0f && row->longitude == 0.0f)
+        return;
+    auto* host = new ServerHostWindow(row->level_guid, row->server_name, row->latitude, row->longitude);
+    float width = 0.0f, height = 0.0f;
+    host->GetSize(&width, &height);
+    host->SetPosition(1000.0f - kHostRightMargin - width, kHostTop);
+    Primitive* connecting = browser->FindChild(kConnectingName);
+    if (connecting && connecting->parent == browser)
+        browser->AddChildNear(host, connecting, false);
+    else
+        browser->AddChild(host);
+    host->TurnGlobe();
+}
+
 void ApplyServerFilters(DataGridView& grid, const ServerFilterSettings& filters)
 {
     grid.ClearFilters();
@@ -266,9 +337,24 @@ ServerBrowserInterface::ServerBrowserInterface()
         OpenMultiplayerMenu(0, 0);
         return false;
     };
+    auto* stars = new StretchedPicture(kPlanetFolder, "planet-stars.jpg", true);
+    stars->SetName("STARS");
+    stars->SetPosition(0.0f, 0.0f);
+    stars->SetSize(1000.0f, 1000.0f);
+    AddChild(stars);
+    globe_ = new BrowserGlobe;
+    globe_->SetPosition(0.0f, 0.0f);
+    globe_->SetSize(1000.0f, 1000.0f);
+    globe_->onCameraMoved = &ServerHostWindow::OnCameraMoved;
+    AddChild(globe_);
+    auto* bar = new StretchedPicture(kPlanetFolder, "planet-top-bar.png", false);
+    bar->SetName("TOP_BAR");
+    bar->SetPosition(0.0f, 0.0f);
+    bar->SetSize(1000.0f, kTopBarHeight);
+    AddChild(bar);
     auto* title = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText("Current League Matches"));
     title->SetName("TITLE");
-    title->SetPosition(380.0f, 10.0f);
+    title->SetPosition(380.0f, 20.0f);
     title->SetSize(240.0f, 30.0f);
     AddChild(title);
     auto* exit = new FlimbsTabButton(TranslateText("Exit"));
@@ -276,14 +362,14 @@ ServerBrowserInterface::ServerBrowserInterface()
     float exitWidth = 0.0f, exitHeight = 0.0f;
     exit->GetSize(&exitWidth, &exitHeight);
     exit->SetSize(exitWidth, exitHeight);
-    exit->SetPosition(990.0f - exitWidth, 10.0f);
+    exit->SetPosition(990.0f - exitWidth, 15.0f);
     exit->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
     AddChild(exit);
 
     const auto makeToggle = [this](const char* caption, float x, bool internet) {
         auto* toggle = new FlimbsCheckBox(TranslateText(caption));
         toggle->SetName(caption);
-        toggle->SetPosition(x, 60.0f);
+        toggle->SetPosition(x, kTopBarHeight + 10.0f);
         toggle->onChange = [this, internet](Primitive*, Primitive*) {
             browseInternet = internet;
             SetSource(internet);
@@ -294,11 +380,20 @@ ServerBrowserInterface::ServerBrowserInterface()
     internetToggle_ = makeToggle("Internet", 250.0f, true);
     lanToggle_ = makeToggle("LAN", 500.0f, false);
 
-    // Seam: the turning globe "EARTH_SCENE" with its server markers, the selected server's
-    // host window (level preview, Play) and the filter panel stand on the planet scenes that
-    // the campaign planet work builds; until then the grid's activation joins.
+    filters_ = new ServerFilters;
+    filters_->SetPosition(1000.0f, kFilterTop);
+    filters_->visible = 0;
+    AddChild(filters_);
+    AddChild(new AnimatePosition(filters_));
+    auto* filtersToggle = new FlimbsCheckBox(TranslateText("Filters"));
+    filtersToggle->SetName("FILTERS_TOGGLE");
+    filtersToggle->SetPosition(880.0f, kTopBarHeight + 10.0f);
+    filtersToggle->onChange = [this, filtersToggle](Primitive*, Primitive*) { ShowFilters(filtersToggle->checked != 0); };
+    AddChild(filtersToggle);
+    filtersToggle_ = filtersToggle;
+
     gridWindow_ = new ServerGridWindow;
-    gridWindow_->SetPosition(40.0f, 120.0f);
+    gridWindow_->SetPosition(20.0f, 590.0f);
     AddChild(gridWindow_);
 
     (browseInternet ? internetToggle_ : lanToggle_)->SetChecked(true, false, false);
@@ -306,6 +401,20 @@ ServerBrowserInterface::ServerBrowserInterface()
 }
 
 ServerBrowserInterface::~ServerBrowserInterface() = default;
+
+void ServerBrowserInterface::ShowFilters(bool shown)
+{
+    float width = 0.0f, height = 0.0f;
+    filters_->GetSize(&width, &height);
+    filters_->visible = 1;
+    const float x = shown ? 1000.0f - width - 10.0f : 1000.0f;
+    for (Primitive* child : Children())
+        if (auto* slide = dynamic_cast<AnimatePosition*>(child); slide && slide->Target() == filters_) {
+            slide->Retarget(x, kFilterTop, kFilterSlideMs);
+            return;
+        }
+    filters_->SetPosition(x, kFilterTop);
+}
 
 void ServerBrowserInterface::SetSource(bool internet)
 {
@@ -336,8 +445,12 @@ void ServerBrowserInterface::ConnectToSelected()
     OpenJoinSession(
         session,
         [] {
-            if (ServerBrowserInterface* browser = OpenBrowser())
+            // The browser goes without its close action: that closes every window, the
+            // session that has just started among them, and brings the menus back.
+            if (ServerBrowserInterface* browser = OpenBrowser()) {
+                browser->closeHandler = nullptr;
                 browser->Close();
+            }
         },
         OnBrowserConnectError);
 }

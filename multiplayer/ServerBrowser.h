@@ -10,6 +10,8 @@
 #include <string>
 
 class CheckBox;
+class EarthPlanetScene;
+class ServerFilters;
 class LanServerListenerProcess;
 class InternetServerListenerProcess;
 
@@ -55,6 +57,9 @@ public:
     void AddRow(const ServerRecord& record);
     // Hands the rows to the grid (filters and sort apply).
     void Refresh();
+    // The grid's selection action: the preview shows the selected server's level, and a
+    // server with a place on the globe gets a host window there.
+    void OnSelectionChanged();
 
     DataGridView* Grid() const { return grid_; }
     ServerInfoDataRow* SelectedRow() const;
@@ -93,12 +98,20 @@ public:
     // else through the world server.
     void ConnectToSelected();
 
+    // Slides the filter panel in or out.
+    void ShowFilters(bool shown);
+
     ServerGridWindow* GridWindow() const { return gridWindow_; }
     CheckBox* InternetToggle() const { return internetToggle_; }
     CheckBox* LanToggle() const { return lanToggle_; }
+    EarthPlanetScene* Globe() const { return globe_; }
+    ServerFilters* Filters() const { return filters_; }
 
 private:
     ServerGridWindow* gridWindow_ = nullptr;
+    EarthPlanetScene* globe_ = nullptr;
+    ServerFilters* filters_ = nullptr;
+    CheckBox* filtersToggle_ = nullptr;
     CheckBox* internetToggle_ = nullptr;
     CheckBox* lanToggle_ = nullptr;
 };

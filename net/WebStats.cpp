@@ -5,9 +5,8 @@
 #include "app/Log.h"
 #include "app/SteamStats.h"
 #include "app/UserFolders.h"
+#include "net/FormPost.h"
 #include "net/StatsReport.h"
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,8 +16,6 @@
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-constexpr long kTransferTimeoutSeconds = 20;
 constexpr long kMaxRedirects = 10;
 
 std::string AccountKey(const std::string& userName, const std::string& password)
@@ -37,115 +34,6 @@ struct WebStats::Job {
     std::string key;        // level title, account key or local host path
     std::string pictureUrl; // promotion: where a new picture is fetched from ("" none)
     Completion completion;  // download: run at the end with the outcome
-};
-
-// What a transfer writes to: the answer text (under the client's lock) or a file.
-struct WebStats::Transfer {
-    WebStats* client = nullptr;
-    std::string reply;
-    std::FILE* file = nullptr;
-    size_t limit = kMaxAnswerBytes;
-    size_t received = 0;
-    bool oversized = false;
-    bool writeFailed = false;
-};
-
-// libcurl's callbacks, with the exact signatures it calls.
-struct WebStatsTransfers {
-    static size_t Discard(char*, size_t size, size_t count, void* target)
-    {
-        auto* transfer = static_cast<WebStats::Transfer*>(target);
-        return transfer->client->stopping_ ? 0 : size * count;
-    }
-
-    static size_t WriteFile(char* bytes, size_t size, size_t count, void* target)
-    {
-        auto* transfer = static_cast<WebStats::Transfer*>(target);
-        const size_t length = size * count;
-        if (transfer->client->stopping_)
-            return 0;
-        if (transfer->received + length > transfer->limit) {
-            transfer->oversized = true;
-            return 0;
-        }
-        if (std::fwrite(bytes, 1, length, transfer->file) != length) {
-            transfer->writeFailed = true;
-            return 0;
-        }
-        transfer->received += length;
-        return length;
-    }
-
-    static int Progress(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-    {
-        return static_cast<WebStats*>(client)->stopping_ ? 1 : 0;
-    }
-
-    // Sockets are registered so that Shutdown can wake a transfer that waits on one.
-    static curl_socket_t OpenSocket(void* clientData, curlsocktype, curl_sockaddr* address)
-    {
-        auto* client = static_cast<WebStats*>(clientData);
-        std::lock_guard lock(client->mutex_);
-        if (client->stopping_)
-            return CURL_SOCKET_BAD;
-        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-        if (fd < 0)
-            return CURL_SOCKET_BAD;
-        client->sockets_.insert(fd);
-        return fd;
-    }
-
-    static int CloseSocket(void* clientData, curl_socket_t fd)
-    {
-        auto* client = static_cast<WebStats*>(clientData);
-        std::lock_guard lock(client->mutex_);
-        client->sockets_.erase(fd);
-        return ::close(fd);
-    }
-
-    static void SetCommonOptions(WebStats& client, CURL* handle, const std::string& url, char* errorBuffer,
-                                 WebStats::Transfer& transfer)
-    {
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.limit));
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &client);
-        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
-        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &client);
-        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
-        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, &client);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    }
-
-    // Logs what went wrong; true for a complete 2xx answer within the limit.
-    static bool Finish(CURL* handle, CURLcode code, const char* errorBuffer, const WebStats::Transfer& transfer,
-                       const std::string& url)
-    {
-        if (transfer.oversized)
-            WriteLog("Statistics answer refused: more than %zu bytes from %s\n", transfer.limit, url.c_str());
-        if (code != CURLE_OK) {
-            WriteLog("Curl Error: %s\n", errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
-            return false;
-        }
-        long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200 || status > 299) {
-            WriteLog("Statistics answer refused: HTTP status %ld from %s\n", status, url.c_str());
-            return false;
-        }
-        return true;
-    }
 };
 
 WebStats::WebStats(WebStatsUrls urls) : urls_(std::move(urls)) {}
@@ -407,77 +295,55 @@ void WebStats::RunJob(Job& job)
         RunDownload(job);
         return;
     }
-    Transfer transfer;
-    transfer.client = this;
-    const bool answered = HttpPost(job.body, job.url, job.kind == Job::Kind::Post ? nullptr : &transfer);
+    std::string reply;
+    const bool answered = HttpPost(job.body, job.url, reply);
     switch (job.kind) {
     case Job::Kind::Query:
         if (answered)
-            HandleQueryAnswer(job.key, transfer.reply);
+            HandleQueryAnswer(job.key, reply);
         break;
     case Job::Kind::Validate:
         if (answered)
-            HandleValidateAnswer(job.key, transfer.reply);
+            HandleValidateAnswer(job.key, reply);
         {
             std::lock_guard lock(mutex_);
             validating_.erase(job.key);
         }
         break;
     case Job::Kind::Promo:
-        if (answered && HandlePromoAnswer(transfer.reply) && !job.pictureUrl.empty())
+        if (answered && HandlePromoAnswer(reply) && !job.pictureUrl.empty())
             DownloadAsync(job.key, job.pictureUrl, nullptr);
         break;
     default: break;
     }
 }
 
-bool WebStats::HttpPost(const std::string& body, const std::string& url, Transfer* target)
+HttpTransferOptions WebStats::TransferOptions(size_t limit)
 {
-    CURL* handle = curl_easy_init();
-    if (!handle) {
-        WriteLog("Failed to init curl\n");
-        return false;
-    }
-    curl_mime* form = curl_mime_init(handle);
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, "data");
-    curl_mime_data(part, body.data(), body.size());
-    // The body goes at once; no waiting for the server's "100 Continue".
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-
-    char errorBuffer[CURL_ERROR_SIZE] = "";
-    Transfer discard;
-    discard.client = this;
-    Transfer& transfer = target ? *target : discard;
-    WebStatsTransfers::SetCommonOptions(*this, handle, url, errorBuffer, transfer);
-    curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    if (target)
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WebStats::AppendReply);
-    else
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WebStatsTransfers::Discard);
-
-    const CURLcode code = curl_easy_perform(handle);
-    const bool ok = WebStatsTransfers::Finish(handle, code, errorBuffer, transfer, url);
-    curl_easy_cleanup(handle);
-    curl_mime_free(form);
-    curl_slist_free_all(headers);
-    return ok;
+    HttpTransferOptions options;
+    options.abort = &stopping_;
+    // Sockets are registered so that Shutdown can wake a transfer that waits on one.
+    options.socketOpened = [this](int fd) {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        sockets_.insert(fd);
+        return true;
+    };
+    options.socketClosed = [this](int fd) {
+        std::lock_guard lock(mutex_);
+        sockets_.erase(fd);
+    };
+    options.limit = limit;
+    options.maxRedirects = kMaxRedirects;
+    options.failOnHttpError = true;
+    options.refusal = "Statistics answer refused";
+    return options;
 }
 
-size_t WebStats::AppendReply(char* bytes, size_t size, size_t count, void* target)
+bool WebStats::HttpPost(const std::string& body, const std::string& url, std::string& reply)
 {
-    auto* transfer = static_cast<Transfer*>(target);
-    const size_t length = size * count;
-    std::lock_guard lock(transfer->client->mutex_);
-    if (transfer->client->stopping_)
-        return 0;
-    if (transfer->reply.size() + length > transfer->limit) {
-        transfer->oversized = true;
-        return 0;
-    }
-    transfer->reply.append(bytes, length);
-    return length;
+    return PostForm(reply, url, {{"data", body}}, TransferOptions(kMaxAnswerBytes));
 }
 
 void WebStats::RunDownload(Job& job)
@@ -491,21 +357,15 @@ void WebStats::RunDownload(Job& job)
             job.completion(false);
         return;
     }
-    bool ok = false;
-    if (CURL* handle = curl_easy_init()) {
-        char errorBuffer[CURL_ERROR_SIZE] = "";
-        Transfer transfer;
-        transfer.client = this;
-        transfer.file = file;
-        transfer.limit = kMaxPictureBytes;
-        WebStatsTransfers::SetCommonOptions(*this, handle, job.url, errorBuffer, transfer);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WebStatsTransfers::WriteFile);
-        const CURLcode code = curl_easy_perform(handle);
-        ok = WebStatsTransfers::Finish(handle, code, errorBuffer, transfer, job.url) && !transfer.writeFailed;
-        curl_easy_cleanup(handle);
-    } else {
-        WriteLog("Failed to init curl\n");
-    }
+    HttpTransferOptions options = TransferOptions(kMaxPictureBytes);
+    bool writeFailed = false;
+    options.sink = [file, &writeFailed](const char* bytes, size_t length) {
+        writeFailed = std::fwrite(bytes, 1, length, file) != length;
+        return !writeFailed;
+    };
+    bool ok = FetchUrl(job.url, options);
+    if (writeFailed)
+        WriteLog("Failed to write download local file %s\n", job.key.c_str());
     ok = std::fclose(file) == 0 && ok;
     if (ok)
         ok = save.Commit();

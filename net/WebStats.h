@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+struct HttpTransferOptions;
+
 struct WebStatsUrls {
     std::string stats; // folder of the service: "gamestart", "gameover" ... are appended
     std::string promo; // folder of the promotional pictures
@@ -89,9 +91,7 @@ public:
     bool HandlePromoAnswer(const std::string& body);
 
 private:
-    friend struct WebStatsTransfers;
     struct Job;
-    struct Transfer;
     struct Worker {
         std::thread thread;
         bool done = false;
@@ -107,12 +107,12 @@ private:
     void RunJob(Job& job);
     void RunDownload(Job& job);
 
-    // One blocking POST of the body in the form field "data". With a target the answer is
-    // collected there (AppendReply). True when the transfer completed with a 2xx status
-    // within the size limit; anything else is logged.
-    bool HttpPost(const std::string& body, const std::string& url, Transfer* target);
-    // The write function of answers: appends under the lock; refuses past the limit.
-    static size_t AppendReply(char* bytes, size_t size, size_t count, void* target);
+    // One blocking POST of the body in the form field "data"; the answer goes to `reply`.
+    // True when the transfer completed with a 2xx status within the size limit; anything
+    // else is logged.
+    bool HttpPost(const std::string& body, const std::string& url, std::string& reply);
+    // The transfer options of every exchange: aborted and woken by Shutdown.
+    HttpTransferOptions TransferOptions(size_t limit);
 
     std::string ServiceUrl(const char* operation) const;
 

@@ -1,13 +1,17 @@
 // The server browser drawn at 1280 x 720 on the software device and written to
 // <build>/server-browser.png: three LAN servers and one from the internet listing, the
-// listed one selected.
+// listed one selected with its host window on the globe; and the host window's marker,
+// which shows only while the server's place faces the viewer.
 #include "../gui/VideoFixture.h"
 
 #include "app/UserFolders.h"
 #include "gui/DataGridView.h"
 #include "gui/WindowList.h"
 #include "media/PngFile.h"
+#include "gui/Button.h"
+#include "gui/EarthPlanetScene.h"
 #include "multiplayer/ServerBrowser.h"
+#include "multiplayer/ServerBrowserPanels.h"
 #include "multiplayer/ServerListenerProcesses.h"
 #include "net/BackgroundWorkers.h"
 #include "../support/LanTestGroup.h"
@@ -71,14 +75,23 @@ TEST_F(ServerBrowserPicture, ThreeLanServersAndAListedOne)
         Server(3, "Bo's den", "The Gardener", 1, 1, 1, -1),
         Server(4, "World cup heat", "Twin Valleys", 3, 5, 4, 4711),
     };
-    for (size_t i = 0; i < std::size(servers); ++i)
-        ServerGridWindow::OnServerEvent(servers[i], kServerChanged, grid, i + 1 == std::size(servers));
+    ServerRecord listed = servers[3];
+    listed.level_guid = "m_dm_twin_valleys.flevel";
+    listed.latitude = 48.2;
+    listed.longitude = 16.4;
+    for (size_t i = 0; i + 1 < std::size(servers); ++i)
+        ServerGridWindow::OnServerEvent(servers[i], kServerChanged, grid, false);
+    ServerGridWindow::OnServerEvent(listed, kServerChanged, grid, true);
     ASSERT_EQ(grid->Grid()->RowCount(), 4u);
     grid->Grid()->SetSelectedIndex(3);
+    grid->OnSelectionChanged();
     ASSERT_NE(grid->SelectedRow(), nullptr);
     EXPECT_EQ(grid->SelectedRow()->ss_client_id, 4711);
+    auto* host = dynamic_cast<ServerHostWindow*>(browser->FindChild(ServerHostWindow::kName));
+    ASSERT_NE(host, nullptr);
     for (int i = 0; i < 120; ++i) // the screen settles
         Step(16);
+    EXPECT_TRUE(host->MarkerShown()) << "the globe turned the server's place to the viewer";
     DrawFrame([] { DrawOpenWindows(); });
 
     std::vector<uint32_t> pixels(size_t(1280) * 720);
@@ -91,6 +104,72 @@ TEST_F(ServerBrowserPicture, ThreeLanServersAndAListedOne)
         }
     EXPECT_GT(lit, pixels.size() / 10) << "the browser was drawn";
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/server-browser.png", pixels.data(), 1280, 720));
+
+    // The still globe is drawn from its picture, the same pixels; a camera move draws it anew.
+    auto* globe = dynamic_cast<BrowserGlobe*>(browser->Globe());
+    ASSERT_NE(globe, nullptr);
+    const int redraws = globe->Redraws();
+    DrawFrame([] { DrawOpenWindows(); });
+    EXPECT_EQ(globe->Redraws(), redraws);
+    EXPECT_EQ(0xFF000000u | Pixel(640, 300), pixels[size_t(300) * 1280 + 640]);
+    globe->RotateTo(100.0f, 10.0f, 0.0f);
+    DrawFrame([] { DrawOpenWindows(); });
+    EXPECT_EQ(globe->Redraws(), redraws + 1);
+}
+
+TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
+{
+    browseInternet = false;
+    ServerBrowserInterface* browser = ShowServerBrowser();
+    ServerGridWindow* grid = browser->GridWindow();
+    ServerRecord north = Server(1, "North", "Nowhere", 0, 1, 1, -1);
+    north.latitude = 60.0;
+    north.longitude = -30.0;
+    ServerRecord flat = Server(2, "Flat", "Nowhere", 0, 1, 1, -1);
+    flat.level_guid = "m_dm_not_installed.flevel";
+    ServerGridWindow::OnServerEvent(north, kServerAdded, grid, false);
+    ServerGridWindow::OnServerEvent(flat, kServerAdded, grid, true);
+
+    grid->Grid()->SetSelectedIndex(1);
+    grid->OnSelectionChanged();
+    EXPECT_EQ(browser->FindChild(ServerHostWindow::kName), nullptr) << "no place on the globe, no host window";
+    EXPECT_TRUE(browser->Filters()->PreviewArea()->Play()->visible) << "an unknown level still offers Play";
+
+    grid->Grid()->SetSelectedIndex(0);
+    grid->OnSelectionChanged();
+    auto* host = dynamic_cast<ServerHostWindow*>(browser->FindChild(ServerHostWindow::kName));
+    ASSERT_NE(host, nullptr);
+    float width = 0, height = 0;
+    host->GetSize(&width, &height);
+    const FloatPoint at = host->GetPositionVirtual();
+    EXPECT_NEAR(at.x + width, 950.0f, 0.5f);
+    EXPECT_NEAR(at.y, 175.0f, 0.5f);
+    EarthPlanetScene* globe = browser->Globe();
+    EXPECT_NEAR(globe->CameraDistance(), ServerHostWindow::kCameraDistance, 1e-3f);
+    for (int i = 0; i < 100; ++i) // the turn ends
+        Step(16);
+    float azimuth = 0, elevation = 0;
+    globe->GetCameraAngles(&azimuth, &elevation);
+    EXPECT_NEAR(azimuth, -30.0f, 0.1f);
+    EXPECT_NEAR(elevation, -60.0f, 0.1f);
+    ASSERT_TRUE(host->MarkerShown());
+
+    // Turned away, the place is behind the globe: no marker; turned back, it returns.
+    globe->RotateTo(150.0f, 60.0f, 0.0f);
+    ServerHostWindow::OnCameraMoved(nullptr, globe);
+    EXPECT_FALSE(host->MarkerShown());
+    globe->FaceLatLong(-60.0f, -30.0f, 400.0f);
+    for (int i = 0; i < 40; ++i)
+        Step(16);
+    EXPECT_TRUE(host->MarkerShown()) << "the camera's moves update the marker";
+
+    // Another selection replaces the window; none clears the preview.
+    grid->Grid()->SetSelectedIndex(1);
+    grid->OnSelectionChanged();
+    EXPECT_EQ(browser->FindChild(ServerHostWindow::kName), nullptr);
+    grid->Grid()->SetSelectedIndex(-1);
+    grid->OnSelectionChanged();
+    EXPECT_FALSE(browser->Filters()->PreviewArea()->Play()->visible);
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "gui/CheckBox.h"
 #include "gui/WindowList.h"
 #include "multiplayer/MultiplayerSessions.h"
+#include "gui/ComboBox.h"
+#include "gui/GuiClock.h"
+#include "modes/GameMode.h"
 #include "multiplayer/ServerBrowser.h"
+#include "multiplayer/ServerBrowserPanels.h"
 #include "multiplayer/ServerListenerProcesses.h"
 #include "net/BackgroundWorkers.h"
 #include "net/LanServerListener.h"
@@ -135,6 +139,61 @@ TEST_F(ServerBrowser, FiltersMatchNamesLevelsModesAndFullServers)
         ApplyServerFilters(*window.Grid(), c.filters);
         EXPECT_EQ(GridNames(*window.Grid()), c.shown);
     }
+}
+
+TEST_F(ServerBrowser, TheFilterPanelFiltersTheGridAndSlidesInAndOut)
+{
+    browseInternet = false;
+    auto* browser = ShowServerBrowser();
+    ServerGridWindow* grid = browser->GridWindow();
+    ServerRecord full = Listed(1, "Alpha", 8, 8);
+    full.gameMode = 2;
+    ServerGridWindow::OnServerEvent(full, kServerAdded, grid, false);
+    ServerGridWindow::OnServerEvent(Listed(2, "beta", 3, 8), kServerAdded, grid, true);
+    ServerFilters* filters = browser->Filters();
+    ASSERT_NE(filters, nullptr);
+
+    auto* mode = dynamic_cast<ComboBox*>(filters->FindChild("mode"));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->GetCount(), 1 + kModeCount) << "any mode, then the seven modes in table order";
+    mode->SetSelection(3, true);
+    EXPECT_EQ(mode->GetIntValue(), 2);
+    EXPECT_EQ(GridNames(*grid->Grid()), "Alpha ");
+    mode->SetSelection(0, true);
+    EXPECT_EQ(GridNames(*grid->Grid()), "Alpha beta ");
+    dynamic_cast<CheckBox*>(filters->FindChild("not_full"))->Toggle();
+    EXPECT_EQ(GridNames(*grid->Grid()), "beta ");
+    filters->FindChild("name")->SetText("ALP");
+    filters->Apply();
+    EXPECT_EQ(GridNames(*grid->Grid()), "") << "the filters hold together";
+
+    // The toggle slides the panel onto the screen's right edge and back out.
+    auto* toggle = dynamic_cast<CheckBox*>(browser->FindChild("FILTERS_TOGGLE"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_GE(filters->GetPositionVirtual().x, 1000.0f);
+    toggle->Toggle();
+    for (int i = 0; i < 40; ++i) {
+        SetGuiFrameElapsed(16);
+        UpdateOpenWindows();
+    }
+    float width = 0, height = 0;
+    filters->GetSize(&width, &height);
+    EXPECT_NEAR(filters->GetPositionVirtual().x + width, 990.0f, 1.0f);
+    toggle->Toggle();
+    for (int i = 0; i < 40; ++i) {
+        SetGuiFrameElapsed(16);
+        UpdateOpenWindows();
+    }
+    SetGuiFrameElapsed(0);
+    EXPECT_GE(filters->GetPositionVirtual().x, 1000.0f);
+}
+
+TEST_F(ServerBrowser, ANetworkLevelIdNamesAPreviewOnlyAsAPlainFileName)
+{
+    EXPECT_EQ(ServerLevelPicture(""), "");
+    for (const char* id : {"..\\Profiles\\me.xml", "../../etc/passwd", "C:evil.flevel", "Level\\m_dm_x.flevel",
+                           "..", "m_dm_not_here.flevel"})
+        EXPECT_EQ(ServerLevelPicture(id), kServerPreviewPlaceholder) << id;
 }
 
 TEST_F(ServerBrowser, TheSourceIsRememberedAndLanServersShowAtOnce)
