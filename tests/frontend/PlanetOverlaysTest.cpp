@@ -258,4 +258,16 @@ TEST_F(CoordinatePickerTest, MoonGlidesIntoViewAndTheWheelZooms)
     EXPECT_NEAR(picker_->Scene()->camera.EyeDistance(), distance * 0.9f * 1.1f, 1e-4f);
 }
 
+TEST_F(CoordinatePickerTest, PictureOfTheDialog)
+{
+    const auto [mx, my] = Middle();
+    picker_->OnRightButton(mx + 40, my - 30, kPhaseDown);
+    picker_->OnRightButton(mx + 40, my - 30, kPhaseUp);
+    Steps(20, 100); // the clicked place turns to the viewer
+    DrawFrameLikeTheGame();
+    WritePicture("planet-picker.png", 1280, 720);
+    const FloatRect r = picker_->Scene()->rect;
+    EXPECT_GT(LitAround(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2), 20), 400) << "the globe";
+}
+
 } // namespace
