@@ -9,6 +9,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

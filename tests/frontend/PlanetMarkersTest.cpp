@@ -22,7 +22,7 @@
 namespace {
 
 // The back buffer (1280 x 720) as a PNG under the build folder.
-void WritePicture(const std::string& file)
+void WriteGlobePicture(const std::string& file)
 {
     std::vector<uint32_t> pixels(size_t(1280) * 720);
     for (int y = 0; y < 720; ++y)
@@ -277,7 +277,7 @@ protected:
         PlanetMathMarkers::SetUp();
         StartScreen(1280, 720);
     }
-    static void Write(const std::string& file) { WritePicture(file); }
+    static void Write(const std::string& file) { WriteGlobePicture(file); }
     static void Run(PlanetScene& scene, int frames)
     {
         SetGuiFrameElapsed(100);
@@ -336,7 +336,7 @@ TEST_F(PlanetCalloutPictures, MarkersCalloutAndMedallion)
     int x = 0, y = 0;
     std::tie(x, y) = OnScreen(levels_[2]);
     EXPECT_NE(Pixel(x, y), 0u) << "marker c";
-    WritePicture("planet-markers.png");
+    WriteGlobePicture("planet-markers.png");
 
     const FlimbMasterEntry* level = levels_[2];
     scene_->FocusLevel(level);
@@ -358,7 +358,7 @@ TEST_F(PlanetCalloutPictures, MarkersCalloutAndMedallion)
     }
     EXPECT_EQ(badge.OffImage()->bitmap->alpha, 255);
     EXPECT_NE(Pixel(int(ex), int(ey)), 0u) << "the bullet on the level";
-    WritePicture("planet-callout.png");
+    WriteGlobePicture("planet-callout.png");
 }
 
 } // namespace
