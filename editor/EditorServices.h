@@ -17,6 +17,8 @@ PrimContainer* CreatePackageCreatorWindow();
 // While a level started from the editor runs: loads the level being edited back into the
 // editor's map, returns to the editor and answers true. False otherwise.
 bool ReturnToEditorFromTestPlay();
+// Shows the editor's resident "Group Settings" window again, filled from the selected group.
+void OpenGroupSettingsWindow();
 
 // Seam: what the editor screen asks of the editor HUD's windows. The HUD installs the handlers;
 // until then each call does nothing (the terrain picker logs).

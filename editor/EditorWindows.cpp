@@ -7,6 +7,7 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/GroupSettingsWindow.h"
 #include "editor/LevelSettingsWindow.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "game/GameServices.h"
@@ -164,7 +165,14 @@ void BuildEditorWindows(MapEditor& editor)
         settings->highlight = 0;
         editor.AddChild(settings);
     }
-    // Seam: the group settings window and the editor HUD join the resident windows here.
+    if (!FindGroupSettingsWindow(editor)) {
+        GroupSettingsWindow* groups = BuildGroupSettingsWindow(editor);
+        groups->SetPosition(DesignUnitsX(75.0f), 75.0f);
+        groups->visible = 0;
+        groups->highlight = 0;
+        editor.AddChild(groups);
+    }
+    // Seam: the editor HUD joins the resident windows here.
 }
 
 bool ShowLevelEditorStartMenu()
