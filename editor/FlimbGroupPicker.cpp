@@ -156,7 +156,7 @@ FlimbsWindow3a* OpenGroupPicker(FlimbGroupPicker* picker, float x, float y)
     }
     layout.Finish();
     layout.FitContainer();
-    popup->AdjustSize(0, 0.0f, 0.0f);
+    popup->AdjustSize(-1, 0.0f, 0.0f);
     host->AddChild(popup);
     const FloatPoint size = popup->GetSizeVirtual();
     popup->SetPosition(x - size.x / 2.0f, y - size.y / 2.0f);

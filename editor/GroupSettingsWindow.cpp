@@ -111,8 +111,11 @@ GroupSettingsWindow::GroupSettingsWindow(MapEditor& editor) : editor_(editor)
         defaultGroup_->onChange = [this](Primitive*, FlimbGroupPicker*) { OnDefaultGroupPicked(); };
     layout.Finish();
     layout.FitContainer();
-    AdjustSize(0, 0.0f, 0.0f);
+    AdjustSize(-1, 0.0f, 0.0f);
 
+    // A default group the level set before the window existed is taken over.
+    if (const std::string held = editor_.FieldText(kDefaultGroupField); !held.empty() && defaultGroup_)
+        SetFieldText(kDefaultGroupField, held);
     editor_.groupSettingsStore = this;
 }
 

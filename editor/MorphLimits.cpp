@@ -228,8 +228,9 @@ FlimbMorphConfig::FlimbMorphConfig(int type, MorphRowHandler onChange) : type_(t
     label->SetSize(DesignUnitsX(36.0f), height);
     x += DesignUnitsX(38.0f);
 
-    AddRowButton(*this, "up", "scroll-up.png", x, OnIncrease);
-    SetSize(kKeepCoordinate, height);
+    GraphicButton* up = AddRowButton(*this, "up", "scroll-up.png", x, OnIncrease);
+    up->GetSize(&w, &h);
+    SetSize(x + w + DesignUnitsX(4.0f), height);
     RefreshMorphRow(this, false, false);
 }
 
@@ -274,9 +275,10 @@ FlimbsMorphsConfig::FlimbsMorphsConfig(MorphRowHandler onChange)
     // Every row as wide as the widest.
     float widest = 0.0f;
     for (int type = 0; type < kMorphTypeCount; ++type)
-        widest = std::max(widest, Row(type)->GetRelativeRectVirtual().right);
+        widest = std::max(widest, Row(type)->GetSizeVirtual().x);
     for (int type = 0; type < kMorphTypeCount; ++type)
-        Row(type)->SetSize(widest + DesignUnitsX(4.0f), kKeepCoordinate);
+        Row(type)->SetSize(widest, kKeepCoordinate);
+    SetSize(widest, y);
 }
 
 FlimbMorphConfig* FlimbsMorphsConfig::Row(int type) const

@@ -4,6 +4,7 @@
 // field, the single flimb, and showing and hiding.
 #include "EditorWindowsFixture.h"
 
+#include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorWindows.h"
@@ -15,9 +16,19 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
+#include "game/LevelLoader.h"
 #include "levelmodel/MapFlimb.h"
+#include "levelmodel/MapTrap.h"
+#include "media/PngFile.h"
+#include "traps/Trap.h"
 #include "tests/support/LogCapture.h"
 #include "world/Flimb.h"
+#include "app/FileManager.h"
+#include "app/ResourceFileManager.h"
+#include "app/StandardFileManager.h"
+#include "app/UserFolders.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -255,6 +266,78 @@ TEST_F(GroupSettingsWindowTest, ResidentWindowIsShownAndOnlyHidden)
     // Each row's controls carry their tips; the rows are named by type.
     for (int type = 0; type < kMorphTypeCount; ++type)
         EXPECT_EQ(Row(type)->name, "morph_config_" + std::to_string(type));
+}
+
+TEST_F(GroupSettingsWindowTest, TheDefaultGroupAndTheGroupsSurviveASaveAndALoad)
+{
+    editor.SetLevelSize(2048, 1024);
+    editor.SetFieldValue("filetype", 1);
+    editor.SetFieldText("gamemode", "QuantumQuarrel");
+    editor.SetFieldText("LevelTitle", "Group Hill");
+    editor.SetFieldText("LevelName", "group-hill");
+    editor.SetFieldText("permission", "Full");
+    auto start = std::make_unique<MapTrap>(Trap::Create(21));
+    start->SetPosition(300, 500);
+    editor.AddObject(std::move(start));
+    SelectGroup(6);
+    Press(window->FindChild("add_flimb"));
+    Box(window, "available_group")->Toggle(); // group 6 was not available
+    window->DefaultGroup()->SetGroup(6);
+    Click(Row(2), "down");
+    Box(Row(9), "infinite")->Toggle();
+    ASSERT_TRUE(SaveLevel(editor, true));
+
+    // Read back through files that include the user's Level folder.
+    FileManager* kept = fileManager;
+    auto files = std::make_unique<FileManager>();
+    auto user = std::make_unique<StandardFileManager>();
+    user->AddRootFolder("Level");
+    files->AddMember(std::move(user));
+    files->AddMember(std::make_unique<ResourceFileManager>(std::string(FLIMBS_GAME_DIR) + "/Data/resource.dat"));
+    files->IndexNames(nullptr, 0, nullptr);
+    fileManager = files.get();
+    const bool loaded = LoadLevelIntoMap(editor, "Level\\m_lcs_group-hill.flevel");
+    fileManager = kept;
+    ASSERT_TRUE(loaded);
+    BuildEditorWindows(editor); // as the editor screen does when it opens
+    window = FindGroupSettingsWindow(editor);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->DefaultGroup()->Group(), 6);
+    EXPECT_EQ(editor.FieldText("default_group"), "6");
+    EXPECT_EQ(editor.groups[6].available, 1);
+    EXPECT_EQ(editor.groups[6].actions[9], kUnlimitedMorphUses);
+    const int saved = editor.groups[6].actions[2];
+    SelectGroup(6);
+    EXPECT_EQ(Row(2)->Value(), saved);
+    EXPECT_EQ(LabelOf(Row(9)), "Inf.");
+    std::error_code ignored;
+    std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
+    std::filesystem::remove(GetUserPath("Level\\m_lcs_group-hill.flevel"), ignored);
+}
+
+TEST_F(GroupSettingsWindowTest, APictureOfTheWindow)
+{
+    editor.groups[2].actions = {5, 200, 199, 0, 99, 10, 10, 200, 3, 199, 10};
+    SelectGroup(2);
+    OpenGroupSettingsWindow();
+    editor.SetPosition(0.0f, 0.0f);
+    editor.SetSize(1000.0f, 1000.0f);
+    editor.UpdateAbsolutePosition();
+    for (int frame = 0; frame < 10; ++frame) {
+        now_ += 20;
+        SetGuiFrameElapsed(20);
+        DrawFrame([&] { window->Draw(); });
+    }
+    SetGuiFrameElapsed(0);
+    const FloatRect area = window->rect;
+    EXPECT_GT(area.right - area.left, 100.0f);
+    EXPECT_LT(area.bottom, 720.0f) << "the whole window fits the screen";
+    std::vector<uint32_t> pixels(1280u * 720u);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            pixels[size_t(y) * 1280u + size_t(x)] = 0xFF000000u | Pixel(x, y);
+    EXPECT_NE(Pixel(int(area.left + area.right) / 2, int(area.top + 40)), Pixel(1270, 710));
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/group-settings-1280x720.png", pixels.data(), 1280, 720));
 }
 
 } // namespace
