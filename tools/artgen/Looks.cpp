@@ -165,6 +165,7 @@ bool DrawFrame(cairo_t* cr, const ImageSpec& spec, int frame)
         AddDeviceTrapLooks(table);
         AddScenicTrapLooks(table);
         AddPlanetLooks(table);
+        AddGroupLooks(table);
         return table;
     }();
     const auto look = looks.find(spec.look);
