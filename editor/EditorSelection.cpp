@@ -3,6 +3,8 @@
 #include "app/Log.h"
 #include "editor/EditorOptions.h"
 #include "levelmodel/MapEditor.h"
+#include "media/AnimSurface.h"
+#include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/SlingShotTrap.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -435,4 +438,51 @@ void StoreSelectionText(MapEditor& editor)
 {
     for (MapObject* object : editor.selection)
         object->CommitState();
+}
+
+namespace {
+
+// A primitive's image name: the held image's own name, else its file name.
+std::string PrimitiveImageName(const MapPrimitive& primitive)
+{
+    if (primitive.Image())
+        if (const char* name = primitive.Image()->GetName())
+            return name;
+    return primitive.fileName;
+}
+
+bool IsLike(const MapObject* model, const MapObject* object)
+{
+    if (const auto* primitive = dynamic_cast<const MapPrimitive*>(model)) {
+        const auto* other = dynamic_cast<const MapPrimitive*>(object);
+        return other && PrimitiveImageName(*other) == PrimitiveImageName(*primitive);
+    }
+    if (dynamic_cast<const MapTrap*>(model)) {
+        const int kind = TrapKindOf(model);
+        if (TrapKindOf(object) != kind)
+            return false;
+        if (kind != BackgroundTrap::kKind)
+            return true;
+        const auto* a = static_cast<const BackgroundTrap*>(static_cast<const MapTrap*>(model)->GetTrap());
+        const auto* b = static_cast<const BackgroundTrap*>(static_cast<const MapTrap*>(object)->GetTrap());
+        return a->back_image == b->back_image;
+    }
+    return dynamic_cast<const MapFlimb*>(model) && dynamic_cast<const MapFlimb*>(object);
+}
+
+} // namespace
+
+bool SelectSimilar(MapEditor& editor)
+{
+    if (editor.selection.size() != 1)
+        return false;
+    const MapObject* model = editor.selection.front();
+    std::vector<MapObject*> similar;
+    for (const MapEditor::ObjectList* list : {&editor.Primitives(), &editor.Traps(), &editor.Flimbs()})
+        for (const auto& object : *list)
+            if (IsLike(model, object.get()))
+                similar.push_back(object.get());
+    editor.selection = std::move(similar);
+    editor.UpdateSelectionBounds();
+    return true;
 }

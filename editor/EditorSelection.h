@@ -56,6 +56,10 @@ void ArrangeSelectionInCircle(MapEditor& editor);
 enum DropDirection : int { kDropDown, kDropUp, kDropRight, kDropLeft };
 bool DropObject(MapEditor& editor, const EditorOptions& options, MapObject* object, int direction,
                 const std::vector<MapObject*>& passThrough);
+// With exactly one object selected, the selection becomes every object like it (primitives
+// of the same image name, traps of the same kind — background layers also of the same image
+// — or every flimb) and true; with any other count, nothing changes and false.
+bool SelectSimilar(MapEditor& editor);
 // Each selected object keeps its current state as the start of its next recorded change.
 void StoreSelectionText(MapEditor& editor);
 

@@ -7,6 +7,8 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/EditorSelection.h"
+#include "editor/EditorServices.h"
 #include "editor/FlimbsInputDialog.h"
 #include "frontend/playback/PlaybackMenu.h"
 #include "game/LevelLoader.h"
@@ -213,8 +215,9 @@ FlimbsWindow3b* OpenEditorTools()
 
 void SelectSimilarHandler(Primitive* /*control*/)
 {
-    // Seam: the selection commands bring "select similar"; until then a log line.
-    WriteLog("Select Similar is not available in this editor yet\n");
+    CloseEditorWindows(0);
+    if (!SelectSimilar(Editor()))
+        ShowEditorMessage("Error", "You must select a single object");
 }
 
 void ResetShadowHandler(Primitive* control)

@@ -1,5 +1,6 @@
 // The editor screen's drawing: the order of its passes, and on a device what it draws where.
 #include "EditorScreenFixture.h"
+#include "editor/LevelEditorHUD.h"
 
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -93,6 +94,9 @@ protected:
         screenH_ = DXManager::screenHeight;
         DXManager::Init(&window_, 1280, 720);
         EditorScreenFixture::SetUp();
+        // The pictures are of the level alone: the HUD's frame and panels would cover it.
+        if (LevelEditorHUD* hud = FindLevelEditorHUD(editor))
+            editor.RemoveChild(hud, true);
     }
     void TearDown() override
     {

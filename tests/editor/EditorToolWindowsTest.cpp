@@ -3,11 +3,18 @@
 
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/EditorSelection.h"
 #include "editor/EditorToolWindows.h"
 #include "gui/CheckBox.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/ListBox.h"
 #include "gui/MessageBox.h"
+#include "levelmodel/MapFlimb.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/MapTrap.h"
+#include "traps/Trap.h"
+#include "traps_flow/BackgroundTrap.h"
+#include "world/Flimb.h"
 #include "tests/support/LevelFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -58,6 +65,67 @@ TEST_F(EditorOptionsWindow, ShadowValuesAreKeptWithinAByte)
     Primitive* dialog = editor.FindChild("Reset shadow");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dynamic_cast<PrimContainer*>(dialog)->FindChild("ebox")->GetText(), "112");
+}
+
+std::vector<EditorSaveMessage> g_similarMessages;
+
+TEST_F(EditorOptionsWindow, SelectSimilarTakesEveryObjectLikeTheSingleSelectedOne)
+{
+    auto primitive = [&](const char* file) {
+        auto object = std::make_unique<MapPrimitive>();
+        object->fileName = file;
+        return editor.AddObject(std::move(object));
+    };
+    auto trap = [&](int kind, const char* image = "") {
+        auto object = std::make_unique<MapTrap>(Trap::Create(kind));
+        if (kind == BackgroundTrap::kKind)
+            static_cast<BackgroundTrap*>(object->GetTrap())->back_image = image;
+        return editor.AddObject(std::move(object));
+    };
+    auto flimb = [&]() {
+        auto record = std::make_unique<Flimb>();
+        record->Init();
+        return editor.AddObject(std::make_unique<MapFlimb>(std::move(record)));
+    };
+    MapObject* rockA = primitive("Graphics\\Terrain\\rock.png");
+    MapObject* slab = primitive("Graphics\\Terrain\\slab.png");
+    MapObject* rockB = primitive("Graphics\\Terrain\\rock.png");
+    MapObject* exitA = trap(22);
+    MapObject* start = trap(21);
+    MapObject* exitB = trap(22);
+    MapObject* skyA = trap(BackgroundTrap::kKind, "Graphics\\Sky\\a.png");
+    MapObject* skyB = trap(BackgroundTrap::kKind, "Graphics\\Sky\\b.png");
+    MapObject* skyA2 = trap(BackgroundTrap::kKind, "Graphics\\Sky\\a.png");
+    MapObject* flimbA = flimb();
+    MapObject* flimbB = flimb();
+    const struct {
+        MapObject* selected;
+        std::vector<MapObject*> expected;
+    } cases[] = {
+        {rockB, {rockA, rockB}},   {slab, {slab}},           {exitA, {exitA, exitB}}, {start, {start}},
+        {skyA2, {skyA, skyA2}},    {skyB, {skyB}},           {flimbB, {flimbA, flimbB}},
+    };
+    for (const auto& c : cases) {
+        editor.selection = {c.selected};
+        EXPECT_TRUE(SelectSimilar(editor));
+        EXPECT_EQ(editor.selection, c.expected);
+    }
+
+    // Through the tools window: any other count keeps the selection and says why.
+    SetEditorMessageSink([](const EditorSaveMessage& message) { g_similarMessages.push_back(message); });
+    g_similarMessages.clear();
+    FlimbsWindow3b* tools = OpenEditorTools();
+    editor.AddChild(tools);
+    for (const std::vector<MapObject*>& selection : {std::vector<MapObject*>{}, std::vector<MapObject*>{rockA, exitA}}) {
+        editor.selection = selection;
+        SelectSimilarHandler(tools->FindChild("select_similar"));
+        EXPECT_EQ(editor.selection, selection);
+    }
+    SetEditorMessageSink(nullptr);
+    ASSERT_EQ(g_similarMessages.size(), 2u);
+    EXPECT_EQ(g_similarMessages[0].title, "Error");
+    EXPECT_EQ(g_similarMessages[0].text, "You must select a single object");
+    editor.selection.clear();
 }
 
 class BackupList : public AssetToolsFixture {
