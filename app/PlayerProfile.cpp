@@ -118,6 +118,7 @@ PlayerProfile& CurrentProfile()
 
 bool PlayerProfile::Load(const std::string& requested)
 {
+    std::lock_guard guard(lock_);
     std::string name = requested;
     if (!IsSafeProfileName(name)) {
         WriteLog("ERROR: refused profile name [%s]\n", requested.c_str());
@@ -160,6 +161,7 @@ bool PlayerProfile::Load(const std::string& requested)
 
 bool PlayerProfile::Save(const std::string& requested, bool byPlayer)
 {
+    std::lock_guard guard(lock_);
     const std::string name = requested.empty() ? name_ : requested;
     if (name.empty() || name == kDefaultName || !doc_)
         return false;
@@ -188,17 +190,20 @@ bool PlayerProfile::Save(const std::string& requested, bool byPlayer)
 
 std::string PlayerProfile::GetPath() const
 {
+    std::lock_guard guard(lock_);
     return "Profiles\\" + name_;
 }
 
 std::string PlayerProfile::AvatarPath() const
 {
+    std::lock_guard guard(lock_);
     const ConsoleParam* avatar = ConsoleParam::Find("avatar");
     return "User\\Avatars\\" + (avatar ? avatar->GetString() : Setting("avatar"));
 }
 
 std::string PlayerProfile::AvatarDataPath() const
 {
+    std::lock_guard guard(lock_);
     const std::string source = ReplaceAll(AvatarPath(), "User\\Avatars", "User\\AvatarsData");
     return ReplaceAll(source, ".jpg", ".flevel");
 }
@@ -210,6 +215,7 @@ xmlNode* PlayerProfile::Section(const char* name, bool create) const
 
 std::string PlayerProfile::Setting(const std::string& tag) const
 {
+    std::lock_guard guard(lock_);
     xmlNode* defaults = ChildElement(XmlRoot(defaults_.get()), "settings", false);
     try {
         return XmlGetTagText(Section("settings", false), tag.c_str(), defaults);
@@ -220,6 +226,7 @@ std::string PlayerProfile::Setting(const std::string& tag) const
 
 void PlayerProfile::SetSetting(const std::string& tag, const std::string& value)
 {
+    std::lock_guard guard(lock_);
     XmlAddChildText(Section("settings", true), tag.c_str(), value);
     if (ConsoleParam* variable = VariableFor(tag))
         variable->SetFromString(value);
@@ -262,6 +269,7 @@ void PlayerProfile::CollectSettings()
 
 void PlayerProfile::LoadDefaults(int sectionMask)
 {
+    std::lock_guard guard(lock_);
     xmlNode* root = XmlRoot(defaults_.get());
     if (!root) {
         WriteLog("Critical Error: profile_defaults.xml missing\n");
@@ -326,6 +334,7 @@ void PlayerProfile::CollectBindings()
 
 void PlayerProfile::LoadBindings(std::map<std::string, std::string>& fields) const
 {
+    std::lock_guard guard(lock_);
     for (const BindingEntry& entry : GetBindingStore().Entries())
         for (int i = 0; i < 2; ++i)
             fields[StringPrintf("%s_%d", entry.action.c_str(), i)] = entry.keyNames[i];
@@ -333,6 +342,7 @@ void PlayerProfile::LoadBindings(std::map<std::string, std::string>& fields) con
 
 void PlayerProfile::SaveBindings(const std::map<std::string, std::string>& fields)
 {
+    std::lock_guard guard(lock_);
     WriteLog("Saving bindings..");
     BindingStore& store = GetBindingStore();
     for (const BindingEntry& constEntry : store.Entries()) {
@@ -348,6 +358,7 @@ void PlayerProfile::SaveBindings(const std::map<std::string, std::string>& field
 
 void PlayerProfile::SetAccount(const std::string& user, const std::string& passwordMd5)
 {
+    std::lock_guard guard(lock_);
     xmlNode* account = Section("account", true);
     XmlAddChildText(account, "username", user);
     XmlAddChildText(account, "password", passwordMd5);
@@ -359,11 +370,13 @@ void PlayerProfile::SetAccount(const std::string& user, const std::string& passw
 
 std::string PlayerProfile::AccountUser() const
 {
+    std::lock_guard guard(lock_);
     return XmlNodeText(XmlGetChild(XmlChildren(Section("account", false)), "username"));
 }
 
 std::string PlayerProfile::AccountPassword() const
 {
+    std::lock_guard guard(lock_);
     return XmlNodeText(XmlGetChild(XmlChildren(Section("account", false)), "password"));
 }
 
@@ -383,6 +396,7 @@ xmlNode* PlayerProfile::LevelNode(const std::string& levelFile, bool create)
 
 std::unique_ptr<LevelStats> PlayerProfile::GetLevelStatsNode(const std::string& levelFile, bool create)
 {
+    std::lock_guard guard(lock_);
     xmlNode* node = LevelNode(levelFile, create);
     if (!node)
         return nullptr;
@@ -398,6 +412,7 @@ std::unique_ptr<LevelStats> PlayerProfile::GetLevelStatsNode(const std::string& 
 
 void PlayerProfile::StoreLevelStats(const LevelStats& stats)
 {
+    std::lock_guard guard(lock_);
     xmlNode* node = LevelNode(stats.fileName, true);
     XmlSetAttrInt(node, "nAttempts", stats.nAttempts);
     XmlSetAttrInt(node, "nPasses", stats.nPasses);
@@ -408,6 +423,7 @@ void PlayerProfile::StoreLevelStats(const LevelStats& stats)
 
 void PlayerProfile::RecordSession(LevelStats& stats, const SessionRecord& session)
 {
+    std::lock_guard guard(lock_);
     ++stats.nAttempts;
     if (session.passed)
         ++stats.nPasses;
@@ -425,6 +441,7 @@ void PlayerProfile::RecordSession(LevelStats& stats, const SessionRecord& sessio
 
 std::vector<SessionRecord> PlayerProfile::Sessions(const std::string& levelFile)
 {
+    std::lock_guard guard(lock_);
     std::vector<SessionRecord> sessions;
     xmlNode* level = LevelNode(levelFile, false);
     for (xmlNode* s = XmlGetChild(XmlChildren(level), "session"); s; s = XmlGetChild(XmlNext(s), "session")) {
@@ -444,6 +461,7 @@ std::vector<SessionRecord> PlayerProfile::Sessions(const std::string& levelFile)
 
 void PlayerProfile::ResetLevelStats(LevelStats& stats)
 {
+    std::lock_guard guard(lock_);
     xmlNode* level = LevelNode(stats.fileName, false);
     if (!level)
         return;
@@ -455,6 +473,7 @@ void PlayerProfile::ResetLevelStats(LevelStats& stats)
 
 void PlayerProfile::GetSkillLevel(const LevelStats& stats, bool beaten[3])
 {
+    std::lock_guard guard(lock_);
     beaten[0] = beaten[1] = beaten[2] = false;
     xmlNode* level = LevelNode(stats.fileName, false);
     for (xmlNode* s = XmlGetChild(XmlChildren(level), "skill_level"); s; s = XmlGetChild(XmlNext(s), "skill_level")) {
@@ -466,6 +485,7 @@ void PlayerProfile::GetSkillLevel(const LevelStats& stats, bool beaten[3])
 
 void PlayerProfile::SaveSkillLevel(const LevelStats& stats, int level)
 {
+    std::lock_guard guard(lock_);
     bool beaten[3];
     GetSkillLevel(stats, beaten);
     if (level < 0 || level > 2 || beaten[level])
@@ -476,6 +496,7 @@ void PlayerProfile::SaveSkillLevel(const LevelStats& stats, int level)
 
 int PlayerProfile::CountLevelsWithSkill(int level) const
 {
+    std::lock_guard guard(lock_);
     int count = 0;
     xmlNode* stats = Section("singleplayer_stats", false);
     for (xmlNode* n = XmlGetChild(XmlChildren(stats), "level"); n; n = XmlGetChild(XmlNext(n), "level"))
@@ -489,6 +510,7 @@ int PlayerProfile::CountLevelsWithSkill(int level) const
 
 std::vector<BestStat> PlayerProfile::ReadBestStats(const std::string& levelFile)
 {
+    std::lock_guard guard(lock_);
     std::vector<BestStat> stats;
     xmlNode* best = XmlGetChild(XmlChildren(LevelNode(levelFile, false)), "best-stats");
     for (xmlNode* s = XmlGetChild(XmlChildren(best), "stat"); s; s = XmlGetChild(XmlNext(s), "stat"))
@@ -498,6 +520,7 @@ std::vector<BestStat> PlayerProfile::ReadBestStats(const std::string& levelFile)
 
 void PlayerProfile::WriteBestStats(const std::string& levelFile, const std::vector<BestStat>& stats)
 {
+    std::lock_guard guard(lock_);
     xmlNode* level = LevelNode(levelFile, true);
     if (xmlNode* old = XmlGetChild(XmlChildren(level), "best-stats")) {
         XmlRemoveNode(old);
@@ -512,6 +535,7 @@ void PlayerProfile::WriteBestStats(const std::string& levelFile, const std::vect
 
 SingleplayerTotals PlayerProfile::LoadSingleplayerTotals() const
 {
+    std::lock_guard guard(lock_);
     const xmlNode* stats = Section("singleplayer_stats", false);
     return SingleplayerTotals{AttrInt(stats, "qdots_total", 0), AttrInt(stats, "medallion_total", 0),
                               AttrInt(stats, "points_total", 0), AttrInt(stats, "playtime_total", 0)};
@@ -519,6 +543,7 @@ SingleplayerTotals PlayerProfile::LoadSingleplayerTotals() const
 
 void PlayerProfile::SetSingleplayerTotals(const SingleplayerTotals& totals)
 {
+    std::lock_guard guard(lock_);
     xmlNode* stats = Section("singleplayer_stats", true);
     XmlSetAttrInt(stats, "qdots_total", totals.qdotsTotal);
     XmlSetAttrInt(stats, "medallion_total", totals.medallionTotal);
@@ -528,12 +553,14 @@ void PlayerProfile::SetSingleplayerTotals(const SingleplayerTotals& totals)
 
 bool PlayerProfile::SaveStats()
 {
+    std::lock_guard guard(lock_);
     SetSingleplayerTotals(LoadSingleplayerTotals());
     return Save();
 }
 
 std::array<bool, 8> PlayerProfile::LoadQloopGroup(const std::string& levelFile)
 {
+    std::lock_guard guard(lock_);
     std::array<bool, 8> done{};
     xmlNode* level = LevelNode(levelFile, false);
     const std::string groups = AttrText(XmlGetChild(XmlChildren(level), "qloop"), "groups");
@@ -544,6 +571,7 @@ std::array<bool, 8> PlayerProfile::LoadQloopGroup(const std::string& levelFile)
 
 bool PlayerProfile::SaveQloopGroup(const std::string& levelFile, int group)
 {
+    std::lock_guard guard(lock_);
     if (group < 0 || group >= 8)
         return false;
     std::array<bool, 8> done = LoadQloopGroup(levelFile);
@@ -561,6 +589,7 @@ bool PlayerProfile::SaveQloopGroup(const std::string& levelFile, int group)
 
 bool PlayerProfile::RemoveQloopRecord(const std::string& levelFile)
 {
+    std::lock_guard guard(lock_);
     if (xmlNode* record = XmlGetChild(XmlChildren(LevelNode(levelFile, false)), "qloop"))
         XmlRemoveNode(record);
     return Save();
@@ -568,6 +597,7 @@ bool PlayerProfile::RemoveQloopRecord(const std::string& levelFile)
 
 bool PlayerProfile::AddBonusItem(const UnlockedBonusItem& item)
 {
+    std::lock_guard guard(lock_);
     if (item.id.empty() || HasBonusItem(item.id))
         return false;
     xmlNode* node = XmlNewChild(Section("bonus", true), "bonus_item");
@@ -579,12 +609,14 @@ bool PlayerProfile::AddBonusItem(const UnlockedBonusItem& item)
 
 void PlayerProfile::ClearBonusItems()
 {
+    std::lock_guard guard(lock_);
     if (xmlNode* bonus = Section("bonus", false))
         XmlRemoveNode(bonus);
 }
 
 bool PlayerProfile::HasBonusItem(const std::string& id) const
 {
+    std::lock_guard guard(lock_);
     xmlNode* bonus = Section("bonus", false);
     for (xmlNode* n = XmlGetChild(XmlChildren(bonus), "bonus_item"); n; n = XmlGetChild(XmlNext(n), "bonus_item"))
         if (AttrText(n, "id") == id)
@@ -594,6 +626,7 @@ bool PlayerProfile::HasBonusItem(const std::string& id) const
 
 std::vector<UnlockedBonusItem> PlayerProfile::LoadBonusItems() const
 {
+    std::lock_guard guard(lock_);
     std::vector<UnlockedBonusItem> items;
     xmlNode* bonus = Section("bonus", false);
     for (xmlNode* n = XmlGetChild(XmlChildren(bonus), "bonus_item"); n; n = XmlGetChild(XmlNext(n), "bonus_item"))
@@ -616,6 +649,7 @@ xmlNode* PlayerProfile::FlimbMasterNode(const std::string& name, bool create)
 
 bool PlayerProfile::GetFlimbMasterProgress(const std::string& name, FlimbMasterProgress& progress) const
 {
+    std::lock_guard guard(lock_);
     xmlNode* node = const_cast<PlayerProfile*>(this)->FlimbMasterNode(name, false);
     progress = FlimbMasterProgress{name, {}, false, false};
     if (!node)
@@ -628,12 +662,14 @@ bool PlayerProfile::GetFlimbMasterProgress(const std::string& name, FlimbMasterP
 
 void PlayerProfile::SetIntroViewed(const std::string& name, bool viewed)
 {
+    std::lock_guard guard(lock_);
     XmlAddChildText(FlimbMasterNode(name, true), "intro_viewed", viewed ? "1" : "0");
     Save();
 }
 
 void PlayerProfile::SaveLastLevelPlayed(const std::string& name, const std::string& levelFile)
 {
+    std::lock_guard guard(lock_);
     XmlAddChildText(FlimbMasterNode(name, true), "last_level_played", levelFile);
     Save();
 }
@@ -641,6 +677,7 @@ void PlayerProfile::SaveLastLevelPlayed(const std::string& name, const std::stri
 std::string PlayerProfile::CheckpointPath(const std::string& levelFile, bool automatic, int slot,
                                           bool levelFileKind) const
 {
+    std::lock_guard guard(lock_);
     // A player's slot is "<level>-<slot>", the automatic one "auto-<level><slot>".
     return GetPath() + "\\Checkpoints\\" + (automatic ? "auto-" : "") + GetFileTitle(levelFile, true) +
            (automatic ? "" : "-") + std::to_string(slot) + (levelFileKind ? ".flevel" : ".flimbs");
@@ -648,6 +685,7 @@ std::string PlayerProfile::CheckpointPath(const std::string& levelFile, bool aut
 
 std::vector<std::string> PlayerProfile::ListCheckpoints(const std::string& levelFile) const
 {
+    std::lock_guard guard(lock_);
     namespace fs = std::filesystem;
     const std::string title = ToLowerAscii(GetFileTitle(levelFile, true));
     std::vector<std::string> names;

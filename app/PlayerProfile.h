@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ std::string FilterProfileName(const std::string& text);
 bool IsSafeProfileName(const std::string& name);
 bool ProfileFileExists(const std::string& name);
 
+// Every operation holds the profile's lock, so that a screen built on a loader thread may
+// read progress while the main thread saves. Root() hands out the document itself: main
+// thread only.
 class PlayerProfile {
 public:
     static constexpr const char* kDefaultName = "default-profile";
@@ -161,6 +165,7 @@ private:
     XmlDocument doc_;
     XmlDocument defaults_;
     bool damaged_ = false;
+    mutable std::recursive_mutex lock_;
 };
 
 // The current profile and its player's name.

@@ -4,6 +4,7 @@
 #include "editor/EditorScreen.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
+#include "editor/MorphLimits.h"
 #include "gui/PrimContainer.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
@@ -113,7 +114,7 @@ void ShowGroupSettings(MapEditor& editor, const EditorScreen& screen, Primitive*
         morphs->SetIntValue(value);
         if (value >= kUnlimitedMorphs)
             morphs->SetReserved(kMorphShownWhenUnlimited);
-        RefreshEditorMorphRow(row);
+        ShowMorphRowValue(row);
     }
 }
 

@@ -18,6 +18,8 @@ PrimContainer* CreatePackageCreatorWindow();
 // While a level started from the editor runs: loads the level being edited back into the
 // editor's map, returns to the editor and answers true. False otherwise.
 bool ReturnToEditorFromTestPlay();
+// Shows the editor's resident "Group Settings" window again, filled from the selected group.
+void OpenGroupSettingsWindow();
 
 // What the editor screen asks of the group settings window: a morph row shown again,
 // without notification. The group settings window installs the handler; until then the

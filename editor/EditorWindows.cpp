@@ -7,6 +7,7 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/GroupSettingsWindow.h"
 #include "editor/LevelEditorHUD.h"
 #include "editor/LevelSettingsWindow.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
@@ -83,7 +84,7 @@ PrimContainer* OpenGameModeOptions(Primitive* control)
         layout.AddControl(std::move(panel), "gamemode_options_panel");
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(0, 0.0f, 0.0f);
+    window->AdjustSize(-1, 0.0f, 0.0f);
     if (control)
         PlaceEditorWindowAtPointer(window);
     editor.AddChild(window);
@@ -129,7 +130,7 @@ PrimContainer* OpenLevelTags()
         add->onClick = [](Primitive*, Button* button) { AddSelectedTag(button); };
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(0, 0.0f, 0.0f);
+    window->AdjustSize(-1, 0.0f, 0.0f);
     window->SetPosition(DesignUnitsX(400.0f), 75.0f);
     editor.AddChild(window);
     return window;
@@ -165,7 +166,13 @@ void BuildEditorWindows(MapEditor& editor)
         settings->highlight = 0;
         editor.AddChild(settings);
     }
-    // Seam: the group settings window joins the resident windows here.
+    if (!FindGroupSettingsWindow(editor)) {
+        GroupSettingsWindow* groups = BuildGroupSettingsWindow(editor);
+        groups->SetPosition(DesignUnitsX(75.0f), 75.0f);
+        groups->visible = 0;
+        groups->highlight = 0;
+        editor.AddChild(groups);
+    }
     if (!FindLevelEditorHUD(editor))
         editor.AddChild(new LevelEditorHUD(editor));
 }
@@ -193,7 +200,7 @@ bool ShowLevelEditorStartMenu()
         back->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
     layout.Finish();
     layout.FitContainer();
-    menu->AdjustSize(0, 0.0f, 0.0f);
+    menu->AdjustSize(-1, 0.0f, 0.0f);
     const float width = menu->GetSizeVirtual().x;
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
     menu->SetPosition(500.0f - width / 2.0f, 330.0f);

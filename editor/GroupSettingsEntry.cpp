@@ -1,17 +1,17 @@
-// The tool bar's way to the "Group Settings" window.
-// Seam: the group settings window replaces this body; until then a resident window of that
-// name is shown when there is one.
-#include "editor/EditorServices.h"
-
 #include "app/Log.h"
+#include "editor/EditorServices.h"
+#include "editor/GroupSettingsWindow.h"
+#include "levelmodel/EditorServices.h"
 #include "levelmodel/MapEditor.h"
 
 void OpenGroupSettingsWindow()
 {
-    if (Primitive* window = Editor().FindChild("Group Settings")) {
-        window->SetVisible(1);
-        window->highlight = 1;
+    GroupSettingsWindow* window = FindGroupSettingsWindow(Editor());
+    if (!window) {
+        WriteLog("The group settings window cannot open: the editor has not built it\n");
         return;
     }
-    WriteLog("The group settings window is not available in this editor\n");
+    window->visible = 1;
+    window->highlight = 1;
+    window->ShowSelectedGroup();
 }

@@ -15,6 +15,15 @@ FlimbsCheckBox::FlimbsCheckBox(const std::string& text, int font)
 
 FlimbsCheckBox::~FlimbsCheckBox() = default;
 
+void FlimbsCheckBox::SetStateImages(const std::string& onFile, const std::string& offFile)
+{
+    on_.Load(kFolder, onFile);
+    off_.Load(kFolder, offFile);
+    const float scale = ScreenImageScale();
+    rect.right = rect.left + off_.DrawnWidth(scale);
+    rect.bottom = rect.top + off_.DrawnHeight(scale);
+}
+
 void FlimbsCheckBox::UpdateAbsolutePosition()
 {
     CheckBox::UpdateAbsolutePosition();

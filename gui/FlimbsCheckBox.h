@@ -20,6 +20,9 @@ public:
     // The rectangle is never lower than the image, so that all of it takes clicks.
     void UpdateAbsolutePosition() override;
 
+    // Other images of the same folder for the two states (variants that only change the look).
+    void SetStateImages(const std::string& onFile, const std::string& offFile);
+
     const SkinImage& OnImage() const { return on_; }
     const SkinImage& OffImage() const { return off_; }
 

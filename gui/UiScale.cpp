@@ -1,6 +1,7 @@
 #include "gui/UiScale.h"
 
 #include "gui/GuiDevice.h"
+#include "media/AnimSurface.h"
 
 #include <cmath>
 
@@ -27,6 +28,21 @@ float ScreenImageScale()
 {
     constexpr float kInverse768 = 0.0013020833721384406f;
     return static_cast<float>(static_cast<double>(GetScreenHeight()) * static_cast<double>(kInverse768));
+}
+
+void ScaleSurfaceToScreen(BaseSurface* surface)
+{
+    if (!surface)
+        return;
+    const float scale = ScreenImageScale();
+    surface->scaleX = scale;
+    surface->scaleY = scale;
+}
+
+void ScaleSurfaceToScreen(AnimSurface* surface)
+{
+    if (surface)
+        ScaleSurfaceToScreen(surface->bitmap);
 }
 
 IntPoint RoundToPoint(float x, float y)

@@ -130,6 +130,8 @@ void MapEditor::ResetSettings()
     lists_.clear();
     if (settingsStore)
         settingsStore->ResetFields();
+    if (groupSettingsStore)
+        groupSettingsStore->ResetFields();
     groups = {};
     for (size_t slot = 0; slot < groups.size(); ++slot)
         groups[slot].slot = static_cast<uint8_t>(slot);
@@ -496,8 +498,11 @@ void MapEditor::FixObjectIds()
 
 void MapEditor::SetFieldText(const std::string& field, const std::string& text)
 {
-    if (!settingsStore || !settingsStore->SetFieldText(field, text))
-        fields_[field] = text;
+    if (settingsStore && settingsStore->SetFieldText(field, text))
+        return;
+    if (groupSettingsStore && groupSettingsStore->SetFieldText(field, text))
+        return;
+    fields_[field] = text;
 }
 
 void MapEditor::SetFieldValue(const std::string& field, int32_t value)
@@ -508,6 +513,8 @@ void MapEditor::SetFieldValue(const std::string& field, int32_t value)
 std::string MapEditor::FieldText(const std::string& field) const
 {
     if (std::string held; settingsStore && settingsStore->FieldText(field, held))
+        return held;
+    if (std::string held; groupSettingsStore && groupSettingsStore->FieldText(field, held))
         return held;
     const auto it = fields_.find(field);
     return it == fields_.end() ? std::string() : it->second;

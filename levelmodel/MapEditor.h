@@ -162,6 +162,9 @@ public:
     std::string path;
     // The level settings window while it exists (it registers and unregisters itself).
     ILevelSettingsStore* settingsStore = nullptr;
+    // The group settings window while it exists: the fields it holds ("default_group"), asked
+    // after the level settings.
+    ILevelSettingsStore* groupSettingsStore = nullptr;
 
 private:
     ObjectList* ListOf(int kind);

@@ -182,10 +182,8 @@ void AnimatedMesh::DrawAt(Device* device, const D3DXMATRIX& world, uint8_t alpha
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
     device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
     device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
     for (Part& p : parts_) {
@@ -194,7 +192,13 @@ void AnimatedMesh::DrawAt(Device* device, const D3DXMATRIX& world, uint8_t alpha
             if (r.AttribId >= p.container->materials.size())
                 continue;
             Texture* texture = p.textures[r.AttribId].get();
-            device->SetRenderState(D3DRS_TEXTUREFACTOR, MaterialColour(p.container->materials[r.AttribId], alpha));
+            const D3DCOLOR factor = MaterialColour(p.container->materials[r.AttribId], alpha);
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+            // An opaque white material changes nothing: the second stage is left out, which
+            // lets the device take its one-stage path (the same pixels).
+            const DWORD factorOp = factor == 0xFFFFFFFFu ? D3DTOP_DISABLE : D3DTOP_MODULATE;
+            device->SetTextureStageState(1, D3DTSS_COLOROP, factorOp);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, factorOp);
             device->SetTexture(0, texture);
             const DWORD op = texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
             device->SetTextureStageState(0, D3DTSS_COLOROP, op);

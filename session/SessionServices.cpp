@@ -23,6 +23,7 @@
 namespace {
 
 PlaybackReturnCallback playbackReturn = nullptr;
+bool readyMarksShown = false;
 
 } // namespace
 
@@ -130,4 +131,14 @@ bool RunPlaybackReturnCallback()
         return false;
     callback();
     return true;
+}
+
+bool IsPlayerReadyMarkOff()
+{
+    return readyMarksShown;
+}
+
+void SetPlayerReadyMarkOff(bool shown)
+{
+    readyMarksShown = shown;
 }

@@ -42,3 +42,8 @@ bool MatchClientRunning();
 // Sends the player's avatar source file to the match when the game client is connected;
 // nothing otherwise.
 void SendAvatarToMatch();
+
+// Whether player lists (the lobby's, the group selector's) add " [OK]" or " [X]" for each
+// player's ready flag; off until the lobby switches it on.
+bool IsPlayerReadyMarkOff();
+void SetPlayerReadyMarkOff(bool shown);

@@ -158,12 +158,18 @@ Primitive* FlimbsPlanetScene::HitTest(int x, int y)
     return answer;
 }
 
+std::string FlimbsPlanetScene::GetCursorName()
+{
+    return hoveredLevel ? "highlight" : PlanetScene::GetCursorName();
+}
+
 Primitive* FlimbsPlanetScene::OnLeftButton(int x, int y, int phase)
 {
-    if (interactive && phase == 2 && hoveredLevel && onLevelClicked) {
+    if (!interactive)
+        return nullptr;
+    if (phase == kPhaseDown && hoveredLevel && onLevelClicked)
         onLevelClicked(hoveredLevel);
-        return this;
-    }
+    // The press on a marker also grabs the globe, as any press on it does.
     return PlanetScene::OnLeftButton(x, y, phase);
 }
 

@@ -36,6 +36,8 @@ public:
     uint8_t MarkerAlpha() const;
 
     Primitive* HitTest(int x, int y) override;
+    // "highlight" over a marker, else the globe's cursor.
+    std::string GetCursorName() override;
     Primitive* OnLeftButton(int x, int y, int phase) override;
     void Update() override;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace gfx::detail {
 namespace {
@@ -12,23 +14,64 @@ int64_t MipFixed16(double v)
     return int64_t(std::clamp(scaled, -1.0e15, 1.0e15));
 }
 
+// (a (256 - f) + b f) >> 8 per channel.
 uint32_t BlendLevels(uint32_t a, uint32_t b, uint32_t f)
 {
-    uint32_t r = 0;
-    for (int k = 0; k < 32; k += 8) {
-        const uint32_t ca = (a >> k) & 255u, cb = (b >> k) & 255u;
-        r |= ((ca * (256 - f) + cb * f) >> 8) << k;
-    }
-    return r;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(short(256 - f)), wb = _mm_set1_epi16(short(f));
+    const __m128i ca = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero);
+    const __m128i cb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(ca, wa), _mm_mullo_epi16(cb, wb));
+    const __m128i r = _mm_srli_epi16(sum, 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
 }
 
-// floor(log2(rho)) for rho > 1 and the fraction rho / 2^floor - 1 in 1/256 steps.
+// floor(log2(rho)) for rho > 1 and the fraction rho / 2^floor - 1 in 1/256 steps, read
+// from the bits of rho (its exponent and the top of its mantissa): exact.
 void SplitFootprint(double rho2, int* level, uint32_t* weight)
 {
-    int e = 0;
-    const double m = std::frexp(std::sqrt(rho2), &e); // rho = m * 2^e, m in [0.5, 1)
-    *level = e - 1;
-    *weight = uint32_t(std::clamp(std::floor((2.0 * m - 1.0) * 256.0), 0.0, 255.0));
+    const double rho = std::sqrt(rho2);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &rho, sizeof bits);
+    *level = int((bits >> 52) & 0x7FF) - 1023;
+    *weight = uint32_t(bits >> 44) & 255u;
+}
+
+// Bilinear taps of one level over a run, as the device's bilinear sampler takes them; the
+// texel pairs inside the level are read here, the rest (edges, addressing) there.
+void MipBilinearRun(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out)
+{
+    const TexelView& v = sampler.view;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i) {
+        const int64_t x = s[i] >> 16, y = t[i] >> 16;
+        if (!(x >= 0 && x < v.width - 1 && y >= 0 && y < v.height - 1)) {
+            FetchArrays(sampler, s + i, t + i, 1, out + i);
+            continue;
+        }
+        const uint32_t fu = uint32_t(s[i] >> 8) & 255u, fv = uint32_t(t[i] >> 8) & 255u;
+        const uint32_t* r0 = v.texels + size_t(y) * v.pitch + x;
+        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
+        const __m128i wu = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fu)), _mm_set1_epi16(short(fu)));
+        a = _mm_mullo_epi16(a, wu);
+        b = _mm_mullo_epi16(b, wu);
+        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        b = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
+        __m128i c = _mm_unpacklo_epi64(a, b);
+        const __m128i wv = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fv)), _mm_set1_epi16(short(fv)));
+        c = _mm_mullo_epi16(c, wv);
+        c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_si128(c, 8)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+}
+
+void FetchLevel(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out)
+{
+    if (sampler.bilinear)
+        MipBilinearRun(sampler, s, t, count, out);
+    else
+        FetchArrays(sampler, s, t, count, out);
 }
 
 // Nearest level: the smallest L with rho^2 < 2^(2L + 1) (lod < L + 0.5).
@@ -80,14 +123,14 @@ void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Samp
             s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
             t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
         }
-        FetchArrays(sampler, s + start, t + start, end - start, out + start);
+        FetchLevel(sampler, s + start, t + start, end - start, out + start);
         if (chain.linear && l >= 0 && l < top) {
             sampler.view = chain.views[l + 1];
             for (int i = start; i < end; ++i) {
                 s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
                 t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
             }
-            FetchArrays(sampler, s + start, t + start, end - start, second + start);
+            FetchLevel(sampler, s + start, t + start, end - start, second + start);
             for (int i = start; i < end; ++i)
                 out[i] = BlendLevels(out[i], second[i], weight[i]);
         }

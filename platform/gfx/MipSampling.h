@@ -7,7 +7,8 @@
 // POINT takes the nearest level, round(lod); LINEAR blends levels floor(lod) and
 // floor(lod) + 1 with the weight rho / 2^floor(lod) - 1 in 1/256 steps. Levels are
 // sampled with the minification sampler's filter. All level choices use exact
-// operations (frexp, comparisons), so the pixels are the same on every machine.
+// operations (the bits of the footprint, comparisons), so the pixels are the same on
+// every machine.
 
 #include "platform/gfx/PixelKernels.h"
 

@@ -258,11 +258,19 @@ TEST_F(LevelSettings, NoTwoControlsOfTheEditorShareAName)
                 continue;
             if (!child->name.empty())
                 ++seen[child->name];
+            // A morph row's parts are found inside their row by key: unique there.
+            if (child->name.rfind("morph_config_", 0) == 0) {
+                std::set<std::string> parts;
+                for (Primitive* part : dynamic_cast<Container<Primitive>*>(child)->CopyChildList())
+                    EXPECT_TRUE(parts.insert(part->name).second) << child->name << " " << part->name;
+                continue;
+            }
             visit(child);
         }
     };
     visit(&editor);
-    for (const char* name : {"LevelName", "add_tag", "add_selected_tag", "tag_list", "gamemode"})
+    for (const char* name : {"LevelName", "add_tag", "add_selected_tag", "tag_list", "gamemode", "GroupSelector",
+                             "default_group", "morph_config_10", "copy_all_groups"})
         EXPECT_EQ(seen[name], 1) << name;
     // Controls only: the skin's own parts ("flimbs_title", "close_button"...) repeat per window.
     const std::set<std::string> skinParts = {"flimbs_title", "close_button", "ANIMATE_POS"};

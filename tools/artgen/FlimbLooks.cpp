@@ -505,6 +505,11 @@ bool DrawPose(cairo_t* cr, const ImageSpec& s, int frame)
     } else if (part == "copy-appear") {
         p.alpha = 0.15 + 0.85 * t;
         after = [&, t] { Sparkles(cr, t, 8, Lighten(colour, 0.6)); };
+    } else if (part == "joy") { // a hop with the arms up
+        p.bottom = 44.0 - 6.0 * std::sin(kPi * t);
+        p.armLeft = p.armRight = 0.5 + 0.25 * wave;
+        p.mouth = 3;
+        p.look = 0.0;
     } else if (part == "copy-land") {
         p.bottom = 44.0 - 2.0 * std::sin(kPi * t);
         p.mouth = 3;

@@ -164,6 +164,8 @@ bool DrawFrame(cairo_t* cr, const ImageSpec& spec, int frame)
         AddCreatureTrapLooks(table);
         AddDeviceTrapLooks(table);
         AddScenicTrapLooks(table);
+        AddPlanetLooks(table);
+        AddGroupLooks(table);
         return table;
     }();
     const auto look = looks.find(spec.look);

@@ -48,6 +48,8 @@ void AddScriptTrapLooks(LookTable& table);
 void AddCreatureTrapLooks(LookTable& table);
 void AddDeviceTrapLooks(LookTable& table);
 void AddScenicTrapLooks(LookTable& table);
+void AddPlanetLooks(LookTable& table);
+void AddGroupLooks(LookTable& table);
 
 // Draws frame `frame` into the frame-sized area at the origin (already clipped). False for
 // an unknown look or a part the look does not have.
