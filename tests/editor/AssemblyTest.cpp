@@ -125,6 +125,8 @@ TEST_F(AssemblyTest, TheFileHoldsTheSelectionFromItsCorner)
     text = std::regex_replace(text, std::regex("hash=\"[^\"]*\""), "hash=\"\"");
     text = std::regex_replace(text, std::regex("<objectID>[0-9]+</objectID>"), "<objectID>N</objectID>");
     text = std::regex_replace(text, std::regex("<(prim_id|target_id|id)>[0-9]+</"), "<$1>N</");
+    // The editor view's zoom is the screen's fit, not the selection's.
+    text = std::regex_replace(text, std::regex("<last_editor_zoom>[^<]*</"), "<last_editor_zoom>Z</");
     const std::string golden = std::string(FLIMBS_SOURCE_DIR) + "/tests/editor/data/assembly-hut.xml";
     if (std::getenv("FLIMBS_UPDATE_GOLDEN"))
         std::ofstream(golden) << text;

@@ -13,10 +13,17 @@
 #include "gui/ComboBox.h"
 #include "gui/FlimbsListBox.h"
 #include "levelmodel/MapPrimitive.h"
+#include "levelmodel/MapTrap.h"
 #include "levelmodel/UndoHistory.h"
 #include "platform/input/ScanCodes.h"
 #include "platform/window/Clipboard.h"
 #include "tests/support/LogCapture.h"
+#include "traps_flow/BackgroundTrap.h"
+#include "traps_flow/ModifyFrameTrap.h"
+#include "traps_flow/SkyTrap.h"
+#include "traps_flow/SoundTrap.h"
+
+#include <functional>
 
 namespace {
 
@@ -196,6 +203,70 @@ TEST_F(EditorChoosers, SoundsOpenThePickerPicturesTheViewer)
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[1].filename, "Sounds\\ChooserSounds\\ping.wav");
     EXPECT_FALSE(chosen[1].animation);
+    CurrentGameHooks().openFileChooser = nullptr;
+}
+
+// Each trap panel's own button, clicked in the editor: the chooser opens at the panel's start
+// folder and the pick lands on the trap (a sprite sheet gives the background its frames).
+TEST_F(EditorChoosers, ThePanelsButtonsReachTheirTraps)
+{
+    InstallEditorFileChooser();
+    editor.Open();
+    WriteGamePng("Graphics\\zzwaves.png", 128, 32);
+    WriteGameFile("Graphics\\zzwaves.xml", "<sprite-sheet rootPath=\"Graphics\" frameWidth=\"32\" frameHeight=\"16\">"
+                                           "<animation name=\"zzwaves\" file=\"zzwaves.png\" fps=\"12\"/></sprite-sheet>");
+    WriteGamePng("Graphics\\zzstill.png", 40, 40);
+    WriteGamePng("Graphics\\Primitives\\Beach\\BackTiles\\zzclouds.png", 64, 64);
+    WriteGameFile("Sounds\\zzping.wav", "RIFF");
+    constexpr int32_t kModifyFrameKind = 41, kSoundKind = 42;
+
+    struct PanelCase {
+        int32_t kind;
+        const char* buttonKey; // the button's key in its panel
+        const char* pick;      // the name picked in the chooser; empty: the sound picker's own row
+        std::function<std::string(Trap&)> chosen;
+    };
+    const PanelCase cases[] = {
+        {kSoundKind, "Set Sound", "", [](Trap& trap) { return dynamic_cast<SoundTrap&>(trap).sound_file; }},
+        {BackgroundTrap::kKind, "Set Image", "zzwaves.png",
+         [](Trap& trap) { return dynamic_cast<BackgroundTrap&>(trap).back_image; }},
+        {SkyTrap::kKind, "setskyimage", "zzclouds.png", [](Trap& trap) { return dynamic_cast<SkyTrap&>(trap).sky_image; }},
+        {kModifyFrameKind, "sim991", "zzstill.png", [](Trap& trap) { return dynamic_cast<ModifyFrameTrap&>(trap).image; }},
+    };
+    const std::string expected[] = {"Sounds\\zzping.wav", "Graphics\\zzwaves.png",
+                                    "Graphics\\Primitives\\Beach\\BackTiles\\zzclouds.png", "Graphics\\zzstill.png"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const PanelCase& test = cases[i];
+        SCOPED_TRACE(test.buttonKey);
+        while (!editor.selection.empty())
+            editor.ToggleSelection(editor.selection.front(), false);
+        auto* placed = static_cast<MapTrap*>(editor.AddObject(std::make_unique<MapTrap>(Trap::Create(test.kind)), true, true));
+        ASSERT_NE(placed, nullptr);
+        ASSERT_NE(placed->GetTrap(), nullptr);
+        std::unique_ptr<Primitive> panel(placed->BuildPropertiesPanel());
+        ASSERT_NE(panel, nullptr);
+        Press(dynamic_cast<PrimContainer*>(panel.get())->FindChild(test.buttonKey));
+        if (test.kind == kSoundKind) {
+            auto* picker = dynamic_cast<FilePicker*>(FindOpenWindow(FilePicker::kWindowName));
+            ASSERT_NE(picker, nullptr) << "sounds open the file picker";
+            EXPECT_EQ(picker->Folders()->CurrentFolder(), "Sounds");
+            Press(picker->FindChild("open"));
+        } else {
+            FlimbsPrimViewer* viewer = OpenPrimViewerInstance();
+            ASSERT_NE(viewer, nullptr) << "pictures open the primitive viewer";
+            viewer->Grid()->SelectByName(test.pick);
+            viewer->Grid()->OnKey(0x80, kKeyEnter, false, kbManager);
+            EXPECT_EQ(viewer->active, 0) << "a pick closes the chooser";
+            Step(16);
+        }
+        EXPECT_EQ(test.chosen(*placed->GetTrap()), expected[i]);
+        if (auto* layer = dynamic_cast<BackgroundTrap*>(placed->GetTrap())) {
+            EXPECT_EQ(layer->animating, 1);
+            EXPECT_EQ(layer->frame_x, 32);
+            EXPECT_EQ(layer->frame_y, 16);
+            EXPECT_EQ(layer->fps, 12);
+        }
+    }
     CurrentGameHooks().openFileChooser = nullptr;
 }
 

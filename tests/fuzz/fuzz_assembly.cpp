@@ -2,6 +2,7 @@
 // assembly (inserted, undone, redone) and are read as a user set.
 #include "FuzzHome.h"
 #include "FuzzStart.h"
+#include "app/MemoryFileManager.h"
 #include "app/UserFolders.h"
 #include "editor/Assemblies.h"
 #include "editor/PrimViewer.h"
