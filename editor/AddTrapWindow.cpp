@@ -81,6 +81,7 @@ AddTrapWindow::AddTrapWindow(IconCheck iconExists)
     tabs_ = new FlimbsTabControl;
     tabs_->SetName("add_contraption_tabs");
     tabs_->SetSize(DesignUnitsX(645.0f), -999.0f);
+    float tallestPage = 0.0f;
     for (const AddTrapTab& tab : AddTrapTabs()) {
         auto* page = new FlimbsWindow3Client;
         page->SetName((std::string("add_contraption_") + tab.name).c_str());
@@ -117,8 +118,11 @@ AddTrapWindow::AddTrapWindow(IconCheck iconExists)
         }
         layout.Finish();
         layout.FitContainer();
+        tallestPage = std::max(tallestPage, page->GetSizeVirtual().y);
         tabs_->AddPage(TranslateText(tab.name), page);
     }
+    // The pages take the control's size below its tabs: it must be as tall as the tallest.
+    tabs_->SetSize(DesignUnitsX(645.0f), ToVirtualY(tabs_->HeaderHeight()) + tallestPage);
     tabs_->SyncTabButtons();
     AddChild(tabs_);
     tabs_->SetPosition(0.0f, 0.0f);

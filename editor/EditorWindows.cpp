@@ -84,7 +84,7 @@ PrimContainer* OpenGameModeOptions(Primitive* control)
         layout.AddControl(std::move(panel), "gamemode_options_panel");
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(-1, 0.0f, 0.0f);
+    window->AdjustSize(3, 0.0f, 0.0f);
     if (control)
         PlaceEditorWindowAtPointer(window);
     editor.AddChild(window);
@@ -130,7 +130,7 @@ PrimContainer* OpenLevelTags()
         add->onClick = [](Primitive*, Button* button) { AddSelectedTag(button); };
     layout.Finish();
     layout.FitContainer();
-    window->AdjustSize(-1, 0.0f, 0.0f);
+    window->AdjustSize(3, 0.0f, 0.0f);
     window->SetPosition(DesignUnitsX(400.0f), 75.0f);
     editor.AddChild(window);
     return window;
@@ -200,7 +200,7 @@ bool ShowLevelEditorStartMenu()
         back->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
     layout.Finish();
     layout.FitContainer();
-    menu->AdjustSize(-1, 0.0f, 0.0f);
+    menu->AdjustSize(3, 0.0f, 0.0f);
     const float width = menu->GetSizeVirtual().x;
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
     menu->SetPosition(500.0f - width / 2.0f, 330.0f);
@@ -231,6 +231,7 @@ bool StartNewLevel()
         settings->ClearChanges();
     HideNewLevelNameControls(editor);
     SetTestedLevel(GetFileTitle(kNewLevelTemplate, true));
+    WriteLog("Level editor: new level from [%s]\n", kNewLevelTemplate);
     TheEditorScreen().CentreViewOn(editor, editor.viewX, editor.viewY, editor.viewZoom);
     OpenWindow(&editor, false);
     WriteLog("Level editor: a new level (%zu primitives, %zu traps, %zu flimbs)\n", editor.Primitives().size(),

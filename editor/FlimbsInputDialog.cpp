@@ -59,7 +59,7 @@ FlimbsInputDialog::FlimbsInputDialog(const std::string& title, const std::string
         };
     layout.Finish();
     layout.FitContainer();
-    AdjustSize(-1, 0.0f, 0.0f);
+    AdjustSize(3, 0.0f, 0.0f);
 }
 
 std::string FlimbsInputDialog::Text() const

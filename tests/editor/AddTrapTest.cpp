@@ -62,6 +62,15 @@ TEST_F(AddTrap, AMissingIconDropsItsKindAndRowsHoldSeven)
         EXPECT_NE(Page(*window, tab), nullptr) << tab;
     EXPECT_EQ(ButtonsOf(Page(*window, "Environment")).back()->commandId, kAddFlimbEntry);
     EXPECT_EQ(window->Tabs()->GetSizeVirtual().x, DesignUnitsX(645.0f));
+    // Each page, sized by the control, still holds its lowest button (a page of no height is
+    // drawn and hit nowhere).
+    for (const char* tab : {"Environment", "Hazards", "Machines", "Logic", "Map"}) {
+        PrimContainer* page = Page(*window, tab);
+        float lowest = 0.0f;
+        for (AnimButton* button : ButtonsOf(page))
+            lowest = std::max(lowest, button->GetPositionVirtual().y + button->GetSizeVirtual().y);
+        EXPECT_GE(page->GetSizeVirtual().y, lowest) << tab;
+    }
 }
 
 TEST_F(AddTrap, TheBackgroundComesWithTheHologramAtTheViewCentreAndUndoTakesItAway)

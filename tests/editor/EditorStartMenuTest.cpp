@@ -5,6 +5,7 @@
 #include "app/UserFolders.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorWindows.h"
+#include "editor/FlimbsInputDialog.h"
 #include "editor/LevelSettingsWindow.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "levelmodel/EditorScreenHook.h"
@@ -37,6 +38,25 @@ TEST_F(EditorStartMenu, ShowsCentredAt330AndLogsItself)
     EXPECT_NE(log.Text().find("Front end: premap_menu"), std::string::npos) << log.Text();
     EXPECT_NE(FindOpenWindow("new_level"), nullptr);
     EXPECT_NE(FindOpenWindow("back_button"), nullptr);
+}
+
+// A window sized on neither axis is drawn and hit nowhere: the start menu and the input
+// dialog take the size of what they hold.
+TEST_F(EditorStartMenu, MenuAndInputDialogAreAsLargeAsTheirButtons)
+{
+    ASSERT_TRUE(EnterLevelEditor());
+    auto* menu = dynamic_cast<FlimbsWindow3*>(FindOpenWindow("premap_menu"));
+    ASSERT_NE(menu, nullptr);
+    FlimbsInputDialog dialog("Name", "Enter a name", "", {});
+    const std::pair<FlimbsWindow3*, Primitive*> cases[] = {{menu, FindOpenWindow("new_level")},
+                                                           {&dialog, dialog.FindChild("ok")}};
+    for (const auto& [window, button] : cases) {
+        ASSERT_NE(button, nullptr) << window->name;
+        const FloatPoint size = window->GetSizeVirtual();
+        EXPECT_GE(size.x, button->GetSizeVirtual().x) << window->name;
+        EXPECT_GT(size.y, window->Title()->GetSizeVirtual().y + button->GetSizeVirtual().y / 2.0f) << window->name;
+        EXPECT_GE(window->Client()->GetSizeVirtual().x, button->GetSizeVirtual().x) << window->name;
+    }
 }
 
 TEST_F(EditorStartMenu, NewOpensTheTemplateWithATitleAndAHiddenFilename)

@@ -845,6 +845,69 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
     EXPECT_EQ(missing.log.find("Level editor: editing"), std::string::npos);
 }
 
+// The level editor reached from the main menu on a real X server: Extras, "Level Editor"
+// (its start menu drawn where it is clicked), "New" opens the editor on the new-level
+// template; F12 leaves the unmodified level for the start menu, whose "Back" leads to the
+// main menu, and its Quit ends the game with exit code 0. The screen is 1024 x 768, so the
+// buttons lie where this test clicks.
+TEST(GameProgram, EditorFromTheMainMenu)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    const auto logCount = [](const std::string& text) {
+        const std::string log = ReadFile(LogFilePath());
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    };
+    // Waits (bounded) until the text is in the log `count` times.
+    const auto logHas = [&](const std::string& text, int count, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (logCount(text) < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return logCount(text) >= count;
+    };
+    const auto clickAt = [](int x, int y) {
+        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
+               " && sleep 0.4 && xdotool click --window \"$w\" 1";
+    };
+    const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
+    bool mainMenu = false, startMenu = false, editing = false, startMenuAgain = false, mainMenuAgain = false,
+         ended = false;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
+            startMenu = mainMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 505)) &&
+                        logHas("Front end: Extra Menu", 1, 10) && OnWindow(d, "sleep 1.5 && " + clickAt(545, 374)) &&
+                        logHas("Front end: premap_menu", 1, 10);
+            editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(466, 315)) &&
+                      logHas("Level editor: new level from [Level\\new.flevel]", 1, 10);
+            startMenuAgain = editing && OnWindow(d, "sleep 1 && " + key("F12")) && logHas("Front end: premap_menu", 2, 10);
+            mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(558, 315)) &&
+                            logHas("Front end: main_menu", 2, 10);
+            ended = mainMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) &&
+                    logHas("Front end: quit_menu", 1, 10) && OnWindow(d, "sleep 1 && " + clickAt(413, 346)) &&
+                    logHas("Front end: Credits, then quit", 1, 10) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
+                    logHas(kShutdownLines.back(), 1, 20);
+        });
+    EXPECT_TRUE(mainMenu) << run.log;
+    EXPECT_TRUE(startMenu) << "Extras and its Level Editor row";
+    EXPECT_TRUE(editing) << "the start menu's New";
+    EXPECT_TRUE(startMenuAgain) << "F12 leaves the editor";
+    EXPECT_TRUE(mainMenuAgain) << "the start menu's Back";
+    EXPECT_TRUE(ended) << "Quit, confirmed, ends the game";
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
+    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
+}
+
 // A checkpoint on a real X server, as a player makes and uses one: "-l s_dm_scenery" (a walk
 // past a checkpoint flag to the exit); the console's "statehash 1" logs the world's hash
 // after each update; Start; the first flimb to pass the flag saves the level's automatic
