@@ -1,4 +1,4 @@
-#include "../gui/DeviceFixture.h"
+#include "PlanetSceneFixture.h"
 
 #include "app/PlayerProfile.h"
 #include "app/StandardFileManager.h"
@@ -32,28 +32,7 @@ void WriteGlobePicture(const std::string& file)
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/" + file, pixels.data(), 1280, 720));
 }
 
-class PlanetMathMarkers : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
-        DeviceFixture::SetUp();
-        manager_->AddMember(std::make_unique<StandardFileManager>(
-            std::vector<StandardFileManager::Root>{{"", std::string(FLIMBS_GAME_DIR)}}));
-        manager_->IndexNames(nullptr, 0, nullptr);
-        StartScreen(320, 240);
-        savedTotals_ = CurrentProfile().LoadSingleplayerTotals();
-        FlimbMasterLevelList::Global().Clear();
-        FlimbMasterLevelList::Global().Load(false);
-    }
-    void TearDown() override
-    {
-        CurrentProfile().SetSingleplayerTotals(savedTotals_);
-        FlimbMasterLevelList::Global().Clear();
-        SetGuiFrameElapsed(0);
-        DeviceFixture::TearDown();
-    }
-    SingleplayerTotals savedTotals_;
-};
+using PlanetMathMarkers = PlanetSceneFixture;
 
 TEST_F(PlanetMathMarkers, SceneLoadsItsBodiesAndFocusesLevels)
 {

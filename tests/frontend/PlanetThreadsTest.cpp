@@ -2,7 +2,7 @@
 // progress into the profile, drawing frames) and is then shown on the main thread. Run
 // under ThreadSanitizer (FLIMBS_THREAD_SANITIZE) this checks that the build only touches
 // what guards itself.
-#include "../gui/DeviceFixture.h"
+#include "PlanetSceneFixture.h"
 
 #include "app/PlayerProfile.h"
 #include "app/StandardFileManager.h"
@@ -19,29 +19,7 @@
 
 namespace {
 
-class PlanetThreads : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
-        DeviceFixture::SetUp();
-        manager_->AddMember(std::make_unique<StandardFileManager>(
-            std::vector<StandardFileManager::Root>{{"", std::string(FLIMBS_GAME_DIR)}}));
-        manager_->IndexNames(nullptr, 0, nullptr);
-        StartScreen(320, 240);
-        savedTotals_ = CurrentProfile().LoadSingleplayerTotals();
-        // The level list is read on the main thread before any loader starts.
-        FlimbMasterLevelList::Global().Clear();
-        FlimbMasterLevelList::Global().Load(false);
-    }
-    void TearDown() override
-    {
-        CurrentProfile().SetSingleplayerTotals(savedTotals_);
-        FlimbMasterLevelList::Global().Clear();
-        SetGuiFrameElapsed(0);
-        DeviceFixture::TearDown();
-    }
-    SingleplayerTotals savedTotals_;
-};
+using PlanetThreads = PlanetSceneFixture;
 
 TEST_F(PlanetThreads, SceneBuiltOnALoaderThreadIsShownOnTheMainThread)
 {
