@@ -38,8 +38,8 @@
 namespace {
 
 HudGame* g_installed = nullptr;
-// Seam: what Insert (a new flimb) and Ctrl (dragging flimbs) do in the editor's test mode
-// comes with its own work; the mode is only switched here.
+// The editor's test mode is switched and announced; nothing defines more for Insert (a new
+// flimb) or Ctrl (dragging flimbs) in it, so the keys keep their usual meaning.
 ConsoleParam g_editorTestMode("editortestmode", ConsoleParamType::Int, "0",
                               "test mode of a level played from the editor (1 on)");
 constexpr int kHudGameMultiverseMode = 4;
