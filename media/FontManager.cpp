@@ -134,8 +134,11 @@ const FontRow& Row(int id)
     return kTable[(id >= 0 && id < kTableRows) ? id : 0];
 }
 
+// The device lock is taken before the fonts' own: a device reset holds it while it tells the
+// fonts, so the other order could deadlock against a font asked for on another thread.
 void Start()
 {
+    const auto deviceLock = DXManager::LockDevice();
     Manager& m = TheManager();
     std::lock_guard<std::mutex> guard(m.lock);
     RegisterOnce(m);
@@ -143,6 +146,7 @@ void Start()
 
 Font* GetFont(int id)
 {
+    const auto deviceLock = DXManager::LockDevice();
     Manager& m = TheManager();
     std::lock_guard<std::mutex> guard(m.lock);
     RegisterOnce(m);
@@ -166,6 +170,7 @@ int FindFontId(const std::string& name)
 void SetLanguage(const std::string& language, std::shared_ptr<TextConversion> conversion)
 {
     ReleaseFonts();
+    const auto deviceLock = DXManager::LockDevice();
     Manager& m = TheManager();
     std::lock_guard<std::mutex> guard(m.lock);
     RegisterOnce(m);
@@ -180,6 +185,7 @@ void SetLanguage(const std::string& language, std::shared_ptr<TextConversion> co
 
 void ReleaseFonts()
 {
+    const auto deviceLock = DXManager::LockDevice();
     Manager& m = TheManager();
     std::lock_guard<std::mutex> guard(m.lock);
     if (m.registered) {
@@ -193,6 +199,7 @@ void ReleaseFonts()
 
 void RecreateConsoleFont()
 {
+    const auto deviceLock = DXManager::LockDevice();
     Manager& m = TheManager();
     std::lock_guard<std::mutex> guard(m.lock);
     m.slots[kConsoleFontId].reset();
