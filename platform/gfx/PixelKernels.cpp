@@ -256,6 +256,24 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         return out;
     }
     if (!sampler.bilinear) {
+        // Nearest texels: where both ends of the span lie inside, every texel between does.
+        const int64_t sLast = s + int64_t(count - 1) * ds, tLast = t + int64_t(count - 1) * dt;
+        const int64_t xa = (s + 0x8000) >> 16, xb = (sLast + 0x8000) >> 16;
+        const int64_t ya = (t + 0x8000) >> 16, yb = (tLast + 0x8000) >> 16;
+        if (std::min(xa, xb) >= 0 && std::max(xa, xb) < v.width && std::min(ya, yb) >= 0
+            && std::max(ya, yb) < v.height) {
+            s += 0x8000;
+            t += 0x8000;
+            if (dt == 0) {
+                const uint32_t* row = v.texels + size_t(ya) * v.pitch;
+                for (int i = 0; i < count; ++i, s += ds)
+                    out[i] = row[s >> 16];
+            } else {
+                for (int i = 0; i < count; ++i, s += ds, t += dt)
+                    out[i] = v.texels[size_t(t >> 16) * v.pitch + size_t(s >> 16)];
+            }
+            return out;
+        }
         for (int i = 0; i < count; ++i, s += ds, t += dt)
             out[i] = PointSample(sampler, s, t);
         return out;

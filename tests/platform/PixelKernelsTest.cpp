@@ -95,6 +95,38 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
     }
 }
 
+TEST(PixelKernels, PointSpansMatchTheDefinitionEverywhere)
+{
+    std::mt19937 random(56);
+    std::vector<uint32_t> texels(40 * 16);
+    for (uint32_t& t : texels)
+        t = random();
+    for (D3DTEXTUREADDRESS mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR}) {
+        Sampler sampler;
+        sampler.addressU = sampler.addressV = mode;
+        sampler.view = {texels.data(), 37, 16, 40};
+        for (int round = 0; round < 3000; ++round) {
+            // Spans inside, crossing an edge or outside, scaled and turned, in both directions.
+            const int64_t s = int64_t(random() % (60 << 16)) - (10 << 16);
+            const int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
+            const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+            const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
+            const int count = 1 + int(random() % 45);
+            std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+            const uint32_t* got = FetchAffine(sampler, s, t, ds, dt, count, out.data());
+            for (int i = 0; i < count; ++i) {
+                const int x = AddressOf(((s + i * ds) + 0x8000) >> 16, 37, mode);
+                const int y = AddressOf(((t + i * dt) + 0x8000) >> 16, 16, mode);
+                ASSERT_EQ(got[i], texels[size_t(y) * 40 + size_t(x)])
+                    << "mode " << mode << " s " << s << " t " << t << " ds " << ds << " dt " << dt << " pixel " << i;
+            }
+            if (got == out.data()) {
+                EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+            }
+        }
+    }
+}
+
 TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSources)
 {
     std::mt19937 random(7);
