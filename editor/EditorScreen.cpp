@@ -344,7 +344,7 @@ void EditorScreen::DrawTrapPass(MapEditor& editor, bool frontPass, bool, const g
     }
 }
 
-void EditorScreen::DrawFlimbs(MapEditor& editor)
+void EditorScreen::DrawFlimbs(MapEditor& editor, const gfx::RECT& clip)
 {
     const uint32_t now = gameClock.Now();
     for (const auto& object : editor.Flimbs()) {
@@ -362,6 +362,16 @@ void EditorScreen::DrawFlimbs(MapEditor& editor)
         float sx = 1.0f, sy = 1.0f;
         object->GetScale(sx, sy);
         const ViewPlacement at = PlaceInView(flimb->x, flimb->y);
+        // Flimbs wholly outside the view's area are not drawn: the farthest corner of the
+        // frame from its hot spot bounds the turned and scaled sprite.
+        const float reachX = static_cast<float>(std::max(std::abs(sprite->hotspotX),
+                                                         std::abs(sprite->frameWidth - sprite->hotspotX)));
+        const float reachY = static_cast<float>(std::max(std::abs(sprite->hotspotY),
+                                                         std::abs(sprite->frameHeight - sprite->hotspotY)));
+        const float reach = (reachX + reachY) * std::max(std::fabs(sx), std::fabs(sy)) * std::fabs(at.scale) + 2.0f;
+        if (at.x + reach < static_cast<float>(clip.left) || at.x - reach > static_cast<float>(clip.right)
+            || at.y + reach < static_cast<float>(clip.top) || at.y - reach > static_cast<float>(clip.bottom))
+            continue;
         const float mirror = flimb->turnSign < 0 ? -1.0f : 1.0f;
         DrawTurnedFrame(sprite, flimb->frame, at.x, at.y, mirror * std::fabs(sx) * at.scale,
                         std::fabs(sy) * at.scale, at.turn, tint);
@@ -527,7 +537,7 @@ void EditorScreen::Draw(MapEditor& editor)
         DrawSky(editor);
     if (options.showTraps)
         DrawTrapPass(editor, true, refill, visible);
-    DrawFlimbs(editor);
+    DrawFlimbs(editor, gfx::RECT{clipLeft, clipTop, clipRight, clipBottom});
     if (options.showPrims)
         DrawPrimitives(editor, refill, visible);
     // The sky and the traps' front layers again, over the primitives.

@@ -119,7 +119,8 @@ private:
     void RefreshVisibleLists(MapEditor& editor, const gfx::RECT& visible);
     void DrawSky(MapEditor& editor);
     void DrawTrapPass(MapEditor& editor, bool frontPass, bool refill, const gfx::RECT& visible);
-    void DrawFlimbs(MapEditor& editor);
+    // clip: the view's area on the screen; flimbs wholly outside it are skipped.
+    void DrawFlimbs(MapEditor& editor, const gfx::RECT& clip);
     void DrawPrimitives(MapEditor& editor, bool refill, const gfx::RECT& visible);
     // `clip`: the screen rectangle (pixels) the level is drawn in.
     void DrawOverlays(MapEditor& editor, const gfx::RECT& clip);

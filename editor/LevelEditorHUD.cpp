@@ -167,10 +167,14 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
     view = editor.FindChild("MOUSEPORT");
 }
 
-LevelEditorHUD::~LevelEditorHUD()
+LevelEditorHUD::~LevelEditorHUD() { DropPreviewIcon(); }
+
+void LevelEditorHUD::DropPreviewIcon()
 {
-    ImageCache::ReleaseImage(previewIcon);
+    if (previewIcon && previewIconGeneration == ImageCache::Generation())
+        ImageCache::ReleaseImage(previewIcon);
     previewIcon = nullptr;
+    previewIconKind = 0;
 }
 
 int LevelEditorHUD::OnKey(int value, int code, bool, IInputDevice&)
@@ -237,6 +241,8 @@ void LevelEditorHUD::Draw()
     MapObject* first = editor_.selection.empty() ? nullptr : editor_.selection.front();
     if (first && first->GetKind() != 0)
         DrawPreview(*first);
+    else
+        DropPreviewIcon();
 }
 
 void LevelEditorHUD::DrawPreview(MapObject& object)
@@ -249,6 +255,8 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const float larger = std::max(std::fabs(image->frameWidth * sx), std::fabs(image->frameHeight * sy));
         return larger > 0.0f ? target / larger : 1.0f;
     };
+    if (object.GetKind() != kMapTrap)
+        DropPreviewIcon();
     switch (object.GetKind()) {
     case kMapPrimitive: {
         auto* prim = dynamic_cast<MapPrimitive*>(&object);
@@ -271,10 +279,15 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const bool ownSprite = trap->kind == kPreviewWaterKind || trap->kind == kPreviewFrozenFlimbKind || trap->kind == kPreviewBackgroundKind;
         const AnimSurface* image = nullptr;
         if (ownSprite) {
+            DropPreviewIcon();
             image = trap->sprite;
         } else {
-            previewIcon = Trap::LoadIcon(trap->kind);
-            previewIconKind = trap->kind;
+            if (previewIconKind != trap->kind || previewIconGeneration != ImageCache::Generation()) {
+                DropPreviewIcon();
+                previewIcon = Trap::LoadIcon(trap->kind);
+                previewIconKind = trap->kind;
+                previewIconGeneration = ImageCache::Generation();
+            }
             image = previewIcon;
         }
         if (image) {
@@ -286,9 +299,6 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
             }
             DrawTurnedFrame(image, 0, centreX, centreY, factor, factor, turn, TintColour(trap->tint));
         }
-        ImageCache::ReleaseImage(previewIcon);
-        previewIcon = nullptr;
-        previewIconKind = 0;
         break;
     }
     case kMapFlimb: {

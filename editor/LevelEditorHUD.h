@@ -45,9 +45,11 @@ public:
     SimpleLabel* objectsLabel = nullptr;
     SimpleLabel* objectLabel = nullptr;
     SimpleLabel* cursorLabel = nullptr;
-    // The icon of the trap previewed in this Draw only; none between frames.
+    // The icon of the previewed trap kind, kept while that kind stays selected (taken in
+    // the image cache's generation previewIconGeneration; none once nothing is previewed).
     AnimSurface* previewIcon = nullptr;
     int32_t previewIconKind = 0;
+    uint64_t previewIconGeneration = 0;
     PrimContainer* lowerPanel = nullptr;
     AnimatePosition* lowerPanelSlider = nullptr;
     Primitive* view = nullptr;
@@ -56,6 +58,8 @@ public:
 
 private:
     void DrawPreview(MapObject& object);
+    // Gives the preview icon back to the image cache (unless a Clear already freed it).
+    void DropPreviewIcon();
 
     MapEditor& editor_;
     bool collapsed_ = false;

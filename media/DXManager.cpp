@@ -581,6 +581,7 @@ void Shutdown()
     ReleaseAll();
     State().deviceObjects.clear();
     State().deviceObjects.shrink_to_fit();
+    State().window = nullptr; // its owner may destroy it now
 }
 
 bool IsDeviceUsable() { return State().deviceUsable; }

@@ -27,6 +27,7 @@ struct Entry {
 
 std::mutex cacheLock;
 std::map<std::string, Entry> entries;
+uint64_t generation = 0; // Clears so far
 
 // A name in a user folder (avatars, the cache) stays where it is; others are graphics.
 std::string GraphicsPath(const std::string& name)
@@ -216,6 +217,13 @@ void Clear()
 {
     std::lock_guard lock(cacheLock);
     entries.clear();
+    ++generation;
+}
+
+uint64_t Generation()
+{
+    std::lock_guard lock(cacheLock);
+    return generation;
 }
 
 } // namespace ImageCache

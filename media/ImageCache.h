@@ -5,6 +5,7 @@
 // "Graphics\default.png". Calls are serialised by the cache's lock.
 #include "media/AnimSurface.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ImageCache {
@@ -27,5 +28,8 @@ int ReferenceCount(const AnimSurface* image);
 size_t CachedImageCount();
 // Frees every cached surface whatever its count (shutdown).
 void Clear();
+// Counts the Clears: a surface taken in an earlier generation is gone and must be neither
+// drawn nor released.
+uint64_t Generation();
 
 } // namespace ImageCache

@@ -8,11 +8,6 @@
 namespace gfx::detail {
 namespace {
 
-int64_t MipFixed16(double v)
-{
-    const double scaled = std::floor(v * 65536.0 + 0.5);
-    return int64_t(std::clamp(scaled, -1.0e15, 1.0e15));
-}
 
 // (a (256 - f) + b f) >> 8 per channel.
 uint32_t BlendLevels(uint32_t a, uint32_t b, uint32_t f)
@@ -120,15 +115,15 @@ void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Samp
         Sampler sampler = l < 0 ? magSampler : minSampler;
         sampler.view = chain.views[std::max(l, 0)];
         for (int i = start; i < end; ++i) {
-            s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
-            t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
+            s[i] = ToFixed16(u[i] * sampler.view.width - 0.5);
+            t[i] = ToFixed16(v[i] * sampler.view.height - 0.5);
         }
         FetchLevel(sampler, s + start, t + start, end - start, out + start);
         if (chain.linear && l >= 0 && l < top) {
             sampler.view = chain.views[l + 1];
             for (int i = start; i < end; ++i) {
-                s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
-                t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
+                s[i] = ToFixed16(u[i] * sampler.view.width - 0.5);
+                t[i] = ToFixed16(v[i] * sampler.view.height - 0.5);
             }
             FetchLevel(sampler, s + start, t + start, end - start, second + start);
             for (int i = start; i < end; ++i)

@@ -172,6 +172,71 @@ BlendKind Classify(const BlendConfig& c)
     return BlendKind::Generic;
 }
 
+// Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
+// only the columns and their weights move. Four pixels a step where their footprints lie
+// inside; the same arithmetic as the one-pixel sample (a weight of 0 keeps a texel as it is).
+void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t* out)
+{
+    const TexelView& v = sampler.view;
+    const int64_t j = t >> 16;
+    const uint32_t fv = uint32_t(t >> 8) & 255u;
+    const uint32_t* r0 = v.texels + size_t(AddressTexel(j, v.height, sampler.addressV)) * v.pitch;
+    const uint32_t* r1 = v.texels + size_t(AddressTexel(j + 1, v.height, sampler.addressV)) * v.pitch;
+    const uint64_t innerW = uint64_t(v.width - 1);
+    const int64_t maskU =
+        sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
+    auto onePixel = [&](int64_t ps) {
+        const int64_t i = ps >> 16;
+        const uint32_t fu = uint32_t(ps >> 8) & 255u;
+        const int x0 = AddressTexel(i, v.width, sampler.addressU), x1 = AddressTexel(i + 1, v.width, sampler.addressU);
+        const uint32_t top = Lerp2(r0[x0], r0[x1], fu);
+        return fv == 0 ? top : Lerp2(top, Lerp2(r1[x0], r1[x1], fu), fv);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all256 = _mm_set1_epi16(256);
+    const __m128i byteMask = _mm_set1_epi32(255);
+    const __m128i wv1 = _mm_set1_epi16(short(fv)), wv0 = _mm_sub_epi16(all256, wv1);
+    // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
+    __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                  int(uint32_t(s + 3 * ds)));
+    const __m128i step4 = _mm_set1_epi32(int(uint32_t(4 * ds)));
+    // Columns a and b (footprints inside) as two pixels' rows of one texture row.
+    auto pair = [&](const uint32_t* row, int64_t a, int64_t b, __m128i w0, __m128i w1) {
+        const __m128i x = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+        const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), w0);
+        const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), w1);
+        return _mm_srli_epi16(_mm_add_epi16(left, right), 8);
+    };
+    auto vertical = [&](__m128i top, __m128i bottom) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
+        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
+        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
+        if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW)
+              & (uint64_t(c3) < innerW))) {
+            for (int k = 0; k < 4; ++k)
+                out[i + k] = onePixel(s + k * ds);
+            continue;
+        }
+        __m128i f = _mm_and_si128(_mm_srli_epi32(sLow, 8), byteMask);
+        f = _mm_packs_epi32(f, f);
+        f = _mm_unpacklo_epi16(f, f);
+        const __m128i wu1a = _mm_unpacklo_epi32(f, f), wu1b = _mm_unpackhi_epi32(f, f);
+        const __m128i wu0a = _mm_sub_epi16(all256, wu1a), wu0b = _mm_sub_epi16(all256, wu1b);
+        __m128i lo = pair(r0, c0, c1, wu0a, wu1a), hi = pair(r0, c2, c3, wu0b, wu1b);
+        if (fv != 0) {
+            lo = vertical(lo, pair(r1, c0, c1, wu0a, wu1a));
+            hi = vertical(hi, pair(r1, c2, c3, wu0b, wu1b));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < count; ++i, s += ds)
+        out[i] = onePixel(s);
+}
+
 } // namespace
 
 const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
@@ -191,8 +256,30 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         return out;
     }
     if (!sampler.bilinear) {
+        // Nearest texels: where both ends of the span lie inside, every texel between does.
+        const int64_t sLast = s + int64_t(count - 1) * ds, tLast = t + int64_t(count - 1) * dt;
+        const int64_t xa = (s + 0x8000) >> 16, xb = (sLast + 0x8000) >> 16;
+        const int64_t ya = (t + 0x8000) >> 16, yb = (tLast + 0x8000) >> 16;
+        if (std::min(xa, xb) >= 0 && std::max(xa, xb) < v.width && std::min(ya, yb) >= 0
+            && std::max(ya, yb) < v.height) {
+            s += 0x8000;
+            t += 0x8000;
+            if (dt == 0) {
+                const uint32_t* row = v.texels + size_t(ya) * v.pitch;
+                for (int i = 0; i < count; ++i, s += ds)
+                    out[i] = row[s >> 16];
+            } else {
+                for (int i = 0; i < count; ++i, s += ds, t += dt)
+                    out[i] = v.texels[size_t(t >> 16) * v.pitch + size_t(s >> 16)];
+            }
+            return out;
+        }
         for (int i = 0; i < count; ++i, s += ds, t += dt)
             out[i] = PointSample(sampler, s, t);
+        return out;
+    }
+    if (dt == 0) {
+        FetchBilinearRow(sampler, s, t, ds, count, out);
         return out;
     }
     // Bilinear: texels whose 2x2 footprint lies inside the texture take the inlined path.

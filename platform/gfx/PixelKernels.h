@@ -22,6 +22,27 @@ inline uint32_t Mul8(uint32_t a, uint32_t b)
     return (x + (x >> 8)) >> 8;
 }
 
+// std::floor without the library call, exact for every double (from 2^52 on, and for NaN
+// and infinities, a double is its own floor).
+inline double FloorExact(double v)
+{
+    if (!(v > -4503599627370496.0 && v < 4503599627370496.0))
+        return v;
+    const double t = double(int64_t(v));
+    return t > v ? t - 1.0 : t;
+}
+
+// round(v * 65536) in 16.16 fixed point, bounded to +-1e15 so that it cannot overflow.
+__attribute__((always_inline)) inline int64_t ToFixed16(double v)
+{
+    const double x = v * 65536.0 + 0.5;
+    if (x > -1.0e15 && x < 1.0e15) {
+        const int64_t i = int64_t(x);
+        return i - int64_t(double(i) > x); // floor
+    }
+    return x >= 1.0e15 ? int64_t(1.0e15) : (x <= -1.0e15 ? -int64_t(1.0e15) : int64_t(FloorExact(x)));
+}
+
 struct Sampler {
     TexelView view;
     bool bilinear = false;

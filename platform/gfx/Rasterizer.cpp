@@ -38,16 +38,10 @@ struct FloorDivStepper {
     }
 };
 
-// Double to 16.16 fixed point, rounded to nearest, bounded so that it cannot overflow.
-inline int64_t ToFixed16(double v)
-{
-    const double scaled = std::floor(v * 65536.0 + 0.5);
-    return int64_t(std::clamp(scaled, -1.0e15, 1.0e15));
-}
 
 inline uint32_t ClampChannel(double v)
 {
-    const double r = std::floor(v + 0.5);
+    const double r = FloorExact(v + 0.5);
     return r <= 0.0 ? 0u : (r >= 255.0 ? 255u : uint32_t(r));
 }
 
@@ -276,8 +270,8 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i]->x) < 1.0e6 && std::fabs(v[i]->y) < 1.0e6))
             return false;
-        X[i] = int64_t(std::floor(v[i]->x * 256.0 + 0.5));
-        Y[i] = int64_t(std::floor(v[i]->y * 256.0 + 0.5));
+        X[i] = int64_t(FloorExact(v[i]->x * 256.0 + 0.5));
+        Y[i] = int64_t(FloorExact(v[i]->y * 256.0 + 0.5));
     }
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
@@ -703,13 +697,13 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
     const double len = major1 - major0;
     if (len == 0.0)
         return;
-    const int start = int(std::floor(major0 + 0.5)), end = int(std::floor(major1 + 0.5));
+    const int start = int(FloorExact(major0 + 0.5)), end = int(FloorExact(major1 + 0.5));
     const int dir = end >= start ? 1 : -1;
     for (int m = start; m != end; m += dir) {
         const double t = std::clamp((double(m) - major0) / len, 0.0, 1.0);
         RasterVertex p;
-        p.x = xMajor ? m : std::floor(a.x + t * dx + 0.5);
-        p.y = xMajor ? std::floor(a.y + t * dy + 0.5) : m;
+        p.x = xMajor ? m : FloorExact(a.x + t * dx + 0.5);
+        p.y = xMajor ? FloorExact(a.y + t * dy + 0.5) : m;
         p.z = a.z + t * (b.z - a.z);
         p.rhw = a.rhw + t * (b.rhw - a.rhw);
         const double wa = a.rhw * (1.0 - t), wb = b.rhw * t, sum = wa + wb;
@@ -726,7 +720,7 @@ void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b)
 
 void Rasterizer::Point(const RasterVertex& p)
 {
-    const int x = int(std::floor(p.x + 0.5)), y = int(std::floor(p.y + 0.5));
+    const int x = int(FloorExact(p.x + 0.5)), y = int(FloorExact(p.y + 0.5));
     const RECT& clip = setup_.clip;
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
         return;

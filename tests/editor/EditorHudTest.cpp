@@ -249,7 +249,7 @@ TEST_F(EditorHud, AFlimbAddedFromTheGroupSettingsClosesTheToolBarsWindows)
 // On the software device, where images load.
 class EditorHudDrawing : public EditorWindowsFixture {};
 
-TEST_F(EditorHudDrawing, ATrapsPreviewIconIsHeldOnlyWhileItIsDrawn)
+TEST_F(EditorHudDrawing, ATrapsPreviewIconIsHeldWhileItsKindStaysSelected)
 {
     editor.Open();
     auto* hud = new LevelEditorHUD(editor);
@@ -263,13 +263,29 @@ TEST_F(EditorHudDrawing, ATrapsPreviewIconIsHeldOnlyWhileItIsDrawn)
     const int references = ImageCache::ReferenceCount(icon);
     for (int frame = 0; frame < 3; ++frame) {
         hud->Draw();
-        EXPECT_EQ(hud->previewIcon, nullptr);
-        EXPECT_EQ(ImageCache::ReferenceCount(icon), references) << frame;
+        EXPECT_EQ(hud->previewIcon, icon) << "one icon kept, not one taken a frame";
+        EXPECT_EQ(ImageCache::ReferenceCount(icon), references + 1) << frame;
     }
     EXPECT_EQ(hud->previewsDrawn, 3u);
+    // Another kind selected: the first icon is given back.
+    auto other = std::make_unique<MapTrap>(Trap::Create(22));
+    other->SetPosition(700, 400);
+    MapObject* second = editor.AddObject(std::move(other));
+    editor.selection.clear();
+    editor.ToggleSelection(second, true);
+    hud->Draw();
+    EXPECT_EQ(ImageCache::ReferenceCount(icon), references);
+    EXPECT_EQ(hud->previewIconKind, 22);
     editor.selection.clear();
     hud->Draw();
-    EXPECT_EQ(hud->previewsDrawn, 3u) << "no preview without a selection";
+    EXPECT_EQ(hud->previewsDrawn, 4u) << "no preview without a selection";
+    EXPECT_EQ(hud->previewIcon, nullptr) << "nothing kept without a selection";
+    editor.ToggleSelection(trap, true);
+    hud->Draw();
+    ASSERT_EQ(hud->previewIcon, icon);
+    EXPECT_EQ(ImageCache::ReferenceCount(icon), references + 1);
+    editor.RemoveChild(hud, true);
+    EXPECT_EQ(ImageCache::ReferenceCount(icon), references) << "the HUD gives its icon back when it goes";
     ImageCache::ReleaseImage(icon);
 }
 

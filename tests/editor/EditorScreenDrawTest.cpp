@@ -12,6 +12,8 @@
 #include "tests/support/RecordingTrap.h"
 #include "traps_flow/SkyTrap.h"
 #include "world/LockedBitmap.h"
+#include "world/Flimb.h"
+#include "levelmodel/MapFlimb.h"
 
 #include <algorithm>
 #include <functional>
@@ -176,6 +178,43 @@ TEST_F(EditorScreenPicture, TheLevelStaysInTheViewAreaUnderTheEditorsWindows)
     EXPECT_GT(inside, 1000u);
     EXPECT_EQ(Pixel(30, 30), 0xFF00FFu);
     EXPECT_NE(Pixel(302, 350), 0u); // the terrain's part inside
+}
+
+TEST_F(EditorScreenPicture, FlimbsReachingIntoTheViewAreaAreDrawnAndOnlyThose)
+{
+    const gfx::RECT area{300, 200, 900, 500};
+    screen().SetViewArea(editor, area);
+    const char* const kSprite = "Graphics\\Terrain\\flimb-square.png";
+    AddShape(kSprite, 40, 40, [](int, int) { return true; });
+    AnimSurface* sprite = ImageCache::GetImage(kSprite);
+    ASSERT_NE(sprite, nullptr);
+    sprite->SetHotspot(20, 20);
+    const auto world = [&](float sx, float sy) {
+        Landscape::CurrentViewScope current(GameLandscape(), editor.view);
+        FloatRect r{sx, sy, sx, sy};
+        Landscape::ScreenRectToWorld(r);
+        return std::make_pair(int(r.left), int(r.top));
+    };
+    const auto place = [&](float sx, float sy) {
+        auto flimb = std::make_unique<Flimb>();
+        flimb->Init();
+        flimb->animation = sprite;
+        flimb->flags = 0; // drawn untinted
+        auto placed = std::make_unique<MapFlimb>(std::move(flimb));
+        const auto [x, y] = world(sx, sy);
+        placed->SetPosition(x, y);
+        editor.AddObject(std::move(placed));
+    };
+    Frame();
+    const size_t before = screen().objectsDrawnLastFrame;
+    place(296.0f, 350.0f); // its hot spot just left of the area, its right part inside
+    place(150.0f, 350.0f); // wholly left of the area
+    place(600.0f, 120.0f); // wholly above
+    Frame();
+    EXPECT_EQ(screen().objectsDrawnLastFrame, before + 1);
+    EXPECT_NE(Pixel(301, 350), 0u) << "the part inside the area is drawn";
+    EXPECT_EQ(Pixel(299, 350), 0u) << "nothing outside the area";
+    ImageCache::ReleaseImage(sprite);
 }
 
 TEST_F(EditorScreenPicture, PrimitivesAreCentredAndTheirTintsAddToTheImage)

@@ -153,6 +153,14 @@ TEST_F(DXManagerTest, ResetTellsDeviceObjectsInRegistrationOrder)
     DXManager::UnregisterDeviceObject(&c);
 }
 
+TEST_F(DXManagerTest, ShutdownForgetsTheWindow)
+{
+    ASSERT_EQ(DXManager::Init(&window_, 64, 48), D3D_OK);
+    EXPECT_EQ(DXManager::GetWindow(), &window_);
+    DXManager::Shutdown();
+    EXPECT_EQ(DXManager::GetWindow(), nullptr) << "a window destroyed after shutdown must not be reached";
+}
+
 TEST_F(DXManagerTest, ANewScreenSizeResizesTheBackBufferAndTheWindow)
 {
     EXPECT_EQ(DXManager::SetScreenSize(800, 600), E_FAIL) << "no device yet";

@@ -18,6 +18,10 @@ int AddressOf(int64_t i, int size, D3DTEXTUREADDRESS mode)
 {
     if (mode == D3DTADDRESS_CLAMP)
         return int(std::clamp<int64_t>(i, 0, size - 1));
+    if (mode == D3DTADDRESS_MIRROR) {
+        const int64_t m = ((i % (2 * size)) + 2 * size) % (2 * size);
+        return int(m < size ? m : 2 * size - 1 - m);
+    }
     return int(((i % size) + size) % size); // wrap
 }
 
@@ -55,15 +59,29 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
     std::vector<uint32_t> texels(40 * 16);
     for (uint32_t& t : texels)
         t = random();
-    for (D3DTEXTUREADDRESS mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP}) {
+    struct Case {
+        D3DTEXTUREADDRESS mode;
+        int width;
+        int64_t far; // added to s: far-off texel positions of a wrapping texture
+    };
+    const Case cases[] = {{D3DTADDRESS_CLAMP, 37, 0},
+                          {D3DTADDRESS_WRAP, 32, 0},
+                          {D3DTADDRESS_WRAP, 32, int64_t(32) << 31},
+                          {D3DTADDRESS_WRAP, 37, 0},
+                          {D3DTADDRESS_MIRROR, 37, 0}};
+    for (const Case& c : cases) {
+        const D3DTEXTUREADDRESS mode = c.mode;
         Sampler sampler;
         sampler.bilinear = true;
         sampler.addressU = sampler.addressV = mode;
-        sampler.view = {texels.data(), mode == D3DTADDRESS_WRAP ? 32 : 37, 16, 40};
+        sampler.view = {texels.data(), c.width, 16, 40};
         for (int round = 0; round < 3000; ++round) {
-            // Spans that start outside, cross the edges, scale up and down, and turn.
-            const int64_t s = int64_t(random() % (60 << 16)) - (10 << 16);
-            const int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
+            // Spans that start outside, cross the edges, scale up and down, and turn; some
+            // rows lie on a texel row (no vertical weight).
+            const int64_t s = c.far + int64_t(random() % (60 << 16)) - (10 << 16);
+            int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
+            if (round % 5 == 0)
+                t &= ~int64_t(0xFFFF);
             const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
             const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
             const int count = 1 + int(random() % 45);
@@ -73,6 +91,38 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
                 ASSERT_EQ(got[i], BilinearDefinition(sampler, s + i * ds, t + i * dt))
                     << "mode " << mode << " s " << s << " t " << t << " ds " << ds << " dt " << dt << " pixel " << i;
             EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+        }
+    }
+}
+
+TEST(PixelKernels, PointSpansMatchTheDefinitionEverywhere)
+{
+    std::mt19937 random(56);
+    std::vector<uint32_t> texels(40 * 16);
+    for (uint32_t& t : texels)
+        t = random();
+    for (D3DTEXTUREADDRESS mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR}) {
+        Sampler sampler;
+        sampler.addressU = sampler.addressV = mode;
+        sampler.view = {texels.data(), 37, 16, 40};
+        for (int round = 0; round < 3000; ++round) {
+            // Spans inside, crossing an edge or outside, scaled and turned, in both directions.
+            const int64_t s = int64_t(random() % (60 << 16)) - (10 << 16);
+            const int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
+            const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+            const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
+            const int count = 1 + int(random() % 45);
+            std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+            const uint32_t* got = FetchAffine(sampler, s, t, ds, dt, count, out.data());
+            for (int i = 0; i < count; ++i) {
+                const int x = AddressOf(((s + i * ds) + 0x8000) >> 16, 37, mode);
+                const int y = AddressOf(((t + i * dt) + 0x8000) >> 16, 16, mode);
+                ASSERT_EQ(got[i], texels[size_t(y) * 40 + size_t(x)])
+                    << "mode " << mode << " s " << s << " t " << t << " ds " << ds << " dt " << dt << " pixel " << i;
+            }
+            if (got == out.data()) {
+                EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+            }
         }
     }
 }
