@@ -7,12 +7,13 @@
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
 #include "gui/ToolTip.h"
+#include "hud/EndOfMatchExpressions.h"
 #include "hud/HudGame.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "media/Surface.h"
 #include "modes/GameStat.h"
-#include "world/AnimationSpec.h"
+#include "world/Groups.h"
 #include "world/Groups.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
 {
     SetName(("EOMGroupStat_" + std::to_string(result.group)).c_str());
     const HudGame& game = CurrentHudGame();
-    const std::string colourName = AnimationSpec::GroupLabel(group_);
+    const std::string colourName = GroupColourName(group_);
     auto* tips = new ToolTip;
     float x = 0.0f;
     if (showGroupPicture) {

@@ -2,6 +2,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
+#include "world/Groups.h"
 
 const std::vector<ExpressionEntry>& ExpressionTable()
 {
@@ -60,4 +61,9 @@ std::string ExpressionPicturePath(const ExpressionEntry& row, const std::string&
     if (const size_t at = name.find("%s"); at != std::string::npos)
         name.replace(at, 2, colourName);
     return kExpressionFolder + name;
+}
+
+std::string GroupColourName(int group)
+{
+    return kGroupNames[group >= 0 && group < kGroupCount ? size_t(group) : 0];
 }

@@ -19,5 +19,7 @@ const std::vector<ExpressionEntry>& ExpressionTable();
 // one of the category's rows, each equally likely (row 0 when the category has none); any
 // other kind row 0.
 int PickExpressionIndex(int kind, int category);
+// The group's colour name ("blue" ...); the first group's for a number outside 0 .. 7.
+std::string GroupColourName(int group);
 // The picture's path for a row and a group colour name (the name is text, never a format).
 std::string ExpressionPicturePath(const ExpressionEntry& row, const std::string& colourName);

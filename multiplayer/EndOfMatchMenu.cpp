@@ -19,7 +19,7 @@
 #include "modes/GameStat.h"
 #include "modes/ModeServices.h"
 #include "session/GameClient.h"
-#include "world/AnimationSpec.h"
+#include "world/Groups.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,7 +59,7 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
 
     const GameController& controller = Controller();
     const ExpressionEntry& row = PickExpression(controller.matchResult, controller.matchResultDetail);
-    auto* picture = new ScreenImage(ExpressionPicturePath(row, AnimationSpec::GroupLabel(LocalColourGroup())));
+    auto* picture = new ScreenImage(ExpressionPicturePath(row, GroupColourName(LocalColourGroup())));
     picture->SetName("EXPRESSION");
     picture->SetPosition(10.0f, 10.0f);
     picture->SetSize(180.0f, 180.0f);
