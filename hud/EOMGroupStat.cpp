@@ -183,7 +183,7 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
         cell->AddChild(value);
         if (rankingCell && group_ == game.LocalGroup()) {
             value->SetName("RANK");
-            auto* throbber = new AnimScreenImage("Graphics\\Menu\\Eom\\throbber.png", 32, 32, 60);
+            auto* throbber = new AnimScreenImage("Graphics\\Common\\throbber.png", 24, 24, 60);
             throbber->SetName("THROBBER");
             throbber->SetPosition(kCellWidth - 34.0f, 24.0f);
             throbber->SetSize(24.0f, 24.0f);

@@ -10,6 +10,7 @@
 #include "gui/MessageBox.h"
 #include "gui/ScreenImage.h"
 #include "gui/StretchGraphicButton.h"
+#include "gui/UiScale.h"
 #include "hud/EOMGroupStat.h"
 #include "hud/EndOfMatchExpressions.h"
 #include "hud/HudActions.h"
@@ -62,11 +63,11 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
     auto* picture = new ScreenImage(ExpressionPicturePath(row, GroupColourName(LocalColourGroup())));
     picture->SetName("EXPRESSION");
     picture->SetPosition(10.0f, 10.0f);
-    picture->SetSize(180.0f, 180.0f);
+    picture->SetSize(DesignUnitsX(144.0f), DesignUnitsY(144.0f));
     frame->AddChild(picture);
     auto* caption = new SimpleLabel(0, 0xFFFFFFFF, kLabelCentre, row.caption);
     caption->SetName("EXPRESSION_CAPTION");
-    caption->SetPosition(10.0f, 196.0f);
+    caption->SetPosition(10.0f, 16.0f + DesignUnitsY(144.0f));
     caption->SetSize(180.0f, 26.0f);
     frame->AddChild(caption);
 
@@ -85,6 +86,7 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
         y += size.y + 6.0f;
         right = std::max(right, 200.0f + size.x);
     }
+    column->SetSize(right - 200.0f, y);
     frame->AddChild(column);
 
     buttons_ = new PrimContainer;
@@ -122,7 +124,8 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
         button->SetSize(widest, 38.0f);
         x += widest + 8.0f;
     }
-    const float rowTop = std::max(y, 232.0f) + 8.0f;
+    buttons_->SetSize(x, 40.0f);
+    const float rowTop = std::max(y, 50.0f + DesignUnitsY(144.0f)) + 8.0f;
     buttons_->SetPosition(10.0f, rowTop);
     frame->AddChild(buttons_);
     auto* fade = new AnimateAlpha(buttons_);

@@ -99,6 +99,9 @@ PrimContainer* BuildMorphsTab()
     selector->SetIntValue(first);
     selector->SetPosition(10.0f, 44.0f);
     tab->AddChild(selector);
+    float width = 0.0f, height = 0.0f;
+    selector->GetSize(&width, &height);
+    selector->SetSize(width, height);
 
     auto* hint = new SimpleLabel(0, 0xff16e126, 0, TranslateText("Adjust the morphs!"));
     hint->SetName("morph_hint");

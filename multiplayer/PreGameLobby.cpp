@@ -358,6 +358,9 @@ GroupMultiMenu::GroupMultiMenu()
     selector_->starFlag = [](const PlayerRecord& player) { return player.admin != 0; };
     selector_->SetPosition(270.0f, 10.0f);
     AddChild(selector_);
+    float width = 0.0f, height = 0.0f;
+    selector_->GetSize(&width, &height);
+    selector_->SetSize(width, height);
 
     auto* hint = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText("Click on a flimb to join a group."));
     hint->SetName("join_hint");
