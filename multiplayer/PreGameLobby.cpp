@@ -262,7 +262,10 @@ MultiPreGameMenu::MultiPreGameMenu()
 MultiPreGameMenu* ShowPreGameMenu()
 {
     auto menu = std::make_unique<MultiPreGameMenu>();
-    return static_cast<MultiPreGameMenu*>(PositionOverHud(std::move(menu), false));
+    auto* shown = static_cast<MultiPreGameMenu*>(PositionOverHud(std::move(menu), false));
+    if (!shown)
+        WriteLog("Lobby: no HUD to show the lobby over\n");
+    return shown;
 }
 
 void OpenOrRebuildLobby()
