@@ -12,7 +12,9 @@
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "media/Surface.h"
+#include "modes/GameMode.h"
 #include "modes/GameStat.h"
+#include "modes/ModeServices.h"
 #include "world/Groups.h"
 #include "world/Groups.h"
 
@@ -194,8 +196,12 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
         if (recordHints) {
             const GameStat* record = int(i) < comparison.compared || i >= best.size() ? &stat : best[i];
             std::string hint = TranslateText("Personal Record") + ": " + record->GetValueText();
-            if (stat.kind == kStatTime)
+            if (stat.kind == kStatTime) {
                 hint = TranslateText("Current Time: ") + stat.GetValueText() + "\n" + hint;
+                GameMode* mode = CurrentGameMode();
+                if (const int penalty = mode ? mode->CountFreeze() : 0; penalty > 0)
+                    hint += "\n" + TranslateText("Freeze Penalty: ") + std::to_string(penalty) + " seconds";
+            }
             tips->SetTip(cell, hint);
         }
         AddChild(cell);
