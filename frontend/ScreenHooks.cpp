@@ -13,6 +13,7 @@
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"
 #include "media/MovieRecording.h"
+#include "multiplayer/PreGameLobby.h"
 #include "session/SessionHooks.h"
 
 #include <memory>
@@ -80,7 +81,6 @@ void InstallScreenHooks()
     InstallEditorFileChooser();
     SessionScreenHooks session;
     session.showFrontEnd = ShowFrontEnd;
-    SetSessionScreenHooks(std::move(session));
 
     HudScreenHooks hud;
     hud.showFrontEnd = ShowFrontEnd;
@@ -91,6 +91,8 @@ void InstallScreenHooks()
         return std::make_unique<LevelChooserPanel>(category);
     };
     hud.returnToEditor = [] { ReturnToEditorFromTestPlay(); };
+    InstallMultiplayerScreenHooks(session, hud);
+    SetSessionScreenHooks(std::move(session));
     SetHudScreenHooks(std::move(hud));
 
     MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });

@@ -82,7 +82,7 @@ int32_t GameController::CountPlayers(int32_t team, bool withSpectators) const
 
 bool GameController::AreAllPlayersReady() const
 {
-    return std::all_of(players.begin(), players.end(), [](const auto& p) { return !p || p->ready; });
+    return std::all_of(players.begin(), players.end(), [](const auto& p) { return !p || p->loaded; });
 }
 
 void GameController::ClearPlayers()
@@ -283,7 +283,10 @@ int32_t GetNthTeamWithPlayers(int8_t n)
 
 void ClearReadyFlags()
 {
-    ForEachPlayer([](PlayerRecord& player) { player.ready = 0; });
+    ForEachPlayer([](PlayerRecord& player) {
+        player.ready = 0;
+        player.loaded = 0;
+    });
 }
 
 void ReleasePlayerAvatars()

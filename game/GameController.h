@@ -60,6 +60,7 @@ struct PlayerRecord {
     uint8_t team = 0;
     uint8_t spectator = 0;
     uint8_t admin = 0;
+    uint8_t allowAdmin = 0; // agrees to be made the match admin
     uint32_t ownFlimbId = 0; // the flimb the player is, in modes that give each player one
     AnimSurface* avatar = nullptr; // cached; one image-cache reference while set
 
@@ -146,7 +147,7 @@ public:
     PlayerRecord* FindPlayer(uint8_t playerId) const;
     // Players of the team (any team for -1); spectators only when asked.
     int32_t CountPlayers(int32_t team, bool withSpectators) const;
-    // True when every player is ready (true for none).
+    // True when every player has loaded the level (true for none).
     bool AreAllPlayersReady() const;
     void ClearPlayers();
     // Makes the player the match admin, tells the message log and refreshes the HUD and

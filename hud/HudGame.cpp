@@ -7,6 +7,7 @@
 #include "game/GameController.h"
 #include "gui/MessageBox.h"
 #include "gui/PrimContainer.h"
+#include "hud/EndOfMatchExpressions.h"
 #include "hud/HudActions.h"
 #include "hud/HudHooks.h"
 #include "media/KBManager.h"
@@ -175,11 +176,11 @@ std::string HudGame::BossShieldImage() const
     return boss ? boss->hudShield : std::string();
 }
 
-ExpressionRow HudGame::PickExpression(int, int) const
+// The end-of-match table's row for the controller's outcome kind and the given category.
+ExpressionRow HudGame::PickExpression(int, int detail) const
 {
-    // Seam: the multiplayer end-of-match screen's expression table; the outcome alone until then.
-    const bool won = Controller().matchResult == 6 || Controller().matchResult == 1;
-    return won ? ExpressionRow{"Well done!", "happy_%s.png"} : ExpressionRow{"Not this time", "sad_%s.png"};
+    const ExpressionEntry& row = ExpressionTable()[size_t(PickExpressionIndex(Controller().matchResult, detail))];
+    return ExpressionRow{row.caption, row.picture};
 }
 
 

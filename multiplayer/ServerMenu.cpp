@@ -19,6 +19,10 @@
 #include "multiplayer/MultiplayerServices.h"
 #include "multiplayer/MultiplayerSessions.h"
 #include "session/GameSessions.h"
+#include "modes/ModeServices.h"
+#include "net/WebStats.h"
+#include "session/GameClient.h"
+#include "session/GameServer.h"
 #include "session/SessionConsole.h"
 
 #include <cstdlib>
@@ -242,7 +246,11 @@ bool OnStatsMatchChanged(bool checked)
         return false;
     }
     SetIntVariable("statsmatch", 1);
-    // Seam: the player statistics and the mode's state for a waiting match are sent by the
-    // pre-game lobby, whose check box calls this.
+    // A match waiting in its lobby: the host checks every account and the mode's state goes out.
+    if (GameServer* server = CurrentServer(); server && server->State() == GameServer::kLobby) {
+        GlobalWebStats().ValidateAllPlayers();
+        if (GameClient* client = CurrentClient(); client && client->HasStream())
+            client->SendGameModeState(ModeStateDocument());
+    }
     return true;
 }

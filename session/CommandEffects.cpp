@@ -343,7 +343,7 @@ void NewPlayer(const uint8_t* r)
         break;
     case 5:
         if (PlayerRecord* player = FindPlayer(id))
-            player->ready = r[59] ? 1 : 0;
+            player->allowAdmin = r[59] ? 1 : 0;
         break;
     default: {
         PlayerRecord& player = FindOrAddPlayer(id);
@@ -454,9 +454,12 @@ void NetResult(const uint8_t* r)
             WriteLog("Login Fail: FLIMBSTATS Authentication Failed.\n");
         break;
     case kNrWaitForPlayers:
-        if (!CommandState().waiting)
+        if (!CommandState().waiting) {
             for (const auto& p : Controller().players)
                 p->loaded = 0;
+            if (LevelKind() == 1 && CommandState().sessionKind == kSessionLive)
+                ShowPreGameLobby();
+        }
         break;
     case kNrContinueGame:
         WriteLog("Continue Game\n");
@@ -595,6 +598,9 @@ void FinishLevelLoad(bool startLevel)
     }
     if (kind == 1 && startLevel) {
         SessionGame().StartLevel();
+    } else if (kind == 1) {
+        if (state.sessionKind == kSessionLive)
+            ShowPreGameLobby();
     } else if (kind == 0) {
         // A level that has not begun waits for the player's Start in its intro (when the HUD
         // shows one); a match under way (a checkpoint) goes on at once.
@@ -798,8 +804,9 @@ int ExecuteCommand(const uint8_t* record)
     case kCmdKeyChange:
         return 0;
     case kCmdActionSelect:
+        // The count becomes the group's budget of that action (199 unlimited, 200 off).
         if (record[6] < kActionCount && record[8] < 8)
-            CommandState().actionSelected[record[8]][record[6]] = record[7];
+            Controller().groups[record[8]].uses[record[6]] = record[7];
         return 0;
     case kCmdNetBash: {
         const NetBashArgs args = ReadNetBash(record);

@@ -130,11 +130,7 @@ int PlayedLevelKind()
 
 // ---- The command state --------------------------------------------------------------------
 
-ClientCommandState::ClientCommandState()
-{
-    for (auto& group : actionSelected)
-        group.fill(1);
-}
+ClientCommandState::ClientCommandState() = default;
 ClientCommandState::~ClientCommandState() = default;
 
 void ClientCommandState::Clear()
@@ -159,8 +155,6 @@ void ClientCommandState::Clear()
     sessionId = {};
     battleSkill = 0;
     rejoin = {};
-    for (auto& group : actionSelected)
-        group.fill(1);
 }
 
 void ClientCommandState::ClearForLevel()
@@ -168,8 +162,6 @@ void ClientCommandState::ClearForLevel()
     checkpoint = false;
     halfUpdate = false;
     lastPlaybackUpdate = acknowledgedUpdate = 0;
-    for (auto& group : actionSelected)
-        group.fill(1);
 }
 
 ClientCommandState& CommandState()

@@ -275,9 +275,12 @@ void GameClient::PumpConnections()
         direct->UpdateDirect();
 }
 
-void GameClient::SendActionSelect(uint8_t action, uint8_t on, uint8_t group)
+void GameClient::SendActionSelect(uint8_t action, uint8_t count, uint8_t group)
 {
-    Send(MakeActionSelect(action, on, group));
+    const PlayerRecord* local = Controller().localPlayer;
+    if (!local || !local->admin)
+        return;
+    Send(MakeActionSelect(action, count, group));
 }
 
 void GameClient::SendNetBash(const NetBashArgs& args)
@@ -340,7 +343,12 @@ void GameClient::SendUpdateGroup(int group)
         for (uint8_t g = 0; g < 8; ++g)
             if (g != own && Controller().groups[g].inUse)
                 Send(MakeUpdateGroup(g));
-    // Seam: the lobby's flag that also ends the turns of the groups without players.
+    // "All groups" keeps the groups nobody plays in the match: their turns end too.
+    if (allGroupsActive)
+        for (uint8_t g = 0; g < 8; ++g)
+            if (g != own && Controller().groups[g].inUse && Controller().CountPlayers(g, false) == 0 &&
+                CurrentGameModeIndex() != kLoopModeIndex)
+                Send(MakeUpdateGroup(g));
 }
 
 void GameClient::SendSetHostVariable(uint8_t variable, int32_t value)

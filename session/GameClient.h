@@ -57,7 +57,11 @@ public:
     void SendHighlight(int16_t flimbId) override;
     void SendHighlight(int16_t flimbId, bool on);
     void SendUsername();
+    // NEWPLAYER with a sub-code: 5 the player allows being made admin (the flag), 4 makes
+    // the player admin, 0 removes it from the match.
     void SendNewPlayer(uint8_t player, uint8_t kind, uint8_t ready);
+    void SendMakeAdmin(uint8_t player) { SendNewPlayer(player, 4, 0); }
+    void SendKickPlayer(uint8_t player) { SendNewPlayer(player, 0, 0); }
     // GAMEDATA with the level's name (at most 99 bytes; longer names are refused, logged).
     void SendGameData(const std::string& levelName) override;
     void SendNetResult(uint32_t code, uint32_t value = 0);
@@ -74,7 +78,9 @@ public:
     ClientAgent* WorldServerAgent() { return worldServerAgent_.get(); }
     PseudoTcpClientAgent* DirectAgent();
     void PumpConnections() override;
-    void SendActionSelect(uint8_t action, uint8_t on, uint8_t group);
+    // A group's budget of an action (count 0..99, 199 unlimited, 200 off); only the match
+    // admin sends it.
+    void SendActionSelect(uint8_t action, uint8_t count, uint8_t group);
     void SendNetBash(const NetBashArgs& args);
     void SendTrapState(const Trap& trap, uint8_t activate, int32_t flimbId) override;
     // The view's dig tool and the stamp overlay: the point travels in the record's two

@@ -22,6 +22,7 @@
 #include "net/WebStats.h"
 #include "session/GameClient.h"
 #include "session/GameServer.h"
+#include "session/SessionHooks.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
 
@@ -209,11 +210,12 @@ public:
         modifier->deleteWhenClosed = 0;
         hud->AddChild(modifier);
     }
-    // Seam: MultiplayerEndOfMatchMenu.
+    // The multiplayer end-of-match screen; without one the result goes to the log.
     void ShowEndOfMatchScreen(std::vector<GroupStats> table) override
     {
         WriteLog("End of match: %d result rows\n", int(table.size()));
         PlayEffect(19);
+        ShowMultiplayerEndOfMatch(table);
     }
     // The HUD shows them one after another; without the HUD they go to the log.
     void QueueEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups) override

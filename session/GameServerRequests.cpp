@@ -38,6 +38,16 @@
 using namespace netfield;
 using namespace server;
 
+namespace {
+
+// A type may be ordered while its group's budget is 1 .. 199 (200: switched off).
+bool TypeBudgetOpen(uint8_t uses)
+{
+    return uses >= 1 && uses <= kUnlimitedUses;
+}
+
+} // namespace
+
 // ---- Requests -----------------------------------------------------------------------------
 
 std::string GameServer::ClientLabel(int client) const
@@ -240,7 +250,7 @@ bool GameServer::HandleTypeChange(int client)
     const PlayerRecord* player = FindPlayer(client);
     const uint8_t type = r[8];
     const bool allowed = player && (flimb->group == player->group || GodModeSetting()) && flimb->group < 8 &&
-                         type < kActionCount && CommandState().actionSelected[flimb->group][type];
+                         type < kActionCount && TypeBudgetOpen(Controller().groups[flimb->group].uses[type]);
     if (!allowed) {
         WriteLogChannel(2, "******Client is hacking*******\n");
         return false;

@@ -71,3 +71,19 @@ void ShowFrontEndMenus()
     if (Screens().showFrontEnd)
         Screens().showFrontEnd();
 }
+
+bool ShowPreGameLobby()
+{
+    if (!Screens().showPreGameMenu)
+        return false;
+    Screens().showPreGameMenu();
+    return true;
+}
+
+bool ShowMultiplayerEndOfMatch(const std::vector<GroupStats>& results)
+{
+    if (!Screens().showEndOfMatch)
+        return false;
+    Screens().showEndOfMatch(results);
+    return true;
+}

@@ -4,9 +4,11 @@
 // empty hook does nothing, so the session also runs alone: in the headless tools' quiet
 // parts and in its own tests.
 #include <functional>
+#include <vector>
 
 class Primitive;
 struct Flimb;
+struct GroupStats;
 
 struct SessionHudHooks {
     // A level was loaded for play in a live session: the in-game HUD opens over it.
@@ -30,6 +32,10 @@ void SetSessionHudHooks(SessionHudHooks hooks);
 struct SessionScreenHooks {
     // The front end's menus, after a session ended or failed.
     std::function<void()> showFrontEnd;
+    // A multiplayer level waits for its match: the pre-game lobby opens (or is rebuilt).
+    std::function<void()> showPreGameMenu;
+    // A multiplayer match ended: its end-of-match screen with the mode's result rows.
+    std::function<void(const std::vector<GroupStats>& results)> showEndOfMatch;
 };
 void SetSessionScreenHooks(SessionScreenHooks hooks);
 
@@ -44,3 +50,6 @@ void RestartLevelForAll();
 void ShowLocalGroup(int group);
 void FocusGameView();
 void ShowFrontEndMenus();
+// False (nothing shown) while the hook is empty.
+bool ShowPreGameLobby();
+bool ShowMultiplayerEndOfMatch(const std::vector<GroupStats>& results);

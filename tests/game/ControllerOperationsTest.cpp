@@ -99,6 +99,9 @@ TEST(ControllerPlayers, AddUpdateFindCountAndRemove)
     EXPECT_FALSE(Controller().AreAllPlayersReady());
     for (auto& player : Controller().players)
         player->ready = 1;
+    EXPECT_FALSE(Controller().AreAllPlayersReady()) << "allowing admin is not having loaded";
+    for (auto& player : Controller().players)
+        player->loaded = 1;
     EXPECT_TRUE(Controller().AreAllPlayersReady());
     ClearReadyFlags();
     EXPECT_FALSE(Controller().AreAllPlayersReady());

@@ -540,3 +540,48 @@ TEST_F(GameClientTest, TheViewsBashTravelsAsNetBashWithThePointMaterialTintAndAf
     EXPECT_FLOAT_EQ(args.rotation, 0.25f);
     EXPECT_EQ(args.flag, 1);
 }
+
+namespace {
+
+// ACTIONSELECT's count is the group's budget of the action, 199 and 200 kept as they are;
+// NEWPLAYER 5 sets the player's consent to be admin and leaves the loading flag alone.
+TEST_F(GameClientTest, ActionSelectSetsTheGroupsBudgetAndAllowAdminHasItsOwnFlag)
+{
+    for (const uint8_t count : {uint8_t(5), uint8_t(0), uint8_t(199), uint8_t(200)}) {
+        stream.Queue(MakeActionSelect(kClob, count, 3));
+        Frame();
+        EXPECT_EQ(Controller().groups[3].uses[kClob], count);
+        EXPECT_EQ(Controller().groups[2].uses[kClob], 0) << "other groups untouched";
+    }
+    stream.Queue(MakeActionSelect(kClob, 7, 8)); // no group 8: refused before it is run
+    Frame();
+
+    PlayerRecord& local = Local(2);
+    local.loaded = 1;
+    stream.Queue(MakeNewPlayer(2, 5, 0, "", 1, 0));
+    Frame();
+    EXPECT_EQ(local.allowAdmin, 1);
+    EXPECT_TRUE(Controller().AreAllPlayersReady());
+    stream.Queue(MakeNewPlayer(2, 5, 0, "", 0, 0));
+    Frame();
+    EXPECT_EQ(local.allowAdmin, 0);
+    EXPECT_TRUE(Controller().AreAllPlayersReady()) << "unticking Allow Admin does not block the start";
+}
+
+TEST_F(GameClientTest, OnlyTheAdminSendsActionSelect)
+{
+    PlayerRecord& local = Local(1);
+    client.SendActionSelect(kClob, 5, 0);
+    EXPECT_TRUE(Sent(kCmdActionSelect).empty());
+    local.admin = 1;
+    client.SendActionSelect(kClob, 5, 2);
+    ASSERT_EQ(Sent(kCmdActionSelect).size(), 1u);
+    const RecordBytes r = Sent(kCmdActionSelect)[0];
+    EXPECT_EQ(r[6], kClob);
+    EXPECT_EQ(r[7], 5);
+    EXPECT_EQ(r[8], 2);
+    EXPECT_EQ(r[9], 0);
+    EXPECT_EQ(GetU32(r.data(), 12), 0u);
+}
+
+} // namespace

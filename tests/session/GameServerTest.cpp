@@ -120,6 +120,35 @@ TEST_F(GameServerTest, OnlyTheAdminSetsHostVariables)
     EXPECT_EQ(GetU32(other.Of(kCmdSetHostVariable)[0].data(), 12), 33u);
 }
 
+// A type change is passed on while the group's budget of the type is 1 .. 199.
+TEST_F(GameServerTest, TypeChangesFollowTheGroupsBudget)
+{
+    BareSessionClient& host = Join();
+    BareSessionClient& other = Join();
+    for (uint8_t id : {uint8_t(0), uint8_t(1)}) {
+        auto& player = Controller().players.emplace_back(std::make_unique<PlayerRecord>());
+        player->id = id;
+        player->group = 0;
+    }
+    ASSERT_NE(AddFlimb(50, 50, 7, 0, kWalk, 0, kFlimbStartEnergy, 0, 1), nullptr);
+    const struct {
+        uint8_t budget;
+        bool passed;
+    } cases[] = {{0, false}, {1, true}, {5, true}, {198, true}, {199, true}, {200, false}};
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        Controller().groups[0].uses[kClob] = c.budget;
+        log.Clear();
+        other.Send(MakeUpdateFlimbType(7, kClob, 0, 0));
+        host.Send(MakeChat("sync", 0, 0, 0));
+        const size_t chats = other.Count(kCmdChat);
+        ASSERT_TRUE(Until([&] { return other.Count(kCmdChat) > chats; }));
+        expected += c.passed ? 1 : 0;
+        EXPECT_EQ(host.Count(kCmdUpdateFlimbType), expected) << int(c.budget);
+        EXPECT_EQ(log.Contains("Client is hacking"), !c.passed) << int(c.budget);
+    }
+}
+
 TEST_F(GameServerTest, TicksFollowTheClockAtMostTwoAtATime)
 {
     server->StartMatch();

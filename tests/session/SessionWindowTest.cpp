@@ -53,7 +53,9 @@ TEST_F(SessionWindowTest, EachSessionLeavesAnotherSessionsClientAlone)
 TEST_F(SessionWindowTest, AStatusTextStopsTheClientsWorkAndIsShownToThePlayer)
 {
     int frontEnds = 0;
-    SetSessionScreenHooks({.showFrontEnd = [&] { ++frontEnds; }});
+    SessionScreenHooks hooks;
+    hooks.showFrontEnd = [&] { ++frontEnds; };
+    SetSessionScreenHooks(std::move(hooks));
     FlimbsGameMultiClient session("127.0.0.1", 9);
     MemoryStream stream;
     session.Client()->AttachStream(&stream);

@@ -6,6 +6,7 @@
 #include "tools/artgen/Paint.h"
 #include "world/Groups.h"
 
+#include <set>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -362,10 +363,18 @@ bool Expression(cairo_t* cr, const ImageSpec& s, int)
         cairo_arc(cr, cx + dx * r, cy - 0.17 * r, r * 0.06, 0, 2 * kPi);
         cairo_fill(cr);
     }
-    if (s.part == "happy")
+    static const std::set<std::string> smiling = {"happy", "win", "awesome", "good_job", "perfect", "practice"};
+    if (s.part == "tie") {
+        cairo_move_to(cr, cx - 0.35 * r, cy + 0.4 * r);
+        cairo_line_to(cr, cx + 0.35 * r, cy + 0.4 * r);
+    } else if (s.part == "absolute_zero") {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy + 0.4 * r, r * 0.16, 0, 2 * kPi);
+    } else if (smiling.count(s.part)) {
         cairo_arc_negative(cr, cx, cy + 0.05 * r, r * 0.45, kPi * 0.85, kPi * 0.15);
-    else
+    } else {
         cairo_arc(cr, cx, cy + 0.6 * r, r * 0.4, kPi * 1.2, kPi * 1.8);
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, r * 0.09);
     cairo_stroke(cr);
