@@ -155,7 +155,8 @@ std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
     panel->AddTextField(TranslateText("FPS"), "fps", "%d", fps, std::string());
     panel->AddButton(TranslateText("Set Background Trap(s)"), "tartrap", [](Primitive*, Button*) {
         CloseEditedPanel();
-        OpenTrapSelectionWindow(&ModifyFrameTrap::OnTargetsSelected);
+        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "q7efa"},
+                                &ModifyFrameTrap::OnTargetsSelected);
     });
     panel->AddButton(TranslateText("Clear Background Trap(s)"), "tarcl", [](Primitive*, Button*) {
         if (auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap()))
