@@ -1,6 +1,8 @@
 #include "traps/PanelEditing.h"
 
+#include "app/LanguageTexts.h"
 #include "gui/EditBox.h"
+#include "gui/FlimbsLayoutEngine.h"
 #include "gui/LayoutEngine.h"
 #include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"
@@ -70,4 +72,10 @@ void RecordEdits(MapObject* first, MapObject* second)
         if (object)
             EditorRecordChange(object, kUndoModified);
     EditorCommitStep();
+}
+
+void AddPanelTip(LayoutPanel& panel, Primitive* control, const char* tip)
+{
+    if (control)
+        panel.Engine().SetTip(control, TranslateText(tip));
 }

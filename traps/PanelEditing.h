@@ -32,6 +32,9 @@ LayoutPanel* OpenPanelOfTrap(const Trap& trap);
 int SelectedPanelRow(const Trap& trap, const char* key);
 // Shows the value in the panel's number box through the format; nothing without the box.
 void ShowPanelNumber(LayoutPanel* panel, const char* key, const char* format, double value);
+class Primitive;
+// The control's tooltip, translated; nothing without the control.
+void AddPanelTip(LayoutPanel& panel, Primitive* control, const char* tip);
 // Records the placed objects as modified and closes the step (one undo step).
 void RecordEdit(MapObject* object);
 void RecordEdits(MapObject* first, MapObject* second);

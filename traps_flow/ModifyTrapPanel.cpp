@@ -129,12 +129,6 @@ void DrawPredicted(const ModifyTrapTrap& owner, const ModifyTarget& record, Trap
     target.alpha = oldAlpha;
 }
 
-void AddTip(LayoutPanel& panel, Primitive* control, const char* tip)
-{
-    if (control)
-        panel.Engine().SetTip(control, TranslateText(tip));
-}
-
 } // namespace
 
 // ---- Drawing ----------------------------------------------------------------------------
@@ -217,15 +211,15 @@ std::unique_ptr<LayoutPanel> ModifyTrapTrap::BuildEditPanel()
     std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
     PanelRef().Set(this);
     LayoutPanel& p = *panel;
-    AddTip(p, p.AddList("curr_prims_list", TargetRows(*this)), "Traps that will be modified");
-    AddTip(p, p.AddButton(TranslateText("Add Trap"), "trap_button", [](Primitive*, Button*) {
+    AddPanelTip(p, p.AddList("curr_prims_list", TargetRows(*this)), "Traps that will be modified");
+    AddPanelTip(p, p.AddButton(TranslateText("Add Trap"), "trap_button", [](Primitive*, Button*) {
         CloseObjectPanel(true);
         OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "f5efa"},
                                 &ModifyTrapTrap::OnTargetsPicked);
     }), "Target trap object(s) to modify.");
-    AddTip(p, p.AddButton(TranslateText("Remove Trap"), "rmtrap", [](Primitive*, Button*) { OnRemoveTarget(); }),
+    AddPanelTip(p, p.AddButton(TranslateText("Remove Trap"), "rmtrap", [](Primitive*, Button*) { OnRemoveTarget(); }),
            "Remove the selected trap from the targets");
-    AddTip(p, p.AddButton(TranslateText("Links"), "s77j1", [](Primitive*, Button*) { OnSelectLinks(); }),
+    AddPanelTip(p, p.AddButton(TranslateText("Links"), "s77j1", [](Primitive*, Button*) { OnSelectLinks(); }),
            "Select the traps this trap links to");
     p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", x_final_scale, std::string());
     p.AddTextField(TranslateText("Inc."), "x_delta", "%.3f", x_delta, std::string());
@@ -237,7 +231,7 @@ std::unique_ptr<LayoutPanel> ModifyTrapTrap::BuildEditPanel()
     p.AddCheckBox(TranslateText("Custom Center"), "custom_center", custom_center, TranslateText("override center of rotation"));
     p.AddTextField(std::string(), "x_center", "%d", x_center, TranslateText("X center of rotation (absolute pos)"));
     p.AddTextField(std::string(), "y_center", "%d", y_center, TranslateText("Y center of rotation (absolute pos)"));
-    AddTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
+    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
         ModifyTrapTrap* trap = PanelTrap();
         if (!trap)
             return;
@@ -245,11 +239,11 @@ std::unique_ptr<LayoutPanel> ModifyTrapTrap::BuildEditPanel()
         BeginPointPick([trapId](int32_t px, int32_t py) { OnCenterPicked(trapId, px, py); });
         EditorNotice(TranslateText("Click at the center point."), -1);
     }), "Manually set the rotation center by clicking");
-    AddTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { OnAutoCenter(); }),
+    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { OnAutoCenter(); }),
            "Automatically set the custom center to be the center of all target traps");
     p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", x_final_pos, std::string());
     p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.3f", x_pos_delta, std::string());
-    AddTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
+    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
         ModifyTrapTrap* trap = PanelTrap();
         if (!trap)
             return;
@@ -263,21 +257,21 @@ std::unique_ptr<LayoutPanel> ModifyTrapTrap::BuildEditPanel()
     p.AddTextField(TranslateText("Inc."), "alpha_delta", "%d", alpha_delta, std::string());
     p.AddTextField(TranslateText("Trigger ms"), "trigger_ms", "%d", trigger_ms,
                    TranslateText("Perform modification every X ms (only valid for Background traps)"));
-    AddTip(p, p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) {
+    AddPanelTip(p, p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) {
         ApplyPanelChange(parent, button);
     }), "Update prediction");
     p.Engine().NewRow();
     if (IconButton* up = p.Engine().AddIconButton(std::string(), "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
         up->onClick = [](Primitive*, Button*) { ScaleIncrements(2.0f); };
-        AddTip(p, up, "Double the increment values");
+        AddPanelTip(p, up, "Double the increment values");
     }
     if (IconButton* down = p.Engine().AddIconButton(std::string(), "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
         down->onClick = [](Primitive*, Button*) { ScaleIncrements(0.5f); };
-        AddTip(p, down, "Halve the increment values");
+        AddPanelTip(p, down, "Halve the increment values");
     }
     p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", can_trigger, TranslateText("Flimbs can trigger by walking into this"));
     p.AddCheckBox(TranslateText("Once"), "oneshot", oneshot, TranslateText("Once modification is done trap will delete itself"));
-    AddTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { MakeAnti(); }),
+    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { MakeAnti(); }),
            "Creates an anti version of this trap to help looping");
     p.AddCheckBox(TranslateText("Relative"), "relative", relative,
                   TranslateText("Adds final scale, rot, pos,alpha to prim instead using inc."));
