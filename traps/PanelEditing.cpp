@@ -8,6 +8,7 @@
 #include "gui/ListBox.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
+#include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
 
@@ -29,6 +30,13 @@ Trap* TrapOfObject(MapObject* object)
 {
     auto* placed = dynamic_cast<MapTrap*>(object);
     return placed && object->GetKind() == kMapTrap ? placed->GetTrap() : nullptr;
+}
+
+MapPrimitive* FindEditorPrimitive(int64_t objectId)
+{
+    if (objectId < 0 || objectId > UINT32_MAX || !LevelEditorOpen())
+        return nullptr;
+    return dynamic_cast<MapPrimitive*>(Editor().FindPrimitive(static_cast<uint32_t>(objectId)));
 }
 
 MapObject* ObjectOfTrap(const Trap& trap)

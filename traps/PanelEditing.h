@@ -24,6 +24,9 @@ private:
 
 // The trap of a placed trap object; null for anything else.
 Trap* TrapOfObject(MapObject* object);
+class MapPrimitive;
+// The placed primitive of that object id in the editor's model; null when none.
+MapPrimitive* FindEditorPrimitive(int64_t objectId);
 // The placed object of the trap in the editor's model; null when it is not there.
 MapObject* ObjectOfTrap(const Trap& trap);
 // The editor's open property panel when it edits the trap; null otherwise.
