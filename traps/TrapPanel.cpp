@@ -257,18 +257,18 @@ void Trap::OnSetTargetButton(Primitive* /*parent*/, Button* button)
         return;
     Editing().pendingEvent = static_cast<uint32_t>(std::clamp(button->commandId, 0, 2));
     BeginTargetPick(&Trap::OnTargetPicked);
-    Controller().messages.Add(TranslateText("Click on the target trap."), -1);
+    EditorNotice(TranslateText("Click on the target trap."), -1);
 }
 
 void Trap::OnTargetPicked(MapObject* source, MapObject* clicked)
 {
     if (clicked && clicked == source) {
-        Controller().messages.Add(TranslateText("Traps cannot self trigger."), -2);
+        EditorNotice(TranslateText("Traps cannot self trigger."), -2);
         return;
     }
     auto* clickedTrap = dynamic_cast<MapTrap*>(clicked);
     if (!clicked || clicked->GetKind() != kMapTrap || !clickedTrap || !clickedTrap->GetTrap()) {
-        Controller().messages.Add(TranslateText("You did not click on a trap."), -2);
+        EditorNotice(TranslateText("You did not click on a trap."), -2);
         return;
     }
     const uint32_t targetId = clickedTrap->GetTrap()->id;

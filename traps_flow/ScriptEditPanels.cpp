@@ -108,7 +108,7 @@ std::unique_ptr<LayoutPanel> UpdateTrap::BuildEditPanel()
     panel->AddButton(TranslateText("Set Target"), "tartrap", [](Primitive*, Button*) {
         CloseEditedPanel();
         BeginTargetPick(&UpdateTrap::OnTargetPicked);
-        Controller().messages.Add(TranslateText("Click on the target trap."), -1);
+        EditorNotice(TranslateText("Click on the target trap."), -1);
     });
     panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
     panel->AddCheckBox(TranslateText("Counter"), "counter", counter,
@@ -134,7 +134,7 @@ void UpdateTrap::OnTargetPicked(MapObject* source, MapObject* clicked)
     auto* updater = dynamic_cast<UpdateTrap*>(PlacedTrap(source));
     const Trap* target = PlacedTrap(clicked);
     if (!updater || !target) {
-        Controller().messages.Add(TranslateText("You did not select a target trap."), -2);
+        EditorNotice(TranslateText("You did not select a target trap."), -2);
         return;
     }
     updater->target_trap_id = target->id;

@@ -80,9 +80,10 @@ protected:
         ASSERT_NE(box, nullptr) << key;
         box->SetChecked(on, true, true);
     }
-    static std::string LastMessage(int32_t* sender = nullptr)
+    // The last notice of the editor's message log.
+    std::string LastMessage(int32_t* sender = nullptr) const
     {
-        const auto& entries = Controller().messages.Entries();
+        const auto& entries = model.messages.Entries();
         if (entries.empty())
             return {};
         if (sender)
