@@ -14,6 +14,7 @@
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
 #include "media/SoundManager.h"
+#include "traps/PanelEditing.h"
 #include "traps_flow/ChatTrap.h"
 #include "traps_flow/ModifyFrameTrap.h"
 #include "traps_flow/SoundTrap.h"
@@ -36,10 +37,11 @@ Trap* PlacedTrap(MapObject* object)
     return placed && object->GetKind() == kMapTrap ? placed->GetTrap() : nullptr;
 }
 
-// The open panel of the trap, found by its kind's name; null when none is open.
-LayoutPanel* OpenPanelOf(const Trap& trap)
+// The modify-frame trap whose panel was built last: its picking window outlives the panel.
+PanelTrapRef& ModifyFramePanelRef()
 {
-    return dynamic_cast<LayoutPanel*>(FindOpenWindow(TrapTypeName(trap.kind)));
+    static PanelTrapRef ref;
+    return ref;
 }
 
 // A one-line or many-line text box under a caption, `width` by `height` units (height 0:
@@ -145,6 +147,7 @@ void UpdateTrap::OnTargetPicked(MapObject* source, MapObject* clicked)
 std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
 {
     std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    ModifyFramePanelRef().Set(this);
     panel->AddChoice(TranslateText("Mode"), "mfmode",
                      {TranslateText("Goto Frame"), TranslateText("Next Frame"), TranslateText("Prev Frame"),
                       TranslateText("Animate"), TranslateText("Set Image")},
@@ -159,8 +162,10 @@ std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
                                 &ModifyFrameTrap::OnTargetsSelected);
     });
     panel->AddButton(TranslateText("Clear Background Trap(s)"), "tarcl", [](Primitive*, Button*) {
-        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap()))
+        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get())) {
             trap->targets.clear();
+            RecordEdit(ObjectOfTrap(*trap));
+        }
     });
     panel->Engine().NewRow();
     panel->Engine().AddImageView("image", image.empty() ? kNoImage : image, 100.0f, 100.0f);
@@ -189,12 +194,13 @@ bool ModifyFrameTrap::ApplyEditPanel(LayoutPanel* panel)
 
 void ModifyFrameTrap::OnTargetsSelected(const std::vector<MapObject*>& selection)
 {
-    auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap());
+    auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get());
     if (!trap)
         return;
     for (MapObject* object : selection)
         if (const Trap* selected = PlacedTrap(object); selected && selected->kind == kBackgroundKind)
             trap->targets.push_back(selected->id);
+    RecordEdit(ObjectOfTrap(*trap));
 }
 
 void ModifyFrameTrap::OnImageChosen(const std::string& fileName)
@@ -204,7 +210,7 @@ void ModifyFrameTrap::OnImageChosen(const std::string& fileName)
         if (!trap)
             continue;
         trap->image = fileName;
-        if (LayoutPanel* panel = OpenPanelOf(*trap))
+        if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
             if (auto* view = dynamic_cast<ScreenImage*>(panel->Find("image")))
                 view->SetImage(fileName);
     }
