@@ -245,7 +245,12 @@ void Trap::ReadTintPanel(Primitive* /*parent*/, Primitive* slider)
             other->pressed = 1;
         }
     }
-    // The trap being edited shows the new tint at once.
+    // In the editor every selected object takes the tint at once, as a recorded change.
+    if (LevelEditorOpen() && !GetSelectedObjects().empty()) {
+        ApplyPanelChange(nullptr, slider);
+        return;
+    }
+    // Otherwise the trap being edited shows it.
     Trap* trap = EditedTrap();
     if (trap && trap->id == panel->ownerId && trap->kind == panel->ownerKind)
         trap->tint = TintFromPanel(*panel, trap->tint);

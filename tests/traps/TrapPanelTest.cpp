@@ -179,6 +179,22 @@ TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
     EXPECT_EQ(trap->tint, 0x282828u);
 }
 
+TEST_F(TrapPanelTest, TintSliderInTheEditorTintsEverySelectedTrapInOneStep)
+{
+    MapTrap* first = Place(8);
+    MapTrap* second = Place(8);
+    model.selection = {first, second};
+    std::unique_ptr<LayoutPanel> panel(dynamic_cast<LayoutPanel*>(first->BuildPropertiesPanel()));
+    ASSERT_NE(panel, nullptr);
+    Slide(*panel, "tint_red", 200);
+    EXPECT_EQ(first->GetTrap()->tint, 0xC88080u);
+    EXPECT_EQ(second->GetTrap()->tint, 0xC88080u);
+    EditorCommitStep();
+    model.undo->Undo();
+    for (MapTrap* placed : {first, second})
+        EXPECT_EQ(dynamic_cast<MapTrap*>(model.FindTrap(placed->id))->GetTrap()->tint, 0x808080u);
+}
+
 TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)
 {
     // Exit: three events, no pickups, no scale; Proximity: no events, not layered.
