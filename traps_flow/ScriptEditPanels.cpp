@@ -13,6 +13,7 @@
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
+#include "media/Draw2D.h"
 #include "media/SoundManager.h"
 #include "traps/PanelEditing.h"
 #include "traps_flow/ChatTrap.h"
@@ -22,6 +23,7 @@
 #include "traps_flow/UpdateTrap.h"
 #include "traps_flow/WatchTraps.h"
 #include "world/TrapKinds.h"
+#include "world/ViewServices.h"
 
 #include <algorithm>
 
@@ -90,6 +92,15 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name)
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
+// An arrow from one trap to another on the screen.
+void DrawScreenArrow(const Trap& from, const Trap& to, uint32_t colour)
+{
+    float fromX = from.x, fromY = from.y, toX = to.x, toY = to.y;
+    WorldToScreen(fromX, fromY);
+    WorldToScreen(toX, toY);
+    Draw2D::DrawArrow(fromX, fromY, toX, toY, colour);
+}
+
 // Closes the open panel, applying it first, before a picking mode or window takes over.
 void CloseEditedPanel()
 {
@@ -142,7 +153,36 @@ void UpdateTrap::OnTargetPicked(MapObject* source, MapObject* clicked)
     updater->target_trap_id = target->id;
 }
 
+bool UpdateTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    const Trap* target = FindEditorTrap(target_trap_id);
+    if (!target || (filter && PlacedTrap(filter) != target))
+        return linked;
+    if (draw)
+        DrawScreenArrow(*this, *target, 0xFF00FF00u);
+    return true;
+}
+
 // ---- Modify-frame trap ------------------------------------------------------------------
+
+bool ModifyFrameTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    const Trap* only = filter ? PlacedTrap(filter) : nullptr;
+    if (filter && !only)
+        return linked;
+    for (const uint32_t targetId : targets) {
+        const Trap* target = FindEditorTrap(targetId);
+        if (!target || (only && target != only))
+            continue;
+        if (draw)
+            DrawScreenArrow(*this, *target, 0xFF0000FFu);
+        if (only)
+            return true;
+    }
+    return linked;
+}
 
 std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
 {
