@@ -1,10 +1,13 @@
 // The editor-only drawings of the hazard traps: the sling-shot's predicted path (decay,
-// chaining through a second sling-shot, the 999-step bound, no trap state touched).
+// chaining through a second sling-shot, the 999-step bound) and the mush-bomb's reach and
+// looping preview; neither touches the trap's hashed state.
 #include "tests/support/EditorTrapFixture.h"
 
+#include "traps/MushBombTrap.h"
 #include "traps/SlingShotTrap.h"
 #include "world/Flimb.h"
 #include "world/StateHash.h"
+#include "world/WorldClock.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,37 @@ TEST_F(EditorDrawingsTest, SlingPathChainsThroughASecondSlingAndIsBounded)
     EXPECT_EQ(before.Value(), after.Value());
     EXPECT_TRUE(left->cooldowns.empty());
     EXPECT_EQ(left->gusting, 0);
+}
+
+TEST_F(EditorDrawingsTest, MushBombPreviewStepsEvery75MsAndLoopsOnDrawingFieldsOnly)
+{
+    auto* bomb = Place<MushBombTrap>(MushBombTrap::kKind, 200, 200);
+    bomb->maxRadius = 60;
+    bomb->radiusStep = 25;
+    bomb->mushType = 10; // Stun: yellow in the editor
+    StateHasher before;
+    bomb->HashState(before);
+    const uint32_t start = CurrentGameTime() = 1000;
+    bomb->previewClock = start;
+    const std::pair<uint32_t, int32_t> steps[] = {{50, 0}, {76, 25}, {100, 25}, {152, 50}, {228, 0}, {304, 25}};
+    for (const auto& [elapsed, expected] : steps) {
+        CurrentGameTime() = start + elapsed;
+        DrawFrame([&] { bomb->DrawEditorLinks(nullptr, true); });
+        EXPECT_EQ(bomb->previewRadius, expected) << elapsed;
+    }
+    // The reach: a yellow ring 60 pixels out.
+    EXPECT_EQ(Pixel(260, 200), 0xFFFF00u);
+    StateHasher after;
+    bomb->HashState(after);
+    EXPECT_EQ(before.Value(), after.Value());
+    EXPECT_EQ(bomb->radius, 0);
+    EXPECT_EQ(bomb->exploding, 0);
+
+    // Nothing for a filtered call or while a pick is armed.
+    BeginTargetPick([](MapObject*, MapObject*) {});
+    DrawFrame([&] { bomb->DrawEditorLinks(nullptr, true); });
+    EXPECT_EQ(Pixel(260, 200), 0x000000u);
+    CancelPicking();
 }
 
 } // namespace
