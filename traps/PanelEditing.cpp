@@ -16,12 +16,13 @@ void PanelTrapRef::Set(Trap* trap)
 {
     trap_ = trap;
     id_ = trap ? trap->id : 0;
+    clearCount_ = Editor().clearCount;
 }
 
 Trap* PanelTrapRef::Get() const
 {
     // Only a trap still filed under its id in the model is the one the panel was built for.
-    if (!trap_ || !LevelEditorOpen() || FindEditorTrap(id_) != trap_)
+    if (!trap_ || !LevelEditorOpen() || Editor().clearCount != clearCount_ || FindEditorTrap(id_) != trap_)
         return nullptr;
     return trap_;
 }

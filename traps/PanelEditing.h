@@ -20,6 +20,7 @@ public:
 private:
     Trap* trap_ = nullptr;
     uint32_t id_ = 0;
+    uint32_t clearCount_ = 0; // the model's clear count when set
 };
 
 // The trap of a placed trap object; null for anything else.

@@ -3,6 +3,8 @@
 // trigger delay's limits and the arrows.
 #include "tests/support/EditorTrapFixture.h"
 
+#include "traps/ModifyLandTrap.h"
+#include "traps_flow/ModifyTrapTrap.h"
 #include "traps_flow/ProximityTrap.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,30 @@ TEST_F(ProximityEditorTest, TriggerDelayIsKeptWithinItsRange)
         EXPECT_TRUE(trap->ApplyEditPanel(&p));
         EXPECT_EQ(trap->trigger_delay, expected) << typed;
     }
+}
+
+// The panels' traps are forgotten when the model is emptied: later picks reach nothing.
+TEST_F(ProximityEditorTest, PanelTrapsAreForgottenWithTheModel)
+{
+    auto* proximity = Place<ProximityTrap>(kProximityKindUnderEdit);
+    auto* modifier = Place<ModifyTrapTrap>(39);
+    auto* land = Place<ModifyLandTrap>(ModifyLandTrap::kKind);
+    for (Trap* trap : std::initializer_list<Trap*>{proximity, modifier, land})
+        OpenPanel(*trap);
+    EXPECT_EQ(ProximityTrap::PanelTrap(), proximity);
+    EXPECT_EQ(ModifyTrapTrap::PanelTrap(), modifier);
+    EXPECT_EQ(ModifyLandTrap::PanelTrap(), land);
+    model.propsPanel = nullptr;
+    panel.reset();
+    model.ClearObjects();
+    Trap* stranger = Place(kProximityTargetKind);
+    EXPECT_EQ(ProximityTrap::PanelTrap(), nullptr);
+    EXPECT_EQ(ModifyTrapTrap::PanelTrap(), nullptr);
+    EXPECT_EQ(ModifyLandTrap::PanelTrap(), nullptr);
+    ProximityTrap::OnTargetsPicked({ObjectOf(*stranger)});
+    ModifyTrapTrap::OnTargetsPicked({ObjectOf(*stranger)});
+    EXPECT_EQ(ModifyTrapTrap::MakeAnti(), nullptr);
+    EXPECT_EQ(ModifyLandTrap::MakeAnti(), nullptr);
 }
 
 } // namespace
