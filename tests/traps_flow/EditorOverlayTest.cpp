@@ -74,4 +74,38 @@ TEST_F(EditorOverlayTest, EachKindDrawsItsColourAndNothingForADeletedTarget)
     EXPECT_FALSE(frames->DrawEditorLinks(ObjectOf(*updated), false));
 }
 
+// The prediction draws each target where it ends and leaves it exactly as it was; the
+// centre markers show with a custom centre.
+TEST_F(EditorOverlayTest, PredictionDrawingLeavesTheTargetAsFound)
+{
+    auto* modifier = Place<ModifyTrapTrap>(39, 20, 20);
+    Trap* target = Place(25, 100.3f, 60.7f);
+    target->scale_x = 1.25f;
+    target->rotation = 33.5f;
+    target->alpha = 200;
+    modifier->targets = {{target->id}, {31337}};
+    modifier->relative = true;
+    modifier->x_final_pos = 80;
+    modifier->x_pos_delta = 2.0f;
+    modifier->alpha_delta = 4;
+    modifier->final_alpha = 0;
+    modifier->custom_center = true;
+    modifier->x_center = 300;
+    modifier->y_center = 200;
+    modifier->show_trap_prediction = true;
+    std::vector<const ModifyTrapTrap*> visited;
+    modifier->Predict(visited);
+    const std::string before = SaveText(*target);
+    DrawFrame([&] { modifier->Draw(); });
+    EXPECT_EQ(target->x, 100.3f);
+    EXPECT_EQ(target->y, 60.7f);
+    EXPECT_EQ(target->scale_x, 1.25f);
+    EXPECT_EQ(target->rotation, 33.5f);
+    EXPECT_EQ(target->alpha, 200);
+    EXPECT_EQ(SaveText(*target), before);
+    EXPECT_EQ(modifier->tint, 0x808080u);
+    EXPECT_NE(Pixel(300, 200), 0u); // the centre markers
+    EXPECT_EQ(Pixel(310, 200), 0u);
+}
+
 } // namespace
