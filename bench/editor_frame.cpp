@@ -28,7 +28,11 @@
 #include "media/PngFile.h"
 #include "platform/gfx/Device.h"
 #include "tools/replaycheck/HeadlessGame.h"
+#include "traps/ModifyLandTrap.h"
+#include "traps/MushBombTrap.h"
+#include "traps/SlingShotTrap.h"
 #include "traps/Trap.h"
+#include "traps_flow/ProximityTrap.h"
 #include "world/Flimb.h"
 
 #include <benchmark/benchmark.h>
@@ -273,5 +277,94 @@ void BM_EditorHudPicture(benchmark::State& state)
         state.SkipWithError("the picture was not written");
 }
 BENCHMARK(BM_EditorHudPicture)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A new trap of the kind placed in the editor at (x, y), as its class.
+template <class T>
+T* PlaceTrap(MapEditor& editor, int32_t kind, int x, int y)
+{
+    auto placed = std::make_unique<MapTrap>(Trap::Create(kind));
+    auto* trap = dynamic_cast<T*>(placed->GetTrap());
+    placed->SetPosition(x, y);
+    editor.AddObject(std::move(placed));
+    return trap;
+}
+
+void BM_EditorTrapsPicture(benchmark::State& state)
+{
+    EditorBench bench("Level\\s_dm_trap_gauntlet.flevel", false);
+    if (!bench.loaded || Editor().Primitives().empty()) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    MapEditor& editor = Editor();
+    TheEditorScreen().options.trapGuides = true;
+    const int cx = editor.width / 2, cy = editor.height / 2;
+    // A modify-land pair that carries a primitive 160 pixels right and back, predicted, with
+    // a custom centre.
+    auto* prim = dynamic_cast<MapPrimitive*>(editor.Primitives().front().get());
+    prim->SetPositionF(float(cx - 220), float(cy + 60));
+    auto* there = PlaceTrap<ModifyLandTrap>(editor, ModifyLandTrap::kKind, cx - 300, cy - 80);
+    auto* back = PlaceTrap<ModifyLandTrap>(editor, ModifyLandTrap::kKind, cx - 240, cy - 80);
+    for (ModifyLandTrap* land : {there, back}) {
+        ModifyLandTarget record;
+        record.prim_id = int32_t(prim->id);
+        land->targets = {record};
+        land->relative = 1;
+        land->custom_center = 1;
+        land->x_center = cx - 140;
+        land->y_center = cy + 140;
+        land->show_prim_prediction = 1;
+    }
+    there->x_final_pos = 160;
+    there->x_pos_delta = 2.0f;
+    back->x_final_pos = -160;
+    back->x_pos_delta = -2.0f;
+    there->SetLink(TrapLink{0, back->id});
+    back->SetLink(TrapLink{0, there->id});
+    for (ModifyLandTrap* land : {there, back}) {
+        std::vector<const ModifyLandTrap*> visited;
+        land->Predict(visited);
+    }
+    // A proximity that shows one trap and hides another.
+    auto* proximity = PlaceTrap<ProximityTrap>(editor, 24, cx + 40, cy - 160);
+    Trap* shown = PlaceTrap<Trap>(editor, 25, cx + 220, cy - 220);
+    Trap* hidden = PlaceTrap<Trap>(editor, 25, cx + 260, cy - 60);
+    proximity->actions = {TriggerAction{int32_t(shown->id), TriggerAction::kShow, 0, -1},
+                          TriggerAction{int32_t(hidden->id), TriggerAction::kHide, 10, -1}};
+    // A sling's path and a mush-bomb's reach.
+    auto* sling = PlaceTrap<SlingShotTrap>(editor, SlingShotTrap::kKind, cx + 40, cy + 40);
+    sling->rotation = 60.0f;
+    sling->slingMagnitude = 24;
+    sling->showPrediction = 1;
+    auto* bomb = PlaceTrap<MushBombTrap>(editor, MushBombTrap::kKind, cx + 380, cy + 120);
+    bomb->maxRadius = 120;
+    bomb->radiusStep = 20;
+    bomb->mushType = 3;
+    editor.selection.clear();
+    for (Trap* trap : std::initializer_list<Trap*>{there, back, proximity, bomb})
+        editor.ToggleSelection(editor.FindTrap(trap->id), true);
+    editor.UpdateSelectionBounds();
+    for (auto _ : state)
+        bench.Frame();
+    if (!bench.WritePicture("editor-traps.png"))
+        state.SkipWithError("the picture was not written");
+}
+BENCHMARK(BM_EditorTrapsPicture)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The large level's frame with 50 traps selected (their link overlays drawn).
+void BM_EditorFrameFiftySelected(benchmark::State& state)
+{
+    EditorBench bench(kLevel, true);
+    if (!bench.loaded) {
+        state.SkipWithError("the level did not load for editing");
+        return;
+    }
+    TheEditorScreen().options.trapGuides = true;
+    bench.Select(50);
+    for (auto _ : state)
+        bench.Frame();
+    state.counters["selected"] = double(Editor().selection.size());
+}
+BENCHMARK(BM_EditorFrameFiftySelected)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

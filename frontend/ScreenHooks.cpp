@@ -1,6 +1,7 @@
 // What the screens answer to the floors below them: the session's and the HUD's hooks, and
 // where movie recording's notices go.
 #include "editor/EditorScreen.h"
+#include "editor/EditorPickingWindow.h"
 #include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
@@ -79,6 +80,7 @@ void InstallScreenHooks()
 {
     InstallEditorScreen();
     InstallEditorFileChooser();
+    InstallEditorPickingWindow();
     SessionScreenHooks session;
     session.showFrontEnd = ShowFrontEnd;
 

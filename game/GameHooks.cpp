@@ -342,14 +342,14 @@ void ConvertEditorSelection()
     hook();
 }
 
-bool OpenTrapSelectionWindow(EditorSelectionHandler onDone)
+bool OpenTrapSelectionWindow(const SelectionWindowSpec& spec, EditorSelectionHandler onDone)
 {
     const auto& hook = CurrentGameHooks().openTrapSelectionWindow;
     if (!hook) {
-        WriteLog("Cannot open the trap selection window: no level editor available\n");
+        WriteLog("Cannot open the picking window \"%s\": no level editor available\n", spec.title.c_str());
         return false;
     }
-    return hook(std::move(onDone));
+    return hook(spec, std::move(onDone));
 }
 
 // ---- The multiplayer screens' and the front end's hooks

@@ -155,6 +155,15 @@ using FileChosenHandler = std::function<void(const ChosenFile& chosen)>;
 enum class ChooserKind : uint8_t { Image, Sound };
 // The editor's selection, in selection order, handed over by the picking window's "Done".
 using EditorSelectionHandler = std::function<void(const std::vector<MapObject*>& selection)>;
+// The small picking window: its title, its one button's caption and key, the button's width
+// (0: the caption's) and the window's margins (0: the skin's).
+struct SelectionWindowSpec {
+    std::string title;
+    std::string caption;
+    std::string key;
+    float width = 0.0f;
+    float margins = 0.0f;
+};
 
 struct GameHooks {
     // The game session (filled by session/SessionGameHooks.cpp).
@@ -188,7 +197,7 @@ struct GameHooks {
                        FileChosenHandler handler)>
         openFileChooser;
     std::function<void()> convertSelection;
-    std::function<bool(EditorSelectionHandler onDone)> openTrapSelectionWindow;
+    std::function<bool(const SelectionWindowSpec& spec, EditorSelectionHandler onDone)> openTrapSelectionWindow;
 
     // The multiplayer screens (the lobby and the end-of-match screen; not built yet: empty).
     std::function<void()> refreshAdminScreens;
@@ -250,10 +259,10 @@ void OpenEditorFileChooser(ChooserKind kind, const std::string& title, const std
 // the selected background traps into primitives, as one undo step, and opens the new
 // selection's panel; without the editor screen a log line.
 void ConvertEditorSelection();
-// The small picking window "Select Trap(s)" with one button "Done" (key "q7efa"): "Done"
+// The small picking window of the spec while the designer selects in the map: its button
 // hands the editor's selection, in selection order, to the handler and closes the window.
 // Without the editor screen a log line, and false.
-bool OpenTrapSelectionWindow(EditorSelectionHandler onDone);
+bool OpenTrapSelectionWindow(const SelectionWindowSpec& spec, EditorSelectionHandler onDone);
 
 // The admin changed: the lobby ("pregame_menu") and the end-of-match screen
 // ("MultiplayerEndOfMatchMenu") are rebuilt when open; nothing while neither exists.

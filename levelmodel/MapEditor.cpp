@@ -173,6 +173,7 @@ void MapEditor::ClearObjects()
     modified = false;
     skyTrapId = -1;
     MapObject::nextId = 1;
+    ++clearCount;
 }
 
 MapEditor::ObjectList* MapEditor::ListOf(int kind)

@@ -144,6 +144,8 @@ public:
     gfx::RECT selectionBounds{};
     std::unique_ptr<UndoHistory> undo;
     bool modified = false;
+    // Counts the times the objects were cleared, so references into the model can tell.
+    uint32_t clearCount = 0;
     EditorViewPort* view = nullptr; // "MOUSEPORT", set by the editor screen
     MessageLog messages{100};
     Primitive* propsPanel = nullptr; // the open property panel of the selection

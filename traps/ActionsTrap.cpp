@@ -63,7 +63,7 @@ void OnStartTrapPicked(MapObject* source, MapObject* clicked)
     auto* actions = placed ? dynamic_cast<ActionsTrap*>(placed->GetTrap()) : nullptr;
     auto* target = dynamic_cast<MapTrap*>(clicked);
     if (!actions || !target || !target->GetTrap() || target->GetTrap()->kind != kTrapStart) {
-        Controller().messages.Add(TranslateText("You did not choose a start trap."), -2);
+        EditorNotice(TranslateText("You did not choose a start trap."), -2);
         return;
     }
     actions->targetTrapId = static_cast<int32_t>(target->GetTrap()->id);
@@ -73,7 +73,7 @@ void OnStartTrapPicked(MapObject* source, MapObject* clicked)
 void OnSetStartTargetButton(Primitive* /*parent*/, Button* /*button*/)
 {
     BeginTargetPick(&OnStartTrapPicked);
-    Controller().messages.Add(TranslateText("Click on a start trap."), -1);
+    EditorNotice(TranslateText("Click on a start trap."), -1);
 }
 
 } // namespace

@@ -203,35 +203,41 @@ void ModifyLandTrap::PrepareTargets(bool /*prediction*/)
             continue;
         ModifiedPrimitive& primitive = *target.prim;
         const MapPrimitive& prim = *primitive.prim;
-        target.final_rot = RoundToInt(prim.rotation);
-        target.final_scale_x = prim.scaleX;
-        target.final_scale_y = prim.scaleY;
-        target.final_x = RoundToInt(prim.posX);
-        target.final_y = RoundToInt(prim.posY);
-        if (rot_delta != 0.0f)
-            target.final_rot = rotation_final + (relative ? target.final_rot : 0);
-        if (x_delta != 0.0f)
-            target.final_scale_x = x_final_scale + (relative ? target.final_scale_x : 0.0f);
-        if (y_delta != 0.0f)
-            target.final_scale_y = y_final_scale + (relative ? target.final_scale_y : 0.0f);
-        if (x_pos_delta != 0.0f)
-            target.final_x = x_final_pos + (relative ? target.final_x : 0);
-        if (y_pos_delta != 0.0f)
-            target.final_y = y_final_pos + (relative ? target.final_y : 0);
-        target.center_x = custom_center ? x_center : RoundToInt(prim.posX);
-        target.center_y = custom_center ? y_center : RoundToInt(prim.posY);
-        const int32_t dx = RoundToInt(prim.posX) - target.center_x;
-        const int32_t dy = target.center_y - RoundToInt(prim.posY);
-        target.orbit_angle = Atan2Deg(static_cast<float>(dy), static_cast<float>(dx));
-        target.orbit_radius = RoundToInt(std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
-                                                   static_cast<float>(dy) * static_cast<float>(dy)));
-        if (target.orbit_radius > 0 && rot_delta != 0.0f)
-            target.final_rot = rotation_final + (relative ? RoundToInt(target.orbit_angle) : 0);
+        ComputeFinals(target, PrimitivePose{prim.posX, prim.posY, prim.scaleX, prim.scaleY, prim.rotation});
         if (restore_land && !primitive.restoreBuffer)
             primitive.restoreBuffer = CaptureMask(primitive, prim.scaleX, prim.scaleY, prim.rotation);
         if (platform && !primitive.platformMask)
             primitive.platformMask = CaptureMask(primitive, prim.scaleX, prim.scaleY, prim.rotation);
     }
+}
+
+void ModifyLandTrap::ComputeFinals(ModifyLandTarget& target, const PrimitivePose& start) const
+{
+    const int32_t startX = RoundToInt(start.x), startY = RoundToInt(start.y);
+    target.final_rot = RoundToInt(start.rotation);
+    target.final_scale_x = start.scaleX;
+    target.final_scale_y = start.scaleY;
+    target.final_x = startX;
+    target.final_y = startY;
+    if (rot_delta != 0.0f)
+        target.final_rot = rotation_final + (relative ? target.final_rot : 0);
+    if (x_delta != 0.0f)
+        target.final_scale_x = x_final_scale + (relative ? target.final_scale_x : 0.0f);
+    if (y_delta != 0.0f)
+        target.final_scale_y = y_final_scale + (relative ? target.final_scale_y : 0.0f);
+    if (x_pos_delta != 0.0f)
+        target.final_x = x_final_pos + (relative ? target.final_x : 0);
+    if (y_pos_delta != 0.0f)
+        target.final_y = y_final_pos + (relative ? target.final_y : 0);
+    target.center_x = custom_center ? x_center : startX;
+    target.center_y = custom_center ? y_center : startY;
+    const int32_t dx = startX - target.center_x;
+    const int32_t dy = target.center_y - startY;
+    target.orbit_angle = Atan2Deg(static_cast<float>(dy), static_cast<float>(dx));
+    target.orbit_radius = RoundToInt(std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
+                                               static_cast<float>(dy) * static_cast<float>(dy)));
+    if (target.orbit_radius > 0 && rot_delta != 0.0f)
+        target.final_rot = rotation_final + (relative ? RoundToInt(target.orbit_angle) : 0);
 }
 
 void ModifyLandTrap::StepPrimitive(ModifyLandTarget& t, ModifiedPrimitive& primitive, PrimitivePose& pose,

@@ -9,6 +9,7 @@
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"
+#include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
@@ -148,13 +149,21 @@ void ModifyLandTrap::RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx
 
 void ModifyLandTrap::Draw()
 {
-    if (!sprite || !can_trigger || !(ConsoleInt("god") || ConsoleInt("demigod")))
+    const bool editor = LevelEditorOpen();
+    if (!editor && (!can_trigger || !(ConsoleInt("god") || ConsoleInt("demigod"))))
         return;
-    WorldSheetDraw how;
-    how.scaleX = static_cast<float>(trigger_width) / static_cast<float>(std::max(1, sprite->frameWidth));
-    how.scaleY = static_cast<float>(trigger_hight) / static_cast<float>(std::max(1, sprite->frameHeight));
-    how.alpha = alpha;
-    DrawWorldSheet(sprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how);
+    if (sprite) {
+        WorldSheetDraw how;
+        how.scaleX = static_cast<float>(trigger_width) / static_cast<float>(std::max(1, sprite->frameWidth));
+        how.scaleY = static_cast<float>(trigger_hight) / static_cast<float>(std::max(1, sprite->frameHeight));
+        how.alpha = alpha;
+        // In the editor the shade tells whether flimbs start it.
+        if (editor)
+            how.tint = can_trigger ? 0x808080u : 0x222222u;
+        DrawWorldSheet(sprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how);
+    }
+    if (editor)
+        DrawEditorOverlay();
 }
 
 void ModifyLandTrap::Save(xmlNode* node) const
@@ -194,15 +203,19 @@ void ModifyLandTrap::Save(xmlNode* node) const
     AppendKindChild(node, "can_crush", can_crush);
     AppendKindChild(node, "platform", platform);
     AppendKindChild(node, "can_push", can_push);
+    // In the editor the primitive as the model holds it now; one that left the model goes.
+    const bool editor = LevelEditorOpen();
     std::vector<int32_t> written;
     for (const ModifyLandTarget& target : targets) {
-        if (!target.prim || !target.prim->prim)
+        const MapPrimitive* source = editor ? FindEditorPrimitive(target.prim_id)
+                                            : (target.prim ? target.prim->prim.get() : nullptr);
+        if (!source)
             continue;
         if (std::find(written.begin(), written.end(), target.prim_id) != written.end())
             continue;
         written.push_back(target.prim_id);
         xmlNode* child = xmlNewChild(node, nullptr, reinterpret_cast<const xmlChar*>("modify_prim"), nullptr);
-        target.prim->prim->WriteProps(child);
+        source->WriteProps(child);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "traps/Trap.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct AreaEffectParams;
@@ -62,6 +63,39 @@ public:
 
     // Computes every record's final values at an activation (play: the prediction flag clear).
     void PrepareTargets(bool prediction);
+    // The record's final values from the pose its primitive starts at.
+    void ComputeFinals(ModifyLandTarget& target, const PrimitivePose& start) const;
+
+    // ---- The level editor (traps/ModifyLandPanel.cpp) --------------------------------------
+    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
+    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // The event links, then a line to each target primitive in the model (0x880000FF; the
+    // one selected in the open panel's list 0x88FFFFFF). True when the object is linked or
+    // a target.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
+    // PrepareTargets in the editor: the model's primitives, each starting where the
+    // modify-land trap that precedes this one (in `visited` or on this trap's event-0 chain:
+    // none) leaves it. Writes only the records' finals.
+    void Predict(std::vector<const ModifyLandTrap*>& visited);
+    // The modify-land trap whose panel was built last, while it is in the editor's model.
+    static ModifyLandTrap* PanelTrap();
+    // The picking window's "Done": every selected placed primitive becomes a record.
+    static void OnTargetsPicked(const std::vector<MapObject*>& selection);
+    // "Remove Terrain": the selected row's record of every selected modify-land trap goes
+    // (nothing without a selected row).
+    static void OnRemoveTarget();
+    // The clicked point of "Set Center" and "Line", for the trap of that id.
+    static void OnCenterPicked(uint32_t trapId, int32_t x, int32_t y);
+    static void OnLinePicked(uint32_t trapId, int32_t x, int32_t y);
+    // "Auto Center" (the mean of the targets found) and "Auto" (unit increments towards the
+    // finals).
+    static void OnAutoCenter();
+    static void OnStraightLine();
+    // The arrows: every selected modify-land trap's increments times the factor.
+    static void ScaleIncrements(float factor);
+    // "Anti": a companion right of the panel's trap running backwards, the two starting each
+    // other through event 0. Returns it; null without a panel's trap.
+    static ModifyLandTrap* MakeAnti();
     // One step of one primitive's pose; commit keeps the orbit angle's step and recaptures
     // the platform mask. allDone is cleared when a property that is not finished moved.
     void StepPrimitive(ModifyLandTarget& target, ModifiedPrimitive& primitive, PrimitivePose& pose, bool commit,
@@ -105,6 +139,10 @@ protected:
     void CopyKindFields(const Trap& source) override;
 
 private:
+    // The editor's drawings over the trap: the predicted end of each target and the custom
+    // centre's markers.
+    void DrawEditorOverlay() const;
+
     struct PushedFlimb; // a flimb the push prediction noted, with its solid count
     class RunState;     // the flimbs noted in one update
 

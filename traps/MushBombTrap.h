@@ -40,6 +40,11 @@ public:
     // Drops the flimb's cooldown and its place in `affected` (its record may be reused).
     void ForgetObject(Flimb* flimb) override;
     void ExtraPass() override;
+    // The event links; then, for the whole overlay while no pick is armed, the blast's reach
+    // and a looping preview of the blast (one step each 75 ms of game time) in the type's
+    // editor colour (traps/MushBombPreview.cpp). Only drawing fields change.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
+    static uint32_t EditorColour(int32_t type);
     std::unique_ptr<LayoutPanel> BuildEditPanel() override;
     bool ApplyEditPanel(LayoutPanel* panel) override;
     void Save(xmlNode* node) const override;
@@ -66,7 +71,9 @@ public:
     std::vector<int32_t> affected; // flimb table slots, in the order they were hit
     uint8_t exploding = 0;
     uint8_t liquidAdds = 0;
-    uint32_t previewClock = 0;
+    uint32_t previewClock = 0;  // editor preview, drawing only
+    int32_t previewRadius = 0;  // editor preview, drawing only
+    static constexpr uint32_t kPreviewStepMs = 75;
 
 protected:
     void CopyKindFields(const Trap& source) override;

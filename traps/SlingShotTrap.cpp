@@ -189,6 +189,8 @@ void SlingShotTrap::Draw()
             DrawTrapSheet(*gustSheet, DisplayedSheetFrame(*gustSheet, gustFrame), *this, degrees, scale_x, scale_y,
                           alpha);
     }
+    if (showPrediction && LevelEditorOpen())
+        DrawPredictedPath();
 }
 
 std::unique_ptr<LayoutPanel> SlingShotTrap::BuildEditPanel()

@@ -4,6 +4,9 @@
 // it can put the flimb on its centre first and turn it to face the launch.
 #include "traps/Trap.h"
 
+#include <utility>
+#include <vector>
+
 class SlingShotTrap : public Trap {
 public:
     static constexpr int32_t kKind = 12;
@@ -36,6 +39,16 @@ public:
     void LaunchVector(int32_t& vx, int32_t& vy) const;
     // The push the mode gives a flimb whose pending push is (vx, vy).
     void ApplyMode(int32_t& vx, int32_t& vy) const;
+
+    // The editor's predicted path (traps/SlingPath.cpp): the points where a flimb launched
+    // here is drawn, through the editor's other sling-shots on the way, at most 999. The
+    // dummy flimb is placed on each in turn; no trap's state changes.
+    static constexpr int kMostPathPoints = 999;
+    std::vector<std::pair<int32_t, int32_t>> PredictPath(Flimb& dummy) const;
+    // The dummy flimb of the path in the prediction's group and gravity.
+    void PrepareDummy(Flimb& dummy) const;
+    // Draws the path with copies of the dummy.
+    void DrawPredictedPath() const;
 
     AnimSurface* gustSheet = nullptr; // owned image-cache reference
     int32_t gustFrame = 0;

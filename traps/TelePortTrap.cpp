@@ -359,7 +359,7 @@ bool TelePortTrap::ApplyEditPanel(LayoutPanel* panel)
 void TelePortTrap::OnSetDestination(Primitive* /*parent*/, Button* /*button*/)
 {
     BeginPointPick(&TelePortTrap::OnDestinationPicked);
-    Controller().messages.Add(TranslateText("Click at the teleport destination."), -1);
+    EditorNotice(TranslateText("Click at the teleport destination."), -1);
 }
 
 void TelePortTrap::OnDestinationPicked(int32_t px, int32_t py)

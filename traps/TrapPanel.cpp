@@ -245,7 +245,12 @@ void Trap::ReadTintPanel(Primitive* /*parent*/, Primitive* slider)
             other->pressed = 1;
         }
     }
-    // The trap being edited shows the new tint at once.
+    // In the editor every selected object takes the tint at once, as a recorded change.
+    if (LevelEditorOpen() && !GetSelectedObjects().empty()) {
+        ApplyPanelChange(nullptr, slider);
+        return;
+    }
+    // Otherwise the trap being edited shows it.
     Trap* trap = EditedTrap();
     if (trap && trap->id == panel->ownerId && trap->kind == panel->ownerKind)
         trap->tint = TintFromPanel(*panel, trap->tint);
@@ -257,18 +262,18 @@ void Trap::OnSetTargetButton(Primitive* /*parent*/, Button* button)
         return;
     Editing().pendingEvent = static_cast<uint32_t>(std::clamp(button->commandId, 0, 2));
     BeginTargetPick(&Trap::OnTargetPicked);
-    Controller().messages.Add(TranslateText("Click on the target trap."), -1);
+    EditorNotice(TranslateText("Click on the target trap."), -1);
 }
 
 void Trap::OnTargetPicked(MapObject* source, MapObject* clicked)
 {
     if (clicked && clicked == source) {
-        Controller().messages.Add(TranslateText("Traps cannot self trigger."), -2);
+        EditorNotice(TranslateText("Traps cannot self trigger."), -2);
         return;
     }
     auto* clickedTrap = dynamic_cast<MapTrap*>(clicked);
     if (!clicked || clicked->GetKind() != kMapTrap || !clickedTrap || !clickedTrap->GetTrap()) {
-        Controller().messages.Add(TranslateText("You did not click on a trap."), -2);
+        EditorNotice(TranslateText("You did not click on a trap."), -2);
         return;
     }
     const uint32_t targetId = clickedTrap->GetTrap()->id;

@@ -15,6 +15,11 @@ namespace {
 void OnDistanceMoved(Primitive* /*parent*/, Primitive* slider)
 {
     LayoutPanel* panel = LayoutPanel::Of(slider);
+    // In the editor every selected object takes it, as a recorded change.
+    if (panel && LevelEditorOpen() && !GetSelectedObjects().empty()) {
+        ApplyPanelChange(nullptr, slider);
+        return;
+    }
     if (auto* layer = dynamic_cast<BackgroundTrap*>(Trap::EditedTrap()); layer && panel)
         layer->ApplyEditPanel(panel);
 }

@@ -4,10 +4,12 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "game/GameServices.h"
+#include "game/EditorViewPort.h"
 #include "game/GameViewPort.h"
 #include "gui/EditBox.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
+#include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/EditorOnlyDraw.h"
@@ -54,11 +56,20 @@ void OnTestView(Primitive* /*parent*/, Button* /*button*/)
         camera->ApplyView();
 }
 
+// The view the camera settings read and show: the editor's view while the editor is open,
+// else the game's.
+InteractiveVP* CameraSettingsView()
+{
+    if (LevelEditorOpen())
+        return Editor().view;
+    return FindGameViewPort();
+}
+
 } // namespace
 
 bool CurrentViewAsCamera(int32_t& x, int32_t& y, float& zoom, float& minRollDegrees)
 {
-    GameViewPort* view = FindGameViewPort();
+    InteractiveVP* view = CameraSettingsView();
     if (!view)
         return false;
     x = TruncToInt(view->X());
@@ -97,7 +108,7 @@ float CameraTrap::ViewAngleDegrees() const
 
 void CameraTrap::ApplyView() const
 {
-    GameViewPort* view = FindGameViewPort();
+    InteractiveVP* view = CameraSettingsView();
     if (!view)
         return;
     switch (cameraMode) {

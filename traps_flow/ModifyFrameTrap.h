@@ -20,6 +20,9 @@ public:
     void Activate(Flimb* by) override;
     void RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx, int32_t dy) override;
     void Draw() override;
+    // The event links, then a blue arrow to each target in the editor's model; true when
+    // the object is linked or a target.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
     std::unique_ptr<LayoutPanel> BuildEditPanel() override;
     bool ApplyEditPanel(LayoutPanel* panel) override;
     void Save(xmlNode* node) const override;

@@ -85,17 +85,34 @@ void ModifyTrapTrap::Activate(Flimb* /*by*/)
 
 void ModifyTrapTrap::Start()
 {
+    ComputeFinals(false, nullptr);
+}
+
+void ModifyTrapTrap::ComputeFinals(bool editor, const ModifyTrapTrap* before)
+{
     for (ModifyTarget& record : targets) {
-        Trap* target = FindScriptTarget(record.trapId);
+        Trap* target = editor ? FindEditorTrap(record.trapId) : FindScriptTarget(record.trapId);
         if (!target)
             continue;
-        const int32_t x = RoundToInt(target->x), y = RoundToInt(target->y);
+        int32_t x = RoundToInt(target->x), y = RoundToInt(target->y);
         record.finalRotation = RoundToInt(target->rotation);
         record.finalScaleX = target->scale_x;
         record.finalScaleY = target->scale_y;
+        record.finalAlpha = target->alpha;
+        if (before) {
+            const auto earlier = std::find_if(before->targets.begin(), before->targets.end(),
+                                              [&](const ModifyTarget& other) { return other.trapId == record.trapId; });
+            if (earlier != before->targets.end()) {
+                x = earlier->finalX;
+                y = earlier->finalY;
+                record.finalRotation = earlier->finalRotation;
+                record.finalScaleX = earlier->finalScaleX;
+                record.finalScaleY = earlier->finalScaleY;
+                record.finalAlpha = earlier->finalAlpha;
+            }
+        }
         record.finalX = x;
         record.finalY = y;
-        record.finalAlpha = target->alpha;
         if (rot_delta != 0.0f)
             record.finalRotation = rotation_final + (relative ? record.finalRotation : 0);
         if (x_delta != 0.0f)
@@ -109,12 +126,17 @@ void ModifyTrapTrap::Start()
         if (alpha_delta != 0)
             record.finalAlpha = final_alpha + (relative ? record.finalAlpha : 0);
         record.finalAlpha = std::clamp(record.finalAlpha, 0, 255);
+        int32_t centreX = x_center, centreY = y_center;
         if (!custom_center) {
-            x_center = x;
-            y_center = y;
+            centreX = x;
+            centreY = y;
+            if (!editor) {
+                x_center = x;
+                y_center = y;
+            }
         }
         // y grows downwards, so dy points up.
-        const int32_t dx = x - x_center, dy = y_center - y;
+        const int32_t dx = x - centreX, dy = centreY - y;
         record.orbitAngle = Atan2Deg(static_cast<float>(dy), static_cast<float>(dx));
         record.orbitRadius = RoundToInt(static_cast<float>(std::sqrt(double(dx) * dx + double(dy) * dy)));
         if (record.orbitRadius > 0 && rot_delta != 0.0f)
@@ -261,12 +283,6 @@ void ModifyTrapTrap::RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx
     for (ModifyTarget& record : targets)
         record.trapId = RemapTrapId(record.trapId, pairs);
     Trap::RemapLinks(pairs, dx, dy);
-}
-
-void ModifyTrapTrap::Draw()
-{
-    if (LevelEditorOpen() || (can_trigger && GodModeOn()))
-        Trap::Draw();
 }
 
 void ModifyTrapTrap::OnLevelLoaded()

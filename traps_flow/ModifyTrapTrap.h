@@ -10,6 +10,7 @@
 #include "traps/Trap.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One target of a modify-trap; everything but the id is worked out at each activation.
@@ -37,7 +38,8 @@ public:
     void Activate(Flimb* by) override;
     // Moves a custom centre and absolute end points by (dx, dy) and relinks the targets.
     void RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx, int32_t dy) override;
-    // In play only for a trap flimbs can trigger, in a god mode; always in the level editor.
+    // In play only for a trap flimbs can trigger, in a god mode; always in the level editor,
+    // there with its prediction and centre markers (traps_flow/ModifyTrapPanel.cpp).
     void Draw() override;
     void Save(xmlNode* node) const override;
     // A "modify_trap" without its "trap_id" fails the load (GameException).
@@ -50,6 +52,37 @@ public:
 
     // Works out every record's final values from its target's present ones.
     void Start();
+    // Start in the level editor: the targets of the editor's model, each starting where the
+    // modify-trap that precedes this one (in `visited` or on this trap's event-0 chain: none)
+    // leaves it. Writes only the records' finals.
+    void Predict(std::vector<const ModifyTrapTrap*>& visited);
+
+    // ---- The level editor (traps_flow/ModifyTrapPanel.cpp) ---------------------------------
+    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
+    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // The event links, then a line to each target in the model (0x880000FF; the one selected
+    // in the open panel's list 0x88FFFFFF). True when the object is linked or a target.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
+    // The modify-trap whose panel was built last, while it is in the editor's model.
+    static ModifyTrapTrap* PanelTrap();
+    // The record of the row selected in the trap's open panel list "curr_prims_list"; null.
+    static const ModifyTarget* GetSelectedTarget(const ModifyTrapTrap& trap);
+    // The picking window's "Done": every selected placed trap becomes a record.
+    static void OnTargetsPicked(const std::vector<MapObject*>& selection);
+    // "Remove Trap": the selected row's record goes (nothing without a selected row).
+    static void OnRemoveTarget();
+    // "Links": the targets end up selected in the editor.
+    static void OnSelectLinks();
+    // The clicked point of "Set Center" and "Line", for the trap of that id.
+    static void OnCenterPicked(uint32_t trapId, int32_t x, int32_t y);
+    static void OnLinePicked(uint32_t trapId, int32_t x, int32_t y);
+    // "Auto Center": the mean of the targets found.
+    static void OnAutoCenter();
+    // The arrows: every selected modify-trap's increments times the factor.
+    static void ScaleIncrements(float factor);
+    // "Anti": a companion placed right of the panel's trap, running backwards, the two
+    // starting each other through event 0. Returns it; null without a panel's trap.
+    static ModifyTrapTrap* MakeAnti();
     // One step of every target, the end test and, while idle, the flimb trigger.
     void Step();
 
@@ -87,6 +120,9 @@ protected:
     void CopyKindFields(const Trap& source) override;
 
 private:
+    // The records' finals, each target starting where `before`'s record of it ends, else
+    // where it stands. In the editor the model's targets, and the centre is not written.
+    void ComputeFinals(bool editor, const ModifyTrapTrap* before);
     // One target's step; true when it moved and has not arrived.
     bool StepTarget(ModifyTarget& record, Trap& target);
     void Atomize(Trap& target);

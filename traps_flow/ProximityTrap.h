@@ -6,6 +6,8 @@
 #include "traps/Trap.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 // One action of a proximity trap's list.
@@ -54,6 +56,29 @@ public:
 
     // Whether the flimb passes the speed, group, type, class and facing tests.
     bool Qualifies(const Flimb& flimb) const;
+
+    // ---- The level editor (traps_flow/ProximityPanel.cpp) ----------------------------------
+    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
+    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // The event links, then an arrow to each action's target in the model (0xAA000000 for
+    // the switching-off types, 0xAA0000FF for the others, 0x88FFFFFF for the one selected in
+    // the open panel). True when the object is linked or an action's target.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
+    // The lines of "curr_actions_list": "%d %s %s %d" (delay, action, target kind, target
+    // id), "%d %s ??? %d" for a target missing from the model.
+    std::vector<std::string> ActionLines() const;
+    // The proximity trap whose panel was built last, while it is in the editor's model.
+    static ProximityTrap* PanelTrap();
+    // "Add Action": keeps the delay and max use, closes the panel, opens the picking window.
+    static void OnAddAction();
+    // The picking window's "Add Action": an action per selected trap, in selection order.
+    static void OnTargetsPicked(const std::vector<MapObject*>& selection);
+    // A row of "curr_actions_list" chosen: its action's values go into the panel.
+    static void OnActionSelected();
+    // "Update": the selected row's action of every selected proximity trap takes the values.
+    static void OnUpdateAction();
+    // "Remove Action": the selected row's action of the trap of that id goes.
+    static void OnRemoveAction(uint32_t trapId);
 
     std::vector<TriggerAction> actions;
     int32_t new_action_type = TriggerAction::kActivate; // editor only, not saved

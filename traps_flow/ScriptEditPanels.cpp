@@ -13,7 +13,9 @@
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
+#include "media/Draw2D.h"
 #include "media/SoundManager.h"
+#include "traps/PanelEditing.h"
 #include "traps_flow/ChatTrap.h"
 #include "traps_flow/ModifyFrameTrap.h"
 #include "traps_flow/SoundTrap.h"
@@ -21,6 +23,7 @@
 #include "traps_flow/UpdateTrap.h"
 #include "traps_flow/WatchTraps.h"
 #include "world/TrapKinds.h"
+#include "world/ViewServices.h"
 
 #include <algorithm>
 
@@ -36,10 +39,11 @@ Trap* PlacedTrap(MapObject* object)
     return placed && object->GetKind() == kMapTrap ? placed->GetTrap() : nullptr;
 }
 
-// The open panel of the trap, found by its kind's name; null when none is open.
-LayoutPanel* OpenPanelOf(const Trap& trap)
+// The modify-frame trap whose panel was built last: its picking window outlives the panel.
+PanelTrapRef& ModifyFramePanelRef()
 {
-    return dynamic_cast<LayoutPanel*>(FindOpenWindow(TrapTypeName(trap.kind)));
+    static PanelTrapRef ref;
+    return ref;
 }
 
 // A one-line or many-line text box under a caption, `width` by `height` units (height 0:
@@ -88,6 +92,15 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name)
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
+// An arrow from one trap to another on the screen.
+void DrawScreenArrow(const Trap& from, const Trap& to, uint32_t colour)
+{
+    float fromX = from.x, fromY = from.y, toX = to.x, toY = to.y;
+    WorldToScreen(fromX, fromY);
+    WorldToScreen(toX, toY);
+    Draw2D::DrawArrow(fromX, fromY, toX, toY, colour);
+}
+
 // Closes the open panel, applying it first, before a picking mode or window takes over.
 void CloseEditedPanel()
 {
@@ -108,7 +121,7 @@ std::unique_ptr<LayoutPanel> UpdateTrap::BuildEditPanel()
     panel->AddButton(TranslateText("Set Target"), "tartrap", [](Primitive*, Button*) {
         CloseEditedPanel();
         BeginTargetPick(&UpdateTrap::OnTargetPicked);
-        Controller().messages.Add(TranslateText("Click on the target trap."), -1);
+        EditorNotice(TranslateText("Click on the target trap."), -1);
     });
     panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
     panel->AddCheckBox(TranslateText("Counter"), "counter", counter,
@@ -134,17 +147,47 @@ void UpdateTrap::OnTargetPicked(MapObject* source, MapObject* clicked)
     auto* updater = dynamic_cast<UpdateTrap*>(PlacedTrap(source));
     const Trap* target = PlacedTrap(clicked);
     if (!updater || !target) {
-        Controller().messages.Add(TranslateText("You did not select a target trap."), -2);
+        EditorNotice(TranslateText("You did not select a target trap."), -2);
         return;
     }
     updater->target_trap_id = target->id;
 }
 
+bool UpdateTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    const Trap* target = FindEditorTrap(target_trap_id);
+    if (!target || (filter && PlacedTrap(filter) != target))
+        return linked;
+    if (draw)
+        DrawScreenArrow(*this, *target, 0xFF00FF00u);
+    return true;
+}
+
 // ---- Modify-frame trap ------------------------------------------------------------------
+
+bool ModifyFrameTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    const Trap* only = filter ? PlacedTrap(filter) : nullptr;
+    if (filter && !only)
+        return linked;
+    for (const uint32_t targetId : targets) {
+        const Trap* target = FindEditorTrap(targetId);
+        if (!target || (only && target != only))
+            continue;
+        if (draw)
+            DrawScreenArrow(*this, *target, 0xFF0000FFu);
+        if (only)
+            return true;
+    }
+    return linked;
+}
 
 std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
 {
     std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    ModifyFramePanelRef().Set(this);
     panel->AddChoice(TranslateText("Mode"), "mfmode",
                      {TranslateText("Goto Frame"), TranslateText("Next Frame"), TranslateText("Prev Frame"),
                       TranslateText("Animate"), TranslateText("Set Image")},
@@ -155,11 +198,14 @@ std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
     panel->AddTextField(TranslateText("FPS"), "fps", "%d", fps, std::string());
     panel->AddButton(TranslateText("Set Background Trap(s)"), "tartrap", [](Primitive*, Button*) {
         CloseEditedPanel();
-        OpenTrapSelectionWindow(&ModifyFrameTrap::OnTargetsSelected);
+        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "q7efa"},
+                                &ModifyFrameTrap::OnTargetsSelected);
     });
     panel->AddButton(TranslateText("Clear Background Trap(s)"), "tarcl", [](Primitive*, Button*) {
-        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap()))
+        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get())) {
             trap->targets.clear();
+            RecordEdit(ObjectOfTrap(*trap));
+        }
     });
     panel->Engine().NewRow();
     panel->Engine().AddImageView("image", image.empty() ? kNoImage : image, 100.0f, 100.0f);
@@ -188,12 +234,13 @@ bool ModifyFrameTrap::ApplyEditPanel(LayoutPanel* panel)
 
 void ModifyFrameTrap::OnTargetsSelected(const std::vector<MapObject*>& selection)
 {
-    auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap());
+    auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get());
     if (!trap)
         return;
     for (MapObject* object : selection)
         if (const Trap* selected = PlacedTrap(object); selected && selected->kind == kBackgroundKind)
             trap->targets.push_back(selected->id);
+    RecordEdit(ObjectOfTrap(*trap));
 }
 
 void ModifyFrameTrap::OnImageChosen(const std::string& fileName)
@@ -203,7 +250,7 @@ void ModifyFrameTrap::OnImageChosen(const std::string& fileName)
         if (!trap)
             continue;
         trap->image = fileName;
-        if (LayoutPanel* panel = OpenPanelOf(*trap))
+        if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
             if (auto* view = dynamic_cast<ScreenImage*>(panel->Find("image")))
                 view->SetImage(fileName);
     }

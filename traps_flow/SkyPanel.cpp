@@ -56,7 +56,7 @@ void OnSetRotationCentre(Primitive* /*parent*/, Button* /*button*/)
             RefreshObjectPanel(FindMapTrap(id));
         }
     });
-    Controller().messages.Add(TranslateText("Click for center point"), -1);
+    EditorNotice(TranslateText("Click for center point"), -1);
 }
 
 void OnSetSkyImage(Primitive* /*parent*/, Button* /*button*/)

@@ -5,6 +5,7 @@
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/SoundManager.h"
+#include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps_flow/ScriptTargets.h"
@@ -52,7 +53,7 @@ void SoundTrap::OnSoundChosen(const std::string& fileName)
         return;
     trap->sound_file = fileName;
     trap->set_background = soundManager.GetMusicDuration(fileName) > 0.0;
-    if (auto* panel = dynamic_cast<LayoutPanel*>(FindOpenWindow(TrapTypeName(trap->kind))))
+    if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
         panel->SetChecked("set_background", trap->set_background);
 }
 

@@ -18,6 +18,9 @@ public:
     void Activate(Flimb* by) override;
     void RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx, int32_t dy) override;
     void Draw() override;
+    // The event links, then a green arrow to the target in the editor's model; true when
+    // the object is linked or the target.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
     std::unique_ptr<LayoutPanel> BuildEditPanel() override;
     bool ApplyEditPanel(LayoutPanel* panel) override;
     void Save(xmlNode* node) const override;

@@ -16,6 +16,7 @@
 #include "levelmodel/MapTrap.h"
 #include "tests/support/LevelFixture.h"
 #include "traps/Trap.h"
+#include "traps_flow/ModifyTrapTrap.h"
 #include "world/Flimb.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,62 @@ TEST_F(EditorSaveLevelrun, TheSavedLevelPlays)
     }
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("saved="), std::string::npos) << output << ReadLogTail();
+}
+
+// levelrun's report of a level in the test's user folder.
+std::string RunLevel(const std::string& name, int updates)
+{
+    const std::string command = "FLIMBS_HOME='" + GetUserRoot() + "' SDL_VIDEODRIVER=offscreen '" +
+                                std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' " + name + " --updates " +
+                                std::to_string(updates) + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string HashLine(const std::string& report)
+{
+    const size_t at = report.find("state hash:");
+    return at == std::string::npos ? std::string() : report.substr(at, report.find('\n', at) - at);
+}
+
+// The scripted door saved from the editor under new names, once as loaded and once with
+// every modify-trap's prediction shown: both copies still win, with the same state hash.
+TEST_F(EditorSaveLevelrun, PredictionsLeaveTheSavedScriptAlone)
+{
+    editor.ClearObjects();
+    AddShippedLevel(*memory, "s_dm_scripted_door");
+    ASSERT_TRUE(LoadLevelIntoMap(editor, "Level\\s_dm_scripted_door.flevel"));
+    std::vector<std::string> names;
+    for (const bool predict : {false, true}) {
+        for (const auto& object : editor.Traps())
+            if (auto* modifier = dynamic_cast<ModifyTrapTrap*>(dynamic_cast<MapTrap*>(object.get())->GetTrap());
+                modifier && predict) {
+                modifier->show_trap_prediction = true;
+                std::vector<const ModifyTrapTrap*> visited;
+                modifier->Predict(visited);
+            }
+        editor.SetFieldText("LevelName", predict ? "door-predicted" : "door-plain");
+        ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+        names.push_back(MakeLevelFileName(editor, false));
+    }
+    std::string hash;
+    for (const std::string& name : names) {
+        const std::string report = RunLevel(name, 400);
+        EXPECT_NE(report.find("result=win"), std::string::npos) << name << "\n" << report;
+        if (hash.empty())
+            hash = HashLine(report);
+        else
+            EXPECT_EQ(HashLine(report), hash) << report;
+        std::error_code ignored;
+        std::filesystem::remove(GetUserPath("Level\\" + name + ".flevel"), ignored);
+    }
+    EXPECT_FALSE(hash.empty());
 }
 
 TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)

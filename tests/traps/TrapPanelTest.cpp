@@ -80,9 +80,10 @@ protected:
         ASSERT_NE(box, nullptr) << key;
         box->SetChecked(on, true, true);
     }
-    static std::string LastMessage(int32_t* sender = nullptr)
+    // The last notice of the editor's message log.
+    std::string LastMessage(int32_t* sender = nullptr) const
     {
-        const auto& entries = Controller().messages.Entries();
+        const auto& entries = model.messages.Entries();
         if (entries.empty())
             return {};
         if (sender)
@@ -176,6 +177,22 @@ TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
     trap->tint = 0;
     ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
     EXPECT_EQ(trap->tint, 0x282828u);
+}
+
+TEST_F(TrapPanelTest, TintSliderInTheEditorTintsEverySelectedTrapInOneStep)
+{
+    MapTrap* first = Place(8);
+    MapTrap* second = Place(8);
+    model.selection = {first, second};
+    std::unique_ptr<LayoutPanel> panel(dynamic_cast<LayoutPanel*>(first->BuildPropertiesPanel()));
+    ASSERT_NE(panel, nullptr);
+    Slide(*panel, "tint_red", 200);
+    EXPECT_EQ(first->GetTrap()->tint, 0xC88080u);
+    EXPECT_EQ(second->GetTrap()->tint, 0xC88080u);
+    EditorCommitStep();
+    model.undo->Undo();
+    for (MapTrap* placed : {first, second})
+        EXPECT_EQ(dynamic_cast<MapTrap*>(model.FindTrap(placed->id))->GetTrap()->tint, 0x808080u);
 }
 
 TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)

@@ -6,7 +6,9 @@
 
 #include "app/XmlUtil.h"
 #include "gui/WindowList.h"
+#include "game/EditorViewPort.h"
 #include "game/GameController.h"
+#include "levelmodel/MapEditor.h"
 #include "traps_flow/CameraTrap.h"
 #include "world/TrapRegistry.h"
 
@@ -89,6 +91,44 @@ TEST_F(CameraTrapTest, TheViewAngleComesFromMinRoll)
             EXPECT_EQ(view_->Y(), 900.0f);
         }
     }
+}
+
+// In the editor "Set View" reads the editor's view and "Test" shows the camera there: the
+// same view comes back at each quarter turn; the game's view is not touched.
+TEST_F(CameraTrapTest, EditorSetViewThenTestGivesTheSameView)
+{
+    MapEditor model;
+    SetCurrentEditor(&model);
+    model.Open();
+    EditorViewPort& editorView = MakeView<EditorViewPort>();
+    model.view = &editorView;
+    const float gameRotation = view_->GetRotation();
+    camera_->cameraMode = CameraTrap::kView;
+    camera_->transitionTime = 0;
+    for (float degrees : {90.0f, 180.0f, 270.0f}) {
+        SCOPED_TRACE(degrees);
+        editorView.SetRotation(degrees * kDegree, -1, -1.0f);
+        editorView.SetZoom(1100.0f, -1);
+        editorView.PanTo(1700, 1100, -1, false);
+        int32_t x = 0, y = 0;
+        float zoom = 0.0f, minRoll = 0.0f;
+        ASSERT_TRUE(CurrentViewAsCamera(x, y, zoom, minRoll));
+        camera_->destX = x;
+        camera_->destY = y;
+        camera_->destZoom = zoom;
+        camera_->minRoll = minRoll;
+        editorView.SetRotation(0.0f, -1, -1.0f);
+        editorView.PanTo(300, 300, -1, false);
+        camera_->ApplyView();
+        EXPECT_NEAR(editorView.GetRotation(), degrees * kDegree, 1e-4f);
+        EXPECT_EQ(editorView.X(), 1700.0f);
+        EXPECT_EQ(editorView.Y(), 1100.0f);
+        EXPECT_NEAR(editorView.GetZoom(), zoom, 0.5f);
+    }
+    EXPECT_EQ(view_->GetRotation(), gameRotation);
+    model.view = nullptr;
+    SetCurrentEditor(nullptr);
+    model.Reset();
 }
 
 // Triggered twice within one update, the camera applies its view once and fires event 0

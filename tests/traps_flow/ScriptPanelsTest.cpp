@@ -142,8 +142,8 @@ TEST_F(ScriptPanelsTest, PickingTargets)
     EXPECT_EQ(static_cast<UpdateTrap*>(updater->GetTrap())->target_trap_id, door->GetTrap()->id);
     UpdateTrap::OnTargetPicked(updater, nullptr);
     EXPECT_EQ(static_cast<UpdateTrap*>(updater->GetTrap())->target_trap_id, door->GetTrap()->id);
-    ASSERT_FALSE(Controller().messages.Entries().empty());
-    EXPECT_EQ(Controller().messages.Entries().back().text, "You did not select a target trap.");
+    ASSERT_FALSE(model.messages.Entries().empty());
+    EXPECT_EQ(model.messages.Entries().back().text, "You did not select a target trap.");
 
     // Modify-frame: the selected background layers join its targets, in selection order.
     MapTrap* frames = Place(41);

@@ -1,0 +1,506 @@
+// The level editor's side of the modify-land trap: its property panel, the terrain picker,
+// the centre and line picks, the increment arrows, the looping companion, the link lines,
+// the prediction of where the primitives end and the centre markers.
+#include "traps/ModifyLandTrap.h"
+
+#include "app/LanguageTexts.h"
+#include "app/SimMath.h"
+#include "game/GameHooks.h"
+#include "gui/FlimbsLayoutEngine.h"
+#include "gui/LayoutPanel.h"
+#include "gui/ListBox.h"
+#include "gui/TextButtons.h"
+#include "levelmodel/EditorPicking.h"
+#include "levelmodel/MapEditor.h"
+#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/MapTrap.h"
+#include "media/Draw2D.h"
+#include "traps/DeviceDrawing.h"
+#include "traps/PanelEditing.h"
+#include "world/ViewServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kPrimLinkColour = 0x880000FFu;
+constexpr uint32_t kSelectedPrimColour = 0x88FFFFFFu;
+
+PanelTrapRef& LandPanelRef()
+{
+    static PanelTrapRef ref;
+    return ref;
+}
+
+std::vector<std::string> PrimRows(const ModifyLandTrap& trap)
+{
+    std::vector<std::string> rows;
+    for (const ModifyLandTarget& record : trap.targets) {
+        const MapPrimitive* prim = FindEditorPrimitive(record.prim_id);
+        rows.push_back(std::to_string(record.prim_id) + " - " + (prim ? prim->GetLabel() : std::string("????")));
+    }
+    return rows;
+}
+
+// The first target primitive found in the model; null when the trap has none or it is gone.
+const MapPrimitive* FirstPrimitive(const ModifyLandTrap& trap)
+{
+    return trap.targets.empty() ? nullptr : FindEditorPrimitive(trap.targets.front().prim_id);
+}
+
+void ShowLandIncrements(const ModifyLandTrap& trap)
+{
+    LayoutPanel* panel = OpenPanelOfTrap(trap);
+    ShowPanelNumber(panel, "x_delta", "%.2f", trap.x_delta);
+    ShowPanelNumber(panel, "y_delta", "%.2f", trap.y_delta);
+    ShowPanelNumber(panel, "x_pos_delta", "%.2f", trap.x_pos_delta);
+    ShowPanelNumber(panel, "y_pos_delta", "%.2f", trap.y_pos_delta);
+}
+
+// Unit increments along (dx, dy); false (nothing changed) for a zero-length vector.
+bool SetUnitIncrements(ModifyLandTrap& trap, double dx, double dy)
+{
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return false;
+    trap.x_pos_delta = static_cast<float>(dx / length);
+    trap.y_pos_delta = static_cast<float>(dy / length);
+    return true;
+}
+
+// The modify-land trap that precedes this one: the first of the model's modify-land traps
+// that links to its placed object; null when none does or the walk must not follow it.
+const ModifyLandTrap* LandPredecessor(const ModifyLandTrap& trap, const std::vector<const ModifyLandTrap*>& visited)
+{
+    MapObject* own = ObjectOfTrap(trap);
+    if (!own)
+        return nullptr;
+    const ModifyLandTrap* before = nullptr;
+    for (const auto& object : Editor().Traps()) {
+        auto* candidate = dynamic_cast<ModifyLandTrap*>(TrapOfObject(object.get()));
+        if (candidate && candidate != &trap && candidate->DrawEditorLinks(own, false)) {
+            before = candidate;
+            break;
+        }
+    }
+    if (!before || std::find(visited.begin(), visited.end(), before) != visited.end())
+        return nullptr;
+    // A loop (this trap's event-0 chain comes back to the one before it) has no start.
+    std::vector<const Trap*> passed{&trap};
+    const Trap* walk = &trap;
+    for (;;) {
+        const auto link = std::find_if(walk->links.begin(), walk->links.end(),
+                                       [](const TrapLink& l) { return l.event_id == 0; });
+        if (link == walk->links.end())
+            break;
+        const auto* next = dynamic_cast<const ModifyLandTrap*>(FindEditorTrap(link->target_id));
+        if (!next || std::find(passed.begin(), passed.end(), next) != passed.end())
+            break;
+        if (next == before)
+            return nullptr;
+        passed.push_back(next);
+        walk = next;
+    }
+    return before;
+}
+
+} // namespace
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+void ModifyLandTrap::DrawEditorOverlay() const
+{
+    if (show_prim_prediction) {
+        // Each primitive's image once more where it ends; the primitive itself is not touched.
+        for (const ModifyLandTarget& record : targets) {
+            const MapPrimitive* prim = FindEditorPrimitive(record.prim_id);
+            if (!prim || !prim->Image())
+                continue;
+            WorldSheetDraw how;
+            how.scaleX = record.final_scale_x;
+            how.scaleY = record.final_scale_y;
+            how.degrees = static_cast<float>(record.final_rot);
+            how.tint = prim->tint;
+            how.alpha = 0x80;
+            DrawWorldSheet(prim->Image(), static_cast<float>(record.final_x), static_cast<float>(record.final_y), how);
+        }
+    }
+    if (custom_center) {
+        float cx = static_cast<float>(x_center), cy = static_cast<float>(y_center);
+        WorldToScreen(cx, cy);
+        Draw2D::DrawFilledCircle(3.0f, cx, cy, 0x7F000000u);
+        Draw2D::DrawFilledCircle(2.0f, cx, cy, 0x7FFFFFFFu);
+    }
+}
+
+bool ModifyLandTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    if (filter && filter->GetKind() != kMapPrimitive)
+        return linked;
+    const int selected = draw ? SelectedPanelRow(*this, "curr_prims_list") : -1;
+    float fromX = static_cast<float>(RoundToInt(x)), fromY = static_cast<float>(RoundToInt(y));
+    WorldToScreen(fromX, fromY);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const MapPrimitive* prim = FindEditorPrimitive(targets[i].prim_id);
+        if (!prim || (filter && prim != filter))
+            continue;
+        if (draw) {
+            int px = 0, py = 0;
+            prim->GetPosition(px, py);
+            float toX = static_cast<float>(px), toY = static_cast<float>(py);
+            WorldToScreen(toX, toY);
+            Draw2D::DrawLine(fromX, fromY, toX, toY, static_cast<int>(i) == selected ? kSelectedPrimColour : kPrimLinkColour);
+        }
+        if (filter)
+            return true;
+    }
+    return linked;
+}
+
+void ModifyLandTrap::Predict(std::vector<const ModifyLandTrap*>& visited)
+{
+    const ModifyLandTrap* before = LandPredecessor(*this, visited);
+    if (before) {
+        visited.push_back(before);
+        const_cast<ModifyLandTrap*>(before)->Predict(visited);
+        visited.pop_back();
+    }
+    for (ModifyLandTarget& record : targets) {
+        const MapPrimitive* prim = FindEditorPrimitive(record.prim_id);
+        if (!prim)
+            continue;
+        PrimitivePose start{prim->posX, prim->posY, prim->scaleX, prim->scaleY, prim->rotation};
+        if (before) {
+            const auto earlier = std::find_if(before->targets.begin(), before->targets.end(),
+                                              [&](const ModifyLandTarget& other) { return other.prim_id == record.prim_id; });
+            if (earlier != before->targets.end())
+                start = PrimitivePose{static_cast<float>(earlier->final_x), static_cast<float>(earlier->final_y),
+                                      earlier->final_scale_x, earlier->final_scale_y,
+                                      static_cast<float>(earlier->final_rot)};
+        }
+        ComputeFinals(record, start);
+    }
+}
+
+// ---- The panel --------------------------------------------------------------------------
+
+ModifyLandTrap* ModifyLandTrap::PanelTrap()
+{
+    return dynamic_cast<ModifyLandTrap*>(LandPanelRef().Get());
+}
+
+std::unique_ptr<LayoutPanel> ModifyLandTrap::BuildEditPanel()
+{
+    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    LandPanelRef().Set(this);
+    LayoutPanel& p = *panel;
+    const std::string none;
+    if (ListBox* list = p.AddList("curr_prims_list", PrimRows(*this))) {
+        float width = 0.0f, height = 0.0f;
+        list->GetSize(&width, &height);
+        list->SetSize(width, 70.0f);
+        AddPanelTip(p, list, "Prims that will be modified");
+    }
+    AddPanelTip(p, p.AddButton(TranslateText("Add Terrain"), "prim_button", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        OpenTrapSelectionWindow({TranslateText("Select Terrain"), TranslateText("Done"), "gfaefa", 75.0f},
+                                &ModifyLandTrap::OnTargetsPicked);
+    }), "Target terrain object(s) to modify.");
+    AddPanelTip(p, p.AddButton(TranslateText("Remove Terrain"), "rmprim", [](Primitive*, Button*) { OnRemoveTarget(); }),
+                "Remove the selected terrain from the targets");
+    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", x_final_scale, none);
+    p.AddTextField(TranslateText("Inc."), "x_delta", "%.2f", x_delta, none);
+    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", y_final_scale, none);
+    p.AddTextField(TranslateText("Inc."), "y_delta", "%.2f", y_delta, none);
+    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", rotation_final, none);
+    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.2f", rot_delta, none);
+    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", infinite_rot != 0, TranslateText("Allow infinite rotation using inc."));
+    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", custom_center != 0, TranslateText("override center of rotation"));
+    p.AddTextField(none, "x_center", "%d", x_center, TranslateText("X center of rotation (absolute pos)"));
+    p.AddTextField(none, "y_center", "%d", y_center, TranslateText("Y center of rotation (absolute pos)"));
+    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
+        ModifyLandTrap* trap = PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { OnCenterPicked(trapId, px, py); });
+        EditorNotice(TranslateText("Click at the center point."), -1);
+    }), "Manually set the rotation center by clicking");
+    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { OnAutoCenter(); }),
+                "Automatically set the custom center to be the center of all target traps");
+    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", x_final_pos, none);
+    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.2f", x_pos_delta, none);
+    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
+        ModifyLandTrap* trap = PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { OnLinePicked(trapId, px, py); });
+    }), "Click on the destination point and the trap will be set to move there on a line");
+    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", y_final_pos, none);
+    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.2f", y_pos_delta, none);
+    AddPanelTip(p, p.AddButton(TranslateText("Auto"), "xf98r", [](Primitive*, Button*) { OnStraightLine(); }),
+                "Reset the position increments to move in a straight line");
+    p.AddTextField(TranslateText("Mod. Speed"), "mod_speed", "%d", mod_speed, TranslateText("Perform modification every X updates"));
+    p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) { ApplyPanelChange(parent, button); });
+    p.Engine().NewRow();
+    if (IconButton* up = p.Engine().AddIconButton(none, "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
+        up->onClick = [](Primitive*, Button*) { ScaleIncrements(2.0f); };
+        AddPanelTip(p, up, "Double the increment values");
+    }
+    if (IconButton* down = p.Engine().AddIconButton(none, "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
+        down->onClick = [](Primitive*, Button*) { ScaleIncrements(0.5f); };
+        AddPanelTip(p, down, "Halve the increment values");
+    }
+    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
+                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
+                std::clamp(atomizeMode, 0, 3), TranslateText("When bashing, should particles be created"));
+    p.AddTextField(none, "liqx", "%d", liqx, TranslateText("X resolution of particles"));
+    p.AddTextField(none, "liqy", "%d", liqy, TranslateText("Y resolution of particles"));
+    const struct {
+        const char* caption;
+        const char* key;
+        uint8_t value;
+        const char* tip;
+    } flags[] = {
+        {"Explode", "explode_prim", explode_prim, "Explode bits when bashed as air"},
+        {"Air", "forceAir", forceAir, "For bash to be air (used for exploding prim directly)"},
+        {nullptr, "writeover", writeover, "Overwrite current image, typically unchecked for shrinking, checked for growing"},
+        {"Restore", "restore_land", restore_land, "Restore the land after a bash.  Allows holes to move inside land."},
+        {"Can Crush", "can_crush", can_crush, "Allows flimbs to be crushed"},
+        {"Relative", "relative", relative, "Adds final scale, rot, pos to prim instead using inc."},
+        {"Predict", "show_prim_prediction", show_prim_prediction, "Show the predicted final pos of the prims"},
+        {"Can Push", "can_push", can_push, nullptr},
+        {"Can Trigger", "can_trigger", can_trigger, "Flimbs can trigger by walking into this"},
+        {"Once", "oneshot", oneshot, "Once modification is done trap will delete itself"},
+    };
+    for (const auto& flag : flags) {
+        const std::string caption = flag.caption ? TranslateText(flag.caption) : TranslateText("Overwite", "Overwrite");
+        p.AddCheckBox(caption, flag.key, flag.value != 0, flag.tip ? TranslateText(flag.tip) : none);
+    }
+    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { MakeAnti(); }),
+                "Creates an anti version of this trap to help looping");
+    p.AddCheckBox(TranslateText("Mouse"), "mouseLink", mouseLink != 0,
+                  TranslateText("Move prim to current cursor position (FOR TESTING ONLY - NOT FOR RELEASE)"));
+    p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", no_rotate != 0,
+                  TranslateText("Only rotate the object position, not rotation"));
+    p.AddCheckBox(TranslateText("Platform"), "platform", platform != 0,
+                  TranslateText("Platform mode (for simple up/down left/right, or no rotate only)"));
+    return panel;
+}
+
+bool ModifyLandTrap::ApplyEditPanel(LayoutPanel* panel)
+{
+    if (!Trap::ApplyEditPanel(panel))
+        return false;
+    constexpr float kMost = 1.0e6f;
+    for (auto [key, field] : {std::pair{"x_final_scale", &x_final_scale}, std::pair{"y_final_scale", &y_final_scale},
+                              std::pair{"x_delta", &x_delta}, std::pair{"y_delta", &y_delta},
+                              std::pair{"rot_delta", &rot_delta}, std::pair{"x_pos_delta", &x_pos_delta},
+                              std::pair{"y_pos_delta", &y_pos_delta}})
+        panel->ReadFloat(key, *field, 0.0f, kMost);
+    for (auto [key, field] : {std::pair{"rotation_final", &rotation_final}, std::pair{"x_final_pos", &x_final_pos},
+                              std::pair{"y_final_pos", &y_final_pos}, std::pair{"x_center", &x_center},
+                              std::pair{"y_center", &y_center}})
+        panel->ReadInt(key, *field);
+    if (panel->ReadInt("atomizeMode", atomizeMode))
+        atomizeMode = std::clamp(atomizeMode, 0, static_cast<int32_t>(kAtomizeBridge));
+    if (panel->ReadInt("mod_speed", mod_speed))
+        mod_speed = std::clamp(mod_speed, 1, 999);
+    for (auto [key, field] : {std::pair{"liqx", &liqx}, std::pair{"liqy", &liqy}})
+        if (panel->ReadInt(key, *field))
+            *field = std::clamp(*field, 1, 16);
+    for (auto [key, field] :
+         {std::pair{"writeover", &writeover}, std::pair{"can_trigger", &can_trigger}, std::pair{"relative", &relative},
+          std::pair{"infinite_rot", &infinite_rot}, std::pair{"show_prim_prediction", &show_prim_prediction},
+          std::pair{"custom_center", &custom_center}, std::pair{"explode_prim", &explode_prim},
+          std::pair{"restore_land", &restore_land}, std::pair{"oneshot", &oneshot}, std::pair{"mouseLink", &mouseLink},
+          std::pair{"no_rotate", &no_rotate}, std::pair{"forceAir", &forceAir}, std::pair{"can_crush", &can_crush},
+          std::pair{"platform", &platform}, std::pair{"can_push", &can_push}})
+        panel->ReadChecked(key, *field);
+    if (mouseLink)
+        relative = 0;
+    if (explode_prim && atomizeMode == kAtomizeNone)
+        atomizeMode = kAtomizeRender;
+    if (!custom_center)
+        no_rotate = 0;
+    if (show_prim_prediction) {
+        std::vector<const ModifyLandTrap*> visited;
+        Predict(visited);
+    }
+    return true;
+}
+
+// ---- Pickers and buttons ----------------------------------------------------------------
+
+void ModifyLandTrap::OnTargetsPicked(const std::vector<MapObject*>& selection)
+{
+    ModifyLandTrap* trap = PanelTrap();
+    if (!trap)
+        return;
+    for (MapObject* object : selection) {
+        auto* prim = dynamic_cast<MapPrimitive*>(object);
+        if (!prim || object->GetKind() != kMapPrimitive)
+            continue;
+        std::unique_ptr<MapObject> copy = prim->Duplicate(true);
+        auto* copied = dynamic_cast<MapPrimitive*>(copy.get());
+        ModifyLandTarget record;
+        record.prim_id = static_cast<int32_t>(prim->id);
+        if (copied) {
+            copy.release();
+            record.prim = std::make_shared<ModifiedPrimitive>(std::unique_ptr<MapPrimitive>(copied));
+        }
+        trap->targets.push_back(std::move(record));
+    }
+    for (const ModifyLandTarget& record : trap->targets)
+        if (MapPrimitive* prim = FindEditorPrimitive(record.prim_id))
+            EditorCollectLinkedTraps(prim);
+    RecordEdit(ObjectOfTrap(*trap));
+}
+
+void ModifyLandTrap::OnRemoveTarget()
+{
+    ModifyLandTrap* trap = PanelTrap();
+    const int row = trap ? SelectedPanelRow(*trap, "curr_prims_list") : -1;
+    if (row < 0)
+        return;
+    if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
+        if (auto* list = dynamic_cast<ListBox*>(panel->Find("curr_prims_list")))
+            list->RemoveItem(row);
+    for (MapObject* object : GetSelectedObjects()) {
+        auto* land = dynamic_cast<ModifyLandTrap*>(TrapOfObject(object));
+        if (!land || static_cast<size_t>(row) >= land->targets.size())
+            continue;
+        land->targets.erase(land->targets.begin() + row);
+        EditorRecordChange(object, kUndoModified);
+    }
+    EditorCommitStep();
+}
+
+void ModifyLandTrap::OnCenterPicked(uint32_t trapId, int32_t px, int32_t py)
+{
+    auto* trap = dynamic_cast<ModifyLandTrap*>(FindEditorTrap(trapId));
+    if (!trap)
+        return;
+    trap->x_center = px;
+    trap->y_center = py;
+    RecordEdit(ObjectOfTrap(*trap));
+    EditorNotice(TranslateText("Center set."), -1);
+}
+
+void ModifyLandTrap::OnAutoCenter()
+{
+    ModifyLandTrap* trap = PanelTrap();
+    if (!trap)
+        return;
+    int64_t sumX = 0, sumY = 0, found = 0;
+    for (const ModifyLandTarget& record : trap->targets)
+        if (const MapPrimitive* prim = FindEditorPrimitive(record.prim_id)) {
+            int px = 0, py = 0;
+            prim->GetPosition(px, py);
+            sumX += px;
+            sumY += py;
+            ++found;
+        }
+    // The mean of the primitives that are there; a missing one does not pull it to the origin.
+    if (found == 0)
+        return;
+    trap->x_center = static_cast<int32_t>(sumX / found);
+    trap->y_center = static_cast<int32_t>(sumY / found);
+    trap->custom_center = 1;
+    LayoutPanel* panel = OpenPanelOfTrap(*trap);
+    ShowPanelNumber(panel, "x_center", "%d", trap->x_center);
+    ShowPanelNumber(panel, "y_center", "%d", trap->y_center);
+    if (panel)
+        panel->SetChecked("custom_center", true);
+    RecordEdit(ObjectOfTrap(*trap));
+}
+
+void ModifyLandTrap::OnLinePicked(uint32_t trapId, int32_t px, int32_t py)
+{
+    auto* trap = dynamic_cast<ModifyLandTrap*>(FindEditorTrap(trapId));
+    const MapPrimitive* first = trap ? FirstPrimitive(*trap) : nullptr;
+    if (!first)
+        return;
+    int x0 = 0, y0 = 0;
+    first->GetPosition(x0, y0);
+    const int32_t dx = px - x0, dy = py - y0;
+    if (!SetUnitIncrements(*trap, dx, dy))
+        return;
+    trap->x_final_pos = trap->relative ? dx : px;
+    trap->y_final_pos = trap->relative ? dy : py;
+    LayoutPanel* panel = OpenPanelOfTrap(*trap);
+    ShowPanelNumber(panel, "x_final_pos", "%d", trap->x_final_pos);
+    ShowPanelNumber(panel, "y_final_pos", "%d", trap->y_final_pos);
+    ShowLandIncrements(*trap);
+    RecordEdit(ObjectOfTrap(*trap));
+    EditorNotice(TranslateText("Movement line set."), -1);
+}
+
+void ModifyLandTrap::OnStraightLine()
+{
+    ModifyLandTrap* trap = PanelTrap();
+    const MapPrimitive* first = trap ? FirstPrimitive(*trap) : nullptr;
+    if (!first)
+        return;
+    int x0 = 0, y0 = 0;
+    first->GetPosition(x0, y0);
+    const double dx = trap->relative ? trap->x_final_pos : double(trap->x_final_pos) - x0;
+    const double dy = trap->relative ? trap->y_final_pos : double(trap->y_final_pos) - y0;
+    if (!SetUnitIncrements(*trap, dx, dy))
+        return;
+    ShowLandIncrements(*trap);
+    RecordEdit(ObjectOfTrap(*trap));
+}
+
+void ModifyLandTrap::ScaleIncrements(float factor)
+{
+    for (MapObject* object : GetSelectedObjects()) {
+        auto* trap = dynamic_cast<ModifyLandTrap*>(TrapOfObject(object));
+        if (!trap)
+            continue;
+        trap->x_pos_delta *= factor;
+        trap->y_pos_delta *= factor;
+        trap->x_delta *= factor;
+        trap->y_delta *= factor;
+        EditorRecordChange(object, kUndoModified);
+    }
+    EditorCommitStep();
+    if (ModifyLandTrap* trap = PanelTrap())
+        ShowLandIncrements(*trap);
+}
+
+ModifyLandTrap* ModifyLandTrap::MakeAnti()
+{
+    ModifyLandTrap* source = PanelTrap();
+    MapObject* sourceObject = source ? ObjectOfTrap(*source) : nullptr;
+    if (!sourceObject)
+        return nullptr;
+    const gfx::RECT bounds = source->GetBounds();
+    std::unique_ptr<Trap> copy = source->Duplicate();
+    if (!copy)
+        return nullptr;
+    auto* anti = static_cast<ModifyLandTrap*>(copy.get());
+    MapObject* antiObject = Editor().AddObject(std::make_unique<MapTrap>(std::move(copy)));
+    if (!antiObject)
+        return nullptr;
+    anti->x += static_cast<float>(bounds.right - bounds.left);
+    for (float* increment : {&anti->x_delta, &anti->y_delta, &anti->x_pos_delta, &anti->y_pos_delta, &anti->rot_delta})
+        if (*increment != 0.0f)
+            *increment = -*increment;
+    if (anti->relative) {
+        anti->x_final_scale = -anti->x_final_scale;
+        anti->y_final_scale = -anti->y_final_scale;
+        anti->rotation_final = -anti->rotation_final;
+        anti->x_final_pos = -anti->x_final_pos;
+        anti->y_final_pos = -anti->y_final_pos;
+    }
+    source->SetLink(TrapLink{0, anti->id});
+    anti->SetLink(TrapLink{0, source->id});
+    // The companion and both links go in one undo step.
+    EditorRecordChange(antiObject, kUndoCreated);
+    RecordEdit(sourceObject);
+    return anti;
+}
