@@ -935,13 +935,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
     setup.blend.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
     detail::FrameRecorder* recorder = recorder_.get();
     if (recorder) {
-        recorder->Uses(target, true);
-        recorder->Uses(depth, true);
-        for (int st = 0; st < setup.stageCount; ++st)
-            if (Texture* tex = state_.textures[st].get())
-                for (uint32_t level = 0; level < tex->GetLevelCount(); ++level)
-                    recorder->Uses(tex->Level(level), false);
-        recorder->Begin(setup);
+        Texture* const textures[kStageCount] = {state_.textures[0].get(), state_.textures[1].get()};
+        recorder->Begin(setup, textures);
     } else {
         rasterizer_->Begin(setup);
     }

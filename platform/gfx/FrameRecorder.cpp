@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ctime>
 
 namespace gfx::detail {
 namespace {
@@ -22,10 +23,24 @@ void RowRange(const RasterVertex* const* vertices, int count, int& top, int& bot
     bottom = high < 1.0e6 ? int(std::ceil(high)) + 1 : INT_MAX;
 }
 
+// CPU time of the calling thread, in milliseconds.
+double ThreadMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+constexpr size_t kMaxCommands = 1 << 18;
+constexpr size_t kMaxVertices = 1 << 20;
+
 } // namespace
 
 FrameRecorder::FrameRecorder(int bands) : bands_(std::max(bands, 2))
 {
+    for (int i = 0; i <= bands_; ++i)
+        split_.push_back(double(i) / bands_);
+    cost_.assign(size_t(bands_), 0.0);
     for (int i = 0; i < bands_; ++i)
         rasterizers_.push_back(std::make_unique<Rasterizer>());
     threads_ = std::make_unique<BandThreads>(bands_ - 1);
@@ -46,8 +61,17 @@ void FrameRecorder::Uses(Surface* surface, bool written)
         marked_.push_back(surface);
 }
 
-void FrameRecorder::Begin(const RasterSetup& setup)
+void FrameRecorder::Begin(const RasterSetup& setup, Texture* const textures[2])
 {
+    // A caller that never shows its frames still has them made, a bounded record at a time.
+    if (commands_.size() >= kMaxCommands || vertices_.size() >= kMaxVertices)
+        Flush();
+    Uses(setup.target, true);
+    Uses(setup.depthStencil, true);
+    for (int st = 0; st < setup.stageCount; ++st)
+        if (Texture* texture = textures[st])
+            for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+                Uses(texture->Level(level), false);
     commands_.push_back(Command{Op::Setup, INT_MIN, INT_MAX, uint32_t(setups_.size())});
     setups_.push_back(setup);
 }
@@ -108,6 +132,7 @@ void FrameRecorder::Flush()
         ++flushes_;
         threads_->Run(&FrameRecorder::ReplayJob, this);
         flushing_ = false;
+        Rebalance();
     }
     commands_.clear();
     setups_.clear();
@@ -120,14 +145,46 @@ void FrameRecorder::Flush()
 
 void FrameRecorder::ReplayJob(void* recorder, int band)
 {
-    static_cast<FrameRecorder*>(recorder)->Replay(band);
+    auto& self = *static_cast<FrameRecorder*>(recorder);
+    const double start = ThreadMilliseconds();
+    self.Replay(band);
+    self.cost_[size_t(band)] = ThreadMilliseconds() - start;
+}
+
+void FrameRecorder::Rebalance()
+{
+    // The rows' cost taken as even within each band: the split that would have given every
+    // band the same share, approached halfway. Small records say little and are left out.
+    double total = 0.0;
+    for (double cost : cost_)
+        total += cost;
+    if (total < 0.5)
+        return;
+    const double minShare = 1.0 / (8.0 * bands_);
+    std::vector<double> even(split_.size());
+    even.front() = 0.0;
+    even.back() = 1.0;
+    int band = 0;
+    double before = 0.0; // cost of the bands above `band`
+    for (int k = 1; k < bands_; ++k) {
+        const double goal = total * k / bands_;
+        while (band < bands_ - 1 && before + cost_[size_t(band)] < goal)
+            before += cost_[size_t(band++)];
+        const double width = split_[size_t(band) + 1] - split_[size_t(band)];
+        const double part = cost_[size_t(band)] > 0.0 ? (goal - before) / cost_[size_t(band)] : 0.5;
+        even[size_t(k)] = split_[size_t(band)] + width * std::clamp(part, 0.0, 1.0);
+    }
+    for (int k = 1; k < bands_; ++k) {
+        const double moved = 0.5 * (split_[size_t(k)] + even[size_t(k)]);
+        split_[size_t(k)] = std::clamp(moved, split_[size_t(k) - 1] + minShare, 1.0 - minShare * (bands_ - k));
+    }
 }
 
 void FrameRecorder::Replay(int band)
 {
-    const uint32_t height = height_;
-    const int rowsTop = int(uint64_t(height) * uint32_t(band) / uint32_t(bands_));
-    const int rowsEnd = int(uint64_t(height) * uint32_t(band + 1) / uint32_t(bands_)); // exclusive
+    const double height = height_;
+    const int rowsTop = int(std::lround(split_[size_t(band)] * height));
+    const int rowsEnd = int(std::lround(split_[size_t(band) + 1] * height)); // exclusive
     if (rowsTop >= rowsEnd)
         return;
 

@@ -6,8 +6,10 @@
 // views included) and screen-space primitives, plus clears. Flush replays the record once
 // per band, each band's rasteriser clipped to its rows; since every pixel depends only on
 // its own row's arithmetic and on the writes before it in the record, the pictures are
-// the same for any number of bands. The surfaces the record draws into or samples are
-// marked pending (Surface::MarkPending), so that any access to their pixels flushes first.
+// the same for any number of bands and wherever their borders lie. The borders follow the
+// cost: each record moves them towards giving every band the same CPU time. The surfaces
+// the record draws into or samples are marked pending (Surface::MarkPending), so that any
+// access to their pixels flushes first.
 
 #include "platform/gfx/Rasterizer.h"
 
@@ -29,9 +31,8 @@ public:
     bool Empty() const { return commands_.empty(); }
     uint64_t FlushCount() const { return flushes_; }
 
-    // A surface the following draws write (written) or sample.
-    void Uses(Surface* surface, bool written);
-    void Begin(const RasterSetup& setup);
+    // The set-up of the following primitives; textures[stage] are the textures it samples.
+    void Begin(const RasterSetup& setup, Texture* const textures[2]);
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
     void TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
     void Line(const RasterVertex& a, const RasterVertex& b);
@@ -55,8 +56,12 @@ private:
         uint32_t keep, value;
     };
 
+    // A surface the record writes (written) or samples.
+    void Uses(Surface* surface, bool written);
     void Add(Op op, uint32_t index, const RasterVertex* const* vertices, int count);
     void Replay(int band);
+    // Moves the bands' borders towards an even share of the last record's cost.
+    void Rebalance();
     static void ReplayJob(void* recorder, int band);
 
     int bands_;
@@ -67,7 +72,9 @@ private:
     std::vector<Surface*> marked_;
     std::vector<std::unique_ptr<Rasterizer>> rasterizers_;
     std::unique_ptr<BandThreads> threads_;
-    uint32_t height_ = 0; // rows split between the bands
+    uint32_t height_ = 0;       // rows split between the bands
+    std::vector<double> split_; // band b: rows from split_[b] to split_[b + 1] of the height
+    std::vector<double> cost_;  // CPU milliseconds each band took on the last record
     bool flushing_ = false;
     uint64_t flushes_ = 0;
 };
