@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace gfx {
 namespace {
@@ -210,6 +211,15 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
 
 Device::~Device()
 {
+    if (recorder_) {
+        recorder_->Flush();
+        std::string spent;
+        for (int band = 0; band < recorder_->Bands(); ++band)
+            spent += (band ? ", " : "") + std::to_string(int(recorder_->BandMilliseconds(band))) + " ms";
+        platform::PlatformLog("Band rendering: %llu records made on %d bands over %llu frames, CPU time by band: %s\n",
+                              static_cast<unsigned long long>(recorder_->FlushCount()), recorder_->Bands(),
+                              static_cast<unsigned long long>(presentCount_), spent.c_str());
+    }
     recorder_.reset(); // makes what is recorded and joins the band threads
 }
 

@@ -41,6 +41,7 @@ FrameRecorder::FrameRecorder(int bands) : bands_(std::max(bands, 2))
     for (int i = 0; i <= bands_; ++i)
         split_.push_back(double(i) / bands_);
     cost_.assign(size_t(bands_), 0.0);
+    spent_.assign(size_t(bands_), 0.0);
     for (int i = 0; i < bands_; ++i)
         rasterizers_.push_back(std::make_unique<Rasterizer>());
     threads_ = std::make_unique<BandThreads>(bands_ - 1);
@@ -156,8 +157,10 @@ void FrameRecorder::Rebalance()
     // The rows' cost taken as even within each band: the split that would have given every
     // band the same share, approached halfway. Small records say little and are left out.
     double total = 0.0;
-    for (double cost : cost_)
-        total += cost;
+    for (int band = 0; band < bands_; ++band) {
+        total += cost_[size_t(band)];
+        spent_[size_t(band)] += cost_[size_t(band)];
+    }
     if (total < 0.5)
         return;
     const double minShare = 1.0 / (8.0 * bands_);

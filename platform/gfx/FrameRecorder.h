@@ -30,6 +30,8 @@ public:
     int Bands() const { return bands_; }
     bool Empty() const { return commands_.empty(); }
     uint64_t FlushCount() const { return flushes_; }
+    // CPU milliseconds band `band` has spent on all records.
+    double BandMilliseconds(int band) const { return spent_[size_t(band)]; }
 
     // The set-up of the following primitives; textures[stage] are the textures it samples.
     void Begin(const RasterSetup& setup, Texture* const textures[2]);
@@ -75,6 +77,7 @@ private:
     uint32_t height_ = 0;       // rows split between the bands
     std::vector<double> split_; // band b: rows from split_[b] to split_[b + 1] of the height
     std::vector<double> cost_;  // CPU milliseconds each band took on the last record
+    std::vector<double> spent_; // and on all records
     bool flushing_ = false;
     uint64_t flushes_ = 0;
 };
