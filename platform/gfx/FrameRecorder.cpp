@@ -56,7 +56,7 @@ void FrameRecorder::Uses(Surface* surface, bool written)
 {
     if (!surface)
         return;
-    const bool known = surface->IsPending();
+    const bool known = surface->Pending() == this;
     surface->MarkPending(this, written); // may flush another recorder's draws
     if (!known)
         marked_.push_back(surface);

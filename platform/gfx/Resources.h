@@ -125,7 +125,7 @@ public:
     void MarkPending(PendingDraws* draws, bool written);
     // Forgets the pending draws (they have been made).
     void ClearPending() const { pending_ = nullptr; pendingWrite_ = false; }
-    bool IsPending() const { return pending_ != nullptr; }
+    const PendingDraws* Pending() const { return pending_; }
     // Makes the pending draws that a read (or a change) of the pixels must wait for.
     void BeforeRead() const { if (pendingWrite_) pending_->Flush(); }
     void BeforeWrite() const { if (pending_) pending_->Flush(); }

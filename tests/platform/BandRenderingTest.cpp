@@ -288,3 +288,31 @@ TEST_F(BandRendering, ADeviceGoingWithARecordMakesItFirst)
     EXPECT_EQ(backBuffer_->ReadPixel(150, 48), 0xFF0000FFu);
     EXPECT_NE(drawn, kBackground);
 }
+
+TEST_F(BandRendering, ATextureTwoDevicesDrawWithIsLeftToTheLaterOne)
+{
+    Ref<Device> second;
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, second.out()),
+              D3D_OK);
+    device_->SetBandCount(2);
+    second->SetBandCount(3);
+    Ref<Texture> texture = MakeTexture(16, 16, 3);
+    for (Device* device : {device_.get(), second.get()}) {
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTexture(0, texture.get());
+        device->SetFVF(kScreenFvf);
+        const std::vector<ScreenVertex> quad = Quad(150, 48, 400, 200, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+    }
+    EXPECT_EQ(device_->BandFlushCount(), 1u); // made when the second device took the texture
+    EXPECT_NE(backBuffer_->ReadPixel(150, 48), kBackground);
+    second.reset(); // makes its record and forgets the texture
+    texture->Level(0)->WritePixel(0, 0, 0xFF00FF00u);
+    EXPECT_EQ(texture->Level(0)->ReadPixel(0, 0), 0xFF00FF00u);
+}
