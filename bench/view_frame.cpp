@@ -80,4 +80,22 @@ BENCHMARK(BM_GameViewFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The frame with the minimap and health bars drawn on range(0) bands at once (wall time:
+// the bands run on threads of the device; pin the benchmark to as many cores).
+void BM_GameViewFrameOnBands(benchmark::State& state)
+{
+    ViewBench& bench = Bench();
+    bench.scene.ShowMinimap(true);
+    World().healthScale = kFlimbStartEnergy;
+    gfx::Device* device = DXManager::GetDevice();
+    device->SetBandCount(int(state.range(0)));
+    const uint64_t flushes = device->BandFlushCount();
+    for (auto _ : state)
+        bench.scene.Frame(16);
+    state.counters["flushes_per_frame"] = double(device->BandFlushCount() - flushes) / double(state.iterations());
+    device->SetBandCount(1);
+}
+BENCHMARK(BM_GameViewFrameOnBands)->ArgNames({"bands"})->Arg(1)->Arg(2)->Arg(3)->Arg(4)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

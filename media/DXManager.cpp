@@ -72,6 +72,29 @@ ConsoleParam g_presentPath("present_path", ConsoleParamType::Int, "0",
                            "frames to the window: 0 automatic, 1 framebuffer, 2 accelerated texture",
                            [](ConsoleParam& self) { ApplyPresentPath(self); });
 
+// Horizontal bands the device draws at once, a core each: 0 as many as this process's cores
+// (at most 4; one when headless, where frames are drawn to be compared, not shown), else 1..16.
+void ApplyRenderBands(const ConsoleParam& setting)
+{
+    Device* device = State().device.get();
+    if (!device)
+        return;
+    int bands = setting.GetInt();
+    if (bands < 0 || bands > 16) {
+        WriteLog("render_bands %d is not 0..16: the bands are chosen by the cores\n", bands);
+        bands = 0;
+    }
+    if (bands == 0)
+        bands = platform::IsHeadless() ? 1 : gfx::AutomaticBandCount();
+    if (bands != device->BandCount())
+        WriteLog("Drawing on %d band%s\n", bands, bands == 1 ? "" : "s");
+    device->SetBandCount(bands);
+}
+
+ConsoleParam g_renderBands("render_bands", ConsoleParamType::Int, "0",
+                           "bands of the screen drawn at once: 0 one a core (at most 4), or 1..16",
+                           [](ConsoleParam& self) { ApplyRenderBands(self); });
+
 ConsoleParam& FullscreenSetting()
 {
     return g_fullscreenSetting;
@@ -227,6 +250,7 @@ HRESULT Init(platform::MainWindow* window, int width, int height)
         throw GameException("Could not get back buffer for D3d Device!\n");
     if (FAILED(D3DXCreateSprite(s.device.get(), s.sprite.out())))
         throw GameException("Could not create DX sprite!\n");
+    ApplyRenderBands(g_renderBands);
     QueryCaps();
     const HRESULT reset = ResetDevice();
     // A full screen asked for before the device existed (the parameter file) takes effect now.

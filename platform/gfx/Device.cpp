@@ -1,16 +1,19 @@
 #include "platform/gfx/Device.h"
 
+#include "platform/gfx/FrameRecorder.h"
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Rasterizer.h"
 #include "platform/log_sink.h"
 #include "platform/window/MainWindow.h"
 
 #include <SDL.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace gfx {
 namespace {
@@ -108,6 +111,16 @@ AdapterProfile GetAdapterProfile()
     return Profile();
 }
 
+int AutomaticBandCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = 1;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        cores = CPU_COUNT(&set);
+    return std::clamp(cores, 1, 4);
+}
+
 Direct3D* Direct3DCreate9(uint32_t sdkVersion)
 {
     const AdapterProfile profile = GetAdapterProfile();
@@ -196,7 +209,45 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
     SetDefaultState();
 }
 
-Device::~Device() = default;
+Device::~Device()
+{
+    if (recorder_) {
+        recorder_->Flush();
+        std::string spent;
+        for (int band = 0; band < recorder_->Bands(); ++band)
+            spent += (band ? ", " : "") + std::to_string(int(recorder_->BandMilliseconds(band))) + " ms";
+        platform::PlatformLog("Band rendering: %llu records made on %d bands over %llu frames, CPU time by band: %s\n",
+                              static_cast<unsigned long long>(recorder_->FlushCount()), recorder_->Bands(),
+                              static_cast<unsigned long long>(presentCount_), spent.c_str());
+    }
+    recorder_.reset(); // makes what is recorded and joins the band threads
+}
+
+void Device::SetBandCount(int bands)
+{
+    bands = std::clamp(bands, 1, 16);
+    if (bands == BandCount())
+        return;
+    recorder_.reset();
+    if (bands > 1)
+        recorder_ = std::make_unique<detail::FrameRecorder>(bands);
+}
+
+int Device::BandCount() const
+{
+    return recorder_ ? recorder_->Bands() : 1;
+}
+
+void Device::FlushRecordedDraws()
+{
+    if (recorder_)
+        recorder_->Flush();
+}
+
+uint64_t Device::BandFlushCount() const
+{
+    return recorder_ ? recorder_->FlushCount() : 0;
+}
 
 HRESULT Device::CreateSwapChain()
 {
@@ -291,6 +342,7 @@ HRESULT Device::TestCooperativeLevel()
 
 void Device::SimulateDeviceLost(bool resettableNow)
 {
+    FlushRecordedDraws();
     condition_ = resettableNow ? Condition::NotReset : Condition::Lost;
 }
 
@@ -311,6 +363,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
         return D3DERR_INVALIDCALL;
     if (condition_ == Condition::Lost)
         return D3DERR_DEVICELOST;
+    FlushRecordedDraws();
     // Everything in the default pool must be gone, the swap chain included.
     const bool backBufferHeld = backBuffer_ && backBuffer_->RefCount() > (renderTarget_.get() == backBuffer_.get() ? 2u : 1u);
     const bool depthHeld = autoDepth_ && autoDepth_->RefCount() > (depthStencil_.get() == autoDepth_.get() ? 2u : 1u);
@@ -367,6 +420,7 @@ HRESULT Device::GetDisplayMode(uint32_t, D3DDISPLAYMODE* mode) const
 
 HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
 {
+    FlushRecordedDraws();
     if (WindowChanged() && condition_ == Condition::Operational)
         condition_ = Condition::NotReset;
     if (condition_ != Condition::Operational)
@@ -416,6 +470,7 @@ HRESULT Device::SetRenderTarget(DWORD index, Surface* surface)
 {
     if (index != 0 || !surface || !IsTargetFormat(surface->Format()) || !(surface->Usage() & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
+    FlushRecordedDraws();
     renderTarget_ = Ref<Surface>::Share(surface);
     state_.viewport = D3DVIEWPORT9{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
     return D3D_OK;
@@ -436,6 +491,7 @@ HRESULT Device::SetDepthStencilSurface(Surface* surface)
 {
     if (surface && surface->Format() != D3DFMT_D24S8)
         return D3DERR_INVALIDCALL;
+    FlushRecordedDraws();
     depthStencil_ = Ref<Surface>::Share(surface);
     return D3D_OK;
 }
@@ -527,6 +583,7 @@ HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
         return D3DERR_INVALIDCALL;
     if (condition_ != Condition::Operational)
         return D3DERR_DEVICELOST;
+    FlushRecordedDraws();
     const size_t rowBytes = size_t(renderTarget->Width()) * BytesPerPixel(renderTarget->Format());
     for (uint32_t y = 0; y < renderTarget->Height(); ++y)
         std::memcpy(destination->Row<uint8_t>(y), renderTarget->Row<uint8_t>(y), rowBytes);
@@ -587,8 +644,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         if (flags & D3DCLEAR_TARGET) {
             RECT r;
             RECT full{0, 0, int32_t(renderTarget_->Width()), int32_t(renderTarget_->Height())};
-            if (IntersectRect(&r, &area, &full))
-                ColorFill(renderTarget_.get(), &r, colour);
+            if (IntersectRect(&r, &area, &full)) {
+                if (recorder_) {
+                    const bool opaque = renderTarget_->Format() == D3DFMT_X8R8G8B8;
+                    recorder_->Fill(renderTarget_.get(), r, 0, opaque ? (colour | 0xFF000000u) : colour);
+                    renderTarget_->MarkModified();
+                } else {
+                    ColorFill(renderTarget_.get(), &r, colour);
+                }
+            }
         }
         if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
             RECT r;
@@ -598,6 +662,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             const uint32_t keepMask = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0x00FFFFFFu)
                                       | ((flags & D3DCLEAR_STENCIL) ? 0u : 0xFF000000u);
             const uint32_t value = (depthValue | ((stencil & 255u) << 24)) & ~keepMask;
+            if (recorder_) {
+                recorder_->Fill(depthStencil_.get(), r, keepMask, value);
+                continue;
+            }
             for (int y = r.top; y < r.bottom; ++y) {
                 uint32_t* row = depthStencil_->Row<uint32_t>(uint32_t(y));
                 for (int x = r.left; x < r.right; ++x)
@@ -875,7 +943,20 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
                             | ((cw & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u)
                             | ((cw & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     setup.blend.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
-    rasterizer_->Begin(setup);
+    detail::FrameRecorder* recorder = recorder_.get();
+    if (recorder) {
+        Texture* const textures[kStageCount] = {state_.textures[0].get(), state_.textures[1].get()};
+        recorder->Begin(setup, textures);
+    } else {
+        rasterizer_->Begin(setup);
+    }
+    auto drawTriangle = [&](const detail::RasterVertex& a, const detail::RasterVertex& b,
+                            const detail::RasterVertex& c) {
+        if (recorder)
+            recorder->Triangle(a, b, c);
+        else
+            rasterizer_->Triangle(a, b, c);
+    };
 
     // Vertex layout.
     const bool pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
@@ -976,7 +1057,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             toScreen(a);
             toScreen(b);
             toScreen(c);
-            rasterizer_->Triangle(a.a, b.a, c.a);
+            drawTriangle(a.a, b.a, c.a);
             return;
         }
         std::vector<ClipVertex> poly = pretransformed ? ClipPolygon({a, b, c}, screenPlanes, 4)
@@ -991,7 +1072,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             toScreen(v);
         }
         for (size_t i = 1; i + 1 < poly.size(); ++i)
-            rasterizer_->Triangle(poly[0].a, poly[i].a, poly[i + 1].a);
+            drawTriangle(poly[0].a, poly[i].a, poly[i + 1].a);
     };
     auto line = [&](ClipVertex a, ClipVertex b) {
         if (!pretransformed) {
@@ -1012,7 +1093,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         if (std::fabs(a.a.x) > kGuardBand || std::fabs(a.a.y) > kGuardBand || std::fabs(b.a.x) > kGuardBand
             || std::fabs(b.a.y) > kGuardBand)
             return;
-        rasterizer_->Line(a.a, b.a);
+        if (recorder)
+            recorder->Line(a.a, b.a);
+        else
+            rasterizer_->Line(a.a, b.a);
     };
 
     auto indexAt = [&](uint32_t i) -> int64_t {
@@ -1051,7 +1135,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             toScreen(*c);
         const detail::RasterVertex* first[3] = {&t[0].a, &t[1].a, &t[2].a};
         const detail::RasterVertex* second[3] = {&u[0].a, &u[1].a, &u[2].a};
-        rasterizer_->TrianglePair(first, second);
+        if (recorder)
+            recorder->TrianglePair(first, second);
+        else
+            rasterizer_->TrianglePair(first, second);
         return true;
     };
 
@@ -1092,7 +1179,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             ok = vertexAt(p, v0);
             if (ok && inside(v0)) {
                 toScreen(v0);
-                rasterizer_->Point(v0.a);
+                if (recorder)
+                    recorder->Point(v0.a);
+                else
+                    rasterizer_->Point(v0.a);
             }
             break;
         }

@@ -29,6 +29,13 @@
 // the reset tally) and may be made from any thread while the device lives; every other
 // call belongs to the one thread that draws at a time (the caller keeps them apart).
 //
+// Bands: with SetBandCount(N > 1) the device records the draws and clears of a frame and
+// makes them later on N horizontal bands of the target at once, on threads of its own
+// (FrameRecorder.h); the pictures are the same for every N. The record is made before
+// anything can see or change what it refers to: Present, a render-target or depth-stencil
+// switch, a reset, and any access to the pixels of a surface it draws into or samples
+// (Surface.h). With N = 1 (the default) every call draws at once.
+//
 // Lost devices: a change of the window's full-screen state or client size (or the test
 // hook SimulateDeviceLost) loses the device. TestCooperativeLevel then answers
 // D3DERR_DEVICELOST while the loss lasts and D3DERR_DEVICENOTRESET once Reset may be
@@ -48,6 +55,7 @@ class MainWindow;
 namespace gfx {
 
 namespace detail {
+class FrameRecorder;
 class Rasterizer;
 }
 class Presenter;
@@ -91,6 +99,10 @@ private:
 // The adapter interface, or null when no adapter is available.
 Direct3D* Direct3DCreate9(uint32_t sdkVersion);
 
+// The band count (Device::SetBandCount) that suits the machine: the cores this process may
+// run on, at most 4.
+int AutomaticBandCount();
+
 // The state a state block saves: everything set through the Set* calls except the render
 // target and depth-stencil surface.
 struct DeviceState {
@@ -122,6 +134,16 @@ public:
     void SimulateDeviceLost(bool resettableNow = true);
     void DeviceResettable();
     uint64_t PresentCount() const { return presentCount_; }
+
+    // --- Bands -----------------------------------------------------------------------------
+    // Draws on `bands` horizontal bands at once (1 = at once on the calling thread; at most
+    // 16). What is recorded is made first.
+    void SetBandCount(int bands);
+    int BandCount() const;
+    // Makes the recorded draws now.
+    void FlushRecordedDraws();
+    // How many times recorded draws were made (a test and benchmark hook).
+    uint64_t BandFlushCount() const;
 
     // --- Surfaces and resources ------------------------------------------------------
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface);
@@ -216,6 +238,7 @@ private:
     Ref<Surface> depthStencil_;
     DeviceState state_;
     std::unique_ptr<detail::Rasterizer> rasterizer_;
+    std::unique_ptr<detail::FrameRecorder> recorder_; // null with one band
     std::unique_ptr<Presenter> presenter_;
     unsigned presenterGeneration_ = 0;
 };

@@ -569,7 +569,7 @@ void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
         if (!DepthStencil(first, y, x0, count))
             return;
     }
-    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->Row<uint32_t>(uint32_t(y)) + x0);
+    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
 }
 
 const uint32_t* Rasterizer::Combine(const TriangleSetup& ts, int count)
@@ -651,7 +651,7 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
     Surface& ds = *setup_.depthStencil;
     if (uint32_t(y) >= ds.Height() || uint32_t(x0 + count) > ds.Width())
         return true; // the depth buffer does not cover this target area: no tests
-    uint32_t* row = ds.Row<uint32_t>(uint32_t(y)) + x0;
+    uint32_t* row = ds.RasterRow<uint32_t>(uint32_t(y)) + x0;
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
     bool any = false;

@@ -152,6 +152,19 @@ Surface::Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool
 {
 }
 
+Surface::~Surface()
+{
+    BeforeWrite();
+}
+
+void Surface::MarkPending(PendingDraws* draws, bool written)
+{
+    if (pending_ && pending_ != draws)
+        pending_->Flush();
+    pending_ = draws;
+    pendingWrite_ = pendingWrite_ || written;
+}
+
 uint32_t Surface::AddRef() { return container_ ? container_->AddRef() : Resource::AddRef(); }
 uint32_t Surface::Release() { return container_ ? container_->Release() : Resource::Release(); }
 
@@ -179,6 +192,10 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
             return D3DERR_INVALIDCALL;
         r = *rect;
     }
+    if (flags & D3DLOCK_READONLY)
+        BeforeRead();
+    else
+        BeforeWrite();
     locked_ = true;
     lockedForWrite_ = (flags & D3DLOCK_READONLY) == 0;
     locked->Pitch = pitch_;
@@ -200,6 +217,7 @@ D3DCOLOR Surface::ReadPixel(uint32_t x, uint32_t y) const
 {
     if (x >= width_ || y >= height_)
         return 0;
+    BeforeRead();
     return DecodePixel(format_, bits_.data() + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
 }
 
@@ -207,6 +225,7 @@ void Surface::WritePixel(uint32_t x, uint32_t y, D3DCOLOR argb)
 {
     if (x >= width_ || y >= height_)
         return;
+    BeforeWrite();
     EncodePixel(format_, argb, bits_.data() + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
     ++generation_;
 }
@@ -228,7 +247,12 @@ Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT for
     }
 }
 
-Texture::~Texture() = default;
+Texture::~Texture()
+{
+    // Pending draws may sample the converted texels, which go before the levels do.
+    for (const auto& level : levels_)
+        level->BeforeWrite();
+}
 
 HRESULT Texture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const
 {
@@ -265,7 +289,7 @@ HRESULT Texture::GetSurfaceLevel(uint32_t level, Surface** surface)
 
 TexelView Texture::View()
 {
-    Surface& top = *levels_[0];
+    const Surface& top = *levels_[0];
     TexelView view;
     view.width = int(top.Width());
     view.height = int(top.Height());
@@ -275,6 +299,7 @@ TexelView Texture::View()
         return view;
     }
     if (convertedGeneration_ != top.Generation()) {
+        top.BeforeWrite(); // pending draws sample the texels converted before
         converted_.resize(size_t(view.width) * view.height);
         const int bpp = BytesPerPixel(format_);
         for (int y = 0; y < view.height; ++y) {
@@ -293,7 +318,7 @@ TexelView Texture::LevelView(uint32_t level)
 {
     if (level == 0 || level >= levels_.size())
         return View();
-    Surface& surface = *levels_[level];
+    const Surface& surface = *levels_[level];
     TexelView view;
     view.width = int(surface.Width());
     view.height = int(surface.Height());
@@ -302,10 +327,14 @@ TexelView Texture::LevelView(uint32_t level)
         view.pitch = surface.Pitch() / 4;
         return view;
     }
-    if (convertedLevels_.size() < levels_.size())
+    if (convertedLevels_.size() < levels_.size()) {
+        for (const auto& other : levels_)
+            other->BeforeWrite(); // the caches move
         convertedLevels_.resize(levels_.size());
+    }
     ConvertedLevel& cache = convertedLevels_[level];
     if (cache.generation != surface.Generation()) {
+        surface.BeforeWrite();
         cache.texels.resize(size_t(view.width) * view.height);
         const int bpp = BytesPerPixel(format_);
         for (int y = 0; y < view.height; ++y) {

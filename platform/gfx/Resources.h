@@ -73,13 +73,28 @@ private:
 
 class Texture;
 
+// Draws recorded but not yet made (the device's banded frames). A surface they draw into or
+// sample from names them, and they are made before its pixels are read or changed.
+class PendingDraws {
+public:
+    virtual void Flush() = 0;
+
+protected:
+    ~PendingDraws() = default;
+};
+
 // A 2-D image: a texture level, a render target, an off-screen plain surface or the
 // depth-stencil buffer (D24S8: depth in the low 24 bits, stencil in the top byte).
 // A texture level counts its references on its texture.
+//
+// Every access to the pixels (locks, Bits, Row, ReadPixel, WritePixel) first makes the
+// pending draws that touch them: reads wait for the draws into the surface, changes also
+// for the draws sampling it. RasterRow is the device's own access while it makes them.
 class Surface : public Resource {
 public:
     Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
             Texture* container = nullptr);
+    ~Surface() override;
 
     uint32_t AddRef() override;
     uint32_t Release() override;
@@ -97,11 +112,23 @@ public:
     D3DPOOL Pool() const { return pool_; }
     DWORD Usage() const { return usage_; }
     int Pitch() const { return pitch_; }
-    uint8_t* Bits() { return bits_.data(); }
-    const uint8_t* Bits() const { return bits_.data(); }
-    template <class P> P* Row(uint32_t y) { return reinterpret_cast<P*>(bits_.data() + size_t(y) * pitch_); }
-    template <class P> const P* Row(uint32_t y) const { return reinterpret_cast<const P*>(bits_.data() + size_t(y) * pitch_); }
+    uint8_t* Bits() { BeforeWrite(); return bits_.data(); }
+    const uint8_t* Bits() const { BeforeRead(); return bits_.data(); }
+    template <class P> P* Row(uint32_t y) { BeforeWrite(); return RasterRow<P>(y); }
+    template <class P> const P* Row(uint32_t y) const { BeforeRead(); return reinterpret_cast<const P*>(bits_.data() + size_t(y) * pitch_); }
+    // Without waiting for pending draws: for the device making them.
+    template <class P> P* RasterRow(uint32_t y) { return reinterpret_cast<P*>(bits_.data() + size_t(y) * pitch_); }
     Texture* Container() const { return container_; }
+
+    // Names the pending draws that write (or only sample) this surface; a surface pending
+    // on other draws has those made first.
+    void MarkPending(PendingDraws* draws, bool written);
+    // Forgets the pending draws (they have been made).
+    void ClearPending() const { pending_ = nullptr; pendingWrite_ = false; }
+    const PendingDraws* Pending() const { return pending_; }
+    // Makes the pending draws that a read (or a change) of the pixels must wait for.
+    void BeforeRead() const { if (pendingWrite_) pending_->Flush(); }
+    void BeforeWrite() const { if (pending_) pending_->Flush(); }
 
     // Pixel (x, y) as ARGB whatever the format (X8 reads alpha 255).
     D3DCOLOR ReadPixel(uint32_t x, uint32_t y) const;
@@ -121,6 +148,8 @@ private:
     bool locked_ = false;
     bool lockedForWrite_ = false;
     uint64_t generation_ = 0;
+    mutable PendingDraws* pending_ = nullptr;
+    mutable bool pendingWrite_ = false;
 };
 
 // What the rasteriser samples: ARGB texels of one level.

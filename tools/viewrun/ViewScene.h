@@ -131,7 +131,8 @@ public:
     // One game update.
     void Update() { UpdateWorld(); }
 
-    // Steps the program clock and the open windows by `ms`, then draws one frame.
+    // Steps the program clock and the open windows by `ms`, then draws one frame (made on
+    // every band before it returns).
     void Frame(uint32_t ms)
     {
         ClockNow() += ms;
@@ -143,6 +144,7 @@ public:
         device->BeginScene();
         DrawOpenWindows();
         device->EndScene();
+        device->FlushRecordedDraws(); // as presenting the frame would
     }
 
     bool WritePicture(const std::string& path) const

@@ -1,0 +1,81 @@
+// The scenic and trap gallery sample levels played and drawn through the game view on one,
+// two and three bands of the software device: the same bytes every time. Leaves
+// build/bands-scenery.png and build/bands-gallery.png (the three-band frames).
+#include "media/PngFile.h"
+#include "tools/viewrun/ViewScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Level {
+    const char* name;
+    const char* picture;
+    bool closeUp; // one world pixel to a screen pixel, else the whole level
+};
+
+// The level played from its start with flimbs at work, each frame drawn on `bands` bands;
+// the last frame's pixels.
+std::vector<uint32_t> PlayedOnBands(const Level& level, int bands)
+{
+    ViewScene::ClockNow() = 1000;
+    ViewScene scene(level.name);
+    scene.AddFlimbs(60);
+    scene.OpenView();
+    DXManager::GetDevice()->SetBandCount(bands);
+    GameViewPort& view = *scene.View();
+    if (level.closeUp) {
+        view.SetZoom(view.GetNormalZoom(), -1);
+        view.PanTo(900, 690, -1, false);
+    } else {
+        view.ZoomToFit();
+    }
+    for (int i = 0; i < 45; ++i) { // flimbs at work, particles in the air, the view settled
+        scene.Update();
+        scene.Frame(16);
+    }
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(ViewScene::kScreenWidth) * ViewScene::kScreenHeight);
+    const gfx::Surface& frame = *DXManager::GetBackBuffer();
+    for (int y = 0; y < ViewScene::kScreenHeight; ++y) {
+        const uint32_t* row = frame.Row<uint32_t>(uint32_t(y));
+        pixels.insert(pixels.end(), row, row + ViewScene::kScreenWidth);
+    }
+    DXManager::GetDevice()->SetBandCount(1);
+    return pixels;
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t count = a.size() == b.size() ? 0 : a.size() + b.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(BandPictures, SceneryAndTrapGalleryAreTheSameOnOneTwoAndThreeBands)
+{
+    for (const Level& level : {Level{"s_dm_scenery", "bands-scenery.png", true},
+                               Level{"s_traps_gallery", "bands-gallery.png", false}}) {
+        SCOPED_TRACE(level.name);
+        PlayedOnBands(level, 1);
+        const std::vector<uint32_t> one = PlayedOnBands(level, 1);
+        size_t distinct = 0;
+        for (size_t i = 1; i < one.size(); ++i)
+            distinct += one[i] != one[i - 1] ? 1 : 0;
+        EXPECT_GT(distinct, one.size() / 20) << "the frame shows too little";
+        EXPECT_EQ(Differing(one, PlayedOnBands(level, 2)), 0u);
+        const std::vector<uint32_t> three = PlayedOnBands(level, 3);
+        EXPECT_EQ(Differing(one, three), 0u);
+        std::vector<uint32_t> opaque(three);
+        for (uint32_t& pixel : opaque)
+            pixel |= 0xFF000000u;
+        EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/" + level.picture, opaque.data(),
+                                 ViewScene::kScreenWidth, ViewScene::kScreenHeight));
+    }
+}

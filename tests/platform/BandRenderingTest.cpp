@@ -1,0 +1,318 @@
+// Draws recorded and made on several bands at once: the pictures equal those drawn at once
+// on one band, and whatever reads or changes the pixels a record refers to sees it made.
+#include "platform/gfx/Device.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace gfx;
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct WorldVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kWorldFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+constexpr uint32_t kWidth = 301, kHeight = 97; // rows that do not split evenly
+constexpr D3DCOLOR kBackground = 0xFF203040u;
+
+class BandRendering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        d3d_ = Ref<Direct3D>(Direct3DCreate9(D3D_SDK_VERSION));
+        ASSERT_TRUE(d3d_);
+        D3DPRESENT_PARAMETERS pp;
+        pp.BackBufferWidth = kWidth;
+        pp.BackBufferHeight = kHeight;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.EnableAutoDepthStencil = true;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, device_.out()),
+                  D3D_OK);
+        ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer_.out()), D3D_OK);
+    }
+
+    // A texture of every alpha; `seed` varies the colours.
+    Ref<Texture> MakeTexture(uint32_t w, uint32_t h, uint32_t seed, D3DFORMAT format = D3DFMT_A8R8G8B8,
+                             uint32_t levels = 1)
+    {
+        Ref<Texture> texture;
+        EXPECT_EQ(device_->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, texture.out()), D3D_OK);
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+            Surface* surface = texture->Level(level);
+            for (uint32_t y = 0; y < surface->Height(); ++y)
+                for (uint32_t x = 0; x < surface->Width(); ++x) {
+                    const uint32_t n = y * 31 + x + seed * 7 + level * 13;
+                    const uint32_t alpha = n % 4 == 0 ? 0 : n % 4 == 1 ? 255 : (n * 53) & 255;
+                    surface->WritePixel(x, y, (alpha << 24) | ((n * 2654435761u) & 0xFFFFFFu));
+                }
+        }
+        return texture;
+    }
+
+    static std::vector<ScreenVertex> Quad(float cx, float cy, float w, float h, float angle, D3DCOLOR a, D3DCOLOR b,
+                                          float z = 0.0f)
+    {
+        const float c = std::cos(angle), s = std::sin(angle);
+        auto at = [&](float x, float y, float u, float v, D3DCOLOR colour) {
+            return ScreenVertex{cx + x * c - y * s, cy + x * s + y * c, z, 1.0f, colour, u, v};
+        };
+        const ScreenVertex q[4] = {at(-w / 2, -h / 2, 0, 0, a), at(w / 2, -h / 2, 1, 0, a), at(w / 2, h / 2, 1, 1, b),
+                                   at(-w / 2, h / 2, 0, 1, b)};
+        return {q[0], q[1], q[2], q[0], q[2], q[3]};
+    }
+
+    void DrawQuad(const std::vector<ScreenVertex>& quad)
+    {
+        device_->SetFVF(kScreenFvf);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+    }
+
+    void Blended(bool on)
+    {
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, on);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+
+    // A frame with every kind of draw, and textures changed, drawn into and released between
+    // the draws that use them.
+    void DrawScene()
+    {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        Ref<Texture> sprite = MakeTexture(13, 9, 1);
+        device_->SetTexture(0, sprite.get());
+        Blended(true);
+        for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+            device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            for (int i = 0; i < 6; ++i)
+                DrawQuad(Quad(30.0f + 47.0f * i, 20.0f + 11.0f * (i % 3) + (filter == D3DTEXF_LINEAR ? 30.0f : 0.0f),
+                              40.0f + i * 3.3f, 25.0f + i, 0.35f * i, 0xE0FFFFFFu, 0x80FF8040u));
+        }
+        // Texels rewritten after draws that sampled them: those keep the old ones.
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(sprite->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y < 9; ++y)
+            for (uint32_t x = 0; x < 13; ++x)
+                static_cast<uint32_t*>(locked.pBits)[y * uint32_t(locked.Pitch) / 4 + x] = 0xC000FF00u + x * 16 + y;
+        ASSERT_EQ(sprite->UnlockRect(0), D3D_OK);
+        DrawQuad(Quad(150, 48, 280, 20, 0.05f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        sprite->Level(0)->WritePixel(3, 3, 0xFFFF0000u);
+        DrawQuad(Quad(150, 70, 200, 30, -0.1f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+
+        // A texture of another format whose only reference goes while its draw is recorded.
+        {
+            Ref<Texture> brief = MakeTexture(8, 8, 5, D3DFMT_A4R4G4B4);
+            device_->SetTexture(0, brief.get());
+            DrawQuad(Quad(250, 80, 60, 30, 0.8f, 0xFFFFFFFFu, 0x40FFFFFFu));
+            device_->SetTexture(0, nullptr);
+        }
+
+        // Drawn into a render-target texture, then sampled from it.
+        Ref<Texture> canvas;
+        ASSERT_EQ(device_->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                         canvas.out()),
+                  D3D_OK);
+        Ref<Surface> canvasSurface;
+        ASSERT_EQ(canvas->GetSurfaceLevel(0, canvasSurface.out()), D3D_OK);
+        ASSERT_EQ(device_->SetRenderTarget(0, canvasSurface.get()), D3D_OK);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        device_->SetTexture(0, sprite.get());
+        DrawQuad(Quad(16, 16, 30, 20, 0.6f, 0xFFFFFFFFu, 0xFF4080FFu));
+        ASSERT_EQ(device_->SetRenderTarget(0, backBuffer_.get()), D3D_OK);
+        device_->SetTexture(0, canvas.get());
+        DrawQuad(Quad(60, 75, 64, 40, -0.4f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+
+        // Depth-tested perspective triangles that cross every band, then stencil.
+        device_->SetTexture(0, sprite.get());
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        D3DXMATRIX identity, projection;
+        D3DXMatrixIdentity(&identity);
+        D3DXMatrixPerspectiveFovLH(&projection, 1.0f, float(kWidth) / float(kHeight), 0.5f, 50.0f);
+        device_->SetTransform(D3DTS_WORLD, &identity);
+        device_->SetTransform(D3DTS_VIEW, &identity);
+        device_->SetTransform(D3DTS_PROJECTION, &projection);
+        const WorldVertex slope[6] = {{-3, -2, 2, 0xFFFFFFFFu, 0, 0}, {3, -1.5f, 9, 0xFFFF00FFu, 4, 0},
+                                      {0, 3, 4, 0x80FFFFFFu, 2, 3}, {-2, 2, 8, 0xFF00FFFFu, 0, 2},
+                                      {2.5f, 2.5f, 3, 0xFFFFFF00u, 3, 3}, {0, -3, 5, 0xC0FFFFFFu, 1, 0}};
+        device_->SetFVF(kWorldFvf);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, slope, sizeof(WorldVertex)), D3D_OK);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_STENCILENABLE, 1);
+        device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+        DrawQuad(Quad(150, 48, 120, 90, 0.2f, 0x30FFFFFFu, 0x30FFFFFFu));
+        DrawQuad(Quad(170, 48, 120, 90, -0.3f, 0x30FFFFFFu, 0x30FFFFFFu));
+        device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESS);
+        device_->SetRenderState(D3DRS_STENCILREF, 1);
+        device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        DrawQuad(Quad(160, 48, 300, 96, 0.0f, 0xFFFF0000u, 0xFF0000FFu));
+        device_->SetRenderState(D3DRS_STENCILENABLE, 0);
+
+        // Mip-mapped, lines, points, and a clear of a rectangle between draws.
+        Ref<Texture> mipped = MakeTexture(64, 64, 9, D3DFMT_A8R8G8B8, 0);
+        device_->SetTexture(0, mipped.get());
+        device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        DrawQuad(Quad(260, 30, 40, 50, 0.3f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        device_->SetTexture(0, nullptr);
+        const D3DRECT hole{200, 40, 230, 70};
+        device_->Clear(1, &hole, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        std::vector<ScreenVertex> lines;
+        for (int i = 0; i < 24; ++i)
+            lines.push_back(ScreenVertex{float(3 + i * 12), float(i % 2 ? 2 : 94), 0, 1, 0xFF00FF00u + uint32_t(i), 0, 0});
+        device_->SetFVF(kScreenFvf);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 23, lines.data(), sizeof(ScreenVertex)), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 24, lines.data(), sizeof(ScreenVertex)), D3D_OK);
+        Blended(false);
+        device_->EndScene();
+    }
+
+    std::vector<uint32_t> Picture()
+    {
+        std::vector<uint32_t> pixels;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                pixels.push_back(backBuffer_->ReadPixel(x, y));
+        return pixels;
+    }
+
+    Ref<Direct3D> d3d_;
+    Ref<Device> device_;
+    Ref<Surface> backBuffer_;
+};
+
+} // namespace
+
+TEST_F(BandRendering, EveryBandCountGivesThePictureOfOne)
+{
+    ASSERT_EQ(device_->BandCount(), 1);
+    DrawScene();
+    const std::vector<uint32_t> reference = Picture();
+    size_t drawn = 0;
+    for (uint32_t pixel : reference)
+        drawn += pixel != kBackground ? 1 : 0;
+    EXPECT_GT(drawn, reference.size() / 2);
+    for (int bands : {2, 3, 4, 7}) {
+        SCOPED_TRACE(bands);
+        device_->SetBandCount(bands);
+        ASSERT_EQ(device_->BandCount(), bands);
+        const uint64_t flushes = device_->BandFlushCount();
+        DrawScene();
+        const std::vector<uint32_t> picture = Picture();
+        EXPECT_GT(device_->BandFlushCount(), flushes); // the draws were recorded
+        size_t differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            differing += picture[i] != reference[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST_F(BandRendering, AccessToThePixelsMakesTheRecordFirst)
+{
+    device_->SetBandCount(3);
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DCOLOR red = 0xFFFF0000u;
+    auto drawRed = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        DrawQuad(Quad(150, 48, 400, 200, 0.0f, red, red));
+    };
+    drawRed();
+    EXPECT_EQ(backBuffer_->ReadPixel(150, 90), red);
+
+    drawRed();
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(backBuffer_->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[5] | 0xFF000000u, red);
+    ASSERT_EQ(backBuffer_->UnlockRect(), D3D_OK);
+
+    drawRed();
+    Ref<Surface> copy;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.out()),
+              D3D_OK);
+    ASSERT_EQ(device_->GetRenderTargetData(backBuffer_.get(), copy.get()), D3D_OK);
+    EXPECT_EQ(copy->ReadPixel(0, kHeight - 1), red);
+
+    // Pixels written directly after a recorded draw land on top of it.
+    drawRed();
+    backBuffer_->WritePixel(10, 90, 0xFF00FF00u);
+    EXPECT_EQ(backBuffer_->ReadPixel(10, 90), 0xFF00FF00u);
+
+    // Present and destruction make what is left; a device lost keeps the record's pixels.
+    drawRed();
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device_->BandFlushCount(), 5u);
+    drawRed();
+    device_->SimulateDeviceLost();
+    EXPECT_EQ(backBuffer_->ReadPixel(300, 0), red);
+    drawRed(); // nothing is recorded while the device is lost
+    EXPECT_EQ(device_->BandFlushCount(), 6u);
+}
+
+TEST_F(BandRendering, ADeviceGoingWithARecordMakesItFirst)
+{
+    device_->SetBandCount(4);
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Ref<Texture> texture = MakeTexture(16, 16, 3);
+    device_->SetTexture(0, texture.get());
+    DrawQuad(Quad(150, 48, 400, 200, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    device_->SetTexture(0, nullptr);
+    texture.reset();
+    const D3DCOLOR drawn = backBuffer_->ReadPixel(150, 48);
+    DrawQuad(Quad(150, 48, 400, 200, 0.0f, 0xFF0000FFu, 0xFF0000FFu));
+    device_.reset(); // the back buffer outlives the device
+    EXPECT_EQ(backBuffer_->ReadPixel(150, 48), 0xFF0000FFu);
+    EXPECT_NE(drawn, kBackground);
+}
+
+TEST_F(BandRendering, ATextureTwoDevicesDrawWithIsLeftToTheLaterOne)
+{
+    Ref<Device> second;
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, second.out()),
+              D3D_OK);
+    device_->SetBandCount(2);
+    second->SetBandCount(3);
+    Ref<Texture> texture = MakeTexture(16, 16, 3);
+    for (Device* device : {device_.get(), second.get()}) {
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTexture(0, texture.get());
+        device->SetFVF(kScreenFvf);
+        const std::vector<ScreenVertex> quad = Quad(150, 48, 400, 200, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+    }
+    EXPECT_EQ(device_->BandFlushCount(), 1u); // made when the second device took the texture
+    EXPECT_NE(backBuffer_->ReadPixel(150, 48), kBackground);
+    second.reset(); // makes its record and forgets the texture
+    texture->Level(0)->WritePixel(0, 0, 0xFF00FF00u);
+    EXPECT_EQ(texture->Level(0)->ReadPixel(0, 0), 0xFF00FF00u);
+}
