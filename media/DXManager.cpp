@@ -581,6 +581,8 @@ void Shutdown()
     ReleaseAll();
     State().deviceObjects.clear();
     State().deviceObjects.shrink_to_fit();
+    // The window belongs to the caller, who may destroy it next.
+    State().window = nullptr;
 }
 
 bool IsDeviceUsable() { return State().deviceUsable; }

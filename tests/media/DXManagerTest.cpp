@@ -172,6 +172,14 @@ TEST_F(DXManagerTest, ANewScreenSizeResizesTheBackBufferAndTheWindow)
     EXPECT_EQ(height, 200);
 }
 
+TEST_F(DXManagerTest, ShutdownForgetsTheWindow)
+{
+    ASSERT_EQ(DXManager::Init(&window_, 64, 48), D3D_OK);
+    EXPECT_EQ(DXManager::GetWindow(), &window_);
+    DXManager::Shutdown();
+    EXPECT_EQ(DXManager::GetWindow(), nullptr) << "its owner may destroy it next";
+}
+
 TEST_F(DXManagerTest, ClipRectToScreenEdgeCases)
 {
     ASSERT_EQ(DXManager::Init(&window_, 64, 48), D3D_OK);
