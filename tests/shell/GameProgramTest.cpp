@@ -894,11 +894,17 @@ TEST(GameProgram, EditorFromTheMainMenu)
                         logHas("Front end: premap_menu", 1, 10);
             editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(466, 315)) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 10);
-            // The palette's Machines tab, then its first button, the Start trap.
-            placedAndSaved = editing &&
-                             OnWindow(d, "sleep 1 && " + key("F4") + " && sleep 1 && " + clickAt(404, 222) +
-                                             " && sleep 0.6 && " + clickAt(222, 268) + " && sleep 0.6 && " + key("F9")) &&
-                             logHas("Level editor: saved [", 1, 10);
+            // The palette's Machines tab, then its first button, the Start trap. A loaded machine
+            // may take the clicks before the palette is up: the save's refusal is closed with
+            // its OK and the steps are taken again, slower.
+            for (int attempt = 1; editing && attempt <= 3 && !placedAndSaved; ++attempt) {
+                const std::string pause = "sleep " + std::to_string(attempt * 1.5).substr(0, 3);
+                placedAndSaved = (attempt == 1 || OnWindow(d, clickAt(512, 415))) &&
+                                 OnWindow(d, pause + " && " + key("F4") + " && " + pause + " && " + clickAt(404, 222) +
+                                                 " && " + pause + " && " + clickAt(222, 268) + " && " + pause + " && " +
+                                                 key("F9")) &&
+                                 logHas("Level editor: saved [", 1, 10);
+            }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
                      logHas("Game Map and Info loaded successfully!", 1, 20);
             backInEditor = played &&
