@@ -436,7 +436,10 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
         WriteBackup(editor);
     if (trackTestCheckpoints)
         SetTestedLevel(MakeLevelFileName(editor, false));
-    return SaveLevelDocument(editor, path);
+    if (!SaveLevelDocument(editor, path))
+        return false;
+    WriteLog("Level editor: saved [%s]\n", path.c_str());
+    return true;
 }
 
 bool Save(MapEditor& editor)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,18 @@ int SnapStep(int edge, int step, int grid)
 bool CtrlDown()
 {
     return kbManager.IsCtrlDown();
+}
+
+// Only a press may go to the windows: the held and release events reaching the editor belong
+// to a press the level took, wherever the pointer is now. What the view takes other than
+// itself is not the editor's either.
+Primitive* RouteToChildren(MapEditor& editor, int x, int y, int phase, bool right)
+{
+    if (phase == kPhaseDown)
+        if (Primitive* taker = editor.WindowsOverViewButton(x, y, phase, right))
+            return taker;
+    Primitive* taker = editor.ViewButton(x, y, phase, right);
+    return taker != editor.view ? taker : nullptr;
 }
 
 } // namespace
@@ -141,11 +154,9 @@ Primitive* EditorScreen::OnLeftButton(MapEditor& editor, int x, int y, int phase
 {
     if (input.panning)
         return &editor;
-    if (!input.leftDragging) {
-        Primitive* taker = editor.ChildrenLeftButton(x, y, phase);
-        if (taker && taker != editor.view)
+    if (!input.leftDragging)
+        if (Primitive* taker = RouteToChildren(editor, x, y, phase, false))
             return taker;
-    }
     Landscape* land = GameLandscape();
     Landscape::CurrentViewScope current(land, land ? editor.view : nullptr);
     const EditorPoint point = ToWorld(editor, x, y);
@@ -342,11 +353,9 @@ void EditorScreen::LeftDrag(MapEditor& editor, const EditorPoint& point)
 
 Primitive* EditorScreen::OnRightButton(MapEditor& editor, int x, int y, int phase)
 {
-    if (!input.rubberBand && !input.panning) {
-        Primitive* taker = editor.ChildrenRightButton(x, y, phase);
-        if (taker && taker != editor.view)
+    if (!input.rubberBand && !input.panning)
+        if (Primitive* taker = RouteToChildren(editor, x, y, phase, true))
             return taker;
-    }
     Landscape* land = GameLandscape();
     Landscape::CurrentViewScope current(land, land ? editor.view : nullptr);
     const EditorPoint point = ToWorld(editor, x, y);

@@ -8,7 +8,7 @@ class PrimContainer;
 // new-user prompt or the main menu.
 void ShowIntro();
 // The front end's menus (the new-user prompt or the main menu) unless the menu backdrop
-// is open already.
+// is open already; while a level tested from the editor runs, the editor instead.
 void ShowFrontEnd();
 // Empties and reloads the FlimbMaster level list, then the new-user prompt or the main
 // menu; gives the menu backdrop.

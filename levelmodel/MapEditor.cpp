@@ -9,6 +9,8 @@
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
+
+#include <vector>
 #include "world/Landscape.h"
 
 #include <algorithm>
@@ -94,6 +96,39 @@ Primitive* MapEditor::OnRightButton(int x, int y, int phase)
     if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen())
         return screen->OnRightButton(*this, x, y, phase);
     return PrimContainer::OnRightButton(x, y, phase);
+}
+
+namespace {
+
+Primitive* SendButton(Primitive* target, int x, int y, int phase, bool right)
+{
+    return right ? target->OnRightButton(x, y, phase) : target->OnLeftButton(x, y, phase);
+}
+
+} // namespace
+
+Primitive* MapEditor::WindowsOverViewButton(int x, int y, int phase, bool right)
+{
+    if (Disabled())
+        return nullptr;
+    const bool inside = PointInRectF(x, y);
+    const std::vector<Primitive*> topmostFirst(Children().rbegin(), Children().rend());
+    for (Primitive* window : topmostFirst) {
+        if (window == view || !HasChild(window))
+            continue;
+        if (!window->visible || !window->enabled || (window->clipToParent && !inside))
+            continue;
+        if (Primitive* taker = SendButton(window, x, y, phase, right))
+            return taker;
+    }
+    return nullptr;
+}
+
+Primitive* MapEditor::ViewButton(int x, int y, int phase, bool right)
+{
+    if (!view || Disabled() || !HasChild(view) || !view->visible || !view->enabled)
+        return nullptr;
+    return SendButton(view, x, y, phase, right);
 }
 
 Primitive* MapEditor::OnWheel(int delta)

@@ -62,6 +62,11 @@ public:
     Primitive* ChildrenLeftButton(int x, int y, int phase) { return PrimContainer::OnLeftButton(x, y, phase); }
     Primitive* ChildrenRightButton(int x, int y, int phase) { return PrimContainer::OnRightButton(x, y, phase); }
     Primitive* ChildrenWheel(int delta) { return PrimContainer::OnWheel(delta); }
+    // A button event for the editor's windows over the view, the topmost (drawn last) first;
+    // the view is not asked. The window's taker, or null.
+    Primitive* WindowsOverViewButton(int x, int y, int phase, bool right);
+    // A button event for the view alone; what it answers, or null.
+    Primitive* ViewButton(int x, int y, int phase, bool right);
     int ChildrenKey(int value, int code, bool shift, IInputDevice& device)
     {
         return PrimContainer::OnKey(value, code, shift, device);

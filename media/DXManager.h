@@ -116,6 +116,7 @@ void SetClockProvider(std::function<double()> nowMs);
 gfx::HRESULT Present();
 
 void ReleaseAll();
+// Releases the device and its objects and forgets the window (GetWindow() is null after).
 void Shutdown();
 
 bool IsDeviceUsable();

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
+#include "editor/EditorServices.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/menus/Bubbles.h"
 #include "frontend/menus/MainMenu.h"
@@ -245,6 +246,9 @@ PrimContainer* ReturnToMainMenu()
 
 void ShowFrontEnd()
 {
+    // A level tested from the editor goes back to the editor, however it was left.
+    if (ReturnToEditorFromTestPlay())
+        return;
     if (FindOpenWindow(FlimbsMenuTemplate::kName))
         return;
     ShowMainMenu(false);

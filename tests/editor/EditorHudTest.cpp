@@ -5,6 +5,7 @@
 #include "EditorScreenFixture.h"
 #include "EditorWindowsFixture.h"
 
+#include "../support/LogCapture.h"
 #include "app/ConsoleParam.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kF1 = 0x3B, kF2 = 0x3C, kF6 = 0x40, kF9 = 0x43, kF12 = 0x58;
+constexpr int kF1 = 0x3B, kF2 = 0x3C, kF4 = 0x3E, kF6 = 0x40, kF9 = 0x43, kF12 = 0x58;
 
 class EditorHud : public EditorScreenFixture {
 protected:
@@ -182,12 +183,70 @@ TEST_F(EditorHud, CollapsingThePanelGivesTheViewTheWholeScreen)
     EXPECT_EQ(screen().viewArea.bottom, 720 - std::lround(120.0f * s));
 }
 
+// Presses go to the editor's windows over the level first; what the level took stays the
+// level's until the button is up, wherever the pointer has gone meanwhile.
+TEST_F(EditorHud, ClicksOnThePaletteStayOnThePaletteAndTheRestReachTheLevel)
+{
+    Hud().SetLowerPanelCollapsed(false);
+    // Without a device icons have no size: the buttons get one (40 units square).
+    const auto sized = [](Primitive* control) {
+        if (control) {
+            control->SetSize(40.0f, 40.0f);
+            control->UpdateAbsolutePosition();
+        }
+        return control;
+    };
+    const auto centre = [](Primitive* control) {
+        return std::pair<int, int>{int((control->rect.left + control->rect.right) / 2),
+                                   int((control->rect.top + control->rect.bottom) / 2)};
+    };
+    const auto click = [this](bool right, std::pair<int, int> from, std::pair<int, int> to) {
+        MouseTo(from.first, from.second);
+        MouseButton(right, true);
+        MouseTo((from.first + to.first) / 2, (from.second + to.second) / 2);
+        MouseTo(to.first, to.second);
+        MouseButton(right, false);
+    };
+    const std::pair<int, int> onTrap{120, 200}, empty{160, 420};
+    const EditorPoint trapAt = screen().ToWorld(editor, onTrap.first, onTrap.second);
+    MapTrap* placed = PlaceTrap(21, trapAt.x, trapAt.y);
+
+    Press(kF4);
+    Primitive* paletteButton = sized(editor.FindChild("add_trap_14"));
+    ASSERT_NE(paletteButton, nullptr);
+    const auto [px, py] = centre(paletteButton);
+    ASSERT_TRUE(px > screen().viewArea.left && px < screen().viewArea.right && py > screen().viewArea.top &&
+                py < screen().viewArea.bottom)
+        << "the palette lies over the level view";
+    ASSERT_EQ(screen().PickObjectAtCursor(editor, px, py), nullptr) << "no object under the palette's button";
+    click(false, {px, py}, {px, py});
+    ASSERT_EQ(editor.Traps().size(), 2u) << "the palette's button added its trap";
+    EXPECT_EQ(editor.selection.size(), 1u);
+    EXPECT_NE(editor.selection.front(), placed);
+
+    click(false, onTrap, onTrap);
+    EXPECT_EQ(editor.selection, std::vector<MapObject*>{placed}) << "a click beside the windows is the level's";
+
+    // Drags from the level ending on the tool bar's "Add Contraption": neither button clicks it.
+    Primitive* addButton = sized(Hud().FindChild("tool_add-trap"));
+    ASSERT_NE(addButton, nullptr);
+    for (bool right : {false, true}) {
+        click(right, empty, centre(addButton));
+        EXPECT_FALSE(Open("Add Contraption")) << (right ? "right" : "left");
+        EXPECT_FALSE(screen().HoldsPointer(editor));
+    }
+    EXPECT_EQ(editor.Traps().size(), 2u);
+    EXPECT_TRUE(editor.selection.empty()) << "the press on empty level cleared the selection";
+}
+
 TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnYes)
 {
     MakeSavableLevel();
+    LogCapture log;
     Press(kF9);
     ASSERT_TRUE(std::filesystem::exists(GetUserPath("Level\\m_lcs_hud-hill.flevel")));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Your level has been saved."});
+    EXPECT_TRUE(log.Contains("Level editor: saved [Level\\m_lcs_hud-hill.flevel]\n"));
     Press(kF9);
     auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
     ASSERT_NE(question, nullptr);

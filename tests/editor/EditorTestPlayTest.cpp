@@ -12,9 +12,12 @@
 #include "frontend/menus/QuitMenu.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
+#include "frontend/FrontEndServices.h"
+#include "hud/InGameMenu.h"
 #include "gui/FlimbsMessageBox.h"
 #include "session/ClientCommandState.h"
 #include "session/GameSessions.h"
+#include "session/SessionHooks.h"
 
 #include <chrono>
 #include <filesystem>
@@ -37,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        SetSessionScreenHooks({});
         EndTestPlay(std::string());
         CloseAllWindows();
         Controller().editorTest = 0;
@@ -48,8 +52,40 @@ protected:
         EditorScreenFixture::TearDown();
     }
 
+    // A single-player level with a start trap and a flimb, edited and not saved, whose test
+    // copy F8 hosts (without saving, "No"); true once the session has loaded it.
+    bool HostEditedLevel()
+    {
+        editor.SetFieldValue("filetype", 0);
+        editor.SetFieldText("gamemode", "CorralTheFlimb");
+        editor.SetFieldText("LevelTitle", "Test Ridge");
+        editor.SetFieldText("LevelName", "test-ridge");
+        editor.SetFieldText("permission", "Full");
+        editor.SetFieldValue("default_group", 0);
+        editor.groups[0].available = 1;
+        PlaceTrap(21, 300, 500);
+        PlaceFlimb(400, 600)->GetFlimb()->group = 0;
+        editor.modified = true;
+        editor.rememberedTouchscreen = 1;
+        touchscreen_->SetInt(0);
+        Press(kF8);
+        auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+        if (!question)
+            return false;
+        question->Press(1);
+        session_ = dynamic_cast<FlimbsGameHost*>(FindOpenWindow("FlimbsGameBase"));
+        const auto loaded = [this] { return log.Contains("Game Map and Info loaded successfully!\n"); };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (session_ && !loaded() && std::chrono::steady_clock::now() < deadline) {
+            session_->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return loaded() && EditorTestPlayRunning();
+    }
+
     ConsoleParam* touchscreen_ = nullptr;
     int touchscreenBefore_ = 0;
+    FlimbsGameHost* session_ = nullptr;
     LogCapture log;
 
 private:
@@ -107,6 +143,44 @@ TEST_F(EditorTestPlay, F8HostsTheTestCopyAndLeavingReturnsToTheEditorAsTested)
     EXPECT_NE(FindLevelEditorHUD(editor), nullptr);
     EXPECT_EQ(touchscreen_->GetInt(), 0) << "held at 0 while the editor runs";
     EXPECT_EQ(editor.rememberedTouchscreen, 1);
+}
+
+// The in-game menu's Exit leaves through the session, which asks for the front end: the
+// editor comes back in its place, as tested, and the main menu stays shut.
+TEST_F(EditorTestPlay, TheInGameMenusExitReturnsToTheEditorNotTheMainMenu)
+{
+    SetSessionScreenHooks({.showFrontEnd = ShowFrontEnd});
+    ASSERT_TRUE(HostEditedLevel()) << log.Text();
+    EXPECT_EQ(touchscreen_->GetInt(), 1) << "restored for the test play";
+    std::function<void(Button*)> exit;
+    bool testModeRow = false;
+    for (const InGameMenuEntry& entry : InGameMenuEntries(CurrentInGameMenuContext())) {
+        if (std::string(entry.label) == "Exit")
+            exit = entry.action;
+        testModeRow = testModeRow || std::string(entry.label) == "Test Mode";
+    }
+    EXPECT_TRUE(testModeRow) << "the menu knows the level runs from the editor";
+    ASSERT_TRUE(exit);
+    exit(nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (EditorTestPlayRunning() && std::chrono::steady_clock::now() < deadline)
+        session_->Update();
+    SetSessionScreenHooks({});
+
+    EXPECT_FALSE(EditorTestPlayRunning());
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_TRUE(IsWindowOpen(&editor));
+    EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr);
+    EXPECT_EQ(FindOpenWindow("FlimbsMenuTemplate"), nullptr) << "no main menu";
+    EXPECT_FALSE(log.Contains("Front end: main_menu"));
+    EXPECT_EQ(editor.Traps().size(), 1u);
+    EXPECT_EQ(editor.Flimbs().size(), 1u);
+    EXPECT_EQ(editor.FieldText("LevelTitle"), "Test Ridge");
+    EXPECT_EQ(editor.FieldText("LevelName"), "test-ridge");
+    EXPECT_TRUE(editor.modified) << "the unsaved edits are still unsaved";
+    EXPECT_EQ(touchscreen_->GetInt(), 0) << "held at 0 while the editor runs";
+    EXPECT_EQ(editor.rememberedTouchscreen, 1);
+    EXPECT_TRUE(log.Contains("Level editor: back from the test play of [Level\\editor-test-level.flevel]"));
 }
 
 TEST_F(EditorTestPlay, AFailedStartReturnsToTheEditorWithTheError)

@@ -1,6 +1,8 @@
 // Starts the game program headless and ends it the way a desktop session would.
+#include "app/GzipFile.h"
 #include "app/Log.h"
 #include "app/UserFolders.h"
+#include "app/XmlUtil.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
@@ -847,9 +849,12 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
 
 // The level editor reached from the main menu on a real X server: Extras, "Level Editor"
 // (its start menu drawn where it is clicked), "New" opens the editor on the new-level
-// template; F12 leaves the unmodified level for the start menu, whose "Back" leads to the
-// main menu, and its Quit ends the game with exit code 0. The screen is 1024 x 768, so the
-// buttons lie where this test clicks.
+// template; F4 opens the palette, whose Machines tab holds the Start trap, placed by a click;
+// F9 saves the level under the name the editor makes for it; F8 plays it through a local
+// host; Escape and the in-game menu's Exit come back to the editor; F12 leaves the saved
+// level for the start menu, whose "Back" leads to the main menu, and its Quit ends the game
+// with exit code 0. The saved level holds the trap, its hash verifies and levelrun plays it.
+// The screen is 1024 x 768, so the buttons lie where this test clicks.
 TEST(GameProgram, EditorFromTheMainMenu)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
@@ -877,8 +882,8 @@ TEST(GameProgram, EditorFromTheMainMenu)
                " && sleep 0.4 && xdotool click --window \"$w\" 1";
     };
     const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
-    bool mainMenu = false, startMenu = false, editing = false, startMenuAgain = false, mainMenuAgain = false,
-         ended = false;
+    bool mainMenu = false, startMenu = false, editing = false, placedAndSaved = false, played = false,
+         backInEditor = false, startMenuAgain = false, mainMenuAgain = false, ended = false;
     const ProgramRun run = RunProgram(
         {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
@@ -889,7 +894,24 @@ TEST(GameProgram, EditorFromTheMainMenu)
                         logHas("Front end: premap_menu", 1, 10);
             editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(466, 315)) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 10);
-            startMenuAgain = editing && OnWindow(d, "sleep 1 && " + key("F12")) && logHas("Front end: premap_menu", 2, 10);
+            // The palette's Machines tab, then its first button, the Start trap. A loaded machine
+            // may take the clicks before the palette is up: the save's refusal is closed with
+            // its OK and the steps are taken again, slower.
+            for (int attempt = 1; editing && attempt <= 3 && !placedAndSaved; ++attempt) {
+                const std::string pause = "sleep " + std::to_string(attempt * 1.5).substr(0, 3);
+                placedAndSaved = (attempt == 1 || OnWindow(d, clickAt(512, 415))) &&
+                                 OnWindow(d, pause + " && " + key("F4") + " && " + pause + " && " + clickAt(404, 222) +
+                                                 " && " + pause + " && " + clickAt(222, 268) + " && " + pause + " && " +
+                                                 key("F9")) &&
+                                 logHas("Level editor: saved [", 1, 10);
+            }
+            played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
+                     logHas("Game Map and Info loaded successfully!", 1, 20);
+            backInEditor = played &&
+                           OnWindow(d, "sleep 1.5 && " + key("Escape") + " && sleep 1 && " + clickAt(925, 56)) &&
+                           logHas("Level editor: back from the test play of", 1, 10);
+            startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
+                             logHas("Front end: premap_menu", 2, 10);
             mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(558, 315)) &&
                             logHas("Front end: main_menu", 2, 10);
             ended = mainMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) &&
@@ -900,10 +922,55 @@ TEST(GameProgram, EditorFromTheMainMenu)
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row";
     EXPECT_TRUE(editing) << "the start menu's New";
+    EXPECT_TRUE(placedAndSaved) << "F4, Machines, Start and F9";
+    EXPECT_TRUE(played) << "F8 plays the level";
+    EXPECT_TRUE(backInEditor) << "the in-game menu's Exit returns to the editor";
     EXPECT_TRUE(startMenuAgain) << "F12 leaves the editor";
     EXPECT_TRUE(mainMenuAgain) << "the start menu's Back";
     EXPECT_TRUE(ended) << "Quit, confirmed, ends the game";
     EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"Level editor: new level from [Level\\new.flevel]", "Level editor: saved [",
+                            "Game Map and Info loaded successfully!", "Level editor: back from the test play of",
+                            "Front end: premap_menu", "Main loop ended after"});
+    EXPECT_EQ(run.log.find("Front end: main_menu", run.log.find("Game Map and Info loaded successfully!")),
+              run.log.find("Front end: main_menu", run.log.find("Level editor: back from the test play of")))
+        << "no main menu between the test play and the editor";
+
+    // The saved level: the Start trap, a hash that verifies, and a run in levelrun.
+    std::smatch saved;
+    const std::regex savedLine(R"(Level editor: saved \[Level\\([A-Za-z0-9_-]+)\.flevel\])");
+    if (std::regex_search(run.log, saved, savedLine)) {
+        const std::string name = saved[1].str();
+        const std::string gamePath = "Level\\" + name + ".flevel";
+        GzipFile file;
+        std::string text;
+        if (file.Open("rb", gamePath)) {
+            char buffer[4096];
+            while (const size_t got = file.Read(buffer, sizeof buffer))
+                text.append(buffer, got);
+            file.Close();
+        }
+        XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
+        ASSERT_TRUE(doc) << gamePath;
+        EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
+        EXPECT_NE(text.find("<type>Start</type>"), std::string::npos) << text.substr(0, 2000);
+        const std::string command = "FLIMBS_HOME='" + GetUserRoot() + "' SDL_VIDEODRIVER=offscreen '" +
+                                    std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' " + name + " --updates 50 2>&1";
+        std::string output;
+        int status = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, got);
+            status = pclose(pipe);
+        }
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("after 50 updates"), std::string::npos) << output;
+        std::filesystem::remove(GetUserPath(gamePath));
+    } else {
+        ADD_FAILURE() << "no save in the log";
+    }
+    std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"));
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
     std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
