@@ -49,8 +49,10 @@ int ExtractExampleLevels()
 bool EditorStencilSupported()
 {
     gfx::Device* device = DXManager::GetDevice();
+    if (!device)
+        return true; // headless: no device to draw through, nothing to check
     gfx::Ref<gfx::Surface> depthStencil;
-    if (!device || gfx::FAILED(device->GetDepthStencilSurface(depthStencil.out())) || !depthStencil)
+    if ( gfx::FAILED(device->GetDepthStencilSurface(depthStencil.out())) || !depthStencil)
         return false;
     return depthStencil->Format() == gfx::D3DFMT_D24S8;
 }

@@ -12,7 +12,8 @@ constexpr const char* kExampleLevels[] = {"s_dm_example0.flevel", "s_dm_example-
 // Extracts each example level from the packed resources into the user's Level folder when
 // the player has no file of that name; the number extracted.
 int ExtractExampleLevels();
-// The editor draws through an 8-bit stencil: true when the device has a D24S8 depth-stencil.
+// The editor draws through an 8-bit stencil: true when the device has a D24S8 depth-stencil
+// (and when there is no device, as in headless runs).
 bool EditorStencilSupported();
 // Asks "Yikes" about deleting the chooser's selected level; yes deletes the player's file
 // and refills the chooser. Nothing without a selection.

@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         EditorWindowsFixture::SetUp();
+        savedProgramFolder_ = GetProgramFolder();
         SetProgramFolder(FLIMBS_GAME_DIR);
         fs::create_directories(GetUserPath("Level"));
         const std::vector<uint8_t> bytes = ReadShippedLevel("s_dm_first_steps");
@@ -49,6 +50,7 @@ protected:
         std::error_code ignored;
         for (const char* name : {"s_dm_qxmine.flevel", "s_dm_qxbroken.flevel"})
             fs::remove(Host(name), ignored);
+        SetProgramFolder(savedProgramFolder_);
         EditorWindowsFixture::TearDown();
     }
     static std::string Host(const std::string& file) { return GetUserPath("Level\\" + file); }
@@ -58,6 +60,7 @@ protected:
         return menu ? dynamic_cast<LevelChooser*>(static_cast<PrimContainer*>(menu)->FindChild(LevelChooser::kName))
                     : nullptr;
     }
+    std::string savedProgramFolder_;
     static FlimbsMessageBox* Box() { return dynamic_cast<FlimbsMessageBox*>(GetModalWindow()); }
 };
 
