@@ -228,10 +228,7 @@ bool LoadLevel(LevelLoader& loader)
 
         loader.universes = GetUniverseCount(loader);
         for (int32_t u = 0; u < loader.universes; ++u) {
-            // A preview may be built on a worker while a match runs: it leaves the
-            // simulation generator alone.
-            if (loader.mode != kLevelLoadPreview)
-                SimSrand(42);
+            SimSrand(42);
             loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
             loader.offsetY = 0;
             ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
