@@ -8,7 +8,14 @@
 #include "app/StandardFileManager.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
+#include "editor/FlimbsProgressBar.h"
+#include "editor/LevelChooser.h"
 #include "editor/PackageBuilder.h"
+#include "editor/PackageCreator.h"
+#include "gui/EditBox.h"
+#include "gui/FlimbsMessageBox.h"
+#include "gui/WindowList.h"
+#include "media/DXManager.h"
 #include "game/FlimbMasterLevelList.h"
 
 #include <filesystem>
@@ -177,6 +184,113 @@ TEST_F(Package, AFailedBuildKeepsThePreviousPackageAndRefusalsWriteNothing)
         ++files;
     }
     EXPECT_EQ(files, 1u) << "no temporary is left";
+}
+
+} // namespace
+
+namespace {
+
+// The creator screen over the same levels: its refusals, a build through it, Load of an
+// existing package and its picture with five levels.
+class PackageCreatorScreen : public Package {
+protected:
+    void TearDown() override
+    {
+        creator.reset();
+        CloseAllWindows();
+        Package::TearDown();
+    }
+    void Pick(const std::string& level)
+    {
+        creator->Chooser()->FinishPreview();
+        creator->Chooser()->SelectLevel(level, true);
+        creator->Chooser()->FinishPreview();
+        ASSERT_EQ(creator->Chooser()->GetSelectedLevelFile(), level);
+    }
+    static std::string BoxText()
+    {
+        auto* box = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+        return box ? box->Text() : std::string();
+    }
+    static void CloseBox()
+    {
+        if (auto* box = dynamic_cast<FlimbsMessageBox*>(GetModalWindow()))
+            box->Press(0);
+    }
+    std::unique_ptr<PackageCreator> creator = std::make_unique<PackageCreator>();
+};
+
+TEST_F(PackageCreatorScreen, RefusesMixingTheSixteenthSinglePlayerLevelABadNameAndNoLevels)
+{
+    EXPECT_FALSE(creator->CreatePackage());
+    EXPECT_EQ(BoxText(), "You must first select some levels to include in the package.");
+    CloseBox();
+    Pick("s_dm_pkone.flevel");
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(creator->AddLevel());
+    EXPECT_FALSE(creator->AddLevel());
+    EXPECT_EQ(BoxText(), "Only 15 singleplayer levels are allowed in a package at this time.");
+    CloseBox();
+    Pick("m_dm_pkfour.flevel");
+    EXPECT_FALSE(creator->AddLevel());
+    EXPECT_EQ(BoxText(), "You cannot mix singleplayer and multiplayer levels in a package.");
+    CloseBox();
+    for (const char* name : {"My Package", "My_Package", ""}) {
+        static_cast<EditBox*>(creator->FindChild("fileName"))->SetText(name);
+        EXPECT_FALSE(creator->CreatePackage()) << name;
+        CloseBox();
+    }
+    EXPECT_FALSE(fs::exists(GetUserPath("User\\Packages")));
+}
+
+TEST_F(PackageCreatorScreen, BuildsBehindTheProgressBarAndLoadsThePackageBack)
+{
+    for (const char* level : {"m_dm_pkfour.flevel", "m_dm_pkfive.flevel"}) {
+        Pick(level);
+        ASSERT_TRUE(creator->AddLevel());
+    }
+    static_cast<EditBox*>(creator->FindChild("packageTitle"))->SetText("Two hills");
+    ASSERT_TRUE(creator->CreatePackage());
+    EXPECT_NE(FindOpenWindow(FlimbsProgressBar::kSkinKey), nullptr);
+    creator->FinishWork();
+    EXPECT_EQ(BoxText(), "Package created!");
+    CloseBox();
+    ASSERT_TRUE(fs::exists(Host()));
+
+    auto again = std::make_unique<PackageCreator>();
+    ASSERT_TRUE(again->LoadPackage("MyPackage"));
+    EXPECT_EQ(again->Levels(), (std::vector<std::string>{"m_dm_pkfour.flevel", "m_dm_pkfive.flevel"}));
+    EXPECT_EQ(again->FindChild("packageTitle")->GetText(), "Two hills");
+    again->Chooser()->FinishPreview();
+}
+
+TEST_F(PackageCreatorScreen, LoadLeavesOutTheGeneratedLevel)
+{
+    for (const char* level : {"s_dm_pkone.flevel", "s_dm_pktwo.flevel"}) {
+        Pick(level);
+        ASSERT_TRUE(creator->AddLevel());
+    }
+    ASSERT_TRUE(creator->CreatePackage());
+    creator->FinishWork();
+    CloseBox();
+    ASSERT_EQ(ReadPackage(Host()).levels.size(), 3u);
+    ASSERT_TRUE(creator->LoadPackage("MyPackage"));
+    EXPECT_EQ(creator->Levels(), (std::vector<std::string>{"s_dm_pkone.flevel", "s_dm_pktwo.flevel"}));
+}
+
+TEST_F(PackageCreatorScreen, DrawnWithFiveLevels)
+{
+    for (const char* level : {"s_dm_pkone.flevel", "s_dm_pktwo.flevel", "s_dm_pkthree.flevel", "s_dm_pkone.flevel",
+                              "s_dm_pktwo.flevel"}) {
+        Pick(level);
+        ASSERT_TRUE(creator->AddLevel());
+    }
+    Pick("s_dm_pkthree.flevel");
+    creator->SetPosition(500.0f - creator->GetSizeVirtual().x / 2.0f, 20.0f);
+    EXPECT_EQ(creator->FindChild("total_levels")->GetText(), "5");
+    DrawFrame([&] { creator->Draw(); });
+    EXPECT_TRUE(DXManager::SurfaceToFile(DXManager::kFormatPng, nullptr, DXManager::GetBackBuffer(),
+                                         std::string(FLIMBS_GAME_DIR) + "/package-creator.png", 0));
 }
 
 } // namespace

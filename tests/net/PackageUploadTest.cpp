@@ -109,8 +109,9 @@ TEST_F(PackageUpload, ErrorsSilenceAndBadTokensFailWithoutOpeningAnything)
         const PackageUploadResult result = UploadPackage(request, status, nullptr);
         EXPECT_FALSE(result.uploaded) << c.name;
         EXPECT_EQ(status.load(), -1) << c.name;
-        if (std::string(c.name) == "silent")
+        if (std::string(c.name) == "silent") {
             EXPECT_NE(log.Text().find("Curl Error: "), std::string::npos) << log.Text();
+        }
     }
     EXPECT_TRUE(opened.empty());
 }
