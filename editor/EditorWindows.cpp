@@ -237,9 +237,10 @@ bool ShowLevelEditorStartMenu()
     layout.Finish();
     layout.FitContainer();
     menu->AdjustSize(3, 0.0f, 0.0f);
-    const float width = menu->GetSizeVirtual().x;
+    const FloatPoint size = menu->GetSizeVirtual();
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
-    menu->SetPosition(500.0f - width / 2.0f, 330.0f);
+    // At 330 when it fits; a taller menu is raised so that its buttons stay on the screen.
+    menu->SetPosition(500.0f - size.x / 2.0f, std::max(0.0f, std::min(330.0f, 1000.0f - size.y)));
     FlyInChildren(menu);
     LogScreen(menu->name);
     return true;

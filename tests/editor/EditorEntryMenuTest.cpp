@@ -73,8 +73,14 @@ TEST_F(EditorEntryMenu, ListsLevelsWithDeleteNewLoadAndBack)
     ASSERT_NE(chooser, nullptr);
     EXPECT_GT(chooser->List()->GetCount(), 0);
     EXPECT_FALSE(chooser->GetSelectedLevelFile().empty()) << "the first row is selected";
-    for (const char* button : {"delete_level", "new_level", "load_level", "back_button"})
-        EXPECT_NE(FindOpenWindow(button), nullptr) << button;
+    for (int frame = 0; frame < 120; ++frame)
+        Step(16); // the buttons fly in
+    for (const char* button : {"delete_level", "new_level", "load_level", "back_button"}) {
+        Primitive* control = FindOpenWindow(button);
+        ASSERT_NE(control, nullptr) << button;
+        // The menu is taller than the room under 330: raised, its buttons stay on the screen.
+        EXPECT_LE(control->GetScreenRect().bottom, 1000.0f) << button;
+    }
     chooser->FinishPreview();
 }
 
