@@ -285,6 +285,7 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
             Refuse(contents, label, StringPrintf("#%llu", static_cast<unsigned long long>(index)), "broken directory entry");
             break;
         }
+        contents.entryNames.push_back(name);
         const bool isInfo = name.find("package.xml") != std::string::npos;
         const bool isLevel = !isInfo && name.find(".flevel") != std::string::npos;
         if (!IsPlainPackageEntryName(name)) {

@@ -43,6 +43,8 @@ struct PackageContents {
     std::string error;
     // The entries the archive holds, whatever became of them.
     uint64_t entryCount = 0;
+    // The names of the entries read, in archive order (previews included).
+    std::vector<std::string> entryNames;
     // From package.xml: the first text of its first "title" and "description" elements.
     bool hasInfo = false;
     std::string title;

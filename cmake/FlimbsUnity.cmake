@@ -32,6 +32,7 @@ set(FLIMBS_UNITY_EXCLUDE
   modes/ProcureTheParticleMode.cpp
   modes/QuantumLoopMode.cpp
   modes/QuantumQuarrelMode.cpp
+  net/PackageUpload.cpp
   net/PseudoTcpHost.cpp
   net/WorldServerHostAgent.cpp
   platform/input/PadDevice.cpp

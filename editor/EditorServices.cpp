@@ -6,6 +6,7 @@
 #include "editor/EditorScreen.h"
 #include "editor/EditorWindows.h"
 #include "editor/LevelSettingsWindow.h"
+#include "editor/PackageCreator.h"
 #include "game/LevelLoader.h"
 #include "game/LevelNames.h"
 #include "gui/WindowList.h"
@@ -41,8 +42,7 @@ bool EnterLevelEditor()
 
 PrimContainer* CreatePackageCreatorWindow()
 {
-    WriteLog("Cannot open the package creator: no level editor available\n");
-    return nullptr;
+    return new PackageCreator();
 }
 
 namespace {

@@ -5,9 +5,11 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
+#include "editor/EditorEntryMenu.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "editor/GroupSettingsWindow.h"
+#include "editor/LevelChooser.h"
 #include "editor/LevelEditorHUD.h"
 #include "editor/LevelSettingsWindow.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -179,6 +182,14 @@ void BuildEditorWindows(MapEditor& editor)
 
 bool ShowLevelEditorStartMenu()
 {
+    ExtractExampleLevels();
+    if (!EditorStencilSupported()) {
+        WriteLog("Level editor: the device has no 8-bit stencil; no start menu\n");
+        ShowMessageBox(TranslateText("Incompatible Settings!"),
+                       TranslateText("Sorry, your current graphic settings is in compatible with the map editor (8 bit "
+                                     "stencil not supported!).  Try restarting with your desktop in 32 bit mode!"));
+        return false;
+    }
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
     auto* menu = new FlimbsWindow3;
     menu->SetName(kStartMenuName);
@@ -187,7 +198,23 @@ bool ShowLevelEditorStartMenu()
     FlimbsLayoutEngine layout(menu->Client());
     layout.SetMargins(DesignUnitsX(12.0f), DesignUnitsY(10.0f), DesignUnitsX(12.0f), DesignUnitsY(10.0f));
     layout.SetSpacing(DesignUnitsX(8.0f), DesignUnitsY(6.0f));
-    // Seam: the level chooser with "Delete" and "Load" joins this menu with the level list.
+    LevelChooserConfig config;
+    config.gameType = 0;
+    config.gameMode = -1;
+    config.groups = -1;
+    config.source = kLevelSourceAll;
+    config.rows = 13;
+    config.width = 437;
+    config.showGameType = config.showGroups = config.showSearch = config.showSort = true;
+    auto owned = std::make_unique<LevelChooser>(config);
+    LevelChooser* chooser = owned.get();
+    layout.AddControl(std::move(owned), LevelChooser::kName);
+    chooser->SelectLevel(std::string(), false);
+    layout.NewRow();
+    if (TextButton* erase = layout.AddButton(TranslateText("Delete"), "delete_level", -1)) {
+        layout.SetTip(erase, TranslateText("Delete the selected level"));
+        erase->onClick = [chooser](Primitive*, Button*) { AskToDeleteChosenLevel(*chooser); };
+    }
     if (TextButton* create = layout.AddButton(TranslateText("New"), "new_level", -1)) {
         layout.SetTip(create, TranslateText("Build a new custom level"));
         create->onClick = [](Primitive*, Button* button) {
@@ -196,14 +223,24 @@ bool ShowLevelEditorStartMenu()
                 ShowLevelEditorStartMenu();
         };
     }
+    if (TextButton* load = layout.AddButton(TranslateText("Load"), "load_level", -1)) {
+        load->onClick = [chooser](Primitive*, Button* button) {
+            const std::string file = chooser->GetSelectedLevelFile();
+            if (file.empty())
+                return;
+            button->DeactivateOwningWindow();
+            LoadLevelForEditing(file);
+        };
+    }
     if (TextButton* back = layout.AddButton(TranslateText("Back"), "back_button", -1))
         back->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
     layout.Finish();
     layout.FitContainer();
     menu->AdjustSize(3, 0.0f, 0.0f);
-    const float width = menu->GetSizeVirtual().x;
+    const FloatPoint size = menu->GetSizeVirtual();
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
-    menu->SetPosition(500.0f - width / 2.0f, 330.0f);
+    // At 330 when it fits; a taller menu is raised so that its buttons stay on the screen.
+    menu->SetPosition(500.0f - size.x / 2.0f, std::max(0.0f, std::min(330.0f, 1000.0f - size.y)));
     FlyInChildren(menu);
     LogScreen(menu->name);
     return true;

@@ -1,17 +1,28 @@
 #include "editor/LevelChooser.h"
 
 #include "app/LanguageTexts.h"
+#include "app/Log.h"
 #include "app/StringUtil.h"
+#include "app/UserFolders.h"
+#include "editor/EditorWindows.h"
+#include "game/LevelFile.h"
 #include "game/LevelManager.h"
 #include "game/LevelNames.h"
+#include "game/LevelPreview.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/FlimbsListBox.h"
+#include "gui/Label.h"
+#include "gui/ScreenImage.h"
+#include "gui/Throbber.h"
 #include "gui/UiScale.h"
 #include "modes/GameMode.h"
+#include "world/Groups.h"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -20,6 +31,24 @@ constexpr float kMargin = 8.0f; // design pixels
 constexpr float kCaptionWidth = 90.0f;
 constexpr float kControlWidth = 150.0f;
 constexpr int kSortByDate = 1;
+constexpr float kPreviewBoxWidth = 240.0f; // design pixels
+constexpr float kPreviewBoxHeight = 180.0f;
+constexpr float kIconSize = 32.0f;
+constexpr float kAntlerSize = 24.0f;
+
+// The level's path in Level\ (a name with a folder keeps it).
+std::string LevelPathOfFile(const std::string& file)
+{
+    return file.find('\\') != std::string::npos ? MakeLevelPath(file) : MakeLevelPath(GetFileTitle(file, true));
+}
+
+// The cached preview's game path when the file exists; "" otherwise. Nothing is built.
+std::string CachedPreviewPath(const std::string& levelFile)
+{
+    const std::string path = LevelPreviewPath(LevelPathOfFile(levelFile));
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(GetUserPath(path), error) ? path : std::string();
+}
 
 int GroupsInUse(const LevelChooserEntry& entry)
 {
@@ -73,6 +102,13 @@ std::vector<LevelChoice> QueryLevels(const LevelQuery& query)
 
 // ---- LevelChooser ---------------------------------------------------------------------------
 
+// What the preview worker and the chooser share: the worker writes the preview file and
+// then the flag, nothing else.
+struct LevelChooser::PreviewBuild {
+    std::string levelFile;
+    std::atomic<bool> done{false};
+};
+
 LevelChooser::LevelChooser(const LevelChooserConfig& config) : config_(config)
 {
     SetName(kName);
@@ -120,6 +156,7 @@ LevelChooser::LevelChooser(const LevelChooserConfig& config) : config_(config)
                              list_->margins.bottom + 1.0f;
     list_->SetSize(DesignToVirtualX(float(config.width)), ToVirtualY(rowsHeight));
     list_->onSelectionChanged = [this](Primitive*) {
+        ShowInfo();
         if (onSelectionChanged)
             onSelectionChanged(*this);
     };
@@ -128,6 +165,7 @@ LevelChooser::LevelChooser(const LevelChooserConfig& config) : config_(config)
             onActivate(*this);
     };
     layout.AddControl(std::move(list), kListName);
+    BuildInfoPanel(layout);
     layout.Finish();
     layout.FitContainer();
 
@@ -136,7 +174,181 @@ LevelChooser::LevelChooser(const LevelChooserConfig& config) : config_(config)
     Refill();
 }
 
-LevelChooser::~LevelChooser() = default;
+LevelChooser::~LevelChooser()
+{
+    if (previewThread_.joinable())
+        previewThread_.join();
+}
+
+void LevelChooser::BuildInfoPanel(FlimbsLayoutEngine& layout)
+{
+    layout.NewColumn();
+    auto panel = std::make_unique<PrimContainer>();
+    info_ = panel.get();
+    previewWidth_ = DesignToVirtualX(kPreviewBoxWidth);
+    previewHeight_ = DesignToVirtualY(kPreviewBoxHeight);
+    const float iconRowY = previewHeight_ + DesignToVirtualY(kMargin);
+
+    auto preview = std::make_unique<ScreenImage>(kDefaultPreview);
+    preview_ = preview.get();
+    preview_->SetName(kPreviewName);
+    preview_->opaque = 1;
+    info_->AddChild(preview.release());
+    ShowPreviewImage(kDefaultPreview);
+
+    auto throbber = std::make_unique<Throbber>();
+    throbber_ = throbber.get();
+    throbber_->SetName(kThrobberName);
+    float tw = 0.0f, th = 0.0f;
+    throbber_->GetSize(&tw, &th);
+    throbber_->SetSize(tw, th);
+    throbber_->hAlign = kAlignHCentre;
+    throbber_->vAlign = kAlignVCentre;
+    throbber_->SetPosition(previewWidth_ / 2.0f, previewHeight_ / 2.0f);
+    throbber_->visible = 0;
+    info_->AddChild(throbber.release());
+
+    auto icon = std::make_unique<ScreenImage>();
+    modeIcon_ = icon.get();
+    modeIcon_->SetName("MODE_ICON");
+    modeIcon_->SetPosition(0.0f, iconRowY);
+    modeIcon_->visible = 0;
+    info_->AddChild(icon.release());
+
+    auto name = std::make_unique<SimpleLabel>(0, 0xFFFFFFFF, 0, "");
+    modeName_ = name.get();
+    modeName_->SetName("MODE_NAME");
+    modeName_->SetSize(previewWidth_ - DesignToVirtualX(kIconSize + kMargin), DesignToVirtualY(kIconSize));
+    modeName_->SetPosition(DesignToVirtualX(kIconSize + kMargin), iconRowY);
+    info_->AddChild(name.release());
+
+    const float antlerY = iconRowY + DesignToVirtualY(kIconSize + kMargin);
+    for (int group = 0; group < kLevelGroupCount; ++group) {
+        auto antler = std::make_unique<ScreenImage>();
+        antler->SetName(StringPrintf("ANTLERS_%d", group).c_str());
+        antler->visible = 0;
+        antler->SetPosition(DesignToVirtualX(float(group) * (kAntlerSize + 4.0f)), antlerY);
+        antlers_.push_back(antler.get());
+        info_->AddChild(antler.release());
+    }
+    info_->SetSize(previewWidth_, antlerY + DesignToVirtualY(kAntlerSize));
+    layout.AddControl(std::move(panel), "info_panel");
+}
+
+void LevelChooser::ShowPreviewImage(const std::string& path)
+{
+    preview_->SetImage(path);
+    preview_->SetScale(1.0f, 1.0f);
+    const float scale = GetUiScale();
+    if (preview_->FrameWidth() <= 0 || preview_->FrameHeight() <= 0 || scale <= 0.0f)
+        return;
+    // Fitted to the preview box, the picture's proportions kept.
+    const float boxX = Primitive::ToPixelsX(previewWidth_) / scale, boxY = Primitive::ToPixelsY(previewHeight_) / scale;
+    const float fit = std::min(boxX / float(preview_->FrameWidth()), boxY / float(preview_->FrameHeight()));
+    preview_->SetScale(fit, fit);
+}
+
+void LevelChooser::ShowInfo()
+{
+    if (PreviewBusy()) {
+        infoWaits_ = true;
+        return;
+    }
+    const std::string file = GetSelectedLevelFile();
+    if (file.empty())
+        return;
+    LevelChooserEntry entry;
+    std::string problem;
+    bool read = false;
+    try {
+        read = ReadLevelSummary(LevelPathOfFile(file), entry, &problem);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (!read)
+        WriteLog("Level chooser: the header of %s cannot be read: %s\n", file.c_str(), problem.c_str());
+    const bool showMode = read && entry.playerKind != kLevelFlimbMaster;
+    const std::string icon = showMode ? GetGameModeIconPath(entry.gameMode) : std::string();
+    modeIcon_->visible = icon.empty() ? 0 : 1;
+    if (!icon.empty()) {
+        modeIcon_->SetImage(icon);
+        const float side = float(std::max(1, modeIcon_->FrameWidth()));
+        modeIcon_->SetScale(kIconSize / side, kIconSize / side);
+    }
+    modeName_->SetText(showMode && entry.gameMode >= 0 && entry.gameMode < kModeCount
+                           ? TranslateText(GameMode::Info(entry.gameMode).displayTitle)
+                           : std::string());
+    for (int group = 0; group < kLevelGroupCount; ++group) {
+        ScreenImage* antler = antlers_[size_t(group)];
+        const bool used = showMode && entry.groups[size_t(group)].present != 0;
+        antler->visible = used ? 1 : 0;
+        if (used) {
+            antler->SetImage(std::string("Graphics\\Menu\\Eom\\antlers_") + kGroupNames[size_t(group)] + ".png");
+            const float side = float(std::max(1, antler->FrameWidth()));
+            antler->SetScale(kAntlerSize / side, kAntlerSize / side);
+        }
+    }
+
+    const std::string cached = CachedPreviewPath(file);
+    if (!cached.empty()) {
+        throbber_->visible = 0;
+        ShowPreviewImage(cached);
+        return;
+    }
+    ShowPreviewImage(kDefaultPreview);
+    throbber_->visible = 1;
+    StartPreviewBuild(file);
+}
+
+void LevelChooser::StartPreviewBuild(const std::string& levelFile)
+{
+    auto build = std::make_shared<PreviewBuild>();
+    build->levelFile = levelFile;
+    previewBuild_ = build;
+    try {
+        previewThread_ = std::thread([build] {
+            RefreshLevelPreview(build->levelFile, false, true);
+            build->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error& e) {
+        WriteLog("Thread error %d\n", e.code().value());
+        previewBuild_.reset();
+        throbber_->visible = 0;
+    }
+}
+
+void LevelChooser::TakePreview()
+{
+    previewThread_.join();
+    const std::string file = previewBuild_ ? previewBuild_->levelFile : std::string();
+    previewBuild_.reset();
+    throbber_->visible = 0;
+    const std::string cached = CachedPreviewPath(file);
+    if (!cached.empty() && file == GetSelectedLevelFile())
+        ShowPreviewImage(cached);
+    if (refillWaits_) {
+        refillWaits_ = false;
+        infoWaits_ = false;
+        Refill();
+        SelectLevel(std::string(), false);
+    } else if (infoWaits_) {
+        infoWaits_ = false;
+        ShowInfo();
+    }
+}
+
+void LevelChooser::Update()
+{
+    SimpleWindow::Update();
+    if (PreviewBusy() && previewBuild_ && previewBuild_->done.load(std::memory_order_acquire))
+        TakePreview();
+}
+
+void LevelChooser::FinishPreview()
+{
+    if (PreviewBusy())
+        TakePreview();
+}
 
 ComboBox* LevelChooser::AddFilter(FlimbsLayoutEngine& layout, const char* key, const char* caption,
                                   const std::vector<std::pair<std::string, int>>& choices, int selected, bool shown)
@@ -190,6 +402,10 @@ LevelQuery LevelChooser::CurrentQuery()
 
 void LevelChooser::Refill()
 {
+    if (PreviewBusy()) {
+        refillWaits_ = true;
+        return;
+    }
     list_->Clear();
     for (const LevelChoice& level : QueryLevels(CurrentQuery())) {
         const int index = list_->AddItem(level.entry.title);

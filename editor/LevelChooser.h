@@ -1,20 +1,32 @@
 #pragma once
 // The level chooser "LevelChooser": a panel that lists the level files of the level manager,
 // filtered by game type, game mode, group count, a search text and source (core levels of
-// the packed resources or the player's own), sorted by title or date. The screens that
-// embed it read the selected row's level file name and are told of every selection
+// the packed resources or the player's own), sorted by title or date, with an info panel
+// (the mode's icon and name, the groups' antlers, the preview "PREVIEW_IMG"). The screens
+// that embed it read the selected row's level file name and are told of every selection
 // change. The filters a host does not show keep their presets.
+//
+// A preview that is not cached is built on a worker while "Graphics\default.png" and the
+// "THROBBER" stand in; the worker writes only the preview file and its done flag, and the
+// per-frame update takes the result. Meanwhile refills and selection changes wait and run
+// when the preview is in.
 #include "gui/SimpleWindow.h"
 #include "levelmodel/LevelChooserEntry.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ComboBox;
 class EditBox;
 class FlimbsListBox;
+class PrimContainer;
+class ScreenImage;
+class SimpleLabel;
+class Throbber;
 
 // What a host asks of a new chooser. -1 in a filter stands for all.
 struct LevelChooserConfig {
@@ -58,8 +70,22 @@ public:
     static constexpr const char* kName = "LevelChooser";
     static constexpr const char* kListName = "levels";
 
+    static constexpr const char* kPreviewName = "PREVIEW_IMG";
+    static constexpr const char* kThrobberName = "THROBBER";
+    static constexpr const char* kDefaultPreview = "Graphics\\default.png";
+
     explicit LevelChooser(const LevelChooserConfig& config);
+    // Waits for a preview worker that still runs.
     ~LevelChooser() override;
+    LevelChooser(const LevelChooser&) = delete;
+    LevelChooser& operator=(const LevelChooser&) = delete;
+
+    // Takes a finished preview and runs what waited for it.
+    void Update() override;
+    // A preview worker runs.
+    bool PreviewBusy() const { return previewThread_.joinable(); }
+    // Waits for the preview worker and takes its result as the update does.
+    void FinishPreview();
 
     // Rebuilds the list from the filters, nothing selected.
     void Refill();
@@ -84,7 +110,13 @@ public:
     std::function<void(LevelChooser& chooser)> onActivate;
 
 private:
+    struct PreviewBuild;
     LevelQuery CurrentQuery();
+    void BuildInfoPanel(class FlimbsLayoutEngine& layout);
+    void ShowInfo();
+    void ShowPreviewImage(const std::string& path);
+    void StartPreviewBuild(const std::string& levelFile);
+    void TakePreview();
     void OnFilterChanged();
     ComboBox* AddFilter(class FlimbsLayoutEngine& layout, const char* key, const char* caption,
                         const std::vector<std::pair<std::string, int>>& choices, int selected, bool shown);
@@ -94,4 +126,17 @@ private:
     EditBox* search_ = nullptr;
     std::vector<std::pair<std::string, ComboBox*>> filters_;
     std::string searchAtLastRefill_;
+
+    PrimContainer* info_ = nullptr;
+    ScreenImage* modeIcon_ = nullptr;
+    SimpleLabel* modeName_ = nullptr;
+    std::vector<ScreenImage*> antlers_;
+    ScreenImage* preview_ = nullptr;
+    Throbber* throbber_ = nullptr;
+    float previewWidth_ = 0.0f; // virtual units
+    float previewHeight_ = 0.0f;
+    std::shared_ptr<PreviewBuild> previewBuild_;
+    std::thread previewThread_;
+    bool refillWaits_ = false;
+    bool infoWaits_ = false;
 };

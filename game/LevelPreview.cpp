@@ -1,6 +1,6 @@
 #include "game/LevelPreview.h"
 
-#include "app/ConsoleParam.h"
+#include "app/AtomicFile.h"
 #include "app/FileManager.h"
 #include "app/GameClock.h"
 #include "app/Log.h"
@@ -10,6 +10,7 @@
 #include "game/LevelNames.h"
 #include "media/DXManager.h"
 #include "media/Surface.h"
+#include "world/MaskTransform.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,29 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Quick masks while the preview is stamped; the old value afterwards.
-class QuickStamping {
-public:
-    QuickStamping() : param_(ConsoleParam::Find("loadquick"))
-    {
-        if (param_) {
-            previous_ = param_->GetInt();
-            param_->SetInt(1);
-        }
-    }
-    ~QuickStamping()
-    {
-        if (param_)
-            param_->SetInt(previous_);
-    }
-    QuickStamping(const QuickStamping&) = delete;
-    QuickStamping& operator=(const QuickStamping&) = delete;
-
-private:
-    ConsoleParam* param_;
-    int previous_ = 0;
-};
 
 std::string LevelPathOf(const std::string& levelName)
 {
@@ -61,7 +39,7 @@ FileTime PreviewTime(const std::string& hostPath)
 
 } // namespace
 
-bool RefreshLevelPreview(const std::string& levelName, bool checkTime)
+bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quickStamping)
 {
     const std::string levelPath = LevelPathOf(levelName);
     const std::string previewPath = LevelPreviewPath(levelPath);
@@ -81,13 +59,13 @@ bool RefreshLevelPreview(const std::string& levelName, bool checkTime)
         return true;
 
     const uint32_t started = SteadyMilliseconds();
-    QuickStamping quick;
+    ThreadQuickStamping quick(quickStamping);
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(levelPath, kLevelLoadPreview);
     bool written = false;
-    if (LoadLevel(*loader) && loader->previewSurface) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(previewHost).parent_path(), ignored);
-        written = DXManager::SurfaceToFile(DXManager::kFormatJpeg, nullptr, loader->previewSurface.get(), previewPath, 90);
+    std::vector<uint8_t> jpeg;
+    if (LoadLevel(*loader) && loader->previewSurface &&
+        DXManager::EncodeSurface(DXManager::kFormatJpeg, nullptr, loader->previewSurface.get(), 90, jpeg)) {
+        written = SaveBytesAtomically(previewHost, jpeg.data(), jpeg.size());
         if (written)
             WriteLog("Created preview for %s in %d ms\n", levelPath.c_str(),
                      static_cast<int>(SteadyMilliseconds() - started));
@@ -96,9 +74,8 @@ bool RefreshLevelPreview(const std::string& levelName, bool checkTime)
     return written;
 }
 
-std::unique_ptr<BitmapBaseSurface> CreateLevelPreview(const std::string& levelName, bool checkTime)
+std::unique_ptr<BitmapBaseSurface> LoadCachedLevelPreview(const std::string& levelName)
 {
-    RefreshLevelPreview(levelName, checkTime);
     const std::string previewPath = LevelPreviewPath(LevelPathOf(levelName));
     std::ifstream in(GetUserPath(previewPath), std::ios::binary);
     if (!in || !DXManager::GetDevice())
@@ -113,4 +90,10 @@ std::unique_ptr<BitmapBaseSurface> CreateLevelPreview(const std::string& levelNa
         return nullptr;
     }
     return surface;
+}
+
+std::unique_ptr<BitmapBaseSurface> CreateLevelPreview(const std::string& levelName, bool checkTime)
+{
+    RefreshLevelPreview(levelName, checkTime);
+    return LoadCachedLevelPreview(levelName);
 }

@@ -452,18 +452,21 @@ bool ClipRectToScreen(int left, int top, int right, int bottom, D3DVIEWPORT9& sa
     return SUCCEEDED(s.device->SetViewport(&viewport));
 }
 
-bool SurfaceToFile(int format, const RECT* rect, Surface* surface, const std::string& fileName, int jpegQuality)
+namespace {
+
+enum class Encoded { kNothing, kFailed, kDone };
+
+Encoded EncodeSurfaceBytes(int format, const RECT* rect, Surface* surface, int jpegQuality, std::vector<uint8_t>& bytes)
 {
     if (format != kFormatBmp && format != kFormatPng && format != kFormatJpeg) {
         WriteLog("SurfaceToFile: Unsupported file format\n");
-        return false;
+        return Encoded::kNothing;
     }
     D3DSURFACE_DESC desc;
     if (!surface || FAILED(surface->GetDesc(&desc))) {
         WriteLog("DXManager::SurfaceToFile(): Could not get surface descriptor\n");
-        return false;
+        return Encoded::kNothing;
     }
-    const std::string path = GetUserPath(fileName);
     RECT r{0, 0, int32_t(desc.Width), int32_t(desc.Height)};
     if (rect) {
         r.left = std::max(rect->left, 0);
@@ -473,16 +476,16 @@ bool SurfaceToFile(int format, const RECT* rect, Surface* surface, const std::st
     }
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0)
-        return false;
+        return Encoded::kNothing;
     if (format == kFormatJpeg && desc.Format != D3DFMT_R8G8B8 && desc.Format != D3DFMT_A8R8G8B8
         && desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_R5G6B5)
-        return false;
+        return Encoded::kNothing;
 
     bool locked = false;
     const std::vector<uint32_t> pixels = ReadArgb(surface, r, locked);
     if (!locked)
-        return false;
-    std::vector<uint8_t> bytes;
+        return Encoded::kNothing;
+    bytes.clear();
     bool encoded = false;
     switch (format) {
     case kFormatBmp:
@@ -498,7 +501,24 @@ bool SurfaceToFile(int format, const RECT* rect, Surface* surface, const std::st
         encoded = platform::image::EncodeJpeg(pixels.data(), width, height, width * 4, jpegQuality, bytes);
         break;
     }
-    if (!encoded || !platform::image::WriteFileBytes(path, bytes)) {
+    return encoded ? Encoded::kDone : Encoded::kFailed;
+}
+
+} // namespace
+
+bool EncodeSurface(int format, const RECT* rect, Surface* surface, int jpegQuality, std::vector<uint8_t>& bytes)
+{
+    return EncodeSurfaceBytes(format, rect, surface, jpegQuality, bytes) == Encoded::kDone;
+}
+
+bool SurfaceToFile(int format, const RECT* rect, Surface* surface, const std::string& fileName, int jpegQuality)
+{
+    std::vector<uint8_t> bytes;
+    const Encoded result = EncodeSurfaceBytes(format, rect, surface, jpegQuality, bytes);
+    if (result == Encoded::kNothing)
+        return false;
+    const bool encoded = result == Encoded::kDone;
+    if (!encoded || !platform::image::WriteFileBytes(GetUserPath(fileName), bytes)) {
         WriteLog("[%d] Attempt to save %s failed.\n", encoded ? 2 : 1, fileName.c_str());
         return false;
     }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 class MainWindow;
@@ -87,6 +88,10 @@ bool ClipRectToScreen(int left, int top, int right, int bottom, gfx::D3DVIEWPORT
 // game path (mapped through the user folders) or a host path. False when nothing was written.
 bool SurfaceToFile(int format, const gfx::RECT* rect, gfx::Surface* surface, const std::string& fileName,
                    int jpegQuality);
+
+// The same encoding into memory. False when nothing was encoded.
+bool EncodeSurface(int format, const gfx::RECT* rect, gfx::Surface* surface, int jpegQuality,
+                   std::vector<uint8_t>& bytes);
 
 // Writes the back buffer to Cache\Screenshots\flimbs_screenshot_%04d.jpg (.bmp while Shift
 // is held) under the first free number.

@@ -41,9 +41,12 @@ size_t AppendFormAnswer(char* bytes, size_t size, size_t count, void* target)
     return length;
 }
 
-int FormProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int FormProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
 {
-    return static_cast<const FormTransfer*>(target)->Aborted() ? 1 : 0;
+    const auto* transfer = static_cast<const FormTransfer*>(target);
+    if (transfer->options->uploadProgress)
+        transfer->options->uploadProgress(static_cast<long long>(sent));
+    return transfer->Aborted() ? 1 : 0;
 }
 
 curl_socket_t OpenFormSocket(void* target, curlsocktype, curl_sockaddr* address)
@@ -81,7 +84,7 @@ bool RunTransfer(CURL* handle, curl_mime* form, std::string* reply, const std::s
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, options.maxRedirects);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -153,6 +156,16 @@ bool PostForm(std::string& reply, const std::string& url, const FormFields& fiel
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, name.c_str());
         curl_mime_data(part, contents.data(), contents.size());
+    }
+    if (!options.fileField.empty()) {
+        curl_mimepart* part = curl_mime_addpart(form);
+        curl_mime_name(part, options.fileField.c_str());
+        if (curl_mime_filedata(part, options.fileHostPath.c_str()) != CURLE_OK) {
+            WriteLog("Form post: the file of \"%s\" cannot be read\n", options.fileField.c_str());
+            curl_mime_free(form);
+            curl_easy_cleanup(handle);
+            return false;
+        }
     }
     const bool ok = RunTransfer(handle, form, &reply, url, options);
     curl_mime_free(form);

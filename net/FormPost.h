@@ -1,7 +1,8 @@
 #pragma once
 // Blocking HTTP transfers for worker threads: a POST of a multipart form (named fields,
-// each sent with its length) and a plain download. Connection time-out 10 s, whole
-// transfer 20 s, redirects followed (http and https only). Only a 2xx answer within the
+// each sent with its length, and optionally one file part) and a plain download.
+// Connection time-out 10 s, whole transfer 20 s unless asked otherwise, redirects followed
+// (http and https only). Only a 2xx answer within the
 // size limit counts; the rest is logged.
 #include <atomic>
 #include <cstddef>
@@ -32,6 +33,13 @@ struct HttpTransferOptions {
     bool failOnHttpError = false;
     // The start of the log line of a refused answer.
     const char* refusal = "Answer refused";
+    // The whole transfer's time limit.
+    long totalTimeoutSeconds = 20;
+    // A file sent as the form's last part under this field name (none when empty).
+    std::string fileField;
+    std::string fileHostPath;
+    // Told of the bytes sent so far as the upload goes on.
+    std::function<void(long long sent)> uploadProgress;
 };
 
 // True with the answer's body in `reply` when the server answered 2xx within the limit;

@@ -102,8 +102,24 @@ void TransformMaskPoint(float scaleX, float scaleY, int angle, const MaskGeometr
     outY = RoundToInt(m.b * u + m.d * v - float(geometry.originTop) - 0.5f);
 }
 
+namespace {
+thread_local bool t_quickStamping = false;
+} // namespace
+
+ThreadQuickStamping::ThreadQuickStamping(bool quick) : previous_(t_quickStamping)
+{
+    t_quickStamping = quick || previous_;
+}
+
+ThreadQuickStamping::~ThreadQuickStamping()
+{
+    t_quickStamping = previous_;
+}
+
 bool QuickLoadNearest()
 {
+    if (t_quickStamping)
+        return true;
     static ConsoleParam* const loadQuick = ConsoleParam::Find("loadquick");
     return loadQuick && loadQuick->GetInt() != 0 && Controller().sessionKind != kSessionNetworked;
 }

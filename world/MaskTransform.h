@@ -58,5 +58,19 @@ bool ComputeMaskTransform(float scaleX, float scaleY, int angle, bool nearest, i
                           MaskTransform& transform, MaskReader& reader);
 
 // True when "loadquick" asks for the nearest reader: never in a networked match, where
-// stamped terrain must depend on level data alone.
+// stamped terrain must depend on level data alone. Also true on a thread that stamps under
+// a ThreadQuickStamping (previews built off the main thread).
 bool QuickLoadNearest();
+
+// Quick stamping for the calling thread only, while it lives; the console value is not
+// touched, so other threads stamp as before.
+class ThreadQuickStamping {
+public:
+    explicit ThreadQuickStamping(bool quick);
+    ~ThreadQuickStamping();
+    ThreadQuickStamping(const ThreadQuickStamping&) = delete;
+    ThreadQuickStamping& operator=(const ThreadQuickStamping&) = delete;
+
+private:
+    bool previous_;
+};

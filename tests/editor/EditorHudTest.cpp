@@ -243,6 +243,7 @@ TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnY
 {
     MakeSavableLevel();
     LogCapture log;
+    editor.messages.Clear(false); // the first editor screen of a run also says "Welcome back!"
     Press(kF9);
     ASSERT_TRUE(std::filesystem::exists(GetUserPath("Level\\m_lcs_hud-hill.flevel")));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Your level has been saved."});

@@ -1,0 +1,177 @@
+// The editor's start menu with its level chooser: the example levels extracted once, "Delete"
+// of the player's level and of a core level, "Load" of a good and of a broken level, and the
+// stencil check that keeps the menu shut on a device without one.
+#include "EditorWindowsFixture.h"
+
+#include "app/StandardFileManager.h"
+#include "app/UserFolders.h"
+#include "editor/EditorEntryMenu.h"
+#include "editor/EditorServices.h"
+#include "editor/LevelChooser.h"
+#include "gui/FlimbsListBox.h"
+#include "gui/FlimbsMessageBox.h"
+#include "gui/WindowList.h"
+#include "levelmodel/EditorScreenHook.h"
+#include "media/DXManager.h"
+#include "platform/gfx/Device.h"
+#include "tests/support/LogCapture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditorEntryMenu : public EditorWindowsFixture {
+protected:
+    void SetUp() override
+    {
+        EditorWindowsFixture::SetUp();
+        savedProgramFolder_ = GetProgramFolder();
+        SetProgramFolder(FLIMBS_GAME_DIR);
+        fs::create_directories(GetUserPath("Level"));
+        const std::vector<uint8_t> bytes = ReadShippedLevel("s_dm_first_steps");
+        std::ofstream(Host("s_dm_qxmine.flevel"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        // A sound header over a body that does not match its hash.
+        std::string text(bytes.begin(), bytes.end());
+        text.replace(text.find("hash=\"") + 6, 4, "0bad");
+        std::ofstream(Host("s_dm_qxbroken.flevel")) << text;
+        auto user = std::make_unique<StandardFileManager>();
+        user->AddRootFolder("Level");
+        manager_->AddMember(std::move(user));
+        manager_->IndexNames(nullptr, 0, nullptr);
+    }
+    void TearDown() override
+    {
+        editor.Reset();
+        SetEditorScreen(nullptr);
+        std::error_code ignored;
+        for (const char* name : {"s_dm_qxmine.flevel", "s_dm_qxbroken.flevel"})
+            fs::remove(Host(name), ignored);
+        SetProgramFolder(savedProgramFolder_);
+        EditorWindowsFixture::TearDown();
+    }
+    static std::string Host(const std::string& file) { return GetUserPath("Level\\" + file); }
+    static LevelChooser* Chooser()
+    {
+        Primitive* menu = FindOpenWindow("premap_menu");
+        return menu ? dynamic_cast<LevelChooser*>(static_cast<PrimContainer*>(menu)->FindChild(LevelChooser::kName))
+                    : nullptr;
+    }
+    std::string savedProgramFolder_;
+    static FlimbsMessageBox* Box() { return dynamic_cast<FlimbsMessageBox*>(GetModalWindow()); }
+};
+
+TEST_F(EditorEntryMenu, ListsLevelsWithDeleteNewLoadAndBack)
+{
+    LogCapture log;
+    ASSERT_TRUE(EnterLevelEditor());
+    EXPECT_NE(log.Text().find("Front end: premap_menu"), std::string::npos);
+    LevelChooser* chooser = Chooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_GT(chooser->List()->GetCount(), 0);
+    EXPECT_FALSE(chooser->GetSelectedLevelFile().empty()) << "the first row is selected";
+    for (int frame = 0; frame < 120; ++frame)
+        Step(16); // the buttons fly in
+    for (const char* button : {"delete_level", "new_level", "load_level", "back_button"}) {
+        Primitive* control = FindOpenWindow(button);
+        ASSERT_NE(control, nullptr) << button;
+        // The menu is taller than the room under 330: raised, its buttons stay on the screen.
+        EXPECT_LE(control->GetScreenRect().bottom, 1000.0f) << button;
+    }
+    chooser->FinishPreview();
+}
+
+TEST_F(EditorEntryMenu, ExamplesAreExtractedOnceAndKeptWhenThePlayerHasThem)
+{
+    // Whatever the packed resources hold, a player's own file of an example's name stays.
+    const std::string mine = Host(kExampleLevels[0]);
+    std::ofstream(mine) << "mine";
+    ExtractExampleLevels();
+    std::ifstream in(mine);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "mine");
+    EXPECT_EQ(ExtractExampleLevels(), 0) << "a second call finds every example that the first put there";
+    fs::remove(mine);
+}
+
+TEST_F(EditorEntryMenu, DeleteRemovesThePlayersFileAndRefusesACoreLevel)
+{
+    ASSERT_TRUE(EnterLevelEditor());
+    LevelChooser* chooser = Chooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->FinishPreview();
+    chooser->SelectLevel("s_dm_qxmine", true);
+    chooser->FinishPreview();
+    ASSERT_EQ(chooser->GetSelectedLevelFile(), "s_dm_qxmine.flevel");
+    Press(FindOpenWindow("delete_level"));
+    FlimbsMessageBox* question = Box();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Text(), "Are you sure you want to DELETE `" + chooser->GetSelectedLevelTitle() + "`?");
+    question->Press(1); // No
+    EXPECT_TRUE(fs::exists(Host("s_dm_qxmine.flevel")));
+    Press(FindOpenWindow("delete_level"));
+    ASSERT_NE(Box(), nullptr);
+    Box()->Press(0); // Yes
+    chooser->FinishPreview();
+    EXPECT_FALSE(fs::exists(Host("s_dm_qxmine.flevel")));
+    EXPECT_NE(chooser->GetSelectedLevelFile(), "s_dm_qxmine.flevel");
+
+    LogCapture log;
+    EXPECT_FALSE(DeleteUserLevel("s_dm_first_steps.flevel"));
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->Text(), "Cannot delete file! File in use?");
+    EXPECT_TRUE(fs::exists(std::string(FLIMBS_GAME_DIR) + "/Level/s_dm_first_steps.flevel"));
+    Box()->Press(0);
+    EXPECT_FALSE(DeleteUserLevel("../s_dm_qxbroken.flevel"));
+    Box()->Press(0);
+}
+
+TEST_F(EditorEntryMenu, LoadOpensTheEditorAndABrokenLevelGivesTheMenuBack)
+{
+    ASSERT_TRUE(EnterLevelEditor());
+    LevelChooser* chooser = Chooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->FinishPreview();
+    chooser->SelectLevel("s_dm_qxbroken", true);
+    chooser->FinishPreview();
+    ASSERT_EQ(chooser->GetSelectedLevelFile(), "s_dm_qxbroken.flevel");
+    Press(FindOpenWindow("load_level"));
+    Step(16);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->Text(), "Error loading level");
+    EXPECT_NE(FindOpenWindow("premap_menu"), nullptr);
+    EXPECT_FALSE(IsWindowOpen(&editor));
+    Box()->Press(0);
+    Step(16);
+
+    ASSERT_NE(Chooser(), nullptr);
+    Chooser()->FinishPreview();
+    Chooser()->SelectLevel("s_dm_first_steps", true);
+    Chooser()->FinishPreview();
+    Press(FindOpenWindow("load_level"));
+    Step(16);
+    EXPECT_EQ(FindOpenWindow("premap_menu"), nullptr);
+    EXPECT_TRUE(IsWindowOpen(&editor));
+    EXPECT_FALSE(editor.Primitives().empty());
+}
+
+TEST_F(EditorEntryMenu, ADeviceWithoutDepthStencilGetsNoMenu)
+{
+    gfx::Device* device = DXManager::GetDevice();
+    ASSERT_NE(device, nullptr);
+    gfx::Ref<gfx::Surface> depthStencil;
+    ASSERT_EQ(device->GetDepthStencilSurface(depthStencil.out()), gfx::D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), gfx::D3D_OK);
+    EXPECT_FALSE(EnterLevelEditor());
+    EXPECT_EQ(FindOpenWindow("premap_menu"), nullptr);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_NE(Box()->Text().find("8 bit stencil not supported!"), std::string::npos);
+    Box()->Press(0);
+    ASSERT_EQ(device->SetDepthStencilSurface(depthStencil.get()), gfx::D3D_OK);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The package upload against a local web site: the four form parts, the progress up to the
+// file's size, the confirmation address opened on success, and the failures (an error
+// status, a silent site, an answer that is not a token, a stop while the site is silent).
+#include "net/PackageUpload.h"
+
+#include "platform/desktop/OpenUrl.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDigest = "0123456789abcdef0123456789abcdef"; // the stored password digest
+
+class PackageUpload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetOpenUrlHandler([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        file = (fs::temp_directory_path() / ("upload-" + std::to_string(::getpid()) + ".fpak")).string();
+        std::ofstream(file, std::ios::binary) << std::string(300000, 'p');
+    }
+    void TearDown() override
+    {
+        platform::SetOpenUrlHandler({});
+        fs::remove(file);
+    }
+    PackageUploadRequest Request() const
+    {
+        PackageUploadRequest request;
+        request.siteUrl = server.Url("");
+        request.userName = "Bob";
+        request.passwordDigest = kDigest;
+        request.packageHostPath = file;
+        return request;
+    }
+
+    LocalHttpServer server;
+    std::string file;
+    std::vector<std::string> opened;
+};
+
+TEST_F(PackageUpload, SendsTheFormAndOpensTheConfirmationAddress)
+{
+    server.SetReply("/package/upload2", HttpAnswer(200, "tok-EN_42\n"));
+    std::atomic<int> status{0};
+    LogCapture log;
+    const PackageUploadResult result = UploadPackage(Request(), status, nullptr);
+    ASSERT_TRUE(result.uploaded);
+    EXPECT_EQ(status.load(), -1);
+    const std::vector<HttpRequestRecord> posts = server.RequestsTo("/package/upload2");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].formFields.at("username"), "bob");
+    EXPECT_EQ(posts[0].formFields.at("password"), kDigest);
+    EXPECT_EQ(posts[0].formFields.at("extra"), "c7649f79f7a2fa1753fb4ec608642a9f");
+    EXPECT_EQ(posts[0].formFields.at("upload").size(), 300000u);
+    const std::string expected = server.Url("") + "/package/confirm/tok-EN_42/9f9d51bc70ef21ca5c14f307980a29d8/" +
+                                 kDigest + "/c7649f79f7a2fa1753fb4ec608642a9f";
+    EXPECT_EQ(opened, std::vector<std::string>{expected});
+    EXPECT_EQ(log.Text().find(kDigest), std::string::npos) << "the digest stays out of the log";
+    EXPECT_EQ(log.Text().find("confirm"), std::string::npos) << "the address stays out of the log";
+}
+
+TEST_F(PackageUpload, ProgressReachesTheFileSize)
+{
+    server.SetReply("/package/upload2", HttpAnswer(200, "token"));
+    std::atomic<int> status{0};
+    int highest = 0;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            highest = std::max(highest, status.load());
+            std::this_thread::yield();
+        }
+    });
+    const PackageUploadResult result = UploadPackage(Request(), status, nullptr);
+    done.store(true);
+    watcher.join();
+    ASSERT_TRUE(result.uploaded);
+    EXPECT_GE(highest, 300000) << "the bar fills up to the package's size";
+}
+
+TEST_F(PackageUpload, ErrorsSilenceAndBadTokensFailWithoutOpeningAnything)
+{
+    struct Case {
+        const char* name;
+        HttpReplyPlan plan;
+    };
+    for (const Case& c : {Case{"500", HttpAnswer(500, "oops")}, Case{"silent", HttpHang()},
+                          Case{"not a token", HttpAnswer(200, "<html>x</html>")},
+                          Case{"too long", HttpAnswer(200, "a").PaddedTo((size_t(1) << 20) + 10)}}) {
+        server.SetReply("/package/upload2", c.plan);
+        PackageUploadRequest request = Request();
+        request.timeoutSeconds = 2;
+        std::atomic<int> status{0};
+        LogCapture log;
+        const PackageUploadResult result = UploadPackage(request, status, nullptr);
+        EXPECT_FALSE(result.uploaded) << c.name;
+        EXPECT_EQ(status.load(), -1) << c.name;
+        if (std::string(c.name) == "silent") {
+            EXPECT_NE(log.Text().find("Curl Error: "), std::string::npos) << log.Text();
+        }
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PackageUpload, AStopEndsAnUploadToASilentSiteWithinASecond)
+{
+    server.SetReply("/package/upload2", HttpHang());
+    std::atomic<int> status{0};
+    std::atomic<bool> stop{false};
+    PackageUploadResult result;
+    std::thread worker([&] { result = UploadPackage(Request(), status, &stop); });
+    ASSERT_TRUE(server.WaitForRequests("/package/upload2", 1));
+    const auto asked = std::chrono::steady_clock::now();
+    stop.store(true);
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_FALSE(result.uploaded);
+    EXPECT_EQ(status.load(), -1);
+}
+
+TEST(PackageUploadToken, OnlyLettersDigitsDashAndUnderscoreMakeAToken)
+{
+    EXPECT_EQ(PackageUploadToken(" ab-C_9\r\n"), "ab-C_9");
+    for (const char* bad : {"", "a/b", "a b", "a?x=1", "../x", "a%20"})
+        EXPECT_EQ(PackageUploadToken(bad), "") << bad;
+}
+
+TEST(PackageUploadToken, WithoutASiteNothingIsSent)
+{
+    PackageUploadRequest request;
+    request.userName = "Bob";
+    std::atomic<int> status{0};
+    EXPECT_FALSE(UploadPackage(request, status, nullptr).uploaded);
+    EXPECT_EQ(status.load(), -1);
+}
+
+} // namespace
