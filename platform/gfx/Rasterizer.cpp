@@ -460,11 +460,36 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
 void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
 {
     const TriangleSetup& first = *pieces[0].ts;
-    const int x0 = pieces[0].x0;
+    int x0 = pieces[0].x0;
     int count = 0;
     for (int p = 0; p < pieceCount; ++p)
         count += pieces[p].count;
     const double fy = y;
+    // Without an alpha test the colour cannot change the depth and stencil outcome, so they
+    // go first (pieces never share spans with them): a hidden span is not shaded, and a
+    // perspective one (every pixel's attributes its own) only from its first to its last
+    // visible pixel.
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    const bool earlyDepth = depthTests && !setup_.alphaTest;
+    SpanPiece visible;
+    if (earlyDepth) {
+        std::fill_n(keep_, count, 0xFFFFFFFFu);
+        if (!DepthStencil(first, y, x0, count))
+            return;
+        if (first.perspective) {
+            int lo = 0, hi = count - 1;
+            while (!keep_[lo])
+                ++lo;
+            while (!keep_[hi])
+                --hi;
+            if (lo > 0)
+                std::copy(keep_ + lo, keep_ + hi + 1, keep_);
+            x0 += lo;
+            count = hi - lo + 1;
+            visible = SpanPiece{&first, x0, count};
+            pieces = &visible;
+        }
+    }
     // Diffuse colour.
     const bool diffuseArray = needDiffuse_
                               && (!first.flatColour || combine_ == CombineKind::Generic
@@ -562,12 +587,12 @@ void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
     }
     const uint32_t* colour = Combine(first, count);
 
-    bool masked = false;
+    bool masked = earlyDepth;
     if (setup_.alphaTest) {
         masked = true;
         AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
     }
-    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable)) {
+    if (depthTests && !earlyDepth) {
         // Pieces never share spans with depth or stencil tests.
         if (!masked)
             std::fill_n(keep_, count, 0xFFFFFFFFu);
