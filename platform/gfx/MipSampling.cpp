@@ -14,6 +14,34 @@ int64_t MipFixed16(double v)
     return int64_t(std::clamp(scaled, -1.0e15, 1.0e15));
 }
 
+// MipFixed16(coord[i] * size - 0.5) over a run, two at a time where the results fit 32
+// bits (floor from the truncation, one less where it rounded up); others one by one.
+void MipFixedRun(const double* coord, double size, int count, int64_t* out)
+{
+    const __m128d scale = _mm_set1_pd(size), half = _mm_set1_pd(0.5), fixed = _mm_set1_pd(65536.0);
+    const __m128d limit = _mm_set1_pd(2147483000.0);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d texel = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(coord + i), scale), half);
+        const __m128d x = _mm_add_pd(_mm_mul_pd(texel, fixed), half);
+        if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, x), limit)) != 3) {
+            out[i] = MipFixed16(coord[i] * size - 0.5);
+            out[i + 1] = MipFixed16(coord[i + 1] * size - 0.5);
+            continue;
+        }
+        __m128i whole = _mm_cvttpd_epi32(x);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(whole), x);
+        whole = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 1, 2, 0)));
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whole);
+        out[i] = lanes[0];
+        out[i + 1] = lanes[1];
+    }
+    for (; i < count; ++i)
+        out[i] = MipFixed16(coord[i] * size - 0.5);
+}
+
 // (a (256 - f) + b f) >> 8 per channel.
 uint32_t BlendLevels(uint32_t a, uint32_t b, uint32_t f)
 {
@@ -119,17 +147,13 @@ void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Samp
         const int l = level[start];
         Sampler sampler = l < 0 ? magSampler : minSampler;
         sampler.view = chain.views[std::max(l, 0)];
-        for (int i = start; i < end; ++i) {
-            s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
-            t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
-        }
+        MipFixedRun(u + start, sampler.view.width, end - start, s + start);
+        MipFixedRun(v + start, sampler.view.height, end - start, t + start);
         FetchLevel(sampler, s + start, t + start, end - start, out + start);
         if (chain.linear && l >= 0 && l < top) {
             sampler.view = chain.views[l + 1];
-            for (int i = start; i < end; ++i) {
-                s[i] = MipFixed16(u[i] * sampler.view.width - 0.5);
-                t[i] = MipFixed16(v[i] * sampler.view.height - 0.5);
-            }
+            MipFixedRun(u + start, sampler.view.width, end - start, s + start);
+            MipFixedRun(v + start, sampler.view.height, end - start, t + start);
             FetchLevel(sampler, s + start, t + start, end - start, second + start);
             for (int i = start; i < end; ++i)
                 out[i] = BlendLevels(out[i], second[i], weight[i]);
