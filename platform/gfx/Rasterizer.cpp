@@ -70,6 +70,29 @@ inline bool Compare(D3DCMPFUNC f, uint32_t a, uint32_t b)
     }
 }
 
+// The depth test alone (no stencil) over a span, keep[i] cleared where it fails; true when
+// any pixel passes. The same steps as the general test in DepthStencil.
+template <class Test>
+bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int count, bool write, Test test)
+{
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (!keep[i])
+            continue;
+        const double z = std::clamp(zStart + dz * i, 0.0, 1.0);
+        const uint32_t zi = uint32_t(z * 16777215.0 + 0.5);
+        const uint32_t old = row[i];
+        if (!test(zi, old & 0xFFFFFFu)) {
+            keep[i] = 0;
+            continue;
+        }
+        if (write)
+            row[i] = (old & 0xFF000000u) | zi;
+        any = true;
+    }
+    return any;
+}
+
 // keep[i] = all ones where the alpha of colour[i] passes the test against ref, else 0.
 void AlphaTestSpan(D3DCMPFUNC f, uint32_t ref, const uint32_t* colour, int count, uint32_t* keep)
 {
@@ -684,6 +707,12 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
         return true; // the depth buffer does not cover this target area: no tests
     uint32_t* row = ds.Row<uint32_t>(uint32_t(y)) + x0;
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
+    if (!setup_.stencilEnable && setup_.zEnable) {
+        if (setup_.zFunc == D3DCMP_LESSEQUAL)
+            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a <= b; });
+        if (setup_.zFunc == D3DCMP_LESS)
+            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a < b; });
+    }
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
     bool any = false;
     for (int i = 0; i < count; ++i) {
