@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace gfx::detail {
 namespace {
@@ -159,6 +160,76 @@ void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Samp
                 out[i] = BlendLevels(out[i], second[i], weight[i]);
         }
         start = end;
+    }
+}
+
+namespace {
+
+// Each lane does what the one-pixel tail of PerspectiveFootprints does, in the same order
+// (max(down, across) is std::max(across, down), NaN alike), from pixel start on. Returns
+// where it stopped.
+#define FLIMBS_FOOTPRINT_LANES(V, LANES, SET1, RAMP, ADD, SUB, MUL, DIV, MAX, STORE)                             \
+    const V one = SET1(1.0), W = SET1(width), H = SET1(height);                                                  \
+    const V qdx = SET1(Q.dx), qdy = SET1(Q.dy), sdx = SET1(S.dx), sdy = SET1(S.dy), tdx = SET1(T.dx),          \
+            tdy = SET1(T.dy);                                                                                      \
+    int i = start;                                                                                                 \
+    for (; i + LANES <= count; i += LANES) {                                                                       \
+        const V px = RAMP;                                                                                         \
+        const V q = ADD(ADD(SET1(Q.origin), MUL(SUB(px, SET1(Q.x0)), SET1(Q.dx))), SET1(Q.row));                   \
+        const V inv = DIV(one, q);                                                                                 \
+        const V uu = MUL(ADD(ADD(SET1(S.origin), MUL(SUB(px, SET1(S.x0)), SET1(S.dx))), SET1(S.row)), inv);        \
+        const V vv = MUL(ADD(ADD(SET1(T.origin), MUL(SUB(px, SET1(T.x0)), SET1(T.dx))), SET1(T.row)), inv);        \
+        STORE(u + i, uu);                                                                                          \
+        STORE(v + i, vv);                                                                                          \
+        const V sx = MUL(MUL(SUB(sdx, MUL(uu, qdx)), inv), W);                                                     \
+        const V tx = MUL(MUL(SUB(tdx, MUL(vv, qdx)), inv), H);                                                     \
+        const V sy = MUL(MUL(SUB(sdy, MUL(uu, qdy)), inv), W);                                                     \
+        const V ty = MUL(MUL(SUB(tdy, MUL(vv, qdy)), inv), H);                                                     \
+        STORE(rho2 + i, MAX(ADD(MUL(sy, sy), MUL(ty, ty)), ADD(MUL(sx, sx), MUL(tx, tx))));                        \
+    }                                                                                                              \
+    return i;
+
+int PerspectiveFootprintsSse2(const RowPlane& S, const RowPlane& T, const RowPlane& Q, double width, double height,
+                              double fx, int start, int count, double* u, double* v, double* rho2)
+{
+    FLIMBS_FOOTPRINT_LANES(__m128d, 2, _mm_set1_pd, _mm_set_pd(fx + (i + 1), fx + i), _mm_add_pd, _mm_sub_pd,
+                           _mm_mul_pd, _mm_div_pd, _mm_max_pd, _mm_storeu_pd)
+}
+
+__attribute__((target("avx"))) int PerspectiveFootprintsAvx(const RowPlane& S, const RowPlane& T, const RowPlane& Q,
+                                                            double width, double height, double fx, int start,
+                                                            int count, double* u, double* v, double* rho2)
+{
+    FLIMBS_FOOTPRINT_LANES(__m256d, 4, _mm256_set1_pd, _mm256_set_pd(fx + (i + 3), fx + (i + 2), fx + (i + 1), fx + i),
+                           _mm256_add_pd, _mm256_sub_pd, _mm256_mul_pd, _mm256_div_pd, _mm256_max_pd, _mm256_storeu_pd)
+}
+
+#undef FLIMBS_FOOTPRINT_LANES
+
+bool HasAvx()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+} // namespace
+
+void PerspectiveFootprints(const RowPlane& S, const RowPlane& T, const RowPlane& Q, double width, double height,
+                           double fx, int count, double* u, double* v, double* rho2)
+{
+    // Four lanes where the processor has them, then two, then one (spans of 4k + 3 pixels
+    // take all three).
+    int i = HasAvx() ? PerspectiveFootprintsAvx(S, T, Q, width, height, fx, 0, count, u, v, rho2) : 0;
+    i = PerspectiveFootprintsSse2(S, T, Q, width, height, fx, i, count, u, v, rho2);
+    // s = S / Q: ds/dx = (S_x - s Q_x) / Q.
+    for (; i < count; ++i) {
+        const double px = fx + i;
+        const double inv = 1.0 / (Q.origin + (px - Q.x0) * Q.dx + Q.row);
+        u[i] = (S.origin + (px - S.x0) * S.dx + S.row) * inv;
+        v[i] = (T.origin + (px - T.x0) * T.dx + T.row) * inv;
+        const double sx = (S.dx - u[i] * Q.dx) * inv * width, tx = (T.dx - v[i] * Q.dx) * inv * height;
+        const double sy = (S.dy - u[i] * Q.dy) * inv * width, ty = (T.dy - v[i] * Q.dy) * inv * height;
+        rho2[i] = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
     }
 }
 

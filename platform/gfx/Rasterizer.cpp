@@ -809,40 +809,8 @@ void Rasterizer::FetchMipSpan(const TriangleSetup& ts, int st, double fx, double
     const Plane& sp = ts.s[st];
     const Plane& tp = ts.t[st];
     if (ts.perspective) {
-        // s = S / Q: ds/dx = (S_x - s Q_x) / Q, in level-0 texels. Two pixels at a time,
-        // each lane the same operations in the same order as the one-pixel tail.
-        const double sRow = (fy - sp.y0) * sp.dy, tRow = (fy - tp.y0) * tp.dy, qRow = (fy - ts.rhw.y0) * ts.rhw.dy;
-        const __m128d one = _mm_set1_pd(1.0), W = _mm_set1_pd(w), H = _mm_set1_pd(h);
-        const __m128d qdx = _mm_set1_pd(ts.rhw.dx), qdy = _mm_set1_pd(ts.rhw.dy);
-        const __m128d sdx = _mm_set1_pd(sp.dx), sdy = _mm_set1_pd(sp.dy), tdx = _mm_set1_pd(tp.dx),
-                      tdy = _mm_set1_pd(tp.dy);
-        int i = 0;
-        for (; i + 2 <= count; i += 2) {
-            const __m128d px = _mm_set_pd(fx + (i + 1), fx + i);
-            auto at = [&](const Plane& p, double row) {
-                const __m128d along = _mm_mul_pd(_mm_sub_pd(px, _mm_set1_pd(p.x0)), _mm_set1_pd(p.dx));
-                return _mm_add_pd(_mm_add_pd(_mm_set1_pd(p.origin), along), _mm_set1_pd(row));
-            };
-            const __m128d inv = _mm_div_pd(one, at(ts.rhw, qRow));
-            const __m128d uu = _mm_mul_pd(at(sp, sRow), inv), vv = _mm_mul_pd(at(tp, tRow), inv);
-            _mm_storeu_pd(u + i, uu);
-            _mm_storeu_pd(v + i, vv);
-            const __m128d sx = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(sdx, _mm_mul_pd(uu, qdx)), inv), W);
-            const __m128d tx = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(tdx, _mm_mul_pd(vv, qdx)), inv), H);
-            const __m128d sy = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(sdy, _mm_mul_pd(uu, qdy)), inv), W);
-            const __m128d ty = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(tdy, _mm_mul_pd(vv, qdy)), inv), H);
-            const __m128d across = _mm_add_pd(_mm_mul_pd(sx, sx), _mm_mul_pd(tx, tx));
-            const __m128d down = _mm_add_pd(_mm_mul_pd(sy, sy), _mm_mul_pd(ty, ty));
-            _mm_storeu_pd(rho2 + i, _mm_max_pd(down, across)); // std::max(across, down), NaN alike
-        }
-        for (; i < count; ++i) {
-            const double px = fx + i, inv = 1.0 / ts.rhw.At(px, fy);
-            u[i] = sp.At(px, fy) * inv;
-            v[i] = tp.At(px, fy) * inv;
-            const double sx = (sp.dx - u[i] * ts.rhw.dx) * inv * w, tx = (tp.dx - v[i] * ts.rhw.dx) * inv * h;
-            const double sy = (sp.dy - u[i] * ts.rhw.dy) * inv * w, ty = (tp.dy - v[i] * ts.rhw.dy) * inv * h;
-            rho2[i] = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
-        }
+        auto along = [&](const Plane& p) { return RowPlane{p.origin, p.x0, p.dx, p.dy, (fy - p.y0) * p.dy}; };
+        PerspectiveFootprints(along(sp), along(tp), along(ts.rhw), w, h, fx, count, u, v, rho2);
     } else {
         const double footprint = std::max(sp.dx * sp.dx + tp.dx * tp.dx, sp.dy * sp.dy + tp.dy * tp.dy);
         for (int i = 0; i < count; ++i) {

@@ -1,9 +1,11 @@
 #include "platform/gfx/D3DX.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/MipSampling.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace gfx;
@@ -211,6 +213,31 @@ TEST_F(MipMapping, DepthTestedBeforeShadingGivesTheSamePixels)
                 mixedRows += !seen(1) && seen(24) && !seen(kSize / 2) && seen(kSize - 8);
             }
             EXPECT_GT(mixedRows, 0) << "mip " << mip;
+        }
+}
+
+// Four, two and one pixel at a time give what one pixel at a time gives, bit for bit, at
+// every span length and alignment.
+TEST(MipFootprints, LanesMatchOnePixelAtATime)
+{
+    using gfx::detail::RowPlane;
+    const RowPlane S{0.3, 2.5, 0.0137, -0.002, 0.011}, T{-0.7, 2.5, -0.0041, 0.009, -0.33}, Q{1.1, 2.5, 0.0123, 0.004, 0.2};
+    const RowPlane farQ{0.02, 2.5, -0.00031, 0.0001, 0.001};
+    for (const RowPlane& q : {Q, farQ})
+        for (int count = 1; count <= 11; ++count) {
+            double u[16], v[16], rho2[16];
+            const double fx = 17.0 + count;
+            gfx::detail::PerspectiveFootprints(S, T, q, 512.0, 256.0, fx, count, u, v, rho2);
+            for (int i = 0; i < count; ++i) {
+                const double px = fx + i, inv = 1.0 / (q.origin + (px - q.x0) * q.dx + q.row);
+                const double uu = (S.origin + (px - S.x0) * S.dx + S.row) * inv;
+                const double vv = (T.origin + (px - T.x0) * T.dx + T.row) * inv;
+                const double sx = (S.dx - uu * q.dx) * inv * 512.0, tx = (T.dx - vv * q.dx) * inv * 256.0;
+                const double sy = (S.dy - uu * q.dy) * inv * 512.0, ty = (T.dy - vv * q.dy) * inv * 256.0;
+                EXPECT_EQ(u[i], uu) << count << " " << i;
+                EXPECT_EQ(v[i], vv) << count << " " << i;
+                EXPECT_EQ(rho2[i], std::max(sx * sx + tx * tx, sy * sy + ty * ty)) << count << " " << i;
+            }
         }
 }
 
