@@ -218,7 +218,7 @@ TEST_F(MipMapping, DepthTestedBeforeShadingGivesTheSamePixels)
 
 // Four, two and one pixel at a time give what one pixel at a time gives, bit for bit, at
 // every span length and alignment.
-TEST(MipFootprints, LanesMatchOnePixelAtATime)
+TEST_F(MipMapping, FootprintLanesMatchOnePixelAtATime)
 {
     using gfx::detail::RowPlane;
     const RowPlane S{0.3, 2.5, 0.0137, -0.002, 0.011}, T{-0.7, 2.5, -0.0041, 0.009, -0.33}, Q{1.1, 2.5, 0.0123, 0.004, 0.2};
