@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 
 namespace gfx {
@@ -598,9 +599,16 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             const uint32_t keepMask = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0x00FFFFFFu)
                                       | ((flags & D3DCLEAR_STENCIL) ? 0u : 0xFF000000u);
             const uint32_t value = (depthValue | ((stencil & 255u) << 24)) & ~keepMask;
+            const int width = r.right - r.left;
+            const __m128i keep4 = _mm_set1_epi32(int(keepMask)), value4 = _mm_set1_epi32(int(value));
             for (int y = r.top; y < r.bottom; ++y) {
-                uint32_t* row = depthStencil_->Row<uint32_t>(uint32_t(y));
-                for (int x = r.left; x < r.right; ++x)
+                uint32_t* row = depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left;
+                int x = 0;
+                for (; x + 4 <= width; x += 4) {
+                    auto* p = reinterpret_cast<__m128i*>(row + x);
+                    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
+                }
+                for (; x < width; ++x)
                     row[x] = (row[x] & keepMask) | value;
             }
         }

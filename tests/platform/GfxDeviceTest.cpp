@@ -210,6 +210,36 @@ TEST_F(GfxDevice, ViewportClipsDrawingAndClear)
     EXPECT_EQ(device_->SetViewport(&tooLarge), D3DERR_INVALIDCALL);
 }
 
+// Clearing depth or stencil alone keeps the other part of each word, and only inside the
+// rectangle (widths with and without a whole number of four-word groups).
+TEST_F(GfxDevice, DepthOrStencilClearKeepsTheOtherPart)
+{
+    Ref<Surface> ds;
+    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    struct Case {
+        DWORD flags;
+        D3DRECT rect;
+        uint32_t inside;
+    };
+    const Case cases[] = {
+        {D3DCLEAR_ZBUFFER, {1, 2, 8, 5}, 0xA5000000u | 0x800000u},
+        {D3DCLEAR_STENCIL, {0, 0, 16, 3}, 0x07000000u | 0x123456u},
+        {D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, {3, 1, 14, 16}, 0x07000000u | 0x800000u},
+        {D3DCLEAR_ZBUFFER, {5, 9, 6, 10}, 0xA5000000u | 0x800000u},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                ds->Row<uint32_t>(y)[x] = 0xA5123456u;
+        ASSERT_EQ(device_->Clear(1, &c.rect, c.flags, 0, 0.5f, 7), D3D_OK);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const bool in = int(x) >= c.rect.x1 && int(x) < c.rect.x2 && int(y) >= c.rect.y1 && int(y) < c.rect.y2;
+                ASSERT_EQ(ds->Row<uint32_t>(y)[x], in ? c.inside : 0xA5123456u) << c.flags << " " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(GfxDevice, DepthAndStencilTests)
 {
     device_->SetTexture(0, nullptr);
