@@ -71,12 +71,40 @@ inline bool Compare(D3DCMPFUNC f, uint32_t a, uint32_t b)
 }
 
 // The depth test alone (no stencil) over a span, keep[i] cleared where it fails; true when
-// any pixel passes. The same steps as the general test in DepthStencil.
-template <class Test>
-bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int count, bool write, Test test)
+// any pixel passes. The same steps as the general test in DepthStencil, four pixels at a
+// time: test is the scalar compare, test4 its lanes (depths below 2^24 compare signed).
+template <class Test, class Test4>
+bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int count, bool write, Test test,
+                   Test4 test4)
 {
-    bool any = false;
-    for (int i = 0; i < count; ++i) {
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(16777215.0),
+                  half = _mm_set1_pd(0.5), start = _mm_set1_pd(zStart), step = _mm_set1_pd(dz);
+    const __m128i depthBits = _mm_set1_epi32(0xFFFFFF), stencilBits = _mm_set1_epi32(int(0xFF000000u));
+    int passed = 0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + i));
+        const __m128i live = _mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(live) == 0)
+            continue;
+        auto quantise = [&](double a, double b) {
+            const __m128d z = _mm_add_pd(start, _mm_mul_pd(step, _mm_set_pd(b, a)));
+            const __m128d clamped = _mm_min_pd(_mm_max_pd(z, zero), one);
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, scale), half));
+        };
+        const __m128i zi = _mm_unpacklo_epi64(quantise(i, i + 1), quantise(i + 2, i + 3));
+        auto* at = reinterpret_cast<__m128i*>(row + i);
+        const __m128i old = _mm_loadu_si128(at);
+        const __m128i pass = _mm_and_si128(test4(zi, _mm_and_si128(old, depthBits)), live);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + i), _mm_and_si128(k, pass));
+        if (write) {
+            const __m128i updated = _mm_or_si128(_mm_and_si128(old, stencilBits), zi);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(pass, updated), _mm_andnot_si128(pass, old)));
+        }
+        passed |= _mm_movemask_epi8(pass);
+    }
+    bool any = passed != 0;
+    for (; i < count; ++i) {
         if (!keep[i])
             continue;
         const double z = std::clamp(zStart + dz * i, 0.0, 1.0);
@@ -709,9 +737,12 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
     if (!setup_.stencilEnable && setup_.zEnable) {
         if (setup_.zFunc == D3DCMP_LESSEQUAL)
-            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a <= b; });
+            return DepthOnlySpan(
+                row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a <= b; },
+                [](__m128i a, __m128i b) { return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), _mm_set1_epi32(-1)); });
         if (setup_.zFunc == D3DCMP_LESS)
-            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a < b; });
+            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a < b; },
+                                 [](__m128i a, __m128i b) { return _mm_cmplt_epi32(a, b); });
     }
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
     bool any = false;
