@@ -91,6 +91,25 @@ std::vector<ClipVertex> ClipPolygon(std::vector<ClipVertex> poly, const double (
 
 constexpr double kGuardBand = 16000.0; // pixels; keeps fixed-point coverage exact
 
+// row[i] = (row[i] & keep) | value over count words, four at a time (without reading the
+// row when nothing is kept).
+void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)
+{
+    const __m128i keep4 = _mm_set1_epi32(int(keep)), value4 = _mm_set1_epi32(int(value));
+    int x = 0;
+    if (keep == 0) {
+        for (; x + 4 <= count; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), value4);
+    } else {
+        for (; x + 4 <= count; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
+        }
+    }
+    for (; x < count; ++x)
+        row[x] = (row[x] & keep) | value;
+}
+
 } // namespace
 
 // --- Adapter ------------------------------------------------------------------------------
@@ -544,7 +563,7 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR colour)
         return D3D_OK;
     const uint32_t value = surface->Format() == D3DFMT_X8R8G8B8 ? (colour | 0xFF000000u) : colour;
     for (int y = r.top; y < r.bottom; ++y)
-        std::fill_n(surface->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, value);
+        FillWords(surface->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, 0, value);
     surface->MarkModified();
     return D3D_OK;
 }
@@ -599,18 +618,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             const uint32_t keepMask = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0x00FFFFFFu)
                                       | ((flags & D3DCLEAR_STENCIL) ? 0u : 0xFF000000u);
             const uint32_t value = (depthValue | ((stencil & 255u) << 24)) & ~keepMask;
-            const int width = r.right - r.left;
-            const __m128i keep4 = _mm_set1_epi32(int(keepMask)), value4 = _mm_set1_epi32(int(value));
-            for (int y = r.top; y < r.bottom; ++y) {
-                uint32_t* row = depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left;
-                int x = 0;
-                for (; x + 4 <= width; x += 4) {
-                    auto* p = reinterpret_cast<__m128i*>(row + x);
-                    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
-                }
-                for (; x < width; ++x)
-                    row[x] = (row[x] & keepMask) | value;
-            }
+            for (int y = r.top; y < r.bottom; ++y)
+                FillWords(depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, keepMask, value);
         }
     }
     return D3D_OK;
