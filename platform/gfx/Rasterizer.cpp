@@ -419,12 +419,11 @@ void Rasterizer::TriangleWalk::RowSpan(int y, int64_t& left, int64_t& right)
                 left = std::max(left, -edge.q);
             else
                 right = std::min(right, -edge.q - 1);
-            edge.q += edge.stepQ;
+            // The carry without a branch: it comes and goes row by row.
             edge.r += edge.stepR;
-            if (edge.r >= edge.d) {
-                ++edge.q;
-                edge.r -= edge.d;
-            }
+            const int64_t carry = edge.r >= edge.d;
+            edge.q += edge.stepQ + carry;
+            edge.r -= edge.d & -carry;
         } else {
             const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
             if (!(K > 0 || (K == 0 && edge.B > 0)))
