@@ -241,6 +241,23 @@ TEST_F(GfxDevice, DepthOrStencilClearKeepsTheOtherPart)
     }
 }
 
+// Colour fills cover their rectangle exactly, whatever its width.
+TEST_F(GfxDevice, ColorFillCoversItsRectangle)
+{
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.out()), D3D_OK);
+    const RECT rects[] = {{0, 0, 16, 2}, {1, 3, 8, 6}, {5, 7, 6, 9}, {2, 10, 15, 16}};
+    for (const RECT& r : rects) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        ASSERT_EQ(device_->ColorFill(bb.get(), &r, 0xFF123456u), D3D_OK);
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x) {
+                const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                ASSERT_EQ(Pixel(x, y), in ? 0xFF123456u : kBackground) << x << "," << y;
+            }
+    }
+}
+
 // The depth test without stencil (its own loop) leaves the depth buffer and pixels the
 // general depth-stencil test leaves, over spans of every length up to nine, flat and sloped.
 TEST_F(GfxDevice, DepthOnlyTestMatchesTheDepthStencilTest)
