@@ -15,6 +15,7 @@ EarthPlanetScene::EarthPlanetScene()
         gfx::D3DXMatrixRotationX(&turn, 1.57079632679f);
         gfx::D3DXMatrixScaling(&scale, 0.004f, 0.004f, 0.004f);
         mesh->SetWorldMatrix(turn * scale);
+        mesh->SetClosedBody(gfx::D3DCULL_CW); // the globe's outside faces wind counter-clockwise on screen
         earth.mesh = AdoptMesh(std::move(mesh));
     }
 }

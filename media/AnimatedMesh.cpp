@@ -176,6 +176,10 @@ void AnimatedMesh::DrawAt(Device* device, const D3DXMATRIX& world, uint8_t alpha
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, alpha < 255 ? 1 : 0);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DWORD cull = D3DCULL_NONE;
+    device->GetRenderState(D3DRS_CULLMODE, &cull);
+    if (alpha == 255 && backFaces_ != D3DCULL_NONE)
+        device->SetRenderState(D3DRS_CULLMODE, backFaces_);
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
@@ -214,6 +218,7 @@ void AnimatedMesh::DrawAt(Device* device, const D3DXMATRIX& world, uint8_t alpha
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device->SetRenderState(D3DRS_CULLMODE, cull);
 }
 
 AnimatedMeshReference::AnimatedMeshReference(AnimatedMesh* mesh) : mesh_(mesh) { D3DXMatrixIdentity(&world_); }

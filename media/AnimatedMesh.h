@@ -49,6 +49,9 @@ public:
                      float* dist);
     const gfx::D3DXMATRIX& WorldMatrix() const { return world_; }
     uint8_t Alpha() const { return alpha_; }
+    // A closed body (a globe) hides its own back faces while opaque: they are culled then
+    // (cull names the back faces' winding, D3DCULL_CW or D3DCULL_CCW; D3DCULL_NONE draws all).
+    void SetClosedBody(gfx::D3DCULL cull) { backFaces_ = cull; }
     const gfx::XMeshHierarchy& Hierarchy() const { return hierarchy_; }
     // Textures per mesh container and attribute, in frame order (null: untextured).
     size_t TextureCount() const;
@@ -65,6 +68,7 @@ private:
     std::vector<Part> parts_;
     gfx::D3DXMATRIX world_;
     uint8_t alpha_ = 255;
+    gfx::D3DCULL backFaces_ = gfx::D3DCULL_NONE;
     double clockMs_ = 0;
 };
 

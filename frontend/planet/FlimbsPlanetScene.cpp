@@ -35,6 +35,7 @@ FlimbsPlanetScene::FlimbsPlanetScene()
     planet = Body{{0, 0, 0}, nullptr, 1.0f, 1.0f, 0.75f};
     if (auto mesh = AnimatedMesh::LoadFromFile("Graphics\\Models\\planet.x", device)) {
         mesh->SetWorldMatrix(turn);
+        mesh->SetClosedBody(gfx::D3DCULL_CW); // the globes' outside faces wind counter-clockwise on screen
         planet.mesh = AdoptMesh(std::move(mesh));
     }
     Body& moon = bodies[1];
@@ -44,6 +45,7 @@ FlimbsPlanetScene::FlimbsPlanetScene()
         gfx::D3DXMatrixScaling(&scale, 0.75f, 0.75f, 0.75f);
         gfx::D3DXMatrixTranslation(&move, moon.centre.x, moon.centre.y, moon.centre.z);
         mesh->SetWorldMatrix(scale * turn * move);
+        mesh->SetClosedBody(gfx::D3DCULL_CW);
         moon.mesh = AdoptMesh(std::move(mesh));
     }
     markerMesh_ = AnimatedMesh::LoadFromFile("Graphics\\Models\\marker_completed.x", device);

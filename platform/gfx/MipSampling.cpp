@@ -4,10 +4,38 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace gfx::detail {
 namespace {
 
+// ToFixed16(coord[i] * size - 0.5) over a run, two at a time where the results fit 32
+// bits (floor from the truncation, one less where it rounded up); others one by one.
+void MipFixedRun(const double* coord, double size, int count, int64_t* out)
+{
+    const __m128d scale = _mm_set1_pd(size), half = _mm_set1_pd(0.5), fixed = _mm_set1_pd(65536.0);
+    const __m128d limit = _mm_set1_pd(2147483000.0);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d texel = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(coord + i), scale), half);
+        const __m128d x = _mm_add_pd(_mm_mul_pd(texel, fixed), half);
+        if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, x), limit)) != 3) {
+            out[i] = ToFixed16(coord[i] * size - 0.5);
+            out[i + 1] = ToFixed16(coord[i + 1] * size - 0.5);
+            continue;
+        }
+        __m128i whole = _mm_cvttpd_epi32(x);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(whole), x);
+        whole = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 1, 2, 0)));
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whole);
+        out[i] = lanes[0];
+        out[i + 1] = lanes[1];
+    }
+    for (; i < count; ++i)
+        out[i] = ToFixed16(coord[i] * size - 0.5);
+}
 
 // (a (256 - f) + b f) >> 8 per channel.
 uint32_t BlendLevels(uint32_t a, uint32_t b, uint32_t f)
@@ -114,22 +142,88 @@ void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Samp
         const int l = level[start];
         Sampler sampler = l < 0 ? magSampler : minSampler;
         sampler.view = chain.views[std::max(l, 0)];
-        for (int i = start; i < end; ++i) {
-            s[i] = ToFixed16(u[i] * sampler.view.width - 0.5);
-            t[i] = ToFixed16(v[i] * sampler.view.height - 0.5);
-        }
+        MipFixedRun(u + start, sampler.view.width, end - start, s + start);
+        MipFixedRun(v + start, sampler.view.height, end - start, t + start);
         FetchLevel(sampler, s + start, t + start, end - start, out + start);
         if (chain.linear && l >= 0 && l < top) {
             sampler.view = chain.views[l + 1];
-            for (int i = start; i < end; ++i) {
-                s[i] = ToFixed16(u[i] * sampler.view.width - 0.5);
-                t[i] = ToFixed16(v[i] * sampler.view.height - 0.5);
-            }
+            MipFixedRun(u + start, sampler.view.width, end - start, s + start);
+            MipFixedRun(v + start, sampler.view.height, end - start, t + start);
             FetchLevel(sampler, s + start, t + start, end - start, second + start);
             for (int i = start; i < end; ++i)
                 out[i] = BlendLevels(out[i], second[i], weight[i]);
         }
         start = end;
+    }
+}
+
+namespace {
+
+// Each lane does what the one-pixel tail of PerspectiveFootprints does, in the same order
+// (max(down, across) is std::max(across, down), NaN alike), from pixel start on. Returns
+// where it stopped.
+#define FLIMBS_FOOTPRINT_LANES(V, LANES, SET1, RAMP, ADD, SUB, MUL, DIV, MAX, STORE)                             \
+    const V one = SET1(1.0), W = SET1(width), H = SET1(height);                                                  \
+    const V qdx = SET1(Q.dx), qdy = SET1(Q.dy), sdx = SET1(S.dx), sdy = SET1(S.dy), tdx = SET1(T.dx),          \
+            tdy = SET1(T.dy);                                                                                      \
+    int i = start;                                                                                                 \
+    for (; i + LANES <= count; i += LANES) {                                                                       \
+        const V px = RAMP;                                                                                         \
+        const V q = ADD(ADD(SET1(Q.origin), MUL(SUB(px, SET1(Q.x0)), SET1(Q.dx))), SET1(Q.row));                   \
+        const V inv = DIV(one, q);                                                                                 \
+        const V uu = MUL(ADD(ADD(SET1(S.origin), MUL(SUB(px, SET1(S.x0)), SET1(S.dx))), SET1(S.row)), inv);        \
+        const V vv = MUL(ADD(ADD(SET1(T.origin), MUL(SUB(px, SET1(T.x0)), SET1(T.dx))), SET1(T.row)), inv);        \
+        STORE(u + i, uu);                                                                                          \
+        STORE(v + i, vv);                                                                                          \
+        const V sx = MUL(MUL(SUB(sdx, MUL(uu, qdx)), inv), W);                                                     \
+        const V tx = MUL(MUL(SUB(tdx, MUL(vv, qdx)), inv), H);                                                     \
+        const V sy = MUL(MUL(SUB(sdy, MUL(uu, qdy)), inv), W);                                                     \
+        const V ty = MUL(MUL(SUB(tdy, MUL(vv, qdy)), inv), H);                                                     \
+        STORE(rho2 + i, MAX(ADD(MUL(sy, sy), MUL(ty, ty)), ADD(MUL(sx, sx), MUL(tx, tx))));                        \
+    }                                                                                                              \
+    return i;
+
+int PerspectiveFootprintsSse2(const RowPlane& S, const RowPlane& T, const RowPlane& Q, double width, double height,
+                              double fx, int start, int count, double* u, double* v, double* rho2)
+{
+    FLIMBS_FOOTPRINT_LANES(__m128d, 2, _mm_set1_pd, _mm_set_pd(fx + (i + 1), fx + i), _mm_add_pd, _mm_sub_pd,
+                           _mm_mul_pd, _mm_div_pd, _mm_max_pd, _mm_storeu_pd)
+}
+
+__attribute__((target("avx"))) int PerspectiveFootprintsAvx(const RowPlane& S, const RowPlane& T, const RowPlane& Q,
+                                                            double width, double height, double fx, int start,
+                                                            int count, double* u, double* v, double* rho2)
+{
+    FLIMBS_FOOTPRINT_LANES(__m256d, 4, _mm256_set1_pd, _mm256_set_pd(fx + (i + 3), fx + (i + 2), fx + (i + 1), fx + i),
+                           _mm256_add_pd, _mm256_sub_pd, _mm256_mul_pd, _mm256_div_pd, _mm256_max_pd, _mm256_storeu_pd)
+}
+
+#undef FLIMBS_FOOTPRINT_LANES
+
+bool HasAvx()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+} // namespace
+
+void PerspectiveFootprints(const RowPlane& S, const RowPlane& T, const RowPlane& Q, double width, double height,
+                           double fx, int count, double* u, double* v, double* rho2)
+{
+    // Four lanes where the processor has them, then two, then one (spans of 4k + 3 pixels
+    // take all three).
+    int i = HasAvx() ? PerspectiveFootprintsAvx(S, T, Q, width, height, fx, 0, count, u, v, rho2) : 0;
+    i = PerspectiveFootprintsSse2(S, T, Q, width, height, fx, i, count, u, v, rho2);
+    // s = S / Q: ds/dx = (S_x - s Q_x) / Q.
+    for (; i < count; ++i) {
+        const double px = fx + i;
+        const double inv = 1.0 / (Q.origin + (px - Q.x0) * Q.dx + Q.row);
+        u[i] = (S.origin + (px - S.x0) * S.dx + S.row) * inv;
+        v[i] = (T.origin + (px - T.x0) * T.dx + T.row) * inv;
+        const double sx = (S.dx - u[i] * Q.dx) * inv * width, tx = (T.dx - v[i] * Q.dx) * inv * height;
+        const double sy = (S.dy - u[i] * Q.dy) * inv * width, ty = (T.dy - v[i] * Q.dy) * inv * height;
+        rho2[i] = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
     }
 }
 

@@ -27,6 +27,18 @@ struct MipChain {
 void FetchMipmapped(const MipChain& chain, const Sampler& magSampler, const Sampler& minSampler, const double* u,
                     const double* v, const double* rho2, int count, uint32_t* out);
 
+// An attribute plane along one row: origin + (x - x0) dx + row, row being the row's
+// (y - y0) dy term.
+struct RowPlane {
+    double origin = 0, x0 = 0, dx = 0, dy = 0, row = 0;
+};
+
+// Texture coordinates u = S / Q, v = T / Q of count pixels from x = fx along one row of a
+// perspective triangle, and their squared footprints in level-0 texels (the larger of the
+// two screen axes' steps; width and height are level 0's).
+void PerspectiveFootprints(const RowPlane& S, const RowPlane& T, const RowPlane& Q, double width, double height,
+                           double fx, int count, double* u, double* v, double* rho2);
+
 // Fills chain from a texture's levels when the mip filter asks for it (POINT or LINEAR)
 // and the texture has more than one level; otherwise leaves count at 0.
 void PrepareMipChain(Texture& texture, DWORD mipFilter, MipChain* chain);

@@ -64,6 +64,57 @@ inline bool Compare(D3DCMPFUNC f, uint32_t a, uint32_t b)
     }
 }
 
+// The depth test alone (no stencil) over a span, keep[i] cleared where it fails; true when
+// any pixel passes. The same steps as the general test in DepthStencil, four pixels at a
+// time: test is the scalar compare, test4 its lanes (depths below 2^24 compare signed).
+template <class Test, class Test4>
+bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int count, bool write, Test test,
+                   Test4 test4)
+{
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(16777215.0),
+                  half = _mm_set1_pd(0.5), start = _mm_set1_pd(zStart), step = _mm_set1_pd(dz);
+    const __m128i depthBits = _mm_set1_epi32(0xFFFFFF), stencilBits = _mm_set1_epi32(int(0xFF000000u));
+    int passed = 0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + i));
+        const __m128i live = _mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(live) == 0)
+            continue;
+        auto quantise = [&](double a, double b) {
+            const __m128d z = _mm_add_pd(start, _mm_mul_pd(step, _mm_set_pd(b, a)));
+            const __m128d clamped = _mm_min_pd(_mm_max_pd(z, zero), one);
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, scale), half));
+        };
+        const __m128i zi = _mm_unpacklo_epi64(quantise(i, i + 1), quantise(i + 2, i + 3));
+        auto* at = reinterpret_cast<__m128i*>(row + i);
+        const __m128i old = _mm_loadu_si128(at);
+        const __m128i pass = _mm_and_si128(test4(zi, _mm_and_si128(old, depthBits)), live);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + i), _mm_and_si128(k, pass));
+        if (write) {
+            const __m128i updated = _mm_or_si128(_mm_and_si128(old, stencilBits), zi);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(pass, updated), _mm_andnot_si128(pass, old)));
+        }
+        passed |= _mm_movemask_epi8(pass);
+    }
+    bool any = passed != 0;
+    for (; i < count; ++i) {
+        if (!keep[i])
+            continue;
+        const double z = std::clamp(zStart + dz * i, 0.0, 1.0);
+        const uint32_t zi = uint32_t(z * 16777215.0 + 0.5);
+        const uint32_t old = row[i];
+        if (!test(zi, old & 0xFFFFFFu)) {
+            keep[i] = 0;
+            continue;
+        }
+        if (write)
+            row[i] = (old & 0xFF000000u) | zi;
+        any = true;
+    }
+    return any;
+}
+
 // keep[i] = all ones where the alpha of colour[i] passes the test against ref, else 0.
 void AlphaTestSpan(D3DCMPFUNC f, uint32_t ref, const uint32_t* colour, int count, uint32_t* keep)
 {
@@ -362,12 +413,11 @@ void Rasterizer::TriangleWalk::RowSpan(int y, int64_t& left, int64_t& right)
                 left = std::max(left, -edge.q);
             else
                 right = std::min(right, -edge.q - 1);
-            edge.q += edge.stepQ;
+            // The carry without a branch: it comes and goes row by row.
             edge.r += edge.stepR;
-            if (edge.r >= edge.d) {
-                ++edge.q;
-                edge.r -= edge.d;
-            }
+            const int64_t carry = edge.r >= edge.d;
+            edge.q += edge.stepQ + carry;
+            edge.r -= edge.d & -carry;
         } else {
             const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
             if (!(K > 0 || (K == 0 && edge.B > 0)))
@@ -454,11 +504,36 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
 void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
 {
     const TriangleSetup& first = *pieces[0].ts;
-    const int x0 = pieces[0].x0;
+    int x0 = pieces[0].x0;
     int count = 0;
     for (int p = 0; p < pieceCount; ++p)
         count += pieces[p].count;
     const double fy = y;
+    // Without an alpha test the colour cannot change the depth and stencil outcome, so they
+    // go first (pieces never share spans with them): a hidden span is not shaded, and a
+    // perspective one (every pixel's attributes its own) only from its first to its last
+    // visible pixel.
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    const bool earlyDepth = depthTests && !setup_.alphaTest;
+    SpanPiece visible;
+    if (earlyDepth) {
+        std::fill_n(keep_, count, 0xFFFFFFFFu);
+        if (!DepthStencil(first, y, x0, count))
+            return;
+        if (first.perspective) {
+            int lo = 0, hi = count - 1;
+            while (!keep_[lo])
+                ++lo;
+            while (!keep_[hi])
+                --hi;
+            if (lo > 0)
+                std::copy(keep_ + lo, keep_ + hi + 1, keep_);
+            x0 += lo;
+            count = hi - lo + 1;
+            visible = SpanPiece{&first, x0, count};
+            pieces = &visible;
+        }
+    }
     // Diffuse colour.
     const bool diffuseArray = needDiffuse_
                               && (!first.flatColour || combine_ == CombineKind::Generic
@@ -556,12 +631,12 @@ void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
     }
     const uint32_t* colour = Combine(first, count);
 
-    bool masked = false;
+    bool masked = earlyDepth;
     if (setup_.alphaTest) {
         masked = true;
         AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
     }
-    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable)) {
+    if (depthTests && !earlyDepth) {
         // Pieces never share spans with depth or stencil tests.
         if (!masked)
             std::fill_n(keep_, count, 0xFFFFFFFFu);
@@ -653,6 +728,15 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
         return true; // the depth buffer does not cover this target area: no tests
     uint32_t* row = ds.RasterRow<uint32_t>(uint32_t(y)) + x0;
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
+    if (!setup_.stencilEnable && setup_.zEnable) {
+        if (setup_.zFunc == D3DCMP_LESSEQUAL)
+            return DepthOnlySpan(
+                row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a <= b; },
+                [](__m128i a, __m128i b) { return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), _mm_set1_epi32(-1)); });
+        if (setup_.zFunc == D3DCMP_LESS)
+            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a < b; },
+                                 [](__m128i a, __m128i b) { return _mm_cmplt_epi32(a, b); });
+    }
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
     bool any = false;
     for (int i = 0; i < count; ++i) {
@@ -749,15 +833,8 @@ void Rasterizer::FetchMipSpan(const TriangleSetup& ts, int st, double fx, double
     const Plane& sp = ts.s[st];
     const Plane& tp = ts.t[st];
     if (ts.perspective) {
-        // s = S / Q: ds/dx = (S_x - s Q_x) / Q, in level-0 texels.
-        for (int i = 0; i < count; ++i) {
-            const double px = fx + i, inv = 1.0 / ts.rhw.At(px, fy);
-            u[i] = sp.At(px, fy) * inv;
-            v[i] = tp.At(px, fy) * inv;
-            const double sx = (sp.dx - u[i] * ts.rhw.dx) * inv * w, tx = (tp.dx - v[i] * ts.rhw.dx) * inv * h;
-            const double sy = (sp.dy - u[i] * ts.rhw.dy) * inv * w, ty = (tp.dy - v[i] * ts.rhw.dy) * inv * h;
-            rho2[i] = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
-        }
+        auto along = [&](const Plane& p) { return RowPlane{p.origin, p.x0, p.dx, p.dy, (fy - p.y0) * p.dy}; };
+        PerspectiveFootprints(along(sp), along(tp), along(ts.rhw), w, h, fx, count, u, v, rho2);
     } else {
         const double footprint = std::max(sp.dx * sp.dx + tp.dx * tp.dx, sp.dy * sp.dy + tp.dy * tp.dy);
         for (int i = 0; i < count; ++i) {

@@ -8,6 +8,7 @@
 #include "game/FlimbMasterLevelList.h"
 #include "gui/EarthPlanetScene.h"
 #include "gui/GuiClock.h"
+#include "media/AnimatedMesh.h"
 #include "media/FontManager.h"
 #include "media/PngFile.h"
 
@@ -74,6 +75,40 @@ TEST_F(PlanetMathMarkers, SceneLoadsItsBodiesAndFocusesLevels)
             EXPECT_TRUE(std::isfinite(v)) << c.longitude << " " << c.latitude;
         EXPECT_TRUE(std::isfinite(scene.LatLongElevToPoint(c.planet, float(c.longitude), float(c.latitude),
                                                            float(c.elevation)).x));
+    }
+}
+
+// The globes skip their back faces while opaque: the same pixels as drawing every face,
+// from afar and close up, and the device's cull mode is put back after each mesh.
+TEST_F(PlanetMathMarkers, OpaqueGlobesCullBackFacesWithTheSamePixels)
+{
+    FlimbsPlanetScene scene;
+    PlacePixels(scene, 0, 0, 320, 240);
+    auto* planet = dynamic_cast<AnimatedMesh*>(scene.bodies[0].mesh);
+    ASSERT_NE(planet, nullptr);
+    auto frame = [&](gfx::D3DCULL backFaces) {
+        planet->SetClosedBody(backFaces);
+        DXManager::GetDevice()->SetRenderState(gfx::D3DRS_CULLMODE, gfx::D3DCULL_CCW);
+        DrawFrame([&] { scene.Draw(); });
+        gfx::DWORD cull = 0;
+        DXManager::GetDevice()->GetRenderState(gfx::D3DRS_CULLMODE, &cull);
+        EXPECT_EQ(cull, gfx::DWORD(gfx::D3DCULL_CCW));
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    SetGuiFrameElapsed(100);
+    for (float zoom : {1.0f, 0.3f}) {
+        scene.RotateTo(30, 20, 0);
+        scene.SetZoom(zoom, 0, 0);
+        scene.Update();
+        const std::vector<uint32_t> all = frame(gfx::D3DCULL_NONE);
+        EXPECT_NE(all[120 * 320 + 160], 0u) << "the planet is drawn";
+        EXPECT_EQ(frame(gfx::D3DCULL_CW), all) << "zoom " << zoom;
+        // Culling the outside faces instead shows the inside: a different picture.
+        EXPECT_NE(frame(gfx::D3DCULL_CCW), all);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -208,6 +209,106 @@ TEST_F(GfxDevice, ViewportClipsDrawingAndClear)
     EXPECT_EQ(Pixel(0, 0), kBackground);
     const D3DVIEWPORT9 tooLarge{10, 10, 10, 10, 0.0f, 1.0f};
     EXPECT_EQ(device_->SetViewport(&tooLarge), D3DERR_INVALIDCALL);
+}
+
+// Clearing depth or stencil alone keeps the other part of each word, and only inside the
+// rectangle (widths with and without a whole number of four-word groups).
+TEST_F(GfxDevice, DepthOrStencilClearKeepsTheOtherPart)
+{
+    Ref<Surface> ds;
+    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    struct Case {
+        DWORD flags;
+        D3DRECT rect;
+        uint32_t inside;
+    };
+    const Case cases[] = {
+        {D3DCLEAR_ZBUFFER, {1, 2, 8, 5}, 0xA5000000u | 0x800000u},
+        {D3DCLEAR_STENCIL, {0, 0, 16, 3}, 0x07000000u | 0x123456u},
+        {D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, {3, 1, 14, 16}, 0x07000000u | 0x800000u},
+        {D3DCLEAR_ZBUFFER, {5, 9, 6, 10}, 0xA5000000u | 0x800000u},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                ds->Row<uint32_t>(y)[x] = 0xA5123456u;
+        ASSERT_EQ(device_->Clear(1, &c.rect, c.flags, 0, 0.5f, 7), D3D_OK);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const bool in = int(x) >= c.rect.x1 && int(x) < c.rect.x2 && int(y) >= c.rect.y1 && int(y) < c.rect.y2;
+                ASSERT_EQ(ds->Row<uint32_t>(y)[x], in ? c.inside : 0xA5123456u) << c.flags << " " << x << "," << y;
+            }
+    }
+}
+
+// Colour fills cover their rectangle exactly, whatever its width.
+TEST_F(GfxDevice, ColorFillCoversItsRectangle)
+{
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.out()), D3D_OK);
+    const RECT rects[] = {{0, 0, 16, 2}, {1, 3, 8, 6}, {5, 7, 6, 9}, {2, 10, 15, 16}};
+    for (const RECT& r : rects) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        ASSERT_EQ(device_->ColorFill(bb.get(), &r, 0xFF123456u), D3D_OK);
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x) {
+                const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                ASSERT_EQ(Pixel(x, y), in ? 0xFF123456u : kBackground) << x << "," << y;
+            }
+    }
+}
+
+// The depth test without stencil (its own loop) leaves the depth buffer and pixels the
+// general depth-stencil test leaves, over spans of every length up to nine, flat and sloped.
+TEST_F(GfxDevice, DepthOnlyTestMatchesTheDepthStencilTest)
+{
+    Ref<Surface> ds;
+    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    device_->SetTexture(0, nullptr);
+    device_->SetFVF(kTVertexFvf);
+    struct Case {
+        D3DCMPFUNC func;
+        bool write;
+        float zLeft, zRight;
+    };
+    const Case cases[] = {{D3DCMP_LESSEQUAL, true, 0.5f, 0.5f}, {D3DCMP_LESS, true, 0.5f, 0.5f},
+                          {D3DCMP_LESSEQUAL, true, 0.0f, 1.0f}, {D3DCMP_LESS, false, 1.0f, -0.2f},
+                          {D3DCMP_LESSEQUAL, false, 0.1f, 0.9f}};
+    auto draw = [&](const Case& c, bool stencil) -> std::vector<uint32_t> {
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                ds->Row<uint32_t>(y)[x] = 0x5A000000u | (((x * 7 + y * 3) % 5) * 0x400000u);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device_->SetRenderState(D3DRS_ZFUNC, c.func);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, c.write ? 1 : 0);
+        device_->SetRenderState(D3DRS_STENCILENABLE, stencil ? 1 : 0);
+        device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        for (int w = 1; w <= 9; ++w) {
+            const float x0 = float(w % 4), x1 = x0 + float(w), y0 = float(w), y1 = y0 + 1.0f;
+            const TVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, c.zLeft, 1, 0xFFFF0000u, 0, 0},
+                                  {x1 - 0.5f, y0 - 0.5f, c.zRight, 1, 0xFFFF0000u, 1, 0},
+                                  {x0 - 0.5f, y1 - 0.5f, c.zLeft, 1, 0xFFFF0000u, 0, 1},
+                                  {x1 - 0.5f, y1 - 0.5f, c.zRight, 1, 0xFFFF0000u, 1, 1}};
+            EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
+        }
+        std::vector<uint32_t> out;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                out.push_back(ds->Row<uint32_t>(y)[x]);
+                out.push_back(Pixel(int(x), int(y)));
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.func << " " << c.write << " " << c.zLeft << ".." << c.zRight);
+        const std::vector<uint32_t> general = draw(c, true), depthOnly = draw(c, false);
+        EXPECT_EQ(depthOnly, general);
+        EXPECT_NE(std::count(general.begin(), general.end(), 0xFFFF0000u), 0);
+    }
+    device_->SetRenderState(D3DRS_STENCILENABLE, 0);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
 }
 
 TEST_F(GfxDevice, DepthAndStencilTests)
