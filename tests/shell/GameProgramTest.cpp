@@ -892,7 +892,7 @@ TEST(GameProgram, EditorFromTheMainMenu)
             startMenu = mainMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 505)) &&
                         logHas("Front end: Extra Menu", 1, 10) && OnWindow(d, "sleep 1.5 && " + clickAt(545, 374)) &&
                         logHas("Front end: premap_menu", 1, 10);
-            editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(466, 315)) &&
+            editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(297, 742)) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 10);
             // The palette's Machines tab, then its first button, the Start trap. A loaded machine
             // may take the clicks before the palette is up: the save's refusal is closed with
@@ -912,7 +912,7 @@ TEST(GameProgram, EditorFromTheMainMenu)
                            logHas("Level editor: back from the test play of", 1, 10);
             startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
                              logHas("Front end: premap_menu", 2, 10);
-            mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(558, 315)) &&
+            mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(481, 742)) &&
                             logHas("Front end: main_menu", 2, 10);
             ended = mainMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) &&
                     logHas("Front end: quit_menu", 1, 10) && OnWindow(d, "sleep 1 && " + clickAt(413, 346)) &&
