@@ -138,6 +138,168 @@ bool Medallion(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// The ribbon's portrait frame: a rounded plate with a gold rim round a dark square window
+// for the portrait (13.75 / 124 of the side in from each edge).
+bool RibbonFrame(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    cairo_pattern_t* plate = cairo_pattern_create_linear(0, 0, 0, h);
+    AddStop(plate, 0.0, Lighten(c, 0.45));
+    AddStop(plate, 1.0, Darken(c, 0.3));
+    RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, w * 0.12);
+    cairo_set_source(cr, plate);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(plate);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 2.0);
+    cairo_stroke(cr);
+    const double inset = w * 13.75 / 124.0;
+    RoundedRect(cr, inset - 2, inset - 2, w - 2 * inset + 4, h - 2 * inset + 4, 4);
+    SetRgb(cr, palette::kShade, 0.85);
+    cairo_fill(cr);
+    return true;
+}
+
+// A thin bar with a bright middle that separates the rows of the planet's windows.
+bool AvatarSpacer(cairo_t* cr, const ImageSpec& s, int)
+{
+    const Rgb c = FromHex(s.colour);
+    cairo_pattern_t* bar = cairo_pattern_create_linear(0, 0, s.frameWidth, 0);
+    AddStop(bar, 0.0, c, 0.0);
+    AddStop(bar, 0.5, Lighten(c, 0.4), 1.0);
+    AddStop(bar, 1.0, c, 0.0);
+    cairo_rectangle(cr, 0, s.frameHeight / 2.0 - 1, s.frameWidth, 2);
+    cairo_set_source(cr, bar);
+    cairo_fill(cr);
+    cairo_pattern_destroy(bar);
+    return true;
+}
+
+// What lies behind the small door: a dark recess lit from below.
+bool DoorBack(cairo_t* cr, const ImageSpec& s, int)
+{
+    const Rgb c = FromHex(s.colour);
+    cairo_pattern_t* glow = cairo_pattern_create_linear(0, 0, 0, s.frameHeight);
+    AddStop(glow, 0.0, palette::kShade);
+    AddStop(glow, 1.0, Lighten(c, 0.2));
+    RoundedRect(cr, 1, 1, s.frameWidth - 2, s.frameHeight - 2, 6);
+    cairo_set_source(cr, glow);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(glow);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 2.0);
+    cairo_stroke(cr);
+    return true;
+}
+
+// A magnifier on a glossy button; frames normal, hover, pressed, disabled.
+bool ZoomButton(cairo_t* cr, const ImageSpec& s, int frame)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    GlossyBody(cr, 1, 1, w - 2, h - 2, std::min(w, h) * 0.3, FromHex(s.colour), StateOfFrame(frame));
+    const double r = std::min(w, h) * 0.2;
+    cairo_arc(cr, w * 0.45, h * 0.45, r, 0, 2 * kPi);
+    cairo_move_to(cr, w * 0.45 + r * 0.7, h * 0.45 + r * 0.7);
+    cairo_line_to(cr, w * 0.75, h * 0.75);
+    SetRgb(cr, palette::kCream);
+    cairo_set_line_width(cr, std::max(2.0, r * 0.35));
+    cairo_stroke(cr);
+    return true;
+}
+
+// A FlimbMaster's bust: a round head on broad shoulders with a crest; part "silhouette"
+// is the same outline in flat black.
+bool Portrait(cairo_t* cr, const ImageSpec& s, int)
+{
+    const bool silhouette = s.part == "silhouette";
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    cairo_new_path(cr);
+    cairo_arc(cr, w / 2, h * 0.38, w * 0.2, 0, 2 * kPi);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, w * 0.12, h);
+    cairo_curve_to(cr, w * 0.12, h * 0.62, w * 0.88, h * 0.62, w * 0.88, h);
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, w * 0.38, h * 0.2);
+    cairo_line_to(cr, w * 0.5, h * 0.04);
+    cairo_line_to(cr, w * 0.62, h * 0.2);
+    cairo_close_path(cr);
+    if (silhouette) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill(cr);
+        return true;
+    }
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, w, h);
+    AddStop(shade, 0.0, Lighten(c, 0.5));
+    AddStop(shade, 1.0, Darken(c, 0.3));
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    // Eyes.
+    for (double x : {0.43, 0.57}) {
+        cairo_arc(cr, w * x, h * 0.37, w * 0.03, 0, 2 * kPi);
+        SetRgb(cr, palette::kCream);
+        cairo_fill(cr);
+    }
+    return true;
+}
+
+// Small campaign icons: a film camera, a trophy, a loudspeaker.
+bool CampaignIcon(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    cairo_new_path(cr);
+    if (s.part == "camera") {
+        RoundedRect(cr, w * 0.1, h * 0.35, w * 0.55, h * 0.4, 3);
+        cairo_move_to(cr, w * 0.65, h * 0.5);
+        cairo_line_to(cr, w * 0.9, h * 0.35);
+        cairo_line_to(cr, w * 0.9, h * 0.75);
+        cairo_line_to(cr, w * 0.65, h * 0.6);
+        cairo_close_path(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * 0.25, h * 0.22, w * 0.12, 0, 2 * kPi);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * 0.5, h * 0.22, w * 0.12, 0, 2 * kPi);
+    } else if (s.part == "trophy") {
+        cairo_move_to(cr, w * 0.25, h * 0.15);
+        cairo_line_to(cr, w * 0.75, h * 0.15);
+        cairo_curve_to(cr, w * 0.75, h * 0.55, w * 0.55, h * 0.6, w * 0.55, h * 0.65);
+        cairo_line_to(cr, w * 0.55, h * 0.78);
+        cairo_line_to(cr, w * 0.7, h * 0.88);
+        cairo_line_to(cr, w * 0.3, h * 0.88);
+        cairo_line_to(cr, w * 0.45, h * 0.78);
+        cairo_line_to(cr, w * 0.45, h * 0.65);
+        cairo_curve_to(cr, w * 0.45, h * 0.6, w * 0.25, h * 0.55, w * 0.25, h * 0.15);
+        cairo_close_path(cr);
+    } else if (s.part == "speakers") {
+        cairo_move_to(cr, w * 0.15, h * 0.38);
+        cairo_line_to(cr, w * 0.32, h * 0.38);
+        cairo_line_to(cr, w * 0.55, h * 0.18);
+        cairo_line_to(cr, w * 0.55, h * 0.82);
+        cairo_line_to(cr, w * 0.32, h * 0.62);
+        cairo_line_to(cr, w * 0.15, h * 0.62);
+        cairo_close_path(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * 0.6, h * 0.5, w * 0.25, -0.8, 0.8);
+        cairo_arc_negative(cr, w * 0.6, h * 0.5, w * 0.18, 0.8, -0.8);
+        cairo_close_path(cr);
+    } else {
+        return false;
+    }
+    SetRgb(cr, c);
+    cairo_fill_preserve(cr);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return true;
+}
+
 } // namespace
 
 void AddPlanetLooks(LookTable& table)
@@ -145,6 +307,12 @@ void AddPlanetLooks(LookTable& table)
     table["ledger-tail"] = LedgerTail;
     table["ledger-head"] = LedgerHead;
     table["medallion"] = Medallion;
+    table["ribbon-frame"] = RibbonFrame;
+    table["avatar-spacer"] = AvatarSpacer;
+    table["door-back"] = DoorBack;
+    table["zoom-button"] = ZoomButton;
+    table["portrait"] = Portrait;
+    table["campaign-icon"] = CampaignIcon;
 }
 
 } // namespace artgen
