@@ -667,6 +667,13 @@ void PlayerProfile::SetIntroViewed(const std::string& name, bool viewed)
     Save();
 }
 
+void PlayerProfile::SetOutroViewed(const std::string& name, bool viewed)
+{
+    std::lock_guard guard(lock_);
+    XmlAddChildText(FlimbMasterNode(name, true), "outtro_viewed", viewed ? "1" : "0");
+    Save();
+}
+
 void PlayerProfile::SaveLastLevelPlayed(const std::string& name, const std::string& levelFile)
 {
     std::lock_guard guard(lock_);

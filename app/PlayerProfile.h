@@ -143,6 +143,7 @@ public:
 
     bool GetFlimbMasterProgress(const std::string& name, FlimbMasterProgress& progress) const;
     void SetIntroViewed(const std::string& name, bool viewed);
+    void SetOutroViewed(const std::string& name, bool viewed);
     void SaveLastLevelPlayed(const std::string& name, const std::string& levelFile);
 
     // "Profiles\<name>\Checkpoints\<level>-<slot>.flimbs" for a player's slot,

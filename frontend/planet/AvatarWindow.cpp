@@ -146,23 +146,19 @@ Primitive* PresidentWindow::OnLeftButton(int x, int y, int phase)
     Primitive* taker = FlimbsWindow3::OnLeftButton(x, y, phase);
     if (phase != kPhaseDown)
         return taker;
-    for (Primitive* under = taker; under && under != this; under = under->parent) {
-        if (under->name != kBubbleName)
-            continue;
-        auto* bubble = under;
-        auto* owner = dynamic_cast<PrimContainer*>(bubble->parent);
-        if (!owner)
-            break;
-        auto* fade = new AnimateAlpha(bubble);
-        fade->onFinished = [](Primitive* target, Primitive*) {
-            if (auto* bubble = dynamic_cast<PrimContainer*>(target))
-                bubble->Close();
-        };
-        owner->AddChild(fade);
-        fade->Start(AnimateAlpha::kFadeOut, kBubbleFadeMs);
-        break;
-    }
-    return taker;
+    // The bubble lies over the client, which takes every press inside it first.
+    Primitive* bubble = FindChild(kBubbleName);
+    auto* owner = bubble ? dynamic_cast<PrimContainer*>(bubble->parent) : nullptr;
+    if (!owner || !bubble->visible || !bubble->PointInRect(x, y))
+        return taker;
+    auto* fade = new AnimateAlpha(bubble);
+    fade->onFinished = [](Primitive* target, Primitive*) {
+        if (auto* closing = dynamic_cast<PrimContainer*>(target))
+            closing->Close();
+    };
+    owner->AddChild(fade);
+    fade->Start(AnimateAlpha::kFadeOut, kBubbleFadeMs);
+    return bubble;
 }
 
 // ---- UGCDataRow

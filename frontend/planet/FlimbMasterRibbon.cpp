@@ -160,20 +160,34 @@ void FlimbMasterRibbonButton::Draw()
 
 // ---- FlimbMasterRibbon
 
-FlimbMasterRibbon::FlimbMasterRibbon()
+namespace {
+
+std::vector<const FlimbMasterEntry*> GlobalBosses()
+{
+    std::vector<const FlimbMasterEntry*> levels;
+    for (const auto& entry : FlimbMasterLevelList::Global().Entries())
+        levels.push_back(entry.get());
+    return levels;
+}
+
+} // namespace
+
+FlimbMasterRibbon::FlimbMasterRibbon() : FlimbMasterRibbon(GlobalBosses()) {}
+
+FlimbMasterRibbon::FlimbMasterRibbon(const std::vector<const FlimbMasterEntry*>& levels)
 {
     SetName("ribbon");
     rowY_ = ToVirtualY(153.0f * GetUiScale());
     auto* glow = new ScreenImage(std::string(kRibbonFolder) + "ribbon-glow2.png");
     glow->SetPosition(0.0f, 0.0f);
     glow->SetSize(1000.0f, 390.0f);
-    glow->active = 0;
+    glow->enabled = 0;
     AddChild(glow);
     SetSize(1000.0f, 390.0f);
-    for (const auto& entry : FlimbMasterLevelList::Global().Entries()) {
-        if (entry->fromUserLevels || (entry->hidden && !FlimbMasterOpenByTotals(*entry)))
+    for (const FlimbMasterEntry* entry : levels) {
+        if (!entry || entry->fromUserLevels || (entry->hidden && !FlimbMasterOpenByTotals(*entry)))
             continue;
-        auto* button = new FlimbMasterRibbonButton(entry.get());
+        auto* button = new FlimbMasterRibbonButton(entry);
         button->SetScaleFactor(kFarScale);
         button->SetPosition(100.0f, rowY_);
         AddChild(button);
@@ -270,12 +284,12 @@ void FlimbMasterRibbon::UpdateAbsolutePosition()
     int px = 0, py = 0;
     GetPointerPosition(&px, &py);
     laying_ = true;
-    Layout(ToVirtualX(float(px)), ToVirtualY(float(py)));
+    LayoutAt(ToVirtualX(float(px)), ToVirtualY(float(py)));
     PrimContainer::UpdateAbsolutePosition();
     laying_ = false;
 }
 
-void FlimbMasterRibbon::Layout(float mx, float my)
+void FlimbMasterRibbon::LayoutAt(float mx, float my)
 {
     if (buttons_.empty())
         return;
@@ -295,7 +309,7 @@ void FlimbMasterRibbon::Layout(float mx, float my)
         if (e > band)
             alpha = w > 0.0f ? std::clamp(int((1.0f - (e - band) / w) * 255.0f), 0, 255) : 0;
         button->SetFlag(uint8_t(alpha), 0);
-        button->active = alpha == 0 ? 0 : 1;
+        button->enabled = alpha == 0 ? 0 : 1;
     }
     // The anchor: the last shown button left of the pointer, else the first right of it.
     int left = -1, right = -1;

@@ -57,7 +57,10 @@ public:
     static constexpr float kFarScale = 0.6f;
     static constexpr uint32_t kScrollMs = 500;
 
+    // The global level list's bosses.
     FlimbMasterRibbon();
+    // Those of the given records, in order: not user-made, and not hidden unless open.
+    explicit FlimbMasterRibbon(const std::vector<const FlimbMasterEntry*>& levels);
 
     // By one portrait (+1 right, -1 left) inside the scroll range.
     void ScrollBy(int step);
@@ -75,11 +78,12 @@ public:
     float ButtonWidth() const { return buttonWidth_; }
     GraphicButton* LeftArrow() const { return leftArrow_; }
     GraphicButton* RightArrow() const { return rightArrow_; }
+    // The dock layout for a pointer at (mx, my), screen thousandths.
+    void LayoutAt(float mx, float my);
     // The nominal centre (thousandths) of button i at the present scroll position.
     float NominalCentre(size_t i) const;
 
 private:
-    void Layout(float mouseX, float mouseY);
     float HalfVisible() const { return float(visibleCount_) / 2.0f; }
 
     std::vector<FlimbMasterRibbonButton*> buttons_;

@@ -92,7 +92,7 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
 
     if (unlocked_) {
         layout.NewRow();
-        zoomButton_ = layout.AddImageButton("zoom_button", "Graphics\\Menu\\Planet", "zoom_button.png", -1);
+        zoomButton_ = layout.AddImageButton("zoom_button", "Graphics\\Menu\\Planet", "zoom_button.png", 4);
         zoomButton_->onClick = [](Primitive*, Button*) { ContinueToTraining(); };
     }
 
@@ -215,9 +215,9 @@ void FlimbMasterWindow::SetCollapsed(int state)
     sizeAnimation_->Start(collapse ? collapsedWidth_ : builtWidth_, kKeepCoordinate, kCollapseMs);
     for (Primitive* taker : {static_cast<Primitive*>(zoomButton_), static_cast<Primitive*>(portrait_)})
         if (taker)
-            taker->active = collapse ? 0 : 1;
+            taker->enabled = collapse ? 0 : 1;
     if (actionButton_ && actionButton_->name == kDeleteName) {
-        actionButton_->active = collapse ? 0 : 1;
+        actionButton_->enabled = collapse ? 0 : 1;
         actionButton_->SetVisible(collapse ? 0 : 1);
     }
 }
@@ -279,9 +279,11 @@ void FlimbMasterVoiceBubble::SetText(const std::string& text)
 {
     label_->SetText(text);
     label_->FitToText();
-    const FloatPoint bubble = GetSizeVirtual();
-    const FloatPoint size = label_->GetSizeVirtual();
-    label_->SetPosition(bubble.x * 0.5f - size.x * 0.5f, bubble.y * 0.5f - size.y * 0.5f);
+    // The bubble fits itself round its content plus its right and bottom margins: the label
+    // inset by the left and top ones is centred in it.
+    const FloatRect m = GetMarginsVirtual();
+    label_->SetPosition(m.left, m.top);
+    Relayout();
 }
 
 std::string FlimbMasterVoiceBubble::GetText() { return label_->GetText(); }
