@@ -77,12 +77,15 @@ public:
     float pulse = 1.0f, pulseStep = 0.02f, pulseScale = 1.0f;
     bool showBeaten = false;
 
+    // The editor's picks of "Set Unlock" (a level node) and "Link" (a background layer);
+    // anything else is refused with a notice.
+    static void OnUnlockPicked(MapObject* source, MapObject* clicked);
+    static void OnLinkPicked(MapObject* source, MapObject* clicked);
+
 protected:
     void CopyKindFields(const Trap& source) override;
 
 private:
-    static void OnUnlockPicked(MapObject* source, MapObject* clicked);
-    static void OnLinkPicked(MapObject* source, MapObject* clicked);
 
     int32_t labelWidth_ = 0, labelHeight_ = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace artgen {
 namespace {
@@ -300,6 +302,59 @@ bool CampaignIcon(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// A level node of a FlimbMaster map: a small floating island in the colour, lit from above,
+// with a rim; the part names the node's kind and only turns its highlight.
+bool MapNode(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    const double turn = double(std::hash<std::string>{}(s.part) % 7) / 7.0;
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2 - 1, h / 2 - 1);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_pattern_t* shade = cairo_pattern_create_radial(w * (0.3 + 0.4 * turn), h * 0.3, 1, w / 2, h / 2, w / 2);
+    AddStop(shade, 0.0, Lighten(c, 0.6));
+    AddStop(shade, 1.0, Darken(c, 0.35));
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    return true;
+}
+
+// A flimb sitting on a solved node: a round body in the group's colour with two eyes; the
+// pose (the part) leans it one way or the other.
+bool SolvedFlimb(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    const double lean = s.part.find("left") != std::string::npos ? -0.25 : s.part.find("right") != std::string::npos ? 0.25 : 0.0;
+    const double r = std::max(1.0, std::min(w, h) / 2 - 1);
+    const double cx = w / 2, cy = h - r - 1;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, lean);
+    cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
+    SetRgb(cr, c);
+    cairo_fill_preserve(cr);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    if (r > 3) {
+        for (double ex : {-0.35, 0.35}) {
+            cairo_arc(cr, ex * r, -0.2 * r, r * 0.18, 0, 2 * kPi);
+            SetRgb(cr, palette::kCream);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+    return true;
+}
+
 } // namespace
 
 void AddPlanetLooks(LookTable& table)
@@ -313,6 +368,8 @@ void AddPlanetLooks(LookTable& table)
     table["zoom-button"] = ZoomButton;
     table["portrait"] = Portrait;
     table["campaign-icon"] = CampaignIcon;
+    table["map-node"] = MapNode;
+    table["solved-flimb"] = SolvedFlimb;
 }
 
 } // namespace artgen
