@@ -203,7 +203,13 @@ void LevelTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
     if (stored < 0 || stored > 255)
         WriteLog("WARNING: level node %u has points %d; kept within 0-255\n", id, stored);
     points = uint8_t(std::clamp(stored, 0, 255));
-    level_filename = XmlGetTagText(node, "level_filename", defaults);
+    // A node without a level is kept (the editor shows it), with a log line.
+    if (XmlGetChild(XmlChildren(node), "level_filename") || XmlGetChild(XmlChildren(defaults), "level_filename")) {
+        level_filename = XmlGetTagText(node, "level_filename", defaults);
+    } else {
+        level_filename.clear();
+        WriteLog("WARNING: level node %u names no level_filename\n", id);
+    }
     final_level = XmlGetTagBool(node, "final_level", defaults);
     pre_level_message = XmlGetTagText(node, "pre_level_message", defaults);
     post_level_message = XmlGetTagText(node, "post_level_message", defaults);
