@@ -355,6 +355,39 @@ bool SolvedFlimb(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// A leaf of the small door of the planet's windows, with half of a round logo on the edge
+// where the leaves meet; the logo lights up frame by frame as the door opens.
+bool LogoDoorLeaf(cairo_t* cr, const ImageSpec& s, int frame)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    if (s.part == "right") {
+        cairo_translate(cr, w, 0);
+        cairo_scale(cr, -1, 1);
+    } else if (s.part != "left") {
+        return false;
+    }
+    const Rgb body = FromHex(s.colour);
+    cairo_rectangle(cr, 1, 1, w - 1, h - 2);
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, w, 0);
+    AddStop(fill, 0, Darken(body, 0.25));
+    AddStop(fill, 1, Lighten(body, 0.15));
+    cairo_set_source(cr, fill);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(fill);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    const double t = s.frames > 1 ? double(frame) / double(s.frames - 1) : 0.0;
+    cairo_arc(cr, w, h / 2, std::min(w, h) * 0.4, kPi / 2, 3 * kPi / 2);
+    cairo_close_path(cr);
+    SetRgb(cr, Mix(Darken(palette::kGold, 0.5), Lighten(palette::kGold, 0.4), t));
+    cairo_fill_preserve(cr);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return true;
+}
+
 } // namespace
 
 void AddPlanetLooks(LookTable& table)
@@ -369,6 +402,7 @@ void AddPlanetLooks(LookTable& table)
     table["portrait"] = Portrait;
     table["campaign-icon"] = CampaignIcon;
     table["map-node"] = MapNode;
+    table["logo-door-leaf"] = LogoDoorLeaf;
     table["solved-flimb"] = SolvedFlimb;
 }
 
