@@ -316,10 +316,12 @@ TEST_F(CampaignWindows, AvatarBadgeAndPresidentBubble)
     // A press outside the bubble leaves it; a press on it fades it out and closes it.
     ClickOn(president->Title());
     Steps(5, 100);
-    EXPECT_TRUE(bubble->highlight);
+    EXPECT_EQ(president->FindChild(PresidentWindow::kBubbleName), bubble);
     ClickOn(bubble);
+    Step(100);
+    EXPECT_NE(president->FindChild(PresidentWindow::kBubbleName), nullptr) << "still fading";
     Steps(5, 100);
-    EXPECT_FALSE(bubble->highlight) << "closed after its 250 ms fade";
+    EXPECT_EQ(president->FindChild(PresidentWindow::kBubbleName), nullptr) << "closed after its 250 ms fade";
 }
 
 } // namespace
