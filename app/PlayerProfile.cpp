@@ -10,6 +10,7 @@
 #include "app/UserFolders.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 
@@ -665,6 +666,35 @@ void PlayerProfile::SetIntroViewed(const std::string& name, bool viewed)
     std::lock_guard guard(lock_);
     XmlAddChildText(FlimbMasterNode(name, true), "intro_viewed", viewed ? "1" : "0");
     Save();
+}
+
+void PlayerProfile::SetOutroViewed(const std::string& name, bool viewed)
+{
+    std::lock_guard guard(lock_);
+    XmlAddChildText(FlimbMasterNode(name, true), "outtro_viewed", viewed ? "1" : "0");
+    Save();
+}
+
+int PlayerProfile::GetLevelGroup(const std::string& levelFile)
+{
+    std::lock_guard guard(lock_);
+    if (const auto known = levelGroups_.find(levelFile); known != levelGroups_.end())
+        return known->second;
+    const std::string path = levelFile.find('\\') == std::string::npos ? "Level\\" + levelFile : levelFile;
+    int group = -1;
+    const XmlDocument level = XmlLoadFile(path);
+    xmlNode* groups = level ? XmlGetChild(XmlChildren(XmlRoot(level.get())), "groups") : nullptr;
+    for (int n = 1; groups && group < 0; ++n) {
+        xmlNode* g = XmlGetChild(XmlChildren(groups), "group", n);
+        if (!g)
+            break;
+        const char* isDefault = XmlGetAttrValue(g, "default_group");
+        const char* id = XmlGetAttrValue(g, "id");
+        if (isDefault && std::string(isDefault) == "1" && id)
+            group = std::atoi(id);
+    }
+    levelGroups_[levelFile] = group;
+    return group;
 }
 
 void PlayerProfile::SaveLastLevelPlayed(const std::string& name, const std::string& levelFile)

@@ -143,6 +143,11 @@ public:
 
     bool GetFlimbMasterProgress(const std::string& name, FlimbMasterProgress& progress) const;
     void SetIntroViewed(const std::string& name, bool viewed);
+    void SetOutroViewed(const std::string& name, bool viewed);
+    // The default group of a level file ("Level\" added to a bare name): the id of its
+    // group marked "default_group"; -1 when it has none or cannot be read. Read once per
+    // name and kept.
+    int GetLevelGroup(const std::string& levelFile);
     void SaveLastLevelPlayed(const std::string& name, const std::string& levelFile);
 
     // "Profiles\<name>\Checkpoints\<level>-<slot>.flimbs" for a player's slot,
@@ -165,6 +170,7 @@ private:
     XmlDocument doc_;
     XmlDocument defaults_;
     bool damaged_ = false;
+    std::map<std::string, int> levelGroups_; // GetLevelGroup's answers by level file
     mutable std::recursive_mutex lock_;
 };
 

@@ -6,10 +6,12 @@
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
+#include "frontend/planet/CoordinatePicker.h"
 #include "frontend/menus/Credits.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/options/OptionsMenu.h"
 #include "game/GameController.h"
+#include "game/GameHooks.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"
@@ -81,6 +83,10 @@ void InstallScreenHooks()
     InstallEditorScreen();
     InstallEditorFileChooser();
     InstallEditorPickingWindow();
+    CurrentGameHooks().openLevelInEditor = [](const std::string& levelName) { return EditLevel(levelName); };
+    CurrentGameHooks().openCoordinatePicker = [](const PlanetPlace& start, std::function<void(const PlanetPlace&)> onOk) {
+        OpenCoordinatePickerFor(start, std::move(onOk));
+    };
     SessionScreenHooks session;
     session.showFrontEnd = ShowFrontEnd;
 

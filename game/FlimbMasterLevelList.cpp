@@ -101,7 +101,7 @@ void FlimbMasterLevelList::LoadFolder(const std::string& folder, bool userLevels
             e.bossName = text("flimbmaster_name");
             e.hidden = XmlGetTagBool(trap, "fm_hidden", defaults);
             e.longitude = number("longitude");
-            e.latitude = number("lattitude", "latitude");
+            e.latitude = ReadLatitude(trap, defaults);
             e.elevation = number("elevation");
             e.planetId = number("planet_id");
             e.image = text("image_filename");
@@ -233,6 +233,11 @@ std::vector<const FlimbMasterEntry*> FlimbMasterLevelList::NewlyUnlocked(int32_t
 {
     const SingleplayerTotals totals = CurrentProfile().LoadSingleplayerTotals();
     return NewlyUnlocked(pointsGained, fragmentsGained, totals.pointsTotal, totals.medallionTotal);
+}
+
+int32_t FlimbMasterLevelList::ReadLatitude(xmlNode* trap, xmlNode* defaults)
+{
+    return XmlGetTagInt(trap, "lattitude", defaults, 0, "latitude");
 }
 
 bool FlimbMasterLevelList::IntroVideoPresent(const FlimbMasterEntry& entry)

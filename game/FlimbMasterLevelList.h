@@ -57,6 +57,10 @@ public:
                                                        int32_t currentPoints, int32_t currentFragments) const;
     std::vector<const FlimbMasterEntry*> NewlyUnlocked(int32_t pointsGained, int32_t fragmentsGained) const;
 
+    // A FlimbMaster trap element's latitude: "lattitude", else "latitude", each looked for
+    // in the element before the defaults element.
+    static int32_t ReadLatitude(xmlNode* trap, xmlNode* defaults);
+
     static bool IntroVideoPresent(const FlimbMasterEntry& entry);
     static bool OutroVideoPresent(const FlimbMasterEntry& entry);
 

@@ -332,6 +332,27 @@ void OpenEditorFileChooser(ChooserKind kind, const std::string& title, const std
     hook(kind, title, startFolder, std::move(handler));
 }
 
+bool OpenLevelInEditor(const std::string& levelName)
+{
+    const auto& hook = CurrentGameHooks().openLevelInEditor;
+    if (!hook) {
+        WriteLog("Cannot open the level \"%s\": no level editor available\n", levelName.c_str());
+        return false;
+    }
+    return hook(levelName);
+}
+
+bool OpenCoordinatePicker(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk)
+{
+    const auto& hook = CurrentGameHooks().openCoordinatePicker;
+    if (!hook) {
+        WriteLog("Cannot open the coordinate picker: no front end available\n");
+        return false;
+    }
+    hook(start, std::move(onOk));
+    return true;
+}
+
 void ConvertEditorSelection()
 {
     const auto& hook = CurrentGameHooks().convertSelection;

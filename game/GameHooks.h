@@ -165,6 +165,11 @@ struct SelectionWindowSpec {
     float margins = 0.0f;
 };
 
+// A place on the campaign globe: the body (0 the planet, 1 the moon) and the position.
+struct PlanetPlace {
+    int32_t planet = 0, longitude = 0, latitude = 0, elevation = 0;
+};
+
 struct GameHooks {
     // The game session (filled by session/SessionGameHooks.cpp).
     std::function<void()> requestAutoCheckpoint;
@@ -198,6 +203,12 @@ struct GameHooks {
         openFileChooser;
     std::function<void()> convertSelection;
     std::function<bool(const SelectionWindowSpec& spec, EditorSelectionHandler onDone)> openTrapSelectionWindow;
+    // Opens a level by name in the editor; false when it cannot be read.
+    std::function<bool(const std::string& levelName)> openLevelInEditor;
+    // The globe's coordinate picker; onOk gets the picked place when its "ok_button" is
+    // pressed (the front end fills it).
+    std::function<void(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk)>
+        openCoordinatePicker;
 
     // The multiplayer screens (the lobby and the end-of-match screen; not built yet: empty).
     std::function<void()> refreshAdminScreens;
@@ -259,6 +270,9 @@ void OpenEditorFileChooser(ChooserKind kind, const std::string& title, const std
 // the selected background traps into primitives, as one undo step, and opens the new
 // selection's panel; without the editor screen a log line.
 void ConvertEditorSelection();
+// The hooks above; without one a log line and false (nothing opened).
+bool OpenLevelInEditor(const std::string& levelName);
+bool OpenCoordinatePicker(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk);
 // The small picking window of the spec while the designer selects in the map: its button
 // hands the editor's selection, in selection order, to the handler and closes the window.
 // Without the editor screen a log line, and false.

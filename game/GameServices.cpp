@@ -8,6 +8,8 @@
 #include "game/GameController.h"
 #include "modes/ModeServices.h"
 
+#include <atomic>
+
 ControllerGlobals controllerGlobals;
 UpdateCounterRef gameUpdateCounter;
 int rateDisplay = 0;
@@ -104,7 +106,23 @@ void ReloadFlimbMasterLevelList()
 }
 
 // The campaign context comes with the campaign screens; until then there is nothing to forget.
-void ClearCampaignContext() {}
+namespace {
+
+std::atomic<const FlimbMasterEntry*> currentFlimbMaster{nullptr};
+std::atomic<int32_t> currentLevelPoints{0};
+
+} // namespace
+
+void ClearCampaignContext()
+{
+    currentFlimbMaster = nullptr;
+    currentLevelPoints = 0;
+}
+
+void SetCurrentFlimbMaster(const FlimbMasterEntry* boss) { currentFlimbMaster = boss; }
+const FlimbMasterEntry* CurrentFlimbMaster() { return currentFlimbMaster; }
+void SetCurrentLevelPoints(int32_t points) { currentLevelPoints = points; }
+int32_t CurrentLevelPoints() { return currentLevelPoints; }
 
 void PostChatLine(const std::string& text, uint32_t)
 {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct FlimbMasterEntry;
+
 // Clears the current game mode, the level's name and the local player, loads
 // "Graphics\Animations\animation-spec.xml" and "Level\level_defaults.xml" (GameException
 // when one cannot be read), then resets the controller and refreshes the flimb-type captions
@@ -96,3 +98,9 @@ bool IsPlaybackRunning();
 // current level points) is forgotten.
 void ReloadFlimbMasterLevelList();
 void ClearCampaignContext();
+// The FlimbMaster whose map the player trains on (a record of the global list, not owned;
+// null for none) and the points of the level chosen on it. Any thread may read or set them.
+void SetCurrentFlimbMaster(const FlimbMasterEntry* boss);
+const FlimbMasterEntry* CurrentFlimbMaster();
+void SetCurrentLevelPoints(int32_t points);
+int32_t CurrentLevelPoints();

@@ -33,3 +33,10 @@ public:
     float maxBottom = 1000.0f;
     std::function<void(VoiceBubble* bubble)> onClosed;
 };
+
+// The speech bubble of the campaign's speakers (a FlimbMaster, the president): the same
+// bubble, a type of its own so that its owners can find it among their children.
+class VoiceBubble2 : public VoiceBubble {
+public:
+    VoiceBubble2() = default;
+};

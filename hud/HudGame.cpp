@@ -21,6 +21,7 @@
 #include "session/GameSessions.h"
 #include "session/SessionServices.h"
 #include "game/FlimbMasterLevelList.h"
+#include "game/GameServices.h"
 #include "game/LevelNames.h"
 #include "game/LevelPreview.h"
 #include "hud/HudWindow.h"
@@ -153,7 +154,10 @@ const FlimbMasterEntry* BossOfLevel()
 
 std::optional<FlimbMasterRecord> HudGame::CurrentFlimbMaster() const
 {
-    const FlimbMasterEntry* boss = BossOfLevel();
+    // The campaign's current FlimbMaster, else the one whose map lists the level.
+    const FlimbMasterEntry* boss = ::CurrentFlimbMaster();
+    if (!boss)
+        boss = BossOfLevel();
     if (!boss)
         return std::nullopt;
     FlimbMasterRecord record;

@@ -7,10 +7,13 @@
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/TextButtons.h"
+#include "game/GameHooks.h"
 #include "gui/UiScale.h"
+#include "gui/WindowList.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -108,4 +111,25 @@ Primitive* CoordinatePicker::OnWheel(int up)
     if (scene_)
         scene_->camera.StepEyeTowardsTarget(up ? kPickerEyeStep : -kPickerEyeStep);
     return this;
+}
+
+CoordinatePicker* OpenCoordinatePickerFor(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk)
+{
+    auto* picker = new CoordinatePicker(start.planet, start.longitude, start.latitude, start.elevation);
+    if (auto* ok = dynamic_cast<Button*>(picker->FindChild("ok_button"))) {
+        ok->onClick = [picker, onOk](Primitive*, Button*) {
+            const auto number = [picker](const char* key) { return std::atoi(picker->GetChildText(key).c_str()); };
+            PlanetPlace picked;
+            if (Primitive* planet = picker->FindChild("planet_id"))
+                picked.planet = planet->GetIntValue();
+            picked.longitude = number("longitude");
+            picked.latitude = number("latitude");
+            picked.elevation = number("elevation");
+            if (onOk)
+                onOk(picked);
+            picker->Close();
+        };
+    }
+    OpenWindow(picker, true);
+    return picker;
 }

@@ -7,6 +7,10 @@
 
 #include "gui/FlimbsWindow3.h"
 
+#include <functional>
+
+struct PlanetPlace;
+
 class ComboBox;
 class FlimbsPlanetScene;
 
@@ -27,3 +31,7 @@ private:
 
     FlimbsPlanetScene* scene_ = nullptr; // a child of the client
 };
+
+// Opens a picker at the place given; its "ok_button" hands the boxes' place to onOk and
+// closes the picker (the editor's FlimbMaster panel reaches it through the game hooks).
+CoordinatePicker* OpenCoordinatePickerFor(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk);

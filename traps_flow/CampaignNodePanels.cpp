@@ -1,0 +1,313 @@
+// The level editor's panels of the campaign-map traps: the level node (its level, experience,
+// picture rows, messages and the unlock and background links picked in the map) and the
+// FlimbMaster (its name, place on the globe, needs, icon and end-of-match texts and pictures).
+#include "app/FileManager.h"
+#include "app/LanguageTexts.h"
+#include "game/GameController.h"
+#include "game/GameHooks.h"
+#include "gui/EditBox.h"
+#include "gui/FlimbsLayoutEngine.h"
+#include "gui/LayoutPanel.h"
+#include "gui/MessageBox.h"
+#include "levelmodel/EditorPicking.h"
+#include "levelmodel/MapObject.h"
+#include "levelmodel/MapTrap.h"
+#include "media/Draw2D.h"
+#include "traps_flow/FlimbMasterTrap.h"
+#include "traps_flow/LevelTrap.h"
+#include "world/ViewServices.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kBackgroundTrapKind = 34;
+constexpr uint32_t kUnlockLineColour = 0xFF0000FFu;
+constexpr uint32_t kBackgroundLineColour = 0xFF00FF00u;
+
+Trap* PlacedTrapOf(MapObject* object)
+{
+    auto* placed = dynamic_cast<MapTrap*>(object);
+    return placed && object->GetKind() == kMapTrap ? placed->GetTrap() : nullptr;
+}
+
+std::vector<std::string> LevelNames()
+{
+    std::vector<std::string> names;
+    if (fileManager)
+        fileManager->ListFiles("Level\\*.flevel", names, 3);
+    return names;
+}
+
+// A text box of one or many lines under a caption (a new row when the caption is empty).
+EditBox* AddNodeTextBox(LayoutPanel& panel, const std::string& caption, const std::string& key, const std::string& text,
+                    const std::string& tip, bool multiline)
+{
+    FlimbsLayoutEngine& engine = panel.Engine();
+    if (!caption.empty())
+        engine.AddCaption(caption, key);
+    else
+        engine.NewRow();
+    EditBox* box = engine.AddEditBox(key, text, multiline);
+    if (box && multiline) {
+        float w = 0.0f, h = 0.0f;
+        box->GetSize(&w, &h);
+        box->SetSize(w, h * 3.0f);
+    }
+    if (box && !tip.empty())
+        engine.SetTip(box, tip);
+    engine.Layout();
+    return box;
+}
+
+bool ReadPanelText(const LayoutPanel& panel, const std::string& key, std::string& field)
+{
+    if (!panel.Accepted(key))
+        return false;
+    field = panel.Find(key)->GetText();
+    return true;
+}
+
+// Reads a whole number and keeps it within [low, high].
+void ReadClamped(const LayoutPanel& panel, const std::string& key, int32_t& field, int32_t low, int32_t high)
+{
+    if (panel.ReadInt(key, field))
+        field = std::clamp(field, low, high);
+}
+
+void DrawLinkLine(const Trap& from, uint32_t targetId, uint32_t colour)
+{
+    const Trap* target = FindEditorTrap(targetId);
+    if (!target)
+        return;
+    float fromX = from.x, fromY = from.y, toX = target->x, toY = target->y;
+    WorldToScreen(fromX, fromY);
+    WorldToScreen(toX, toY);
+    Draw2D::DrawLine(fromX, fromY, toX, toY, colour);
+}
+
+} // namespace
+
+// ---- Level node -------------------------------------------------------------------------
+
+bool LevelTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    if (draw) {
+        for (int32_t target : unlockTargets)
+            DrawLinkLine(*this, uint32_t(target), kUnlockLineColour);
+        for (int32_t layer : linkedBackgrounds)
+            DrawLinkLine(*this, uint32_t(layer), kBackgroundLineColour);
+    }
+    return linked;
+}
+
+void LevelTrap::OnUnlockPicked(MapObject* source, MapObject* clicked)
+{
+    auto* node = dynamic_cast<LevelTrap*>(PlacedTrapOf(source));
+    const Trap* target = PlacedTrapOf(clicked);
+    if (!node || !target || target->kind != kKind) {
+        Controller().messages.Add(TranslateText("You did not select a target level trap."), -2);
+        return;
+    }
+    node->unlockTargets.push_back(int32_t(target->id));
+}
+
+void LevelTrap::OnLinkPicked(MapObject* source, MapObject* clicked)
+{
+    auto* node = dynamic_cast<LevelTrap*>(PlacedTrapOf(source));
+    const Trap* target = PlacedTrapOf(clicked);
+    if (!node || !target || target->kind != kBackgroundTrapKind) {
+        Controller().messages.Add(TranslateText("You did not select a target background trap."), -2);
+        return;
+    }
+    node->linkedBackgrounds.push_back(int32_t(target->id));
+}
+
+std::unique_ptr<LayoutPanel> LevelTrap::BuildEditPanel()
+{
+    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    const std::vector<std::string> levels = LevelNames();
+    const auto listed = std::find(levels.begin(), levels.end(), level_filename);
+    panel->AddChoice(std::string(), "LevelChooser", levels,
+                     listed == levels.end() ? -1 : int(listed - levels.begin()));
+    panel->AddTextField(TranslateText("Exp."), "points", "%d", points, TranslateText("Points for completing level"));
+    panel->AddTextField(TranslateText("Min."), "min_points", "%d", min_points,
+                        TranslateText("Minimum exp needed to play level"));
+    panel->AddTextField(TranslateText("Node"), "node_id", "%d", node_id, std::string());
+    panel->AddCheckBox(TranslateText("Final"), "final_level", final_level,
+                       TranslateText("The FM is beaten when this level is completed"));
+    panel->AddCheckBox(TranslateText("Hidden"), "hidden", hidden, std::string());
+    panel->AddButton(TranslateText("Set Unlock"), "pick_unlock", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        BeginTargetPick(&LevelTrap::OnUnlockPicked);
+    });
+    panel->AddButton(TranslateText("Link"), "pick_link", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        BeginTargetPick(&LevelTrap::OnLinkPicked);
+    });
+    panel->AddButton(TranslateText("Reset"), "kill_unlock", [](Primitive*, Button*) {
+        if (auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap())) {
+            node->unlockTargets.clear();
+            node->linkedBackgrounds.clear();
+        }
+    });
+    panel->AddButton(TranslateText("Edit"), "edit_level", [](Primitive*, Button*) {
+        auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap());
+        if (!node)
+            return;
+        std::string level = node->level_filename;
+        if (const size_t cut = level.rfind(".flevel"); cut != std::string::npos)
+            level.erase(cut);
+        if (!OpenLevelInEditor(level))
+            ShowMessageBox(TranslateText("Error"), TranslateText("Error loading level"));
+    });
+    AddNodeTextBox(*panel, std::string(), "pre_level_message", pre_level_message,
+               TranslateText("Message to display from FM before level have been solved"), true);
+    AddNodeTextBox(*panel, TranslateText("Post"), "post_level_message", post_level_message,
+               TranslateText("Message to display from FM after level have been solved"), true);
+    panel->AddTextField(TranslateText("Solved"), "beaten_id", "%d", beaten_id, std::string());
+    panel->AddCheckBox(std::string(), "showBeaten", showBeaten, TranslateText("Show the solved graphic"));
+    return panel;
+}
+
+bool LevelTrap::ApplyEditPanel(LayoutPanel* panel)
+{
+    if (!Trap::ApplyEditPanel(panel))
+        return false;
+    int32_t exp = points;
+    ReadClamped(*panel, "points", exp, 0, 100);
+    points = uint8_t(exp);
+    ReadPanelText(*panel, "LevelChooser", level_filename);
+    uint8_t flag = final_level ? 1 : 0;
+    if (panel->ReadChecked("final_level", flag))
+        final_level = flag != 0;
+    ReadPanelText(*panel, "pre_level_message", pre_level_message);
+    ReadPanelText(*panel, "post_level_message", post_level_message);
+    const int32_t oldBeaten = beaten_id, oldNode = node_id;
+    panel->ReadInt("beaten_id", beaten_id);
+    if (beaten_id != oldBeaten)
+        ReleaseSheet(labelImage);
+    panel->ReadInt("node_id", node_id);
+    if (node_id != oldNode)
+        SetNodeImage();
+    flag = showBeaten ? 1 : 0;
+    if (panel->ReadChecked("showBeaten", flag))
+        showBeaten = flag != 0;
+    panel->ReadInt("min_points", min_points);
+    flag = hidden ? 1 : 0;
+    if (panel->ReadChecked("hidden", flag))
+        hidden = flag != 0;
+    return true;
+}
+
+// ---- FlimbMaster ------------------------------------------------------------------------
+
+std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
+{
+    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    AddNodeTextBox(*panel, TranslateText("Name"), "flimbmaster_name", flimbmaster_name,
+               TranslateText("Name of the FlimbMaster"), false);
+    panel->AddTextField(TranslateText("Longitude"), "longitude", "%d", longitude, std::string());
+    panel->AddTextField(TranslateText("Latitude"), "latitude", "%d", latitude, std::string());
+    panel->AddTextField(TranslateText("Elevation"), "elevation", "%d", elevation, std::string());
+    panel->AddTextField(TranslateText("Min points"), "minpoints", "%d", minpoints,
+                        TranslateText("Min points needed to play levels"));
+    panel->AddTextField(TranslateText("Min frags"), "minfragments", "%d", minfragments,
+                        TranslateText("Min fragments needed to play levels"));
+    panel->AddChoice(TranslateText("Planet"), "planet_id", {TranslateText("Planet"), TranslateText("moon")},
+                     std::clamp(planet_id, 0, 1));
+    panel->AddButton(TranslateText("Set Coordinates"), "set_coordinates", [](Primitive* parent, Button*) {
+        LayoutPanel* owner = LayoutPanel::Of(parent);
+        if (!owner)
+            return;
+        const auto number = [owner](const char* key) {
+            Primitive* control = owner->Find(key);
+            return control ? control->GetIntValue() : 0;
+        };
+        const PlanetPlace start{number("planet_id"), std::atoi(owner->Find("longitude")->GetText().c_str()),
+                                std::atoi(owner->Find("latitude")->GetText().c_str()),
+                                std::atoi(owner->Find("elevation")->GetText().c_str())};
+        OpenCoordinatePicker(start, [owner](const PlanetPlace& picked) {
+            if (Primitive* planet = owner->Find("planet_id"))
+                planet->SetIntValue(picked.planet);
+            for (const auto& [key, value] : {std::pair{"longitude", picked.longitude},
+                                             std::pair{"latitude", picked.latitude},
+                                             std::pair{"elevation", picked.elevation}})
+                if (Primitive* box = owner->Find(key))
+                    box->SetText(std::to_string(value));
+        });
+    });
+    // Seam: the planet preview in the editor's view waits for the editor's planet reference panel.
+    panel->AddButton(TranslateText("Show Planet"), "show_planet", [](Primitive*, Button*) {
+        Controller().messages.Add(TranslateText("The planet preview is not available yet."), -2);
+    });
+    panel->AddButton(TranslateText("Set Icon"), "pick_image", [](Primitive*, Button*) {
+        OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set FM worldmap icon"), FlimbMasterTrap::kFolder,
+                              [](const ChosenFile& chosen) {
+                                  if (auto* master = dynamic_cast<FlimbMasterTrap*>(Trap::EditedTrap()))
+                                      master->SetIcon(chosen.filename);
+                              });
+    });
+    AddNodeTextBox(*panel, TranslateText("Welcome"), "welcome_message", welcome_message,
+               TranslateText("Welcome message to display before a level is clicked"), true);
+    const struct {
+        const char* caption;
+        const char* key;
+        const std::string& text;
+        const char* tip;
+    } texts[] = {
+        {"Win Msg (Barely)", "text_win_small", text_win_small, "Text to display when player barely wins"},
+        {"Win Msg (Huge)", "text_win_large", text_win_large, "Text to display when player wins by a lot"},
+        {"Lose Msg (Barely)", "text_lose_small", text_lose_small, "Text to display when player barely loses"},
+        {"Lose Msg (Huge)", "text_lose_large", text_lose_large, "Text to display when player loses by a lot"},
+    };
+    for (const auto& t : texts)
+        AddNodeTextBox(*panel, TranslateText(t.caption), t.key, t.text, TranslateText(t.tip), false);
+    panel->AddLabel(TranslateText("End of Match Graphics"));
+    const struct {
+        const char* caption;
+        const char* key;
+        const std::string& text;
+    } pictures[] = {{"", "image_win_large", image_win_large},
+                    {"", "image_win_small", image_win_small},
+                    {"", "image_lose_small", image_lose_small},
+                    {"", "image_lose_large", image_lose_large},
+                    {"Shield Image(s)", "hud_shield_image", hud_shield_image}};
+    // Seam: the image pickers over "Graphics\Traps\FlimbMaster\*.png" wait for the editor's
+    // image picker control; the file names are edited as text until then.
+    for (const auto& p : pictures)
+        AddNodeTextBox(*panel, *p.caption ? TranslateText(p.caption) : std::string(), p.key, p.text, std::string(), false);
+    return panel;
+}
+
+bool FlimbMasterTrap::ApplyEditPanel(LayoutPanel* panel)
+{
+    if (!Trap::ApplyEditPanel(panel))
+        return false;
+    ReadPanelText(*panel, "flimbmaster_name", flimbmaster_name);
+    uint8_t flag = fm_hidden ? 1 : 0;
+    if (panel->ReadChecked("fm_hidden", flag))
+        fm_hidden = flag != 0;
+    flag = show_planet ? 1 : 0;
+    if (panel->ReadChecked("show_planet", flag))
+        show_planet = flag != 0;
+    ReadClamped(*panel, "minpoints", minpoints, 0, 99999);
+    ReadClamped(*panel, "minfragments", minfragments, 0, 99999);
+    ReadClamped(*panel, "longitude", longitude, -180, 180);
+    ReadClamped(*panel, "latitude", latitude, -89, 89);
+    ReadClamped(*panel, "elevation", elevation, 50, 1500);
+    ReadClamped(*panel, "planet_id", planet_id, 0, 1);
+    for (const auto& [key, field] : {std::pair<const char*, std::string*>{"text_win_small", &text_win_small},
+                                     {"text_win_large", &text_win_large},
+                                     {"text_lose_small", &text_lose_small},
+                                     {"text_lose_large", &text_lose_large},
+                                     {"welcome_message", &welcome_message},
+                                     {"hud_shield_image", &hud_shield_image},
+                                     {"image_win_large", &image_win_large},
+                                     {"image_win_small", &image_win_small},
+                                     {"image_lose_small", &image_lose_small},
+                                     {"image_lose_large", &image_lose_large}})
+        ReadPanelText(*panel, key, *field);
+    return true;
+}
