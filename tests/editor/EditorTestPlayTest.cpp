@@ -149,7 +149,9 @@ TEST_F(EditorTestPlay, F8HostsTheTestCopyAndLeavingReturnsToTheEditorAsTested)
 // editor comes back in its place, as tested, and the main menu stays shut.
 TEST_F(EditorTestPlay, TheInGameMenusExitReturnsToTheEditorNotTheMainMenu)
 {
-    SetSessionScreenHooks({.showFrontEnd = ShowFrontEnd});
+    SessionScreenHooks hooks;
+    hooks.showFrontEnd = ShowFrontEnd;
+    SetSessionScreenHooks(std::move(hooks));
     ASSERT_TRUE(HostEditedLevel()) << log.Text();
     EXPECT_EQ(touchscreen_->GetInt(), 1) << "restored for the test play";
     std::function<void(Button*)> exit;

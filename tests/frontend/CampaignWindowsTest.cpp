@@ -143,8 +143,9 @@ TEST_F(CampaignWindows, VideoOrDeleteAndWhatTheyDo)
                 film = f;
         EXPECT_EQ(prompt != nullptr, click == "prompt");
         EXPECT_EQ(film != nullptr, click == "intro");
-        if (film)
+        if (film) {
             EXPECT_EQ(film->VideoFile(), boss->introVideo);
+        }
         EXPECT_EQ(log.Contains("ConfirmDeleteUserFlimbMaster(" + std::string(c.boss) + ")"), click == "delete");
         if (prompt) {
             ASSERT_NE(prompt->OutroButton(), nullptr);

@@ -107,8 +107,9 @@ TEST_F(LevelTrapTest, BadRowsAndPointsFromAFileFallBack)
         EXPECT_EQ(node->labelImage != nullptr, c.label);
         EXPECT_TRUE(log.Contains(c.logged)) << log.Copy();
         // A stored row is kept for the file.
-        if (std::string(c.children).find("_id>") != std::string::npos)
+        if (std::string(c.children).find("_id>") != std::string::npos) {
             EXPECT_NE(SaveText(*node).find(std::string(c.children).substr(0, 12)), std::string::npos);
+        }
     }
 }
 
