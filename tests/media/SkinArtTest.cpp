@@ -26,11 +26,25 @@ bool IsSkinImage(const std::string& name)
     return name.rfind("Graphics\\Menu\\", 0) == 0 || name.rfind("Graphics\\arrow_", 0) == 0;
 }
 
+// A row whose name holds "{group-label}" stands for one image per group label.
+std::vector<std::string> GroupLabels(xmlNode* root)
+{
+    std::vector<std::string> labels;
+    for (xmlNode* n = XmlChildren(root); n; n = XmlNext(n))
+        if (XmlName(n) == "group-labels")
+            for (xmlNode* g = XmlChildren(n); g; g = XmlNext(g))
+                if (const char* label = XmlName(g) == "group" ? XmlGetAttrValue(g, "label") : nullptr)
+                    labels.emplace_back(label);
+    return labels;
+}
+
 std::vector<TableImage> ReadSkinTable()
 {
     std::vector<TableImage> images;
     XmlDocument doc = XmlLoadHostFile(std::string(FLIMBS_SOURCE_DIR) + "/data/art/images.xml");
     EXPECT_TRUE(doc);
+    const std::vector<std::string> labels = GroupLabels(XmlRoot(doc.get()));
+    EXPECT_FALSE(labels.empty());
     for (xmlNode* n = XmlChildren(XmlRoot(doc.get())); n; n = XmlNext(n)) {
         if (XmlName(n) != "image")
             continue;
@@ -48,8 +62,19 @@ std::vector<TableImage> ReadSkinTable()
         image.frameWidth = number("frameWidth", image.width);
         image.frameHeight = number("frameHeight", image.height);
         image.frames = number("frames", 1);
-        if (IsSkinImage(image.name))
+        if (!IsSkinImage(image.name))
+            continue;
+        static const std::string kToken = "{group-label}";
+        const size_t token = image.name.find(kToken);
+        if (token == std::string::npos) {
             images.push_back(image);
+            continue;
+        }
+        for (const std::string& label : labels) {
+            TableImage one = image;
+            one.name.replace(token, kToken.size(), label);
+            images.push_back(one);
+        }
     }
     return images;
 }
