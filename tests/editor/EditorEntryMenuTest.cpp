@@ -5,9 +5,11 @@
 
 #include "app/StandardFileManager.h"
 #include "app/UserFolders.h"
+#include "app/XmlUtil.h"
 #include "editor/EditorEntryMenu.h"
 #include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
+#include "game/LevelFile.h"
 #include "gui/FlimbsListBox.h"
 #include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -50,10 +53,22 @@ protected:
         std::error_code ignored;
         for (const char* name : {"s_dm_qxmine.flevel", "s_dm_qxbroken.flevel"})
             fs::remove(Host(name), ignored);
+        RemoveExamples();
         SetProgramFolder(savedProgramFolder_);
         EditorWindowsFixture::TearDown();
     }
     static std::string Host(const std::string& file) { return GetUserPath("Level\\" + file); }
+    static void RemoveExamples()
+    {
+        std::error_code ignored;
+        for (const char* name : kExampleLevels)
+            fs::remove(Host(name), ignored);
+    }
+    static std::string ReadHostFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     static LevelChooser* Chooser()
     {
         Primitive* menu = FindOpenWindow("premap_menu");
@@ -86,16 +101,52 @@ TEST_F(EditorEntryMenu, ListsLevelsWithDeleteNewLoadAndBack)
 
 TEST_F(EditorEntryMenu, ExamplesAreExtractedOnceAndKeptWhenThePlayerHasThem)
 {
-    // Whatever the packed resources hold, a player's own file of an example's name stays.
+    RemoveExamples();
+    {
+        LogCapture log;
+        EXPECT_EQ(ExtractExampleLevels(), 4);
+        EXPECT_EQ(log.Text().find("not found"), std::string::npos) << log.Text();
+    }
+    for (const char* name : kExampleLevels) {
+        EXPECT_EQ(ReadHostFile(Host(name)), ReadHostFile(std::string(FLIMBS_GAME_DIR) + "/Level/" + name)) << name;
+        LevelChooserEntry summary;
+        EXPECT_TRUE(ReadLevelSummary(std::string("Level\\") + name, summary)) << name;
+        EXPECT_EQ(summary.title.rfind("Example", 0), 0u) << name << ": " << summary.title;
+        XmlDocument doc = XmlLoadFile(std::string("Level\\") + name);
+        ASSERT_TRUE(doc && XmlRoot(doc.get())) << name;
+        EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get()))) << name;
+    }
+    EXPECT_EQ(ExtractExampleLevels(), 0) << "a second call finds every example that the first put there";
+
+    // A player's own file of an example's name stays; the others come back.
+    RemoveExamples();
     const std::string mine = Host(kExampleLevels[0]);
     std::ofstream(mine) << "mine";
-    ExtractExampleLevels();
-    std::ifstream in(mine);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "mine");
-    EXPECT_EQ(ExtractExampleLevels(), 0) << "a second call finds every example that the first put there";
-    fs::remove(mine);
+    EXPECT_EQ(ExtractExampleLevels(), 3);
+    EXPECT_EQ(ReadHostFile(mine), "mine");
+    EXPECT_EQ(ExtractExampleLevels(), 0);
+    RemoveExamples();
+}
+
+TEST_F(EditorEntryMenu, TheMenuListsTheExtractedExamples)
+{
+    RemoveExamples();
+    ASSERT_TRUE(EnterLevelEditor());
+    LevelChooser* chooser = Chooser();
+    ASSERT_NE(chooser, nullptr);
+    for (const char* name : kExampleLevels) {
+        EXPECT_TRUE(fs::is_regular_file(Host(name))) << name;
+        chooser->FinishPreview();
+        chooser->SelectLevel(name, true);
+        chooser->FinishPreview();
+        EXPECT_EQ(chooser->GetSelectedLevelFile(), name);
+    }
+    // The extracted copies load (their hashes hold) and the editor gets their objects.
+    LogCapture log;
+    EXPECT_TRUE(LoadLevelForEditing(kExampleLevels[0]));
+    EXPECT_EQ(log.Text().find("could not be loaded"), std::string::npos) << log.Text();
+    EXPECT_TRUE(IsWindowOpen(&editor));
+    EXPECT_FALSE(editor.Primitives().empty());
 }
 
 TEST_F(EditorEntryMenu, DeleteRemovesThePlayersFileAndRefusesACoreLevel)
