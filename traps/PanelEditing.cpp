@@ -12,6 +12,9 @@
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
 
+#include <algorithm>
+#include <vector>
+
 void PanelTrapRef::Set(Trap* trap)
 {
     trap_ = trap;
@@ -44,6 +47,39 @@ MapObject* ObjectOfTrap(const Trap& trap)
 {
     MapObject* object = FindMapTrap(trap.id);
     return TrapOfObject(object) == &trap ? object : nullptr;
+}
+
+const Trap* ChainPredecessor(const Trap& trap, bool (*isSameKind)(const Trap&))
+{
+    MapObject* own = ObjectOfTrap(trap);
+    if (!own)
+        return nullptr;
+    Trap* before = nullptr;
+    for (const auto& object : Editor().Traps()) {
+        Trap* candidate = TrapOfObject(object.get());
+        if (candidate && candidate != &trap && isSameKind(*candidate) && candidate->DrawEditorLinks(own, false)) {
+            before = candidate;
+            break;
+        }
+    }
+    if (!before)
+        return nullptr;
+    std::vector<const Trap*> passed{&trap};
+    const Trap* walk = &trap;
+    for (;;) {
+        const auto link = std::find_if(walk->links.begin(), walk->links.end(),
+                                       [](const TrapLink& l) { return l.event_id == 0; });
+        if (link == walk->links.end())
+            break;
+        const Trap* next = FindEditorTrap(link->target_id);
+        if (!next || !isSameKind(*next) || std::find(passed.begin(), passed.end(), next) != passed.end())
+            break;
+        if (next == before)
+            return nullptr;
+        passed.push_back(next);
+        walk = next;
+    }
+    return before;
 }
 
 LayoutPanel* OpenPanelOfTrap(const Trap& trap)

@@ -30,6 +30,10 @@ class MapPrimitive;
 MapPrimitive* FindEditorPrimitive(int64_t objectId);
 // The placed object of the trap in the editor's model; null when it is not there.
 MapObject* ObjectOfTrap(const Trap& trap);
+// The trap before this one in a chain of one kind: the first of the editor's traps of that
+// kind linking to this trap's placed object. Null when none does, or when this trap's event-0
+// chain comes back to it (a loop has no start).
+const Trap* ChainPredecessor(const Trap& trap, bool (*isSameKind)(const Trap&));
 // The editor's open property panel when it edits the trap; null otherwise.
 LayoutPanel* OpenPanelOfTrap(const Trap& trap);
 // The selected row of the list under the key in the trap's open panel; -1 when none.

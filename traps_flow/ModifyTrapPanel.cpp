@@ -69,36 +69,9 @@ void ShowIncrements(const ModifyTrapTrap& trap)
 // to its placed object; null when none does or the walk must not follow it.
 const ModifyTrapTrap* Predecessor(const ModifyTrapTrap& trap, const std::vector<const ModifyTrapTrap*>& visited)
 {
-    MapObject* own = ObjectOfTrap(trap);
-    if (!own)
-        return nullptr;
-    const ModifyTrapTrap* before = nullptr;
-    for (const auto& object : Editor().Traps()) {
-        auto* candidate = dynamic_cast<ModifyTrapTrap*>(TrapOfObject(object.get()));
-        if (candidate && candidate != &trap && candidate->DrawEditorLinks(own, false)) {
-            before = candidate;
-            break;
-        }
-    }
-    if (!before || std::find(visited.begin(), visited.end(), before) != visited.end())
-        return nullptr;
-    // A loop (this trap's event-0 chain comes back to the one before it) has no start.
-    std::vector<const Trap*> passed{&trap};
-    const Trap* walk = &trap;
-    for (;;) {
-        const auto link = std::find_if(walk->links.begin(), walk->links.end(),
-                                       [](const TrapLink& l) { return l.event_id == 0; });
-        if (link == walk->links.end())
-            break;
-        const auto* next = dynamic_cast<const ModifyTrapTrap*>(FindEditorTrap(link->target_id));
-        if (!next || std::find(passed.begin(), passed.end(), next) != passed.end())
-            break;
-        if (next == before)
-            return nullptr;
-        passed.push_back(next);
-        walk = next;
-    }
-    return before;
+    const auto* before = static_cast<const ModifyTrapTrap*>(
+        ChainPredecessor(trap, [](const Trap& t) { return dynamic_cast<const ModifyTrapTrap*>(&t) != nullptr; }));
+    return before && std::find(visited.begin(), visited.end(), before) == visited.end() ? before : nullptr;
 }
 
 // A trap drawn once more where a record says it ends; everything it had is put back.
