@@ -273,7 +273,7 @@ void ConvertEditorSelection();
 // The hooks above; without one a log line and false (nothing opened).
 bool OpenLevelInEditor(const std::string& levelName);
 bool OpenCoordinatePicker(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk);
-// The small picking window of the spec while the designer selects in the map: its button
+// The small picking window of a SelectionWindowSpec while the designer selects in the map: its button
 // hands the editor's selection, in selection order, to the handler and closes the window.
 // Without the editor screen a log line, and false.
 bool OpenTrapSelectionWindow(const SelectionWindowSpec& spec, EditorSelectionHandler onDone);
