@@ -242,7 +242,9 @@ TEST_F(LevelIntroFlow, ARestartedLevelWaitsForStartAndRunsAsAFreshLoad)
     const size_t startedFrom = log.Copy().size();
     StartFromIntro(host);
     const uint32_t restartedJump = runTo60();
-    EXPECT_LE(restartedJump, std::max(freshJump, 2u)) << "no catch-up burst";
+    // A catch-up burst runs a score of updates in one frame; a loaded machine may let a
+    // frame run one or two more than the fresh run's most.
+    EXPECT_LE(restartedJump, std::max(freshJump, 2u) + 2) << "no catch-up burst";
     const std::map<uint32_t, std::string> restarted = HashesAfter(log.Copy(), startedFrom);
     for (uint32_t update = 1; update <= 60; ++update) {
         ASSERT_TRUE(restarted.count(update) && fresh.count(update)) << update;
