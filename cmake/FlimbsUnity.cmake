@@ -32,7 +32,6 @@ set(FLIMBS_UNITY_EXCLUDE
   modes/ProcureTheParticleMode.cpp
   modes/QuantumLoopMode.cpp
   modes/QuantumQuarrelMode.cpp
-  net/PackageUpload.cpp
   net/PseudoTcpHost.cpp
   net/WorldServerHostAgent.cpp
   platform/input/PadDevice.cpp
@@ -123,8 +122,10 @@ function(flimbs_unity target)
     get_filename_component(_path "${source}" ABSOLUTE BASE_DIR "${_base}")
     file(RELATIVE_PATH _relative "${CMAKE_SOURCE_DIR}" "${_path}")
     file(RELATIVE_PATH _in_build "${CMAKE_BINARY_DIR}" "${_path}")
+    # A file with definitions of its own is compiled alone: a batch would drop them.
+    get_source_file_property(_own_definitions "${_path}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
     if(_path MATCHES "\\.cpp$" AND NOT _relative MATCHES "^\\.\\./" AND _in_build MATCHES "^\\.\\./"
-       AND NOT _relative IN_LIST FLIMBS_UNITY_EXCLUDE)
+       AND NOT _relative IN_LIST FLIMBS_UNITY_EXCLUDE AND NOT _own_definitions)
       list(APPEND _batched "${_relative}")
     else()
       list(APPEND _kept "${_path}")
