@@ -8,6 +8,9 @@ namespace {
 
 // Per thread: a preview loaded on a worker thread makes its own world current there only.
 thread_local WorldState* current = nullptr;
+// The world set outside any scope, and the innermost scope alive on this thread.
+thread_local WorldState* unscoped = nullptr;
+thread_local ScopedWorld* innermost = nullptr;
 
 WorldState& GameWorld()
 {
@@ -35,17 +38,27 @@ WorldState& World()
 
 void SetCurrentWorld(WorldState* world)
 {
+    unscoped = world;
     current = world;
 }
 
-ScopedWorld::ScopedWorld(WorldState& world) : previous_(current)
+ScopedWorld::ScopedWorld(WorldState& world) : world_(&world), outer_(innermost)
 {
+    if (outer_)
+        outer_->inner_ = this;
+    innermost = this;
     current = &world;
 }
 
 ScopedWorld::~ScopedWorld()
 {
-    current = previous_;
+    if (inner_)
+        inner_->outer_ = outer_;
+    else
+        innermost = outer_;
+    if (outer_)
+        outer_->inner_ = inner_;
+    current = innermost ? innermost->world_ : unscoped;
 }
 
 uint32_t& CurrentUpdateCounter()

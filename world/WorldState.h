@@ -126,7 +126,9 @@ WorldState& World();
 // Makes `world` current on this thread (null: the game's own world again).
 void SetCurrentWorld(WorldState* world);
 
-// Makes a world current for the life of the object, then the one before it again.
+// Makes a world current for the life of the object, then the one before it again. Scopes
+// may end out of order (an owner replaced before the one it replaced is gone): the current
+// world is always that of the innermost scope still alive.
 class ScopedWorld {
 public:
     explicit ScopedWorld(WorldState& world);
@@ -135,7 +137,9 @@ public:
     ScopedWorld& operator=(const ScopedWorld&) = delete;
 
 private:
-    WorldState* previous_;
+    WorldState* world_;
+    ScopedWorld* outer_;
+    ScopedWorld* inner_ = nullptr;
 };
 
 // The world's flimb iterator: from the cursor (an index, advanced past the result), the
