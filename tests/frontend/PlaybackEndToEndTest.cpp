@@ -13,11 +13,13 @@
 #include "editor/LevelChooser.h"
 #include "frontend/playback/PlaybackMenu.h"
 #include "game/GameController.h"
+#include "game/GameServices.h"
 #include "game/LevelNames.h"
 #include "gui/FlimbsListBox.h"
 #include "gui/FlimbsSliderBar.h"
 #include "gui/GraphicButtons.h"
 #include "hud/playback/PlaybackActions.h"
+#include "modes/ModeServices.h"
 #include "hud/playback/PlaybackHUD.h"
 #include "hud/playback/PlaybackVCR.h"
 #include "hud/HudWindow.h"
@@ -28,12 +30,12 @@
 #include "session/GameServer.h"
 #include "session/GameSessions.h"
 #include "session/SessionConsole.h"
-#include "session/SessionServices.h"
-#include "game/GameServices.h"
 #include "world/AnimationSpec.h"
+#include "world/TrapSpecs.h"
+#include "world/WorldServices.h"
+#include "session/SessionServices.h"
 #include "world/Flimb.h"
 #include "world/StateHash.h"
-#include "world/TrapSpecs.h"
 #include "world/WorldState.h"
 
 #include <chrono>
@@ -71,6 +73,13 @@ protected:
         InstallLevelServices();
         ResetCommandState();
         SetLagSetting(75, false);
+        // What the game loads at start-up, so the recording process and its replayer hold the
+        // same data whichever tests ran before in this process.
+        ResetControllerGlobals();
+        LoadActionSprites();
+        LoadTrapSpecs();
+        InitParticles();
+        LoadBonusItems();
     }
     void TearDown() override
     {
