@@ -1,8 +1,8 @@
 // The session's console variables and commands: the client's ("connect", "disconnect",
 // "say", "username", "password", "lag", "save", "fastforward"), the server's ("loadlevel",
-// "create", "update", "pause", "endmatch", "kick", "publicServer") and the settings the session reads
-// first ("auto_pause", "debug_mode", "connectIP"); "connectPORT" and "statsmatch" belong to
-// the statistics client, "serverPORT" to the global configuration.
+// "create", "update", "pause", "endmatch", "kick", "publicServer") and the settings the
+// session reads first ("auto_pause", "debug_mode", "connectIP"); "connectPORT" and
+// "statsmatch" belong to the statistics client, "serverPORT" to the global configuration.
 #include "session/SessionConsole.h"
 
 #include "app/ConsoleParam.h"
