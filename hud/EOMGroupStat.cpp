@@ -16,7 +16,6 @@
 #include "modes/GameStat.h"
 #include "modes/ModeServices.h"
 #include "world/Groups.h"
-#include "world/Groups.h"
 
 #include <algorithm>
 
@@ -117,6 +116,7 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
     const HudGame& game = CurrentHudGame();
     const std::string colourName = GroupColourName(group_);
     auto* tips = new ToolTip;
+    tips_ = tips;
     float x = 0.0f;
     if (showGroupPicture) {
         auto* picture = new ScreenImage("Graphics\\Menu\\Eom\\antlers_" + colourName + ".png");
@@ -199,7 +199,7 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
             if (stat.kind == kStatTime) {
                 hint = TranslateText("Current Time: ") + stat.GetValueText() + "\n" + hint;
                 GameMode* mode = CurrentGameMode();
-                if (const int penalty = mode ? mode->CountFreeze() : 0; penalty > 0)
+                if (const int penalty = mode ? mode->FreezePenaltySeconds() : 0; penalty > 0)
                     hint += "\n" + TranslateText("Freeze Penalty: ") + std::to_string(penalty) + " seconds";
             }
             tips->SetTip(cell, hint);
@@ -236,6 +236,17 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
         historyImage_ = ImageCache::GetImage("Graphics\\Menu\\Eom\\bar_line.png");
     SetSize(std::max(x, kPictureWidth), y + kBarHeight + 2.0f);
     AddChild(tips);
+}
+
+std::string EOMGroupStat::TipOf(const Primitive* item) const
+{
+    return tips_ ? tips_->TipFor(item) : std::string();
+}
+
+void EOMGroupStat::SetTipOf(const Primitive* item, const std::string& tip)
+{
+    if (tips_)
+        tips_->SetTip(item, tip);
 }
 
 EOMGroupStat::~EOMGroupStat()

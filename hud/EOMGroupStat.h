@@ -15,6 +15,7 @@ struct GroupStats;
 struct GroupSamples;
 class AnimSurface;
 class GameStat;
+class ToolTip;
 
 // The record comparison of a result's stats against the personal best, in list order.
 struct RecordComparison {
@@ -64,9 +65,13 @@ public:
     std::vector<HistorySegment> ShownSegments() const;
     // The bar's scale over the controller's groups.
     static uint32_t CurrentScale();
+    // The hint of a cell or label of the box (empty when it has none).
+    std::string TipOf(const Primitive* item) const;
+    void SetTipOf(const Primitive* item, const std::string& tip);
 
 private:
     int group_;
+    ToolTip* tips_ = nullptr;
     AnimSurface* historyImage_ = nullptr;
     std::string message_;
     bool revealing_ = true;

@@ -12,12 +12,12 @@
 #include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
 #include "hud/BubbleWidgets.h"
+#include "hud/EOMGroupStat.h"
 #include "hud/HudActions.h"
 #include "hud/HudGame.h"
 #include "hud/HudWindow.h"
 #include "hud/PopupSupport.h"
 #include "hud/RestoreWatcher.h"
-#include "hud/ResultRows.h"
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "session/GameSessions.h"
@@ -182,11 +182,10 @@ void MatchResultVoice::BuildRows()
     float y = 0.0f;
     if (mode) {
         const std::vector<GroupStats> table = mode->BuildResultTable();
-        const bool single = game.ModeIndex() == 0 && !game.IsMultiplayer();
         for (size_t i = 0; i < table.size(); ++i) {
-            const bool isLocal = table[i].group == local;
-            auto row = std::make_unique<ResultRow>(table[i], i == 0, 0xFF000000,
-                                                   isLocal && ComparesWithRecords(game.GameType()), isLocal, single);
+            // The local group's box compares with the personal best and hints at it.
+            const bool compare = table[i].group == local && ComparesWithRecords(game.GameType());
+            auto row = std::make_unique<EOMGroupStat>(table[i], i == 0, 0xFF000000, compare, compare, false, false);
             row->SetPosition(0.0f, y);
             y += row->GetSizeVirtual().y + DesignUnitsY(2.0f);
             rows->AddChild(row.release());
@@ -309,7 +308,7 @@ void MatchResultVoice::FillComparison()
         for (size_t i = 0; i < local.rows.size(); ++i) {
             const GameStat& row = *local.rows[i];
             Primitive* item = FindChild(StringPrintf("STAT_%d", row.kind));
-            auto* owner = item ? dynamic_cast<ResultRow*>(item->parent) : nullptr;
+            auto* owner = item ? dynamic_cast<EOMGroupStat*>(item->parent) : nullptr;
             if (!owner)
                 continue;
             std::unique_ptr<GameStat> record = row.Clone();
@@ -317,7 +316,8 @@ void MatchResultVoice::FillComparison()
                 record->value = reply->records[i].value;
             const std::string value =
                 row.kind == kStatTime ? FormatGameTime(uint32_t(record->value), true) : record->GetValueText();
-            owner->SetTipOf(item, owner->TipOf(item) + "\n" + TranslateText("World Record") + ": " + value);
+            const std::string tip = owner->TipOf(item);
+            owner->SetTipOf(item, (tip.empty() ? tip : tip + "\n") + TranslateText("World Record") + ": " + value);
         }
     }
     if (ComparesWithRecords(game.GameType()) && description_) {

@@ -101,6 +101,8 @@ void SetCurrentServer(GameServer* server)
 void GameServer::SetState(int state)
 {
     state_ = state;
+    if (state != kRunning && state != kPaused)
+        endRequested_ = false;
     if (g_current == this)
         Controller().hostServerState = state;
 }
@@ -356,7 +358,7 @@ void GameServer::SendTicks()
     int sent = 0;
     while (sent < 2) {
         tickBase_ += lag;
-        if (ModeIsMatchOver()) {
+        if (endRequested_ || ModeIsMatchOver()) {
             SetState(kEndCheck);
             RequestChecksums();
             return;
@@ -372,6 +374,14 @@ void GameServer::SendTicks()
     // A server that fell behind drops the missed ticks instead of bursting.
     if (sent == 2 && int32_t(now - (tickBase_ + lag)) > 0)
         tickBase_ = now;
+}
+
+bool GameServer::EndMatch()
+{
+    if (state_ != kRunning || Controller().runState == kRunNone)
+        return false;
+    endRequested_ = true;
+    return true;
 }
 
 void GameServer::PingTick(bool force)

@@ -64,6 +64,9 @@ public:
     void StartMatch();
     void ContinueMatch();
     void RequestPause(int on, bool force);
+    // Ends the running match at its next tick, as the game mode does when it is over: the
+    // checksums are compared and GAMEOVER follows. False (nothing happens) when no match runs.
+    bool EndMatch();
     void FreezeTime();
     void RequestChecksums();
     // 0 while a checksum is missing, 1 when all agree, 2 when one differs.
@@ -154,6 +157,7 @@ private:
     uint32_t lastAnnounce_ = 0;
     std::array<uint8_t, 16> sessionId_{};
     int32_t lastPauseUpdate_ = -100;
+    bool endRequested_ = false;
     bool networked_;
     Clock clock_;
     std::unique_ptr<uint8_t[]> receive_;

@@ -1,8 +1,8 @@
 // The session's console variables and commands: the client's ("connect", "disconnect",
 // "say", "username", "password", "lag", "save", "fastforward"), the server's ("loadlevel",
-// "create", "update", "pause", "kick", "publicServer") and the settings the session reads
-// first ("auto_pause", "debug_mode", "connectIP"); "connectPORT" and "statsmatch" belong to
-// the statistics client, "serverPORT" to the global configuration.
+// "create", "update", "pause", "endmatch", "kick", "publicServer") and the settings the
+// session reads first ("auto_pause", "debug_mode", "connectIP"); "connectPORT" and
+// "statsmatch" belong to the statistics client, "serverPORT" to the global configuration.
 #include "session/SessionConsole.h"
 
 #include "app/ConsoleParam.h"
@@ -141,6 +141,12 @@ void PauseCommand(ConsoleParam&)
         server->RequestPause(1, false);
 }
 
+void EndMatchCommand(ConsoleParam&)
+{
+    if (GameServer* server = CurrentServer(); server && !server->EndMatch())
+        WriteLog("endmatch: no match is running\n");
+}
+
 void KickCommand(ConsoleParam& command)
 {
     if (GameServer* server = CurrentServer())
@@ -200,6 +206,7 @@ ConsoleParam g_create("create", Type::Command, "0", "debug - send a create-Flimb
 ConsoleParam g_update("update", Type::Command, "0", "debug - tell client to move flimbs", UpdateCommand,
                       ServerExists);
 ConsoleParam g_pause("pause", Type::Command, "0", "pause game", PauseCommand, ServerExists);
+ConsoleParam g_endMatch("endmatch", Type::Command, "0", "end the running match now", EndMatchCommand, ServerExists);
 ConsoleParam g_kick("kick", Type::Command, "0", "kick an online player", KickCommand, ServerExists);
 
 } // namespace

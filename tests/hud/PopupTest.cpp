@@ -5,19 +5,21 @@
 
 #include "../support/FakeMatch.h"
 
+#include "game/GameController.h"
 #include "game/GameHooks.h"
 #include "game/GameTimeFormat.h"
 #include "gui/CheckBox.h"
 #include "gui/EditBox.h"
 #include "gui/Label.h"
 #include "gui/StretchGraphicButton.h"
+#include "hud/EOMGroupStat.h"
 #include "hud/EndOfLevelPopups.h"
 #include "hud/LevelIntro.h"
 #include "hud/MatchResultVoice.h"
-#include "hud/ResultRows.h"
 #include "hud/RestoreWatcher.h"
 #include "hud/UnlockPopups.h"
 #include "media/PngFile.h"
+#include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "session/SessionServices.h"
 
@@ -35,6 +37,7 @@ protected:
     {
         HudFixture::TearDown();
         ClearCurrentGameMode();
+        Controller().matchResult = -1;
         SetMatchWorld(nullptr);
         SetMatchEffects(nullptr);
     }
@@ -47,6 +50,7 @@ protected:
         world.stats[0].lost = 2;
         world.updateCounter = 845;
         game.modeIndex = 0;
+        Controller().matchResult = 6; // a single-player level won
     }
     MatchResultVoice* ShowResult(const std::string& outcome = "You have passed this puzzle!")
     {
@@ -167,7 +171,7 @@ TEST_F(PopupTest, TheWorldRecordComparisonIsFilledOnceWhenTheReplyArrives)
     ASSERT_NE(throbber, nullptr);
     Primitive* time = voice->FindChild("STAT_15");
     ASSERT_NE(time, nullptr);
-    auto* row = dynamic_cast<ResultRow*>(time->parent);
+    auto* row = dynamic_cast<EOMGroupStat*>(time->parent);
     ASSERT_NE(row, nullptr);
     const std::string plainTip = row->TipOf(time);
 
@@ -187,13 +191,44 @@ TEST_F(PopupTest, TheWorldRecordComparisonIsFilledOnceWhenTheReplyArrives)
     EXPECT_FALSE(throbber->visible);
     EXPECT_EQ(voice->FindChild("RANK")->GetText(), "7");
     Primitive* flimbs = voice->FindChild("STAT_0");
-    EXPECT_EQ(row->TipOf(flimbs), "Flimbs\nWorld Record: 20");
+    EXPECT_EQ(row->TipOf(flimbs), "Personal Record: 12\nWorld Record: 20");
     // No record for the time row: the local value, as game time.
     EXPECT_EQ(row->TipOf(time), plainTip + "\nWorld Record: " + FormatGameTime(845, true));
     Frames(5);
     EXPECT_EQ(game.statsPolls, 4) << "asked no more once filled";
-    EXPECT_EQ(row->TipOf(flimbs), "Flimbs\nWorld Record: 20") << "filled once";
+    EXPECT_EQ(row->TipOf(flimbs), "Personal Record: 12\nWorld Record: 20") << "filled once";
     EXPECT_EQ(voice->Description()->GetText(), "You have passed this puzzle!");
+}
+
+TEST_F(PopupTest, TheResultRowsAreGroupStatisticsBoxesWithTheLocalRanking)
+{
+    OpenScene();
+    CorralPass();
+    MatchResultVoice* voice = ShowResult();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(voice->Rows()->Children().size(), 1u);
+    auto* box = dynamic_cast<EOMGroupStat*>(voice->Rows()->Children().front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->FindChild("GROUP_PICTURE"), nullptr) << "no group picture in the single-player result";
+    EXPECT_FALSE(box->HasHistory());
+    // The time cell's hint reads the freeze penalty without counting a freeze.
+    EXPECT_EQ(CurrentGameMode()->freezeCount, 0);
+    // The won level's ranking cell ends the row, with the rank and the throbber.
+    auto* ranking = dynamic_cast<PrimContainer*>(box->FindChild("STAT_19"));
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_NE(ranking->FindChild("RANK"), nullptr);
+    EXPECT_NE(ranking->FindChild("THROBBER"), nullptr);
+    // Without a personal best nothing is compared: no ribbon, no record message.
+    EXPECT_EQ(box->FindChild("STAT_ICON_0"), nullptr);
+    EXPECT_EQ(box->Message(), "");
+
+    // A lost level has no ranking cell.
+    Controller().matchResult = 5;
+    MatchResultVoice lost("x");
+    auto* lostBox = dynamic_cast<EOMGroupStat*>(lost.Rows()->Children().front());
+    ASSERT_NE(lostBox, nullptr);
+    EXPECT_EQ(lostBox->FindChild("STAT_19"), nullptr);
+    EXPECT_EQ(lostBox->FindChild("RANK"), nullptr);
 }
 
 TEST_F(PopupTest, ANewWorldRecordWinsOverTies)
