@@ -213,7 +213,7 @@ void AvatarEditor::BuildLayout()
     content->AddChild(colourPicker_);
 
     BuildControlPad(content, margin, pickerY + 40.0f);
-    BuildTextButtons(content, margin, margin + partsHeight + 10.0f, partsX + partsWidth);
+    BuildTextButtons(content, margin, pickerY + 40.0f + kPadHeight + 28.0f, partsX + partsWidth);
     AdjustSize(-1, 0.0f, 0.0f);
 }
 
@@ -247,10 +247,10 @@ void AvatarEditor::BuildTextButtons(PrimContainer* content, float x, float y, fl
         std::function<void()> action;
     };
     const Entry entries[] = {
-        {"Reset", [this] { ResetLayers(); }},
-        {"Back", [this] { Close(); }},
-        {"Publish", [this] { Publish(); }},
         {"Save and Apply", [this] { SaveAndApply(); }},
+        {"Publish", [this] { Publish(); }},
+        {"Back", [this] { Close(); }},
+        {"Reset", [this] { ResetLayers(); }},
     };
     // Right-aligned, "Save and Apply" 12 design pixels from the right edge.
     float right = width - 12.0f;

@@ -31,7 +31,11 @@ bool AvatarFileExists(const std::string& path)
 
 std::optional<std::string> ReadUserBytes(const std::string& path)
 {
-    std::ifstream in(GetUserPath(path), std::ios::binary);
+    const std::string host = GetUserPath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(host, error))
+        return std::nullopt;
+    std::ifstream in(host, std::ios::binary);
     if (!in)
         return std::nullopt;
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -2,6 +2,7 @@
 // keys, parts and colours, and the options menu's picture browser.
 #include "FrontEndFixture.h"
 
+#include "../support/LevelFixture.h"
 #include "../support/LogCapture.h"
 #include "app/AtomicFile.h"
 #include "app/StandardFileManager.h"
@@ -42,6 +43,7 @@ protected:
         std::filesystem::create_directories(GetUserPath("User\\Avatars"), ignored);
         std::filesystem::create_directories(GetUserPath("User\\AvatarsData"), ignored);
         SetVariable("avatar", "avatar-00.jpg");
+        InstallLevelServices(); // the snapshot goes through the level loader
         // The start parts and a few more, each a filled shape on transparency.
         const std::string root = "Graphics\\Avatar\\";
         AddShape(root + AvatarStartParts()[0], 128, 128, 0xFF8A8A8A, false);
@@ -57,6 +59,7 @@ protected:
     void TearDown() override
     {
         InjectAtomicSaveFailures(0);
+        ReleaseLevelServices();
         FrontEndFixture::TearDown();
     }
     void AddShape(const std::string& name, int w, int h, uint32_t colour, bool ellipse)
@@ -255,17 +258,27 @@ TEST_F(AvatarSave, NewAvatarTakesTheNextNumberAndKeepsIt)
     EXPECT_EQ(editor.AvatarPath(), "User\\AvatarsData\\avatar-02.flevel");
     EXPECT_EQ(Variable("avatar"), "avatar-02.jpg");
     const std::string jpeg = ReadText(GetUserPath("User\\Avatars\\avatar-02.jpg"));
+    std::filesystem::copy_file(GetUserPath("User\\Avatars\\avatar-02.jpg"), std::string(FLIMBS_GAME_DIR) + "/avatar-saved.jpg",
+                               std::filesystem::copy_options::overwrite_existing);
     platform::image::Image picture;
     ASSERT_TRUE(platform::image::DecodeJpeg(jpeg.data(), jpeg.size(), picture));
     EXPECT_EQ(picture.width, 128);
     EXPECT_EQ(picture.height, 128);
-    // The body's blue lies below the centre, over the grey background.
-    const uint32_t body = picture.argb[size_t(100) * 128 + 64];
+    // For review: the snapshot four times enlarged.
+    std::vector<uint32_t> enlarged(size_t(512) * 512);
+    for (size_t y = 0; y < 512 && picture.argb.size() == size_t(128) * 128; ++y)
+        for (size_t x = 0; x < 512; ++x)
+            enlarged[y * 512 + x] = 0xFF000000u | picture.argb[(y / 4) * 128 + x / 4];
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/avatar-saved-enlarged.png", enlarged.data(), 512, 512));
+    // Each layer over the one before: the body's blue below the mouth, over the grey
+    // background; the eyes' white over the antenna and the hair.
+    const uint32_t body = picture.argb[size_t(120) * 128 + 64];
+    const uint32_t eyes = picture.argb[size_t(67) * 128 + 64];
+    EXPECT_GT(eyes & 0xFF, 0xE0u) << std::hex << eyes;
+    EXPECT_GT((eyes >> 16) & 0xFF, 0xE0u) << std::hex << eyes;
     EXPECT_GT(body & 0xFF, ((body >> 16) & 0xFF) + 60) << std::hex << body;
     const uint32_t corner = picture.argb[size_t(2) * 128 + 2];
     EXPECT_NEAR(int(corner & 0xFF), 0x8A, 12) << std::hex << corner;
-    std::filesystem::copy_file(GetUserPath("User\\Avatars\\avatar-02.jpg"), std::string(FLIMBS_GAME_DIR) + "/avatar-saved.jpg",
-                               std::filesystem::copy_options::overwrite_existing);
 
     // A second save keeps the number; without hair there is no prim 3.
     editor.ApplySelectedPart(kNoHairImage); // the eyes tab is current
@@ -417,9 +430,9 @@ TEST_F(AvatarEditorWindow, PictureOfTheStartAvatar)
     Steps(3, 16);
     DrawFrameLikeTheGame();
     WritePicture("avatar-editor.png", 1280, 720);
-    // The body's blue at the preview box's centre, 64 design pixels down.
+    // The body's blue below the mouth, 55 design pixels under the preview box's centre.
     const FloatRect box = editor->PreviewBox()->rect;
-    const uint32_t body = Pixel(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2 + 40 * GetUiScale()));
+    const uint32_t body = Pixel(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2 + 55 * GetUiScale()));
     EXPECT_GT(body & 0xFF, ((body >> 16) & 0xFF) + 60) << std::hex << body;
 }
 
