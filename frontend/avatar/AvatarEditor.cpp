@@ -31,6 +31,7 @@ constexpr float kPreviewSide = 300.0f;
 constexpr float kPadWidth = 300.0f;
 constexpr float kPadHeight = 140.0f;
 constexpr float kAvatarPiDraw = 3.1415927f;
+constexpr int kDikEscape = 1;
 constexpr int kDikLeftControl = 29, kDikRightControl = 157, kDikLeftShift = 42, kDikRightShift = 54;
 
 const char* const kStartParts[kAvatarLayerCount] = {
@@ -289,6 +290,11 @@ int AvatarEditor::OnKey(int value, int code, bool shift, IInputDevice& device)
         if (value & 0x80)
             ApplyKey(code, device.IsButtonDown(kDikLeftControl) || device.IsButtonDown(kDikRightControl),
                      shift || device.IsButtonDown(kDikLeftShift) || device.IsButtonDown(kDikRightShift));
+        return 1;
+    case kDikEscape:
+        // Escape closes as "Back" does, through the close callback.
+        if (value & 0x80)
+            Close();
         return 1;
     default:
         return FlimbsWindow3a::OnKey(value, code, shift, device);

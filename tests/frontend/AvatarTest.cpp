@@ -485,6 +485,15 @@ TEST_F(AvatarBrowser, ShowsEditOnlyForAPictureWithASource)
     Step(16);
     EXPECT_TRUE(menu->visible);
     EXPECT_EQ(Find(AvatarEditor::kName), nullptr);
+    // "New" opens the working file; Escape closes as "Back" does.
+    Press("New");
+    editor = dynamic_cast<AvatarEditor*>(Find(AvatarEditor::kName));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->AvatarPath(), kNewAvatarPath);
+    PressKey(1);
+    Step(16);
+    EXPECT_TRUE(menu->visible);
+    EXPECT_EQ(Find(AvatarEditor::kName), nullptr);
 }
 
 } // namespace
