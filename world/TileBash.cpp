@@ -249,10 +249,8 @@ uint32_t TileStore::BashTiles(const BashJob& job, int64_t left, int64_t top, int
     const bool removing = material == 0;
     const bool useSourceColour = job.useSourceColour;
     bool affectedTable[256];
-    // Materials past 31 (a preview's plain land) count by their low five bits, as a 32-bit
-    // set's shift wraps: a later primitive whose set holds bit 0 lays over an earlier one.
     for (int m = 0; m < 256; ++m)
-        affectedTable[m] = InMaterialSet(job.affected, m & 31);
+        affectedTable[m] = InMaterialSet(job.affected, m);
     const bool skipEmpty = removing || material == 16; // empty pixels take no part (but in special bashes)
     const int threshold = job.options.alphaThreshold;
     const bool forceOpaque = job.options.forceOpaque != 0;
