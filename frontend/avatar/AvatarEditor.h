@@ -93,6 +93,7 @@ public:
 
     // The upload behind "Publish", run after a successful save; by default it only logs
     // "Avatar upload unavailable".
+    // Seam: the avatar upload sets this when the editor is built.
     std::function<void(AvatarEditor&)> uploadHook;
 
 private:
