@@ -281,14 +281,13 @@ TEST_F(AvatarSave, NewAvatarTakesTheNextNumberAndKeepsIt)
     EXPECT_NEAR(int(corner & 0xFF), 0x8A, 12) << std::hex << corner;
 
     // A second save keeps the number; without hair there is no prim 3.
-    editor.ApplySelectedPart(kNoHairImage); // the eyes tab is current
     editor.SelectCategory(kAvatarHair);
     editor.ApplySelectedPart(kNoHairImage);
     EXPECT_FALSE(editor.Layers().HasImage(kAvatarHair));
     ASSERT_TRUE(editor.SaveAvatar());
     EXPECT_EQ(editor.AvatarPath(), "User\\AvatarsData\\avatar-02.flevel");
     EXPECT_FALSE(std::filesystem::exists(GetUserPath("User\\AvatarsData\\avatar-03.flevel")));
-    EXPECT_EQ(PrimIds("User\\AvatarsData\\avatar-02.flevel"), (std::vector<std::string>{"0", "1", "2", "5"}));
+    EXPECT_EQ(PrimIds("User\\AvatarsData\\avatar-02.flevel"), (std::vector<std::string>{"0", "1", "2", "4", "5"}));
 }
 
 TEST_F(AvatarSave, FailedWriteShowsErrorAndKeepsFilesAndVariable)
