@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kPreviewPlainLand = 31;
+
 uint32_t BlendOver(uint32_t below, uint32_t above)
 {
     const uint32_t a = above >> 24;
@@ -56,10 +58,16 @@ void StampLevelPrimitive(Landscape& landscape, const MapPrimitive& primitive, fl
     options.forceOpaque = primitive.alphaOpaque;
     options.alphaThreshold = primitive.alphaThreshold;
     options.shadowDarken = primitive.shadowVal;
-    // A preview lays plain land as a material of no set: colours only.
+    // A preview lays plain land as a material of its own, colours only: the last of the
+    // sets, which a primitive's set reaches through its bit 0 (as the plain-preview material
+    // 32 wrapped), so that a later primitive of the usual set lays over an earlier one.
     int material = static_cast<int>(primitive.bashType);
-    if (preview && material == 1)
-        material = 32;
+    uint32_t affected = primitive.landToBash;
+    if (preview) {
+        if (material == 1)
+            material = kPreviewPlainLand;
+        affected = (affected & ~(1u << kPreviewPlainLand)) | ((affected & 1u) << kPreviewPlainLand);
+    }
     const uint32_t colour = (static_cast<uint32_t>(primitive.alpha & 0xFF) << 24) | (primitive.tint & 0xFFFFFFu);
     // Primitives a ModifyLand trap refers to keep their transformed copies only; the others
     // may also share one of an equivalent turn.
@@ -67,7 +75,7 @@ void StampLevelPrimitive(Landscape& landscape, const MapPrimitive& primitive, fl
                                                    : Landscape::kCacheStore | Landscape::kCacheLookup;
     const float x = (primitive.posX + static_cast<float>(offsetX)) * scale;
     const float y = (primitive.posY + static_cast<float>(offsetY)) * scale;
-    landscape.BashPrimitiveFile(material, primitive.fileName, options, primitive.landToBash, primitive.scaleX * scale,
+    landscape.BashPrimitiveFile(material, primitive.fileName, options, affected, primitive.scaleX * scale,
                                 primitive.scaleY * scale, primitive.rotation, true, nullptr, colour, cacheFlags, false,
                                 nullptr, false, nullptr, primitive.shadowMode != 0, x, y);
 }

@@ -34,6 +34,18 @@ printf '%s' "$ASSEMBLY" >"$SEEDS/assembly/plain"
 printf '%s' "$ASSEMBLY" | gzip -9 -c >"$SEEDS/assembly/gzip"
 printf '%s' '<files><file>Graphics\Terrain\rock.png</file><file>..\..\x.png</file></files>' >"$SEEDS/assembly/set"
 
+# Avatar files: two layers (plain and gzip), a layer number out of range, a file outside the
+# game's folders and numbers that are no placement.
+mkdir -p "$SEEDS/avatar"
+AVATAR='<flimbs-avatar hash="0"><debug>d</debug><globals><width>128</width><height>128</height></globals><traps/><preflimbs/>'\
+'<primitives><prim><objectID>2</objectID><posX>64.0000</posX><posY>86.0000</posY><scaleX>0.7000</scaleX><rotation>10.0000</rotation>'\
+'<filename>Graphics\Terrain\rock.png</filename></prim><prim><objectID>3</objectID><posX>61.7500</posX><posY>40</posY>'\
+'<filename>Graphics\Terrain\rock.png</filename></prim></primitives></flimbs-avatar>'
+printf '%s' "$AVATAR" >"$SEEDS/avatar/plain"
+printf '%s' "$AVATAR" | gzip -9 -c >"$SEEDS/avatar/gzip"
+printf '%s' '<flimbs-avatar><primitives><prim><objectID>6</objectID></prim><prim><objectID>1</objectID></prim></primitives></flimbs-avatar>' >"$SEEDS/avatar/out_of_range"
+printf '%s' '<prim><objectID>0</objectID><posX>nan</posX><posY>1e308</posY><scaleX>-inf</scaleX><filename>..\..\etc\x.png</filename></prim>' >"$SEEDS/avatar/hostile"
+
 # Archives: empty, one entry, two entries (the second at an odd offset), a folder marker.
 printf '\x00\x00\x00\x00' >"$SEEDS/archive/empty"
 printf '\x01\x00\x00\x00''\x00\x00\x00\x00''\x05\x00\x00\x00''\x86\xa6\x10\x36''\x00\x00\x00\x00''\x00\x00''\x05\x00''a.txt''hello' \
@@ -352,7 +364,8 @@ TARGETS=(
   "fuzz_webstats_reply webstats" "fuzz_landscape landscape" "fuzz_bonus_items bonus"
   "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level" "fuzz_trap_load traps"
   "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
-  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly")
+  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly"
+  "fuzz_avatar_file avatar")
 
 cores=$(nproc)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))

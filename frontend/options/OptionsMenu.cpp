@@ -6,7 +6,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "frontend/FrontEndServices.h"
-#include "frontend/PendingScreens.h"
+#include "frontend/options/AvatarBrowser.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/menus/GlobalConfigWriter.h"
 #include "frontend/menus/ScreenLayout.h"
