@@ -110,7 +110,12 @@ AnimSurface* GameController::GetPlayerAvatar(PlayerRecord& player)
     if (player.avatar)
         return player.avatar;
     std::string path = kLoadingAvatar;
-    if (IsPlainFileName(player.name)) {
+    const std::array<uint8_t, 16> none{};
+    std::error_code failed;
+    const std::string received = player.profileId != none ? ReceivedAvatarPath(player.profileId) : std::string();
+    if (!received.empty() && std::filesystem::is_regular_file(GetUserPath(received), failed)) {
+        path = received;
+    } else if (IsPlainFileName(player.name)) {
         const std::string cached = "Cache\\Avatars\\" + player.name + ".jpg";
         std::error_code error;
         if (std::filesystem::is_regular_file(GetUserPath(cached), error))
@@ -292,4 +297,12 @@ void ClearReadyFlags()
 void ReleasePlayerAvatars()
 {
     ForEachPlayer([](PlayerRecord& player) { ReleaseAvatar(player); });
+}
+
+std::string ReceivedAvatarPath(const std::array<uint8_t, 16>& profileId)
+{
+    std::string hex;
+    for (uint8_t b : profileId)
+        hex += StringPrintf("%02x", b);
+    return "Cache\\Avatars\\" + hex + ".jpg";
 }

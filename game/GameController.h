@@ -226,6 +226,9 @@ int32_t CountTeamsWithPlayers();
 int32_t GetNthTeamWithPlayers(int8_t n);
 void ClearReadyFlags();
 void ReleasePlayerAvatars();
+// "Cache\Avatars\<profile id as 32 lowercase hex digits>.jpg": where a player's avatar
+// received in a match is kept.
+std::string ReceivedAvatarPath(const std::array<uint8_t, 16>& profileId);
 
 // ---- Groups and statistics (ControllerGroups.cpp) -------------------------------------------
 // Spends one use of the action for the flimb's group (a budget between 1 and 198 goes
