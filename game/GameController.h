@@ -153,9 +153,12 @@ public:
     // Makes the player the match admin, tells the message log and refreshes the HUD and
     // the multiplayer screens that are open.
     void SetAdmin(PlayerRecord& player);
-    // The avatar, loaded on first use from "Cache\Avatars\<name>.jpg" when that file exists,
-    // else "User\Avatars\loading.png"; hot spot at its centre. A name that could leave the
-    // folder gets the loading picture.
+    // Where the player's avatar comes from: the picture received from the player in the
+    // match (ReceivedAvatarPath) when it exists, else "Cache\Avatars\<name>.jpg" when that
+    // exists, else "User\Avatars\loading.png". A name that could leave the folder gets the
+    // loading picture.
+    std::string PlayerAvatarPath(const PlayerRecord& player) const;
+    // The avatar, loaded on first use from PlayerAvatarPath; hot spot at its centre.
     AnimSurface* GetPlayerAvatar(PlayerRecord& player);
 
     // Plays a sound for an event at a world point: at the listener inside the visible

@@ -669,7 +669,10 @@ void StoreAvatar(const FileAssembly& file)
         WriteLog("Could not store the avatar %s\n", path.c_str());
         return;
     }
-    // A list drawn before the picture came shows the loading picture until it reloads.
+    // The new file is found by name from now on; a list drawn before the picture came
+    // shows the loading picture until it reloads.
+    if (fileManager)
+        fileManager->IndexNames(nullptr, 0, path.c_str());
     ReleasePlayerAvatars();
 }
 
