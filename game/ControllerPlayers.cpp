@@ -105,21 +105,29 @@ void GameController::SetAdmin(PlayerRecord& player)
     RefreshAdminScreens();
 }
 
-AnimSurface* GameController::GetPlayerAvatar(PlayerRecord& player)
+std::string GameController::PlayerAvatarPath(const PlayerRecord& player) const
 {
-    if (player.avatar)
-        return player.avatar;
-    std::string path = kLoadingAvatar;
+    const std::array<uint8_t, 16> none{};
+    std::error_code failed;
+    const std::string received = player.profileId != none ? ReceivedAvatarPath(player.profileId) : std::string();
+    if (!received.empty() && std::filesystem::is_regular_file(GetUserPath(received), failed))
+        return received;
     if (IsPlainFileName(player.name)) {
         const std::string cached = "Cache\\Avatars\\" + player.name + ".jpg";
-        std::error_code error;
-        if (std::filesystem::is_regular_file(GetUserPath(cached), error))
-            path = cached;
+        if (std::filesystem::is_regular_file(GetUserPath(cached), failed))
+            return cached;
     } else if (!player.name.empty()) {
         WriteLog("WARNING: player name [%s] names no avatar file; the loading picture is shown\n",
                  player.name.c_str());
     }
-    player.avatar = ImageCache::GetImage(path);
+    return kLoadingAvatar;
+}
+
+AnimSurface* GameController::GetPlayerAvatar(PlayerRecord& player)
+{
+    if (player.avatar)
+        return player.avatar;
+    player.avatar = ImageCache::GetImage(PlayerAvatarPath(player));
     if (player.avatar)
         player.avatar->SetHotspot(player.avatar->frameWidth / 2, player.avatar->frameHeight / 2);
     return player.avatar;
@@ -292,4 +300,12 @@ void ClearReadyFlags()
 void ReleasePlayerAvatars()
 {
     ForEachPlayer([](PlayerRecord& player) { ReleaseAvatar(player); });
+}
+
+std::string ReceivedAvatarPath(const std::array<uint8_t, 16>& profileId)
+{
+    std::string hex;
+    for (uint8_t b : profileId)
+        hex += StringPrintf("%02x", b);
+    return "Cache\\Avatars\\" + hex + ".jpg";
 }

@@ -153,9 +153,12 @@ public:
     // Makes the player the match admin, tells the message log and refreshes the HUD and
     // the multiplayer screens that are open.
     void SetAdmin(PlayerRecord& player);
-    // The avatar, loaded on first use from "Cache\Avatars\<name>.jpg" when that file exists,
-    // else "User\Avatars\loading.png"; hot spot at its centre. A name that could leave the
-    // folder gets the loading picture.
+    // Where the player's avatar comes from: the picture received from the player in the
+    // match (ReceivedAvatarPath) when it exists, else "Cache\Avatars\<name>.jpg" when that
+    // exists, else "User\Avatars\loading.png". A name that could leave the folder gets the
+    // loading picture.
+    std::string PlayerAvatarPath(const PlayerRecord& player) const;
+    // The avatar, loaded on first use from PlayerAvatarPath; hot spot at its centre.
     AnimSurface* GetPlayerAvatar(PlayerRecord& player);
 
     // Plays a sound for an event at a world point: at the listener inside the visible
@@ -226,6 +229,9 @@ int32_t CountTeamsWithPlayers();
 int32_t GetNthTeamWithPlayers(int8_t n);
 void ClearReadyFlags();
 void ReleasePlayerAvatars();
+// "Cache\Avatars\<profile id as 32 lowercase hex digits>.jpg": where a player's avatar
+// received in a match is kept.
+std::string ReceivedAvatarPath(const std::array<uint8_t, 16>& profileId);
 
 // ---- Groups and statistics (ControllerGroups.cpp) -------------------------------------------
 // Spends one use of the action for the flimb's group (a budget between 1 and 198 goes

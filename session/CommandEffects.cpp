@@ -361,9 +361,8 @@ void NewPlayer(const uint8_t* r)
             if (GameClient* client = CurrentClient()) {
                 client->SendUsername();
                 client->SendProfileId();
-                const ConsoleParam* avatar = ConsoleParam::Find("avatar");
-                if (LevelKind() == 1 && avatar)
-                    client->SendAvatar("User\\AvatarsData\\" + avatar->GetString() + ".flevel");
+                if (LevelKind() == 1)
+                    client->SendAvatar(CurrentProfile().AvatarDataPath());
             }
         }
         break;
@@ -664,14 +663,17 @@ void StoreAvatar(const FileAssembly& file)
 {
     const PlayerRecord* owner = FindPlayer(static_cast<int>(file.Owner()));
     const std::array<uint8_t, 16> none{};
-    const std::array<uint8_t, 16> id = owner ? owner->profileId : none;
-    std::string hex;
-    for (uint8_t b : id)
-        hex += StringPrintf("%02x", b);
-    const std::string path = "Cache\\Avatars\\" + hex + ".jpg";
+    const std::string path = ReceivedAvatarPath(owner ? owner->profileId : none);
     const std::string host = HostPathForWrite(path);
-    if (host.empty() || !SaveBytesAtomically(host, file.Data().data(), file.Data().size()))
+    if (host.empty() || !SaveBytesAtomically(host, file.Data().data(), file.Data().size())) {
         WriteLog("Could not store the avatar %s\n", path.c_str());
+        return;
+    }
+    // The new file is found by name from now on; a list drawn before the picture came
+    // shows the loading picture until it reloads.
+    if (fileManager)
+        fileManager->IndexNames(nullptr, 0, path.c_str());
+    ReleasePlayerAvatars();
 }
 
 void FileData(const uint8_t* r)

@@ -5,7 +5,8 @@
 // Both load the level; the joiner's browser goes when its session has started. Controls are
 // found by name. The LAN announcements use 127.0.0.1 and a port of this test; the internet
 // listing comes from a local HTTP server and the join by listing id goes through a test
-// world server, with ICE on the loopback address.
+// world server, with ICE on the loopback address. The joiner's saved avatar travels to the
+// host, whose player list shows it.
 #include "../support/ChildProcess.h"
 #include "../support/FakeWorldServer.h"
 #include "../support/LocalHttpServer.h"
@@ -28,6 +29,7 @@
 #include "multiplayer/ServerBrowser.h"
 #include "net/BackgroundWorkers.h"
 #include "net/NetSettings.h"
+#include "platform/image/ImageCodec.h"
 #include "session/GameClient.h"
 #include "session/GameServer.h"
 #include "session/GameSessions.h"
@@ -97,10 +99,13 @@ public:
         SetProgramFolder(savedFolder_);
     }
 
+    ScopedGameFiles& Files() { return files_; }
+
 private:
     std::string savedFolder_;
     MatchScope scope_;
-    ScopedGameFiles files_; // the game folder's levels, which the level chooser lists
+    // The game folder's levels, which the level chooser lists, and the avatars received.
+    ScopedGameFiles files_{true, {"Cache\\Avatars"}};
     StatsBaseScope stats_;
     bool savedSource_ = true;
 };
@@ -132,6 +137,29 @@ FlimbsGameHost* HostFromTheServerMenu(const std::function<void()>& frame)
     return host;
 }
 
+// The joiner's saved avatar: the same picture in both processes.
+std::string JourneyAvatar()
+{
+    std::vector<uint32_t> face(32 * 32, 0xFFCC6633u);
+    std::vector<uint8_t> jpeg;
+    EXPECT_TRUE(platform::image::EncodeJpeg(face.data(), 32, 32, 32 * 4, 95, jpeg));
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// True once the host holds the other player's avatar, received from it, and its list takes
+// the picture from there (this process has no device to draw it).
+bool JoinersAvatarShown()
+{
+    for (const auto& player : Controller().players) {
+        if (!player || player.get() == Controller().localPlayer)
+            continue;
+        const std::string received = ReceivedAvatarPath(player->profileId);
+        return Controller().PlayerAvatarPath(*player) == received &&
+               ReadTextFile(GetUserPath(received)) == JourneyAvatar();
+    }
+    return false;
+}
+
 // Runs the joiner until both players have loaded, then lets it go; checks its report.
 void JoinAndCheck(FlimbsGameHost& host, const std::function<void()>& frame,
                   std::map<std::string, std::string> env)
@@ -141,6 +169,7 @@ void JoinAndCheck(FlimbsGameHost& host, const std::function<void()>& frame,
     ChildProcess joiner("MultiplayerJourneyPeer.JoinFromTheBrowser", env);
     ASSERT_TRUE(joiner.Started());
     const bool joined = LoopUntil([] { return AllPlayersLoaded(2); }, frame, 60000);
+    const bool avatarShown = joined && LoopUntil(JoinersAvatarShown, frame, 20000);
     if (host.Client())
         host.Client()->SendChatLine(kJourneyDone);
     EXPECT_TRUE(LoopUntil([&] { return joiner.Poll(); }, frame, 30000));
@@ -150,6 +179,7 @@ void JoinAndCheck(FlimbsGameHost& host, const std::function<void()>& frame,
     EXPECT_NE(report.find("BROWSER CLOSED 1"), std::string::npos) << report.substr(0, 4000);
     EXPECT_NE(report.find("LOADED 1"), std::string::npos) << report.substr(0, 4000);
     EXPECT_EQ(joiner.ExitCode(), 0) << report.substr(0, 4000);
+    EXPECT_TRUE(avatarShown) << "the joiner's avatar, not the loading picture";
 }
 
 class MultiplayerJourney : public ::testing::Test {
@@ -232,6 +262,9 @@ TEST(MultiplayerJourneyPeer, JoinFromTheBrowser)
         GetNetSettings().worldServerPort = std::atoi(worldPort);
     }
     JourneyScope scope(internet ? statsUrl : "");
+    // The player's saved avatar, which the match sends to the host.
+    scope.Files().AddFile("User\\Avatars\\avatar-05.jpg", JourneyAvatar());
+    ConsoleParam::Find("avatar")->SetString("avatar-05.jpg");
 
     ASSERT_TRUE(OpenMainMenu());
     ASSERT_TRUE(PressControl("Tournaments"));

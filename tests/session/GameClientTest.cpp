@@ -8,7 +8,13 @@
 #include "app/GameClock.h"
 #include "app/FileManager.h"
 #include "app/MemoryFileManager.h"
+#include "app/StandardFileManager.h"
+#include "app/UserFolders.h"
 #include "game/GameController.h"
+#include "media/DXManager.h"
+#include "media/ImageCache.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/window/MainWindow.h"
 #include "session/ClientCommandState.h"
 #include "session/FileTransfer.h"
 #include "session/GameClient.h"
@@ -24,6 +30,9 @@
 #include "world/TrapRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -375,6 +384,7 @@ public:
         loaded_.name = name;
         return code;
     }
+    void SetLoadedKind(int kind) { loaded_.kind = kind; }
     int code = kNrLoadLevelOk;
     std::vector<std::string> loaded;
 };
@@ -582,6 +592,93 @@ TEST_F(GameClientTest, OnlyTheAdminSendsActionSelect)
     EXPECT_EQ(r[8], 2);
     EXPECT_EQ(r[9], 0);
     EXPECT_EQ(GetU32(r.data(), 12), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A small JPEG as the avatar snapshot.
+std::vector<uint8_t> AvatarJpeg()
+{
+    std::vector<uint32_t> argb(16 * 16, 0xFF3366CCu);
+    std::vector<uint8_t> jpeg;
+    EXPECT_TRUE(platform::image::EncodeJpeg(argb.data(), 16, 16, 16 * 4, 95, jpeg));
+    return jpeg;
+}
+
+// The joining player's saved avatar: its own client sends the snapshot named by the "avatar"
+// variable when the server announces it; the host's client keeps the relayed picture under
+// the owner's profile id and the player list shows it from then on.
+TEST_F(GameClientTest, AJoiningPlayersAvatarTravelsToTheHostsPlayerList)
+{
+    platform::MainWindow window;
+    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 64, 48}));
+    DXManager::Init(&window, 64, 48);
+    const std::vector<uint8_t> jpeg = AvatarJpeg();
+    FileManager files;
+    auto memory = std::make_unique<MemoryFileManager>();
+    memory->AddFile("User\\Avatars\\avatar-03.jpg", jpeg.data(), jpeg.size());
+    std::vector<uint8_t> loadingPng;
+    const std::vector<uint32_t> green(4, 0xFF00FF00u);
+    ASSERT_TRUE(platform::image::EncodePng(green.data(), 2, 2, 8, true, loadingPng));
+    memory->AddFile("User\\Avatars\\loading.png", loadingPng.data(), loadingPng.size());
+    files.AddMember(std::move(memory));
+    auto disk = std::make_unique<StandardFileManager>();
+    disk->AddRootFolder("Cache\\Avatars");
+    files.AddMember(std::move(disk));
+    files.IndexNames(nullptr, 0, nullptr);
+    fileManager = &files;
+    StubGame game;
+    game.SetLoadedKind(1);
+    SetSessionGame(&game);
+    ConsoleParam* avatar = ConsoleParam::Find("avatar");
+    const std::string before = avatar->GetString();
+    avatar->SetString("avatar-03.jpg");
+
+    // The joiner: its NEWPLAYER sends the saved snapshot, in chunks that add up to it.
+    stream.Queue(MakePlayerId(3, 0));
+    stream.Queue(MakeNewPlayer(3, 1, 2, "", 1, 0));
+    Frame();
+    EXPECT_FALSE(log.Contains("Failed to send file")) << log.Copy();
+    std::string sentBytes;
+    for (const RecordBytes& chunk : Sent(kCmdFileData)) {
+        EXPECT_EQ(GetText(chunk.data(), netfield::kFileName, netfield::kFileNameBytes), "User\\Avatars\\avatar-03.jpg");
+        sentBytes.append(reinterpret_cast<const char*>(chunk.data()) + netfield::kFileData, GetU32(chunk.data(), 1292));
+    }
+    EXPECT_EQ(sentBytes, std::string(jpeg.begin(), jpeg.end()));
+
+    // The host's client: the player, its profile id, then the server's relay of its picture.
+    const std::array<uint8_t, 16> id = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                                        0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
+    stream.Queue(MakeNewPlayer(1, 1, 0, "Bob", 1, 0));
+    stream.Queue(MakeProfileId(id, 1));
+    Frame();
+    PlayerRecord* bob = Controller().FindPlayer(1);
+    ASSERT_NE(bob, nullptr);
+    AnimSurface* shown = Controller().GetPlayerAvatar(*bob);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STRCASEEQ(shown->GetName(), "User\\Avatars\\loading.png") << "nothing came yet";
+    for (const NetRecord& chunk : MakeFileChunks("1", jpeg.data(), jpeg.size(), kFileKindAvatar, 1))
+        stream.Queue(chunk);
+    Frame();
+    const std::string stored = "Cache\\Avatars\\102132435465768798a9bacbdcedfe0f.jpg";
+    EXPECT_EQ(ReceivedAvatarPath(id), stored);
+    std::ifstream in(GetUserPath(stored), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(jpeg.begin(), jpeg.end()));
+    shown = Controller().GetPlayerAvatar(*bob);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STRCASEEQ(shown->GetName(), stored.c_str()) << "the list shows the received avatar";
+    EXPECT_EQ(shown->imageWidth, 16);
+
+    avatar->SetString(before);
+    Controller().ClearPlayers();
+    SetSessionGame(nullptr);
+    fileManager = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(GetUserPath(stored), ignored);
+    ImageCache::Clear();
+    DXManager::Shutdown();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-ScopedGameFiles::ScopedGameFiles(bool withGameFolder)
+ScopedGameFiles::ScopedGameFiles(bool withGameFolder) : ScopedGameFiles(withGameFolder, {}) {}
+
+ScopedGameFiles::ScopedGameFiles(bool withGameFolder, const std::vector<std::string>& userFolders)
     : manager_(std::make_unique<FileManager>()), previous_(fileManager)
 {
     auto memory = std::make_unique<MemoryFileManager>();
@@ -13,6 +15,13 @@ ScopedGameFiles::ScopedGameFiles(bool withGameFolder)
     if (withGameFolder)
         manager_->AddMember(std::make_unique<StandardFileManager>(
             std::vector<StandardFileManager::Root>{{"", std::string(FLIMBS_GAME_DIR)}}));
+    if (!userFolders.empty()) {
+        auto user = std::make_unique<StandardFileManager>();
+        for (const std::string& folder : userFolders)
+            user->AddRootFolder(folder);
+        manager_->AddMember(std::move(user));
+    }
+    // Names not indexed (files stored later) go to the last member: the memory files.
     manager_->AddMember(std::move(memory));
     manager_->IndexNames(nullptr, 0, nullptr);
     fileManager = manager_.get();
@@ -36,3 +45,4 @@ void ScopedGameFiles::AddFile(const std::string& name, const std::string& bytes)
     memory_->AddFile(name, bytes.data(), bytes.size());
     manager_->IndexNames(nullptr, 0, nullptr);
 }
+

@@ -13,6 +13,9 @@
 class ScopedGameFiles {
 public:
     explicit ScopedGameFiles(bool withGameFolder = true);
+    // With the files of these game folders of the user folder too (e.g. "Cache\\Avatars"),
+    // before the memory files, as the game orders them.
+    ScopedGameFiles(bool withGameFolder, const std::vector<std::string>& userFolders);
     ~ScopedGameFiles();
     ScopedGameFiles(const ScopedGameFiles&) = delete;
     ScopedGameFiles& operator=(const ScopedGameFiles&) = delete;

@@ -49,13 +49,29 @@ std::string ReasonPhrase(int status)
     }
 }
 
-// Every part of a multipart/form-data body, by the name in its Content-Disposition.
-std::map<std::string, std::string> FindFormFields(const std::string& contentType, const std::string& body)
+// A quoted parameter of a part's headers ("name", "filename"); empty when absent.
+std::string PartParameter(const std::string& headers, const std::string& parameter)
 {
-    std::map<std::string, std::string> fields;
+    const std::string lower = Lower(headers);
+    const std::string key = parameter + "=\"";
+    for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
+        // "name=" inside "filename=" is not the name.
+        if (at > 0 && std::isalpha(static_cast<unsigned char>(lower[at - 1])))
+            continue;
+        const size_t start = at + key.size();
+        const size_t end = headers.find('"', start);
+        return end == std::string::npos ? std::string() : headers.substr(start, end - start);
+    }
+    return {};
+}
+
+// Every part of a multipart/form-data body, in order.
+std::vector<HttpFormPart> FindFormParts(const std::string& contentType, const std::string& body)
+{
+    std::vector<HttpFormPart> parts;
     const size_t key = Lower(contentType).find("boundary=");
     if (key == std::string::npos)
-        return fields;
+        return parts;
     std::string boundary = contentType.substr(key + 9);
     if (!boundary.empty() && boundary.front() == '"')
         boundary = boundary.substr(1, boundary.find('"', 1) - 1);
@@ -74,20 +90,25 @@ std::map<std::string, std::string> FindFormFields(const std::string& contentType
         if (next == std::string::npos)
             break;
         const std::string partHeaders = body.substr(start, headersEnd - start);
-        const size_t name = Lower(partHeaders).find("name=\"");
-        if (name != std::string::npos) {
-            const size_t nameEnd = partHeaders.find('"', name + 6);
-            fields[partHeaders.substr(name + 6, nameEnd - name - 6)] = body.substr(headersEnd + 4, next - headersEnd - 4);
-        }
+        parts.push_back({PartParameter(partHeaders, "name"), PartParameter(partHeaders, "filename"),
+                         body.substr(headersEnd + 4, next - headersEnd - 4)});
         at = next + 2;
     }
+    return parts;
+}
+
+// The parts by name (a later part of the same name wins).
+std::map<std::string, std::string> FormFieldsByName(const std::vector<HttpFormPart>& parts)
+{
+    std::map<std::string, std::string> fields;
+    for (const HttpFormPart& part : parts)
+        fields[part.name] = part.contents;
     return fields;
 }
 
 // The part named "data" of a multipart/form-data body.
-bool FindFormData(const std::string& contentType, const std::string& body, std::string& data)
+bool FindFormData(const std::map<std::string, std::string>& fields, std::string& data)
 {
-    const std::map<std::string, std::string> fields = FindFormFields(contentType, body);
     const auto part = fields.find("data");
     if (part == fields.end())
         return false;
@@ -314,8 +335,9 @@ void LocalHttpServer::Serve(int fd)
     }
 
     if (complete) {
-        request.hasFormData = FindFormData(HeaderValue(headers, "content-type"), request.body, request.formData);
-        request.formFields = FindFormFields(HeaderValue(headers, "content-type"), request.body);
+        request.formParts = FindFormParts(HeaderValue(headers, "content-type"), request.body);
+        request.formFields = FormFieldsByName(request.formParts);
+        request.hasFormData = FindFormData(request.formFields, request.formData);
         HttpReplyPlan plan;
         bool planned = false;
         {

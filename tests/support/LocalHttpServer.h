@@ -1,6 +1,6 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of web clients. It records
-// every request (method, path, body and the multipart form field "data") and answers each
+// every request (method, path, body and the parts of a multipart form) and answers each
 // path as the test planned: a status, a body (padded to a size), a delay, a redirect, or no
 // answer at all until the server stops. Each connection is served on a thread of its own and
 // closed after one answer. Paths without a plan get 404.
@@ -12,6 +12,13 @@
 #include <thread>
 #include <vector>
 
+// One part of a multipart/form-data body.
+struct HttpFormPart {
+    std::string name;
+    std::string fileName; // the filename of its Content-Disposition (a file part)
+    std::string contents;
+};
+
 struct HttpRequestRecord {
     std::string method;
     std::string path;
@@ -19,6 +26,7 @@ struct HttpRequestRecord {
     bool hasFormData = false;
     std::string formData;  // the multipart part named "data"
     std::map<std::string, std::string> formFields; // every multipart part, by name
+    std::vector<HttpFormPart> formParts;           // every multipart part, in order
 };
 
 struct HttpReplyPlan {

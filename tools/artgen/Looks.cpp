@@ -166,6 +166,7 @@ bool DrawFrame(cairo_t* cr, const ImageSpec& spec, int frame)
         AddScenicTrapLooks(table);
         AddPlanetLooks(table);
         AddGroupLooks(table);
+        AddAvatarLooks(table);
         return table;
     }();
     const auto look = looks.find(spec.look);

@@ -50,6 +50,7 @@ void AddDeviceTrapLooks(LookTable& table);
 void AddScenicTrapLooks(LookTable& table);
 void AddPlanetLooks(LookTable& table);
 void AddGroupLooks(LookTable& table);
+void AddAvatarLooks(LookTable& table);
 
 // Draws frame `frame` into the frame-sized area at the origin (already clipped). False for
 // an unknown look or a part the look does not have.
