@@ -147,7 +147,7 @@ AvatarEditor::AvatarEditor()
     for (int layer = 0; layer < kAvatarLayerCount; ++layer)
         layers_.SetImage(layer, std::string("Graphics\\Avatar\\") + kStartParts[layer]);
     ResetLayers();
-    uploadHook = [](AvatarEditor&) { WriteLog("Avatar upload unavailable\n"); };
+    uploadHook = UploadAvatar;
     BuildLayout();
     SelectCategory(kStartCategory);
     GlobalWebStats().ValidateAccount(ConsoleText("username"), ConsoleText("password"));
@@ -403,8 +403,15 @@ void AvatarEditor::SaveAndApply()
 
 void AvatarEditor::Publish()
 {
-    if (SaveAvatar() && uploadHook)
-        uploadHook(*this);
+    AvatarUploadRequest request = AvatarUploadFromSettings(path_.empty() ? kNewAvatarPath : path_);
+    request.saveAvatar = [this](std::string& snapshotPath) {
+        if (!SaveAvatar())
+            return false;
+        snapshotPath = AvatarSnapshotPath(path_);
+        return true;
+    };
+    if (uploadHook)
+        uploadHook(request);
 }
 
 void AvatarEditor::Draw()

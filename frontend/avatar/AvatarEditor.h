@@ -5,6 +5,7 @@
 // for all movable layers at once, Control for steps of ten) and "Save and Apply",
 // "Publish", "Back", "Reset".
 #include "frontend/avatar/AvatarLayers.h"
+#include "frontend/avatar/AvatarUpload.h"
 #include "gui/CheckBox.h"
 #include "gui/FlimbsWindow3.h"
 
@@ -91,10 +92,9 @@ public:
     Primitive* PreviewBox() const { return previewBox_; }
     AvatarTab* Tab(int category) const;
 
-    // The upload behind "Publish", run after a successful save; by default it only logs
-    // "Avatar upload unavailable".
-    // Seam: the avatar upload sets this when the editor is built.
-    std::function<void(AvatarEditor&)> uploadHook;
+    // The upload behind "Publish" (the site upload unless replaced); the request it gets
+    // saves the avatar once the account is known to be valid.
+    std::function<AvatarUploadStatus(const AvatarUploadRequest&)> uploadHook;
 
 private:
     void BuildLayout();

@@ -6,6 +6,7 @@
 #include "app/Md5.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
+#include "frontend/avatar/AvatarSave.h"
 #include "gui/MessageBox.h"
 #include "net/FormPost.h"
 #include "net/PackageUpload.h"
@@ -32,15 +33,6 @@ AvatarUploadStatus Shown(const char* title, const char* text)
 
 } // namespace
 
-std::string AvatarSnapshotPath(const std::string& avatarDataPath)
-{
-    std::string path = avatarDataPath;
-    const size_t extension = path.rfind(".flevel");
-    if (extension != std::string::npos)
-        path = path.substr(0, extension) + ".jpg";
-    return ReplaceAll(path, "AvatarsData\\", "Avatars\\");
-}
-
 std::string AvatarUploadDigest(const std::string& userName)
 {
     return Md5String(Md5String(userName) + kExtraSalt);
@@ -60,11 +52,12 @@ AvatarUploadStatus UploadAvatar(const AvatarUploadRequest& request)
 {
     if (request.userName.empty() || !GlobalWebStats().IsAccountValid(request.userName, request.passwordDigest))
         return Shown("Error", "You must first enter a valid username and password in the options menu.");
-    if (request.saveAvatar && !request.saveAvatar())
+    std::string snapshotPath = request.snapshotPath;
+    if (request.saveAvatar && !request.saveAvatar(snapshotPath))
         return {};
-    const std::string host = GetUserPath(request.snapshotPath);
+    const std::string host = GetUserPath(snapshotPath);
     std::error_code error;
-    if (request.snapshotPath.empty() || !std::filesystem::is_regular_file(host, error))
+    if (snapshotPath.empty() || !std::filesystem::is_regular_file(host, error))
         return Shown("Error", "You must first create the avatar.");
     if (request.siteUrl.empty()) {
         WriteLog("Avatar upload: no site address was built in; nothing is sent\n");
@@ -83,6 +76,6 @@ AvatarUploadStatus UploadAvatar(const AvatarUploadRequest& request)
     std::string answer;
     if (!PostForm(answer, request.siteUrl + "/package/upload3", fields, options))
         return Shown("Failed", "Error uploading avatar.");
-    WriteLog("Avatar upload: sent %s\n", request.snapshotPath.c_str());
+    WriteLog("Avatar upload: sent %s\n", snapshotPath.c_str());
     return Shown("Success", "Avatar uploaded!");
 }

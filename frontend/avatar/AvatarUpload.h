@@ -13,9 +13,10 @@ struct AvatarUploadRequest {
     std::string passwordDigest; // as stored, sent unchanged
     // Game path of the snapshot ("User\Avatars\<name>.jpg").
     std::string snapshotPath;
-    // Runs once the account is known to be valid, before anything is sent; false stops
-    // the upload (the save reported its own failure).
-    std::function<bool()> saveAvatar;
+    // Runs once the account is known to be valid, before anything is sent: saves the avatar
+    // and may name the snapshot it wrote (a new avatar learns its number only then); false
+    // stops the upload (the save reported its own failure).
+    std::function<bool(std::string& snapshotPath)> saveAvatar;
     long timeoutSeconds = 20; // the whole transfer
 };
 
@@ -26,8 +27,6 @@ struct AvatarUploadStatus {
     std::string text;
 };
 
-// The snapshot of an avatar file: "User\AvatarsData\x.flevel" -> "User\Avatars\x.jpg".
-std::string AvatarSnapshotPath(const std::string& avatarDataPath);
 // The "extra" field for a user name.
 std::string AvatarUploadDigest(const std::string& userName);
 

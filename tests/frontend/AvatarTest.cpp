@@ -320,7 +320,11 @@ TEST_F(AvatarSave, FailedWriteShowsErrorAndKeepsFilesAndVariable)
         EXPECT_FALSE(std::filesystem::exists(GetUserPath("User\\AvatarsData\\avatar-02.flevel")));
         // "Publish" stops at the failed save.
         bool uploaded = false;
-        editor.uploadHook = [&](AvatarEditor&) { uploaded = true; };
+        editor.uploadHook = [&](const AvatarUploadRequest& request) {
+            std::string snapshot;
+            uploaded = request.saveAvatar(snapshot);
+            return AvatarUploadStatus{};
+        };
         c.breakIt();
         editor.Publish();
         InjectAtomicSaveFailures(0);

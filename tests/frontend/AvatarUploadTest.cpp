@@ -6,6 +6,7 @@
 #include "../support/LocalHttpServer.h"
 #include "../support/LogCapture.h"
 
+#include "frontend/avatar/AvatarSave.h"
 #include "frontend/avatar/AvatarUpload.h"
 #include "net/WebStats.h"
 #include "net/flimbs.pb.h"
@@ -48,7 +49,7 @@ protected:
         request.userName = user;
         request.passwordDigest = kDigest;
         request.snapshotPath = kSnapshot;
-        request.saveAvatar = [this] {
+        request.saveAvatar = [this](std::string&) {
             ++saves;
             return true;
         };
@@ -147,7 +148,7 @@ TEST_F(AvatarUpload, NothingIsSentWithoutASnapshotASiteOrASave)
     server.SetReply("/package/upload3", HttpAnswer(200));
 
     AvatarUploadRequest request = Request("pilot");
-    request.saveAvatar = [] { return false; };
+    request.saveAvatar = [](std::string&) { return false; };
     EXPECT_TRUE(UploadAvatar(request).title.empty()) << "a failed save stops the upload quietly";
 
     request = Request("pilot");
