@@ -46,13 +46,24 @@ PrimContainer* EditorView()
     return editor.IsOpen() ? dynamic_cast<PrimContainer*>(editor.FindChild("MOUSEPORT")) : nullptr;
 }
 
-void ShowEditorHud(bool shown)
+void ShowEditorHud(MapEditor& editor, bool shown)
 {
-    if (Primitive* hud = Editor().FindChild(LevelEditorHUD::kName))
+    if (Primitive* hud = editor.FindChild(LevelEditorHUD::kName))
         hud->visible = shown ? 1 : 0;
 }
 
 } // namespace
+
+bool TakeDownEditorPlanetReference(MapEditor& editor)
+{
+    auto* view = dynamic_cast<PrimContainer*>(editor.FindChild("MOUSEPORT"));
+    Primitive* shown = view ? view->FindChild(kPlanetReferenceName) : nullptr;
+    if (!shown)
+        return false;
+    view->RemoveChild(shown, true);
+    ShowEditorHud(editor, true);
+    return true;
+}
 
 PrimContainer* FindEditorPlanetReference()
 {
@@ -65,11 +76,8 @@ bool ToggleEditorPlanetReference(const PlanetPlace& place)
     PrimContainer* view = EditorView();
     if (!view)
         return false;
-    if (PrimContainer* shown = FindEditorPlanetReference()) {
-        view->RemoveChild(shown, true);
-        ShowEditorHud(true);
+    if (TakeDownEditorPlanetReference(Editor()))
         return true;
-    }
     PlanetPlace at = place;
     at.planet = std::clamp(at.planet, 0, 1);
     auto panel = std::make_unique<PrimContainer>();
@@ -89,7 +97,7 @@ bool ToggleEditorPlanetReference(const PlanetPlace& place)
         scene->AdoptMesh(std::move(marker));
     panel->AddChild(scene.release());
     view->AddChild(panel.release());
-    ShowEditorHud(false);
+    ShowEditorHud(Editor(), false);
     WriteLog("Planet preview: planet %d, longitude %d, latitude %d, elevation %d\n", at.planet, at.longitude,
              at.latitude, at.elevation);
     return true;

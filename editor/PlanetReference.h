@@ -5,12 +5,15 @@
 // while it is up; showing it again takes it down and brings the display back.
 #include "game/GameHooks.h"
 
+class MapEditor;
 class PrimContainer;
 
 inline constexpr const char* kPlanetReferenceName = "PLANET_REFERENCE";
 
 // Shows the preview, or takes it down when it is up; false without the editor's view.
 bool ToggleEditorPlanetReference(const PlanetPlace& place);
+// Takes the preview down and shows the HUD again (the editor closing); false when none is up.
+bool TakeDownEditorPlanetReference(MapEditor& editor);
 // The preview over the editor's view; null when it is not shown.
 PrimContainer* FindEditorPlanetReference();
 // Installs the toggle as the simulation's planet-preview hook.
