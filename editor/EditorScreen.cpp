@@ -7,6 +7,7 @@
 #include "editor/EditorOptionsFile.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorWindows.h"
+#include "editor/PlanetReference.h"
 #include "game/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
 #include "game/EditorViewPort.h"
@@ -185,6 +186,7 @@ void EditorScreen::Opened(MapEditor& editor)
 void EditorScreen::Closing(MapEditor& editor)
 {
     SaveEditorOptions(options);
+    TakeDownEditorPlanetReference(editor);
     grid.Release();
     ReleaseOverlays();
     flimbFrameTimes_.clear();

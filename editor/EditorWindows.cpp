@@ -17,6 +17,7 @@
 #include "game/LevelLoader.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsLayoutEngine.h"
+#include "gui/FlimbsListBox.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/ListBox.h"
 #include "gui/MessageBox.h"
@@ -210,6 +211,7 @@ bool ShowLevelEditorStartMenu()
     LevelChooser* chooser = owned.get();
     layout.AddControl(std::move(owned), LevelChooser::kName);
     chooser->SelectLevel(std::string(), false);
+    WriteLog("Level editor: the start menu lists %d levels\n", chooser->List()->GetCount());
     layout.NewRow();
     if (TextButton* erase = layout.AddButton(TranslateText("Delete"), "delete_level", -1)) {
         layout.SetTip(erase, TranslateText("Delete the selected level"));

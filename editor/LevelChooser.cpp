@@ -176,6 +176,14 @@ LevelChooser::LevelChooser(const LevelChooserConfig& config) : config_(config)
 
 LevelChooser::~LevelChooser()
 {
+    // The controls go with the base class, after the chooser's members: a focused search box
+    // commits as it loses its focus then, and none of them may call back into the chooser.
+    if (search_)
+        search_->onChange = nullptr;
+    for (const auto& [key, combo] : filters_)
+        combo->onChange = nullptr;
+    list_->onSelectionChanged = nullptr;
+    list_->onDoubleClick = nullptr;
     if (previewThread_.joinable())
         previewThread_.join();
 }

@@ -4,6 +4,7 @@
 #include "editor/EditorPickingWindow.h"
 #include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
+#include "editor/PlanetReference.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/PendingScreens.h"
 #include "frontend/planet/CoordinatePicker.h"
@@ -83,6 +84,7 @@ void InstallScreenHooks()
     InstallEditorScreen();
     InstallEditorFileChooser();
     InstallEditorPickingWindow();
+    InstallEditorPlanetReference();
     CurrentGameHooks().openLevelInEditor = [](const std::string& levelName) { return EditLevel(levelName); };
     CurrentGameHooks().openCoordinatePicker = [](const PlanetPlace& start, std::function<void(const PlanetPlace&)> onOk) {
         OpenCoordinatePickerFor(start, std::move(onOk));

@@ -353,6 +353,16 @@ bool OpenCoordinatePicker(const PlanetPlace& start, std::function<void(const Pla
     return true;
 }
 
+bool TogglePlanetReference(const PlanetPlace& place)
+{
+    const auto& hook = CurrentGameHooks().togglePlanetReference;
+    if (!hook || !hook(place)) {
+        WriteLog("Cannot show the planet preview: no level editor view\n");
+        return false;
+    }
+    return true;
+}
+
 void ConvertEditorSelection()
 {
     const auto& hook = CurrentGameHooks().convertSelection;

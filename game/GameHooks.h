@@ -209,6 +209,9 @@ struct GameHooks {
     // pressed (the front end fills it).
     std::function<void(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk)>
         openCoordinatePicker;
+    // The planet preview over the editor's view, with a marker at the place: shown, or
+    // hidden again when it is up; false when there is no editor view to show it in.
+    std::function<bool(const PlanetPlace& place)> togglePlanetReference;
 
     // The multiplayer screens (the lobby and the end-of-match screen; not built yet: empty).
     std::function<void()> refreshAdminScreens;
@@ -273,6 +276,9 @@ void ConvertEditorSelection();
 // The hooks above; without one a log line and false (nothing opened).
 bool OpenLevelInEditor(const std::string& levelName);
 bool OpenCoordinatePicker(const PlanetPlace& start, std::function<void(const PlanetPlace& picked)> onOk);
+// Shows the planet preview at the place over the editor's view, or hides it when it is
+// shown; without the hook (or the editor's view) a log line and false.
+bool TogglePlanetReference(const PlanetPlace& place);
 // The small picking window of a SelectionWindowSpec while the designer selects in the map: its button
 // hands the editor's selection, in selection order, to the handler and closes the window.
 // Without the editor screen a log line, and false.

@@ -9,15 +9,18 @@
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/LayoutPanel.h"
 #include "gui/MessageBox.h"
+#include "gui/TextButtons.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
+#include "traps/PanelEditing.h"
 #include "traps_flow/FlimbMasterTrap.h"
 #include "traps_flow/LevelTrap.h"
 #include "world/ViewServices.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -84,6 +87,49 @@ void DrawLinkLine(const Trap& from, uint32_t targetId, uint32_t colour)
     WorldToScreen(fromX, fromY);
     WorldToScreen(toX, toY);
     Draw2D::DrawLine(fromX, fromY, toX, toY, colour);
+}
+
+// The place on the globe the FlimbMaster panel's boxes hold (0 for a box that is missing).
+PlanetPlace PanelPlace(const LayoutPanel& panel)
+{
+    const auto number = [&panel](const char* key) {
+        Primitive* box = panel.Find(key);
+        return box ? std::atoi(box->GetText().c_str()) : 0;
+    };
+    Primitive* planet = panel.Find("planet_id");
+    return PlanetPlace{planet ? planet->GetIntValue() : 0, number("longitude"), number("latitude"),
+                       number("elevation")};
+}
+
+// The FlimbMaster's picture field of a panel key; null for another key.
+std::string* PictureField(FlimbMasterTrap& master, const std::string& key)
+{
+    for (const auto& [name, field] : {std::pair<const char*, std::string*>{"image_win_large", &master.image_win_large},
+                                      {"image_win_small", &master.image_win_small},
+                                      {"image_lose_small", &master.image_lose_small},
+                                      {"image_lose_large", &master.image_lose_large},
+                                      {"hud_shield_image", &master.hud_shield_image}})
+        if (key == name)
+            return field;
+    return nullptr;
+}
+
+// A picture row's button: the editor's image chooser over the FlimbMaster folder; the chosen
+// file becomes the edited master's picture and its box's text.
+void PickMasterPicture(const std::string& key, const std::string& title)
+{
+    OpenEditorFileChooser(ChooserKind::Image, title, FlimbMasterTrap::kFolder, [key](const ChosenFile& chosen) {
+        auto* master = dynamic_cast<FlimbMasterTrap*>(Trap::EditedTrap());
+        std::string* field = master ? PictureField(*master, key) : nullptr;
+        if (!field || chosen.filename.empty())
+            return;
+        *field = chosen.filename;
+        if (LayoutPanel* open = OpenPanelOfTrap(*master))
+            if (Primitive* box = open->Find(key)) {
+                box->SetText(chosen.filename);
+                box->pressed = 1;
+            }
+    });
 }
 
 } // namespace
@@ -221,14 +267,7 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
         LayoutPanel* owner = LayoutPanel::Of(parent);
         if (!owner)
             return;
-        const auto number = [owner](const char* key) {
-            Primitive* control = owner->Find(key);
-            return control ? control->GetIntValue() : 0;
-        };
-        const PlanetPlace start{number("planet_id"), std::atoi(owner->Find("longitude")->GetText().c_str()),
-                                std::atoi(owner->Find("latitude")->GetText().c_str()),
-                                std::atoi(owner->Find("elevation")->GetText().c_str())};
-        OpenCoordinatePicker(start, [owner](const PlanetPlace& picked) {
+        OpenCoordinatePicker(PanelPlace(*owner), [owner](const PlanetPlace& picked) {
             if (Primitive* planet = owner->Find("planet_id"))
                 planet->SetIntValue(picked.planet);
             for (const auto& [key, value] : {std::pair{"longitude", picked.longitude},
@@ -238,9 +277,11 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
                     box->SetText(std::to_string(value));
         });
     });
-    // Seam: the planet preview in the editor's view waits for the editor's planet reference panel.
-    panel->AddButton(TranslateText("Show Planet"), "show_planet", [](Primitive*, Button*) {
-        Controller().messages.Add(TranslateText("The planet preview is not available yet."), -2);
+    // Shows the globe with a marker at the boxes' place over the editor's view; again, hides it.
+    panel->AddButton(TranslateText("Show Planet"), "show_planet", [](Primitive* parent, Button*) {
+        LayoutPanel* owner = LayoutPanel::Of(parent);
+        if (owner && !TogglePlanetReference(PanelPlace(*owner)))
+            Controller().messages.Add(TranslateText("The planet preview needs the level editor."), -2);
     });
     panel->AddButton(TranslateText("Set Icon"), "pick_image", [](Primitive*, Button*) {
         OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set FM worldmap icon"), FlimbMasterTrap::kFolder,
@@ -269,15 +310,21 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
         const char* caption;
         const char* key;
         const std::string& text;
-    } pictures[] = {{"", "image_win_large", image_win_large},
-                    {"", "image_win_small", image_win_small},
-                    {"", "image_lose_small", image_lose_small},
-                    {"", "image_lose_large", image_lose_large},
-                    {"Shield Image(s)", "hud_shield_image", hud_shield_image}};
-    // Seam: the image pickers over "Graphics\Traps\FlimbMaster\*.png" wait for the editor's
-    // image picker control; the file names are edited as text until then.
-    for (const auto& p : pictures)
-        AddNodeTextBox(*panel, *p.caption ? TranslateText(p.caption) : std::string(), p.key, p.text, std::string(), false);
+        const char* tip;
+    } pictures[] = {{"", "image_win_large", image_win_large, "Click to set huge win image"},
+                    {"", "image_win_small", image_win_small, "Click to set barely win image"},
+                    {"", "image_lose_small", image_lose_small, "Click to set barely loss image"},
+                    {"", "image_lose_large", image_lose_large, "Click to set huge loss image"},
+                    {"Shield Image(s)", "hud_shield_image", hud_shield_image, "Click to set shield image"}};
+    // Each picture: its file name in a box, and a button that picks it from the folder's images.
+    for (const auto& p : pictures) {
+        const std::string tip = TranslateText(p.tip);
+        AddNodeTextBox(*panel, *p.caption ? TranslateText(p.caption) : std::string(), p.key, p.text, tip, false);
+        const std::string key = p.key;
+        if (TextButton* pick = panel->AddButton(TranslateText("Set Image"), key + "_pick",
+                                                [key, tip](Primitive*, Button*) { PickMasterPicture(key, tip); }))
+            panel->Engine().SetTip(pick, tip);
+    }
     return panel;
 }
 

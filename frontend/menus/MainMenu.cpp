@@ -295,6 +295,7 @@ void PackageCreatorRowHandler(Primitive*, Button* button)
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
     FlimbsMenuTemplate::AddScreen(backdrop, creator);
     FlyInChildren(creator);
+    LogScreen(creator->name);
 }
 
 void PackageInstallerRowHandler(Primitive*, Button*)

@@ -156,6 +156,49 @@ TEST_F(ProfileTest, DamagedProfileUsesDefaultsAndIsKeptUntilThePlayerSaves)
     EXPECT_TRUE(profile.Load("Carol"));
 }
 
+// A FlimbMaster's flags and last level can be turned back: each write replaces the entry's
+// one element, in memory and in the saved file, also over a file that holds a stale copy.
+TEST_F(ProfileTest, FlimbMasterFlagsCanBeTurnedOffAgain)
+{
+    WriteText(ProfileFile("Dora"), "<flimbs-profile><flimbmasters><flimbmaster name=\"Old\">"
+                                   "<intro_viewed>1</intro_viewed><intro_viewed>1</intro_viewed>"
+                                   "</flimbmaster></flimbmasters></flimbs-profile>");
+    PlayerProfile& profile = CurrentProfile();
+    ASSERT_TRUE(profile.Load("Dora"));
+    const auto read = [&profile](const std::string& boss) {
+        FlimbMasterProgress progress;
+        EXPECT_TRUE(profile.GetFlimbMasterProgress(boss, progress)) << boss;
+        return progress;
+    };
+    profile.SetIntroViewed("Boss", true);
+    profile.SetOutroViewed("Boss", true);
+    profile.SaveLastLevelPlayed("Boss", "Level\\f_one.flevel");
+    profile.SetIntroViewed("Boss", false);
+    profile.SetOutroViewed("Boss", false);
+    profile.SaveLastLevelPlayed("Boss", "Level\\f_two.flevel");
+    profile.SetIntroViewed("Old", false);
+    EXPECT_FALSE(read("Boss").introViewed);
+    EXPECT_FALSE(read("Boss").outtroViewed);
+    EXPECT_EQ(read("Boss").lastLevelPlayed, "Level\\f_two.flevel");
+    EXPECT_FALSE(read("Old").introViewed);
+
+    const std::string saved = ReadText(ProfileFile("Dora"));
+    const auto count = [&saved](const std::string& text) {
+        int n = 0;
+        for (size_t at = saved.find(text); at != std::string::npos; at = saved.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<intro_viewed>"), 3) << saved; // Boss's one, Old's two (the first now 0)
+    EXPECT_EQ(count("<outtro_viewed>"), 1) << saved;
+    EXPECT_EQ(count("<last_level_played>"), 1) << saved;
+    ASSERT_TRUE(profile.Load("Dora"));
+    EXPECT_FALSE(read("Boss").introViewed);
+    EXPECT_FALSE(read("Old").introViewed);
+    profile.SetIntroViewed("Boss", true);
+    EXPECT_TRUE(read("Boss").introViewed);
+}
+
 TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
 {
     EXPECT_EQ(FilterProfileName("../..\\Evil/Na me!"), "EvilName");

@@ -14,6 +14,8 @@
 #include "editor/EditorToolBar.h"
 #include "editor/LevelEditorHUD.h"
 #include "editor/LevelSettingsWindow.h"
+#include "editor/PlanetReference.h"
+#include "frontend/planet/FlimbsPlanetScene.h"
 #include "platform/input/ScanCodes.h"
 #include "gui/GraphicButtons.h"
 #include "gui/Label.h"
@@ -347,6 +349,44 @@ TEST_F(EditorHudDrawing, ATrapsPreviewIconIsHeldWhileItsKindStaysSelected)
     editor.RemoveChild(hud, true);
     EXPECT_EQ(ImageCache::ReferenceCount(icon), references) << "the HUD gives its icon back when it goes";
     ImageCache::ReleaseImage(icon);
+}
+
+// "Show Planet" through the simulation's hook: the globe of the chosen body, turned to the
+// place, covers the editor's view in a 1000 x 1000 panel while the HUD hides; a second
+// press takes it down and brings the HUD back. A closed editor has no view to show it in.
+TEST_F(EditorHud, ThePlanetPreviewCoversTheViewAndASecondPressTakesItDown)
+{
+    const auto kept = CurrentGameHooks().togglePlanetReference;
+    InstallEditorPlanetReference();
+    LogCapture log;
+    ASSERT_TRUE(TogglePlanetReference(PlanetPlace{1, 30, -20, 800}));
+    PrimContainer* preview = FindEditorPlanetReference();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->parent, editor.view);
+    EXPECT_EQ(preview->GetSizeVirtual().x, 1000.0f);
+    EXPECT_EQ(preview->GetSizeVirtual().y, 1000.0f);
+    FlimbsPlanetScene* globe = nullptr;
+    for (Primitive* child : preview->Children())
+        if (!globe)
+            globe = dynamic_cast<FlimbsPlanetScene*>(child);
+    ASSERT_NE(globe, nullptr);
+    EXPECT_EQ(globe->currentBody, 1);
+    EXPECT_TRUE(globe->Markers().empty()) << "no campaign markers, only the place's own";
+    EXPECT_FALSE(Shown(LevelEditorHUD::kName));
+    EXPECT_NE(log.Text().find("Planet preview: planet 1, longitude 30, latitude -20, elevation 800\n"), std::string::npos);
+    editor.Update();
+    editor.Draw();
+
+    ASSERT_TRUE(TogglePlanetReference(PlanetPlace{}));
+    EXPECT_EQ(FindEditorPlanetReference(), nullptr);
+    EXPECT_TRUE(Shown(LevelEditorHUD::kName));
+
+    MapEditor closed;
+    SetCurrentEditor(&closed);
+    EXPECT_FALSE(TogglePlanetReference(PlanetPlace{}));
+    EXPECT_NE(log.Text().find("Cannot show the planet preview: no level editor view\n"), std::string::npos);
+    SetCurrentEditor(&editor);
+    CurrentGameHooks().togglePlanetReference = kept;
 }
 
 } // namespace

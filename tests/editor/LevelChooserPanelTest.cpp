@@ -12,6 +12,7 @@
 #include "gui/FlimbsListBox.h"
 #include "gui/ScreenImage.h"
 #include "gui/Throbber.h"
+#include "gui/WindowList.h"
 
 #include <chrono>
 #include <filesystem>
@@ -157,6 +158,18 @@ TEST_F(LevelChooser, ClosingWhileAPreviewIsBuiltWaitsForTheWorker)
     chooser->SelectLevel("s_dm_qxabacus", false);
     EXPECT_TRUE(chooser->PreviewBusy());
     chooser.reset();
+}
+
+// Closing the chooser while its search box holds the keyboard focus: the box commits as it
+// goes, and the chooser, already half gone, is not called.
+TEST_F(LevelChooser, ClosingWithTheSearchFocusedCallsNothingOfTheChooser)
+{
+    Make(0);
+    chooser->FinishPreview();
+    SetKeyboardFocus(chooser->Search());
+    chooser->Search()->SetText("qxzebra");
+    chooser.reset();
+    SetKeyboardFocus(nullptr);
 }
 
 } // namespace

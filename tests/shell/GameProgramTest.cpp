@@ -975,6 +975,101 @@ TEST(GameProgram, EditorFromTheMainMenu)
     std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
 
+// The level editor's start menu and the package creator reached from the main menu on a real
+// X server: Extras, "Level Editor" lists the levels (the single-player samples among them);
+// a search for "first_steps" leaves one row, whose Load opens it in the editor; F12 comes
+// back to the start menu and its Back to the main menu; Extras, "Package Creator" opens the
+// creator; the game ends with exit code 0. The screen is 1024 x 768, so the controls lie
+// where this test clicks. Each step waits for its log line, bounded in time; a click that a
+// busy machine lost (its line missing, nothing else changed) is given once more.
+TEST(GameProgram, EditorEntryFromTheMainMenu)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    const auto logCount = [](const std::string& text) {
+        const std::string log = ReadFile(LogFilePath());
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    };
+    const auto logHas = [&](const std::string& text, int count, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (logCount(text) < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return logCount(text) >= count;
+    };
+    const auto clickAt = [](int x, int y) {
+        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
+               " && sleep 0.4 && xdotool click --window \"$w\" 1";
+    };
+    const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
+    // What the screens have logged: a click that changed nothing is safe to give again.
+    const auto screenLines = [&] { return logCount("Front end: ") + logCount("Level editor: "); };
+    // Runs the commands on the window until the text shows in the log `count` times (twice
+    // at most; the second only while no screen has logged since the first).
+    const auto step = [&](const std::string& commands, const std::string& text, int count) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const int before = screenLines();
+            if (OnWindow(d, "sleep " + std::to_string(attempt) + ".5 && " + commands) && logHas(text, count, 15))
+                return true;
+            if (screenLines() != before)
+                return false;
+        }
+        return false;
+    };
+    constexpr int kExtrasY = 505, kLevelEditorY = 374, kPackageCreatorY = 505, kRowX = 545;
+    constexpr int kButtonsY = 742, kLoadX = 389, kBackX = 481;
+    constexpr int kSearchX = 340, kSearchY = 331, kFirstRowY = 418;
+    bool mainMenu = false, startMenu = false, opened = false, startMenuAgain = false, mainMenuAgain = false,
+         creator = false;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
+            startMenu = mainMenu && step(clickAt(kRowX, kExtrasY), "Front end: Extra Menu", 1) &&
+                        step(clickAt(kRowX, kLevelEditorY), "Front end: premap_menu", 1);
+            // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
+            // left is clicked before Load.
+            opened = startMenu &&
+                     OnWindow(d, "sleep 1 && " + clickAt(kSearchX, kSearchY) + " && sleep 0.4 && " +
+                                     key("End BackSpace BackSpace BackSpace") +
+                                     " && xdotool type --window \"$w\" --delay 60 first_steps && " + key("Return")) &&
+                     OnWindow(d, "sleep 1 && " + clickAt(kRowX - 200, kFirstRowY)) &&
+                     step(clickAt(kLoadX, kButtonsY), "Level editor: opened [", 1);
+            startMenuAgain = opened && step(key("F12"), "Front end: premap_menu", 2);
+            mainMenuAgain = startMenuAgain && step(clickAt(kBackX, kButtonsY), "Front end: main_menu", 2);
+            creator = mainMenuAgain && step(clickAt(kRowX, kExtrasY), "Front end: Extra Menu", 2) &&
+                      step(clickAt(kRowX, kPackageCreatorY), "Front end: package_creator", 1);
+        });
+    EXPECT_TRUE(mainMenu) << run.log;
+    EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;
+    EXPECT_TRUE(opened) << "the search and Load\n" << run.log;
+    EXPECT_TRUE(startMenuAgain) << "F12 leaves the editor";
+    EXPECT_TRUE(mainMenuAgain) << "the start menu's Back";
+    EXPECT_TRUE(creator) << "Extras and its Package Creator row";
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"Level editor: the start menu lists ", "Front end: premap_menu",
+                            "Level editor: opened [s_dm_first_steps.flevel]", "Front end: premap_menu",
+                            "Front end: main_menu", "Front end: package_creator", "Main loop ended after"});
+    ExpectInOrder(run.log.substr(run.log.find("Main loop ended after")), kShutdownLines);
+    // The list: every single-player sample of the game folder (the user's examples add to them).
+    std::smatch listed;
+    ASSERT_TRUE(std::regex_search(run.log, listed, std::regex(R"(Level editor: the start menu lists (\d+) levels)")));
+    int samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(FLIMBS_GAME_DIR) + "/Level"))
+        samples += entry.path().filename().string().rfind("s_", 0) == 0 ? 1 : 0;
+    EXPECT_GE(std::stoi(listed[1].str()), samples) << listed[0].str();
+    EXPECT_EQ(run.log.find("Error loading level"), std::string::npos);
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
+    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
+}
+
 // A checkpoint on a real X server, as a player makes and uses one: "-l s_dm_scenery" (a walk
 // past a checkpoint flag to the exit); the console's "statehash 1" logs the world's hash
 // after each update; Start; the first flimb to pass the flag saves the level's automatic

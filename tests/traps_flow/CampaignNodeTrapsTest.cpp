@@ -6,6 +6,8 @@
 #include "app/XmlUtil.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameController.h"
+#include "game/GameHooks.h"
+#include "gui/Button.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
@@ -254,6 +256,71 @@ TEST_F(FlimbMasterTrapTest, IconDrawsAtHalfSizeAndThePanelClamps)
     EXPECT_EQ(master.elevation, 50);
     EXPECT_EQ(master.minpoints, 99999);
     EXPECT_EQ(master.flimbmaster_name, "The Sage");
+}
+
+// The picture rows' buttons open the image chooser over the FlimbMaster folder and the
+// chosen file becomes the picture; "Show Planet" hands the boxes' place to the editor's
+// preview, and says so in the message log when there is no editor to show it.
+TEST_F(FlimbMasterTrapTest, PictureButtonsPickAndShowPlanetHandsOnThePlace)
+{
+    GameHooks& hooks = CurrentGameHooks();
+    const auto savedChooser = hooks.openFileChooser;
+    const auto savedPreview = hooks.togglePlanetReference;
+    std::vector<std::pair<std::string, std::string>> opened; // title, folder
+    hooks.openFileChooser = [&](ChooserKind kind, const std::string& title, const std::string& folder,
+                                FileChosenHandler handler) {
+        EXPECT_EQ(kind, ChooserKind::Image);
+        opened.emplace_back(title, folder);
+        handler(ChosenFile{"Graphics\\Traps\\FlimbMaster\\picked-" + std::to_string(opened.size()) + ".png"});
+    };
+    std::vector<PlanetPlace> shown;
+    hooks.togglePlanetReference = [&](const PlanetPlace& place) {
+        shown.push_back(place);
+        return true;
+    };
+
+    FlimbMasterTrap master;
+    std::unique_ptr<LayoutPanel> panel = master.BuildEditPanel();
+    const auto click = [&panel](const std::string& key) {
+        auto* button = dynamic_cast<Button*>(panel->Find(key));
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->onClick) << key;
+        button->onClick(button->parent, button);
+    };
+    const struct {
+        const char* key;
+        const std::string& field;
+        const char* title;
+    } rows[] = {{"image_win_large", master.image_win_large, "Click to set huge win image"},
+                {"image_win_small", master.image_win_small, "Click to set barely win image"},
+                {"image_lose_small", master.image_lose_small, "Click to set barely loss image"},
+                {"image_lose_large", master.image_lose_large, "Click to set huge loss image"},
+                {"hud_shield_image", master.hud_shield_image, "Click to set shield image"}};
+    for (const auto& row : rows) {
+        click(std::string(row.key) + "_pick");
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), std::make_pair(std::string(row.title), std::string(FlimbMasterTrap::kFolder)));
+        EXPECT_EQ(row.field, "Graphics\\Traps\\FlimbMaster\\picked-" + std::to_string(opened.size()) + ".png")
+            << row.key;
+    }
+
+    PanelType(*panel, "longitude", "-120");
+    PanelType(*panel, "latitude", "45");
+    PanelType(*panel, "elevation", "900");
+    PanelChoose(*panel, "planet_id", 1);
+    click("show_planet");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].planet, 1);
+    EXPECT_EQ(shown[0].longitude, -120);
+    EXPECT_EQ(shown[0].latitude, 45);
+    EXPECT_EQ(shown[0].elevation, 900);
+
+    hooks.togglePlanetReference = nullptr;
+    click("show_planet");
+    ASSERT_FALSE(Controller().messages.Entries().empty());
+    EXPECT_EQ(Controller().messages.Entries().back().text, "The planet preview needs the level editor.");
+    hooks.openFileChooser = savedChooser;
+    hooks.togglePlanetReference = savedPreview;
 }
 
 } // namespace
