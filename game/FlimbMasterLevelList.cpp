@@ -120,6 +120,7 @@ void FlimbMasterLevelList::LoadFolder(const std::string& folder, bool userLevels
             e.silhouette = ReplaceAll(e.image, ".png", "_silhouette.png");
             e.videoBaseName = WithoutCharacters(e.bossName, " .");
             e.levelFileName = WithoutCharacters(name, " ");
+            e.scannedPath = path;
             e.introVideo = "Graphics\\Videos\\" + e.videoBaseName + "-intro.ogv";
             e.outroVideo = "Graphics\\Videos\\" + e.videoBaseName + "-outro.ogv";
             xmlNode* traps = XmlGetChild(XmlChildren(root), "traps");
@@ -199,6 +200,16 @@ const FlimbMasterEntry* FlimbMasterLevelList::FindBossOfLevel(const std::string&
             }
         }
     }
+    return nullptr;
+}
+
+const FlimbMasterEntry* FlimbMasterLevelList::FindBossOfFinalLevel(const std::string& levelName)
+{
+    LoadWhenEmpty();
+    const std::string wanted = ComparableLevelName(GetFileTitle(levelName, false));
+    for (const auto& entry : entries_)
+        if (!entry->finalLevel.empty() && ComparableLevelName(GetFileTitle(entry->finalLevel, false)) == wanted)
+            return entry.get();
     return nullptr;
 }
 
