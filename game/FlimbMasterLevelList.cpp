@@ -228,12 +228,12 @@ std::vector<const FlimbMasterEntry*> FlimbMasterLevelList::NewlyUnlocked(int32_t
 {
     std::vector<const FlimbMasterEntry*> unlocked;
     const int64_t points = currentPoints, fragments = currentFragments;
+    // Locked before and open after: a level that brings both the points and the fragment a
+    // boss waits for opens it too.
     for (const auto& entry : entries_) {
-        const bool byPoints = entry->minPoints > points && entry->minPoints <= points + pointsGained &&
-                              entry->minFragments <= fragments;
-        const bool byFragments = entry->minFragments > fragments && entry->minFragments <= fragments + fragmentsGained &&
-                                 entry->minPoints <= points;
-        if (byPoints || byFragments)
+        const bool before = entry->minPoints <= points && entry->minFragments <= fragments;
+        const bool after = entry->minPoints <= points + pointsGained && entry->minFragments <= fragments + fragmentsGained;
+        if (!before && after)
             unlocked.push_back(entry.get());
     }
     return unlocked;

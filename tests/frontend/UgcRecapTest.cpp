@@ -330,10 +330,14 @@ TEST_F(UgcRecap, BonusRowsShowWhatUnlocksThem)
     EXPECT_EQ(grid.rows[0]->itemText, "????");
     EXPECT_EQ(grid.rows[0]->requirementText, "x 0") << "min_qdots 0 is a real requirement";
     EXPECT_EQ(grid.rows[0]->requirementIcon, "recap_qdot_small.png");
-    EXPECT_EQ(grid.rows[1]->itemText, "P");
-    EXPECT_EQ(grid.rows[1]->typeText, "Decoration");
-    EXPECT_EQ(grid.rows[1]->requirementText, "x 30");
-    EXPECT_EQ(grid.rows[2]->requirementIcon, "recap_medallion_small.png");
+    // The list keeps its sort order: qdots 0, then 2 fragments (20), then 30 puzzles.
+    EXPECT_EQ(grid.rows[1]->typeText, "Level");
+    EXPECT_EQ(grid.rows[1]->requirementText, "x 2");
+    EXPECT_EQ(grid.rows[1]->requirementIcon, "recap_medallion_small.png");
+    EXPECT_EQ(grid.rows[2]->itemText, "P") << "unlocked: its description";
+    EXPECT_EQ(grid.rows[2]->typeText, "Decoration");
+    EXPECT_EQ(grid.rows[2]->requirementText, "x 30");
+    EXPECT_EQ(grid.rows[2]->requirementIcon, "planet_small.png");
 }
 
 TEST_F(UgcRecap, RecapWindowWithoutLevelsShowsZeroCompletion)

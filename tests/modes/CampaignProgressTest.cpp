@@ -48,7 +48,8 @@ protected:
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         AddLevel("Level\\f_dm_garden.flevel",
                  CampaignBossLevel("Gardener", 0, 0, CampaignLevelTrap("s_dm_first.flevel") + CampaignLevelTrap("s_dm_last.flevel", true)));
-        AddLevel("Level\\f_dm_moon.flevel", CampaignBossLevel("Moon", 20, 0, CampaignLevelTrap("s_dm_moon.flevel", true)));
+        AddLevel("Level\\f_dm_moon.flevel", CampaignBossLevel("Moon", 20, 0,
+                                   CampaignLevelTrap("s_dm_moon.flevel") + CampaignLevelTrap("s_dm_moon_end.flevel", true)));
         AddLevel("Level\\f_dm_hidden.flevel", CampaignBossLevel("Hidden", 20, 1, CampaignLevelTrap("s_dm_deep.flevel", true)));
         FlimbMasterLevelList::Global().Clear();
         InstallFlimbMasterUnlockHook();
@@ -146,6 +147,14 @@ TEST_F(CampaignProgress, GainsAnnounceTheFlimbMastersTheyOpen)
             EXPECT_EQ(popup.path, "Graphics\\Boss\\Hidden.png");
     EXPECT_EQ(Totals().pointsTotal, 20);
     EXPECT_EQ(Totals().medallionTotal, 1);
+}
+
+TEST_F(CampaignProgress, OneLevelBringingPointsAndFragmentOpensBoth)
+{
+    Play("s_dm_first.flevel", 10, true);
+    Play("s_dm_last.flevel", 10, true); // 20 points and the first fragment at once
+    // In list order: by needed points, then by file name.
+    EXPECT_EQ(Popups(EndOfLevelPopup::Kind::FlimbMasterUnlocked), (std::vector<std::string>{"Hidden", "Moon"}));
 }
 
 TEST_F(CampaignProgress, ALevelOutsideTheCampaignEarnsNoPoints)
