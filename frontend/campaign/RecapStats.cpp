@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kRecapFolder = "Graphics\\Menu\\RecapStats";
 constexpr uint32_t kDimColour = 0xff373737;
-constexpr uint32_t kTextColour = 0xff000000;
+constexpr uint32_t kTextColour = 0xff000000;   // the bonus rows
+constexpr uint32_t kCaptionColour = 0xffffffff; // the summary and the column headers
 constexpr float kRowHeight = 44.0f;   // design pixels
 constexpr float kBonusRowHeight = 24.0f;
 constexpr float kWindowWidth = 692.0f;
@@ -67,7 +68,7 @@ PrimContainer* BuildHeader(const std::vector<std::string>& captions, float width
     auto* header = new PrimContainer;
     const float cell = (width - firstCell) / float(captions.size());
     for (size_t i = 0; i < captions.size(); ++i)
-        AddText(*header, TranslateText(captions[i]), firstCell + cell * (float(i) + 0.5f), 0.0f, kTextColour,
+        AddText(*header, TranslateText(captions[i]), firstCell + cell * (float(i) + 0.5f), 0.0f, kCaptionColour,
                 kLabelCentre)
             ->hAlign = kAlignHCentre;
     header->SetSize(width, DesignUnitsY(26.0f));
@@ -284,7 +285,7 @@ RecapStats::RecapStats()
     const char* captions[] = {"Play Time", "Completion", "Fragments", "Puzzles Solved", "Qdots"};
     for (size_t i = 0; i < summary.size(); ++i) {
         Label* label = AddText(client, TranslateText(captions[i]) + ": " + summary[i], DesignUnitsX(12.0f), y,
-                               kTextColour);
+                               kCaptionColour);
         y += label->GetSizeVirtual().y + DesignUnitsY(2.0f);
     }
     y += DesignUnitsY(6.0f);

@@ -363,6 +363,7 @@ TEST_F(UgcRecap, PicturesOfTheUserModeAndTheRecap)
     ToggleUserLevels(*screen_);
 
     FlimbMasterLevelList::Global().Load(true);
+    BonusItemList::Load();
     CurrentProfile().SetSingleplayerTotals({2, 1, 30, 4000});
     std::unique_ptr<LevelStats> one = CurrentProfile().GetLevelStatsNode("s_dm_fan_one.flevel", true);
     CurrentProfile().RecordSession(*one, SessionRecord{1, true});
