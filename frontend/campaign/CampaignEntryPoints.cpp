@@ -20,6 +20,10 @@ void ContinueToTraining() { WriteLog("ContinueToTraining: not available yet"); }
 
 void ShowPlanetInterface() { WriteLog("ShowPlanetInterface: not available yet"); }
 
-void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level) { ConfirmUserFlimbMasterDeletion(level); }
+void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level)
+{
+    WriteLog("ConfirmDeleteUserFlimbMaster(%s)\n", BossName(level));
+    ConfirmUserFlimbMasterDeletion(level);
+}
 
 Primitive* CreateRecapStats() { return new RecapStats; }
