@@ -187,6 +187,10 @@ void ToggleUserLevels(PrimContainer& screen)
     if (ribbon && window->ribbonSlide)
         window->ribbonSlide->Start(window->ribbonHome.x, window->ribbonHome.y, UserFlimbMasterWindow::kSlideMs);
     window->ClearRows();
+    // The user-made records go: a window still showing one must not outlive it.
+    if (auto* shown = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow("FlimbMasterWindow"));
+        shown && shown->Level() && shown->Level()->fromUserLevels)
+        shown->Deactivate();
     list.RemoveUserLevels();
     if (FlimbsPlanetScene* scene = FindScene(screen))
         scene->RefreshMarkers();

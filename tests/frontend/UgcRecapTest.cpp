@@ -12,6 +12,7 @@
 #include "frontend/campaign/UserFlimbMasters.h"
 #include "frontend/planet/AvatarWindow.h"
 #include "frontend/planet/FlimbMasterRibbon.h"
+#include "frontend/planet/FlimbMasterWindow.h"
 #include "game/FlimbMasterLevelList.h"
 #include "gui/FlimbsDataGrid.h"
 #include "gui/FlimbsMessageBox.h"
@@ -149,10 +150,17 @@ TEST_F(UgcRecap, LeavingWithAnEmptyRibbonSelectsNothing)
     screen_->AddChild(new FlimbMasterRibbon(std::vector<const FlimbMasterEntry*>{}));
     InstallUserBoss("f_dm_user_made.flevel", "Fan Boss", {"s_dm_fan_one.flevel", "s_dm_fan_two.flevel"});
     ToggleUserLevels(*screen_);
+    // A user-made FlimbMaster's window is open when the mode is left: it goes with its record.
+    auto* shown = new FlimbMasterWindow(UserRecord("Fan Boss"));
+    screen_->AddChild(shown);
+    Step(50);
     LogCapture log;
     ToggleUserLevels(*screen_);
     EXPECT_FALSE(log.Contains("SelectFlimbMaster("));
     EXPECT_FALSE(Window()->userMode);
+    EXPECT_EQ(FindOpenWindow("FlimbMasterWindow"), nullptr);
+    Steps(4, 50);
+    DrawFrameLikeTheGame();
 }
 
 TEST_F(UgcRecap, ConfirmationOnlyForUserMadeRecords)
