@@ -120,6 +120,7 @@ void FlimbMasterLevelList::LoadFolder(const std::string& folder, bool userLevels
             e.silhouette = ReplaceAll(e.image, ".png", "_silhouette.png");
             e.videoBaseName = WithoutCharacters(e.bossName, " .");
             e.levelFileName = WithoutCharacters(name, " ");
+            e.scannedPath = path;
             e.introVideo = "Graphics\\Videos\\" + e.videoBaseName + "-intro.ogv";
             e.outroVideo = "Graphics\\Videos\\" + e.videoBaseName + "-outro.ogv";
             xmlNode* traps = XmlGetChild(XmlChildren(root), "traps");
@@ -202,6 +203,16 @@ const FlimbMasterEntry* FlimbMasterLevelList::FindBossOfLevel(const std::string&
     return nullptr;
 }
 
+const FlimbMasterEntry* FlimbMasterLevelList::FindBossOfFinalLevel(const std::string& levelName)
+{
+    LoadWhenEmpty();
+    const std::string wanted = ComparableLevelName(GetFileTitle(levelName, false));
+    for (const auto& entry : entries_)
+        if (!entry->finalLevel.empty() && ComparableLevelName(GetFileTitle(entry->finalLevel, false)) == wanted)
+            return entry.get();
+    return nullptr;
+}
+
 int FlimbMasterLevelList::BossPosition(const std::string& levelName)
 {
     const FlimbMasterEntry* boss = FindBossOfLevel(levelName);
@@ -217,12 +228,12 @@ std::vector<const FlimbMasterEntry*> FlimbMasterLevelList::NewlyUnlocked(int32_t
 {
     std::vector<const FlimbMasterEntry*> unlocked;
     const int64_t points = currentPoints, fragments = currentFragments;
+    // Locked before and open after: a level that brings both the points and the fragment a
+    // boss waits for opens it too.
     for (const auto& entry : entries_) {
-        const bool byPoints = entry->minPoints > points && entry->minPoints <= points + pointsGained &&
-                              entry->minFragments <= fragments;
-        const bool byFragments = entry->minFragments > fragments && entry->minFragments <= fragments + fragmentsGained &&
-                                 entry->minPoints <= points;
-        if (byPoints || byFragments)
+        const bool before = entry->minPoints <= points && entry->minFragments <= fragments;
+        const bool after = entry->minPoints <= points + pointsGained && entry->minFragments <= fragments + fragmentsGained;
+        if (!before && after)
             unlocked.push_back(entry.get());
     }
     return unlocked;

@@ -13,7 +13,8 @@
 struct FlimbMasterEntry {
     std::string bossName;      // "flimbmaster_name"
     std::string videoBaseName; // the boss name without spaces and dots
-    std::string levelFileName; // the level's file name without spaces
+    std::string levelFileName; // the level's file name without spaces: the lookup key
+    std::string scannedPath;   // the game path the entry was read from ("Level\\UGC\\f_x y.flevel")
     std::string image;         // "image_filename"
     std::string silhouette;    // the image with "_silhouette.png" for ".png"
     std::string hudShield;     // "hud_shield_image"
@@ -48,6 +49,8 @@ public:
     const FlimbMasterEntry* FindByLevelFileName(const std::string& fileName);
     // The boss one of whose Level traps names the level (its file title, case ignored).
     const FlimbMasterEntry* FindBossOfLevel(const std::string& levelName);
+    // The boss whose final Level trap names the level (file title, case ignored), or null.
+    const FlimbMasterEntry* FindBossOfFinalLevel(const std::string& levelName);
     // That boss's place in the list (from 0), -1 when no boss lists the level.
     int BossPosition(const std::string& levelName);
 

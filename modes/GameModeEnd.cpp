@@ -5,6 +5,8 @@
 #include "app/PlayerProfile.h"
 #include "app/SteamStats.h"
 #include "app/StringUtil.h"
+#include "game/FlimbMasterLevelList.h"
+#include "game/GameServices.h"
 #include "game/LevelCompletion.h"
 #include "modes/BonusItems.h"
 #include "modes/GameMode.h"
@@ -12,6 +14,7 @@
 #include "modes/MatchEnd.h"
 #include "modes/MatchWorld.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -82,6 +85,30 @@ std::string OutcomeMessage(int result)
 void SetUnlockHook(UnlockHook hook)
 {
     TheUnlockHook() = std::move(hook);
+}
+
+CampaignGain ComputeCampaignGain(const std::string& levelPath, bool passed, int32_t levelPoints, int32_t passesBefore,
+                                 bool fragmentObtained)
+{
+    CampaignGain gain;
+    gain.finalLevel = !levelPath.empty() && FlimbMasterLevelList::Global().FindBossOfFinalLevel(levelPath) != nullptr;
+    if (!passed || passesBefore > 0)
+        return gain;
+    gain.points = std::max(levelPoints, int32_t(0));
+    gain.fragment = gain.finalLevel && !fragmentObtained;
+    return gain;
+}
+
+void InstallFlimbMasterUnlockHook()
+{
+    SetUnlockHook([](const std::string&, bool passed, const BonusGains& gains) {
+        std::vector<EndOfLevelPopup> popups;
+        if (!passed || (gains.points <= 0 && gains.medallions <= 0))
+            return popups;
+        for (const FlimbMasterEntry* boss : FlimbMasterLevelList::Global().NewlyUnlocked(gains.points, gains.medallions))
+            popups.push_back({EndOfLevelPopup::Kind::FlimbMasterUnlocked, boss->bossName, boss->image});
+        return popups;
+    });
 }
 
 void GameMode::GameOver()
@@ -163,6 +190,7 @@ void GameMode::BaseGameOver()
     const bool passed = result == kResultSingleWon;
     const std::string level = world.LevelPath();
     const bool finalBoss = EqualsNoCase(GetFileTitle(level, true), kFinalBossLevel);
+    CampaignGain campaign;
     if (!editorTest) {
         PlayerProfile& profile = CurrentProfile();
         std::unique_ptr<LevelStats> stats = level.empty() ? nullptr : profile.GetLevelStatsNode(level, true);
@@ -174,21 +202,27 @@ void GameMode::BaseGameOver()
             const int32_t seconds = now > start ? int32_t((now - start + 500u) / 1000u) : 0;
             SingleplayerTotals totals = profile.LoadSingleplayerTotals();
             totals.playtimeTotal += seconds;
-            // Seam: the points and the medallion fragment a first pass earns, and the FlimbMasters
-            // they unlock (SetUnlockHook), come with the campaign progress of the Pilgrimage
-            // screens; until then a level adds only its Qdots.
             BonusGains gains;
             if (passed && qdotTotal > 0 && GetLocalQdotCount() >= qdotTotal && !stats->qdotsObtained) {
                 stats->qdotsObtained = true;
                 gains.qdots = qdotTotal;
                 totals.qdotsTotal += qdotTotal;
             }
-            // The bonus items compare the totals before this level's gains.
+            const int32_t levelPoints = CurrentLevelPoints();
+            campaign = ComputeCampaignGain(level, passed, levelPoints, stats->nPasses, stats->fragmentObtained);
+            gains.points = campaign.points;
+            totals.pointsTotal += campaign.points;
+            if (campaign.fragment) {
+                stats->fragmentObtained = true;
+                gains.medallions = 1;
+                totals.medallionTotal += 1;
+            }
+            // The bonus items and the FlimbMaster unlocks compare the totals before this level's gains.
             std::vector<EndOfLevelPopup> bonusPopups = UnlockEarnedBonusItems(level, passed, gains);
-            profile.SetSingleplayerTotals(totals);
             if (const UnlockHook& hook = TheUnlockHook())
-                for (EndOfLevelPopup& popup : hook(level, passed))
+                for (EndOfLevelPopup& popup : hook(level, passed, gains))
                     popups.push_back(std::move(popup));
+            profile.SetSingleplayerTotals(totals);
             for (EndOfLevelPopup& popup : bonusPopups)
                 popups.push_back(std::move(popup));
             totals = profile.LoadSingleplayerTotals();
@@ -217,6 +251,8 @@ void GameMode::BaseGameOver()
             SessionRecord session;
             session.id = stats->nAttempts + 1;
             session.passed = passed;
+            session.points = passed ? levelPoints : 0;
+            session.final = campaign.finalLevel;
             session.group = local;
             session.time = SessionTimeStamp();
             session.playback = recording;
@@ -228,7 +264,9 @@ void GameMode::BaseGameOver()
         }
     }
 
-    if (passed && finalBoss)
+    // The outro follows the campaign's last level and a FlimbMaster's final level the first
+    // time it is beaten (its medallion fragment); a replay earns no second medallion.
+    if (passed && (finalBoss || campaign.fragment))
         popups.push_back({EndOfLevelPopup::Kind::FinalVideo, std::string()});
     effects.QueueEndOfLevelPopups(popups);
 

@@ -2,6 +2,7 @@
 
 #include "game/FlimbMasterLevelList.h"
 #include "modes/BonusItems.h"
+#include "modes/MatchEnd.h"
 
 bool allGroupsActive = false;
 
@@ -11,4 +12,6 @@ void LoadBonusItems()
     BonusItemList::SetBossLevelLookup(
         [](const std::string& levelFile) { return FlimbMasterLevelList::Global().BossPosition(levelFile); });
     BonusItemList::Load();
+    // A first pass's points and fragment announce the FlimbMasters they open.
+    InstallFlimbMasterUnlockHook();
 }

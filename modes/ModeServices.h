@@ -4,7 +4,8 @@
 // "no game mode" while none is made).
 
 // Start-up step "loading items": installs the FlimbMaster level list as the bonus items'
-// boss-level lookup, then BonusItemList::Load (throws GameException).
+// boss-level lookup, then BonusItemList::Load (throws GameException), then installs the
+// FlimbMaster unlock hook (modes/MatchEnd.h).
 void LoadBonusItems();
 
 // Set by the lobby: every group takes part in the match even when nobody plays it. Off at

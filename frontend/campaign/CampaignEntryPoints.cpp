@@ -1,6 +1,8 @@
 #include "frontend/campaign/CampaignEntryPoints.h"
 
 #include "app/Log.h"
+#include "frontend/campaign/RecapStats.h"
+#include "frontend/campaign/UserFlimbMasters.h"
 #include "game/FlimbMasterLevelList.h"
 
 namespace {
@@ -20,11 +22,8 @@ void ShowPlanetInterface() { WriteLog("ShowPlanetInterface: not available yet");
 
 void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level)
 {
-    WriteLog("ConfirmDeleteUserFlimbMaster(%s): not available yet", BossName(level));
+    WriteLog("ConfirmDeleteUserFlimbMaster(%s)\n", BossName(level));
+    ConfirmUserFlimbMasterDeletion(level);
 }
 
-Primitive* CreateRecapStats()
-{
-    WriteLog("RecapStats: not available yet");
-    return nullptr;
-}
+Primitive* CreateRecapStats() { return new RecapStats; }

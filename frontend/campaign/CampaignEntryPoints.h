@@ -12,7 +12,7 @@ void ContinueToTraining();
 // The planet visit itself is frontend/PendingScreens.h's VisitPlanet.
 // Seam: the return to the planet screen waits for the pilgrimage issue.
 void ShowPlanetInterface();
-// Seam: the deletion dialog of user-made FlimbMasters waits for the pilgrimage issue.
+// The deletion dialog of a user-made FlimbMaster (frontend/campaign/UserFlimbMasters.h).
 void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level);
-// Seam: the statistics recap window waits for the pilgrimage issue; null until then.
+// A new statistics recap window (frontend/campaign/RecapStats.h).
 Primitive* CreateRecapStats();

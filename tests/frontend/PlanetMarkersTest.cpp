@@ -130,6 +130,8 @@ TEST_F(PlanetMathMarkers, MarkersFollowProgressAndListOrder)
 {
     const auto& entries = FlimbMasterLevelList::Global().Entries();
     ASSERT_FALSE(entries.empty());
+    // A loaded profile keeps the totals (the shipped bosses ask for points and fragments).
+    ASSERT_TRUE(CurrentProfile().Load(PlayerProfile::kDefaultName));
     CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 1000, 1000000, 0});
     FlimbsPlanetScene scene;
     std::vector<const FlimbMasterEntry*> expected;

@@ -130,6 +130,8 @@ TEST_F(FlimbMasterListTest, NewlyUnlockedBosses)
     EXPECT_TRUE(list.NewlyUnlocked(60, 0, 100, 2).empty()); // already unlocked
     EXPECT_TRUE(list.NewlyUnlocked(60, 0, 50, 1).empty());  // fragments do not suffice
     EXPECT_EQ(names(list.NewlyUnlocked(0, 1, 150, 1)), (std::vector<std::string>{"P100"}));
+    // One level brings both the missing points and the missing fragment.
+    EXPECT_EQ(names(list.NewlyUnlocked(60, 1, 50, 1)), (std::vector<std::string>{"P100"}));
 }
 
 // The start-up step that loads the bonus items asks this list for the boss of a beaten

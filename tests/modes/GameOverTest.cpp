@@ -148,7 +148,7 @@ TEST_F(GameOverTest, SinglePlayerFailure)
 
 TEST_F(GameOverTest, FinalLevelSpeedrunAndUnlockPopupsInOrder)
 {
-    SetUnlockHook([](const std::string&, bool passed) {
+    SetUnlockHook([](const std::string&, bool passed, const BonusGains&) {
         std::vector<EndOfLevelPopup> popups;
         if (passed) {
             popups.push_back({EndOfLevelPopup::Kind::FlimbMasterUnlocked, "Gruff"});
