@@ -236,6 +236,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
 {
     setup_ = setup;
     combine_ = CombineKind::Generic;
+    affineTextured_ = false;
     needTexture_[0] = needTexture_[1] = false;
     for (int i = 0; i < setup_.stageCount; ++i)
         needTexture_[i] = setup_.stages[i].hasTexture && UsesTexture(setup_.stages[i]);
@@ -273,6 +274,11 @@ void Rasterizer::Begin(const RasterSetup& setup)
     } else if (s.colorOp == D3DTOP_ADDSIGNED && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
         combine_ = CombineKind::AddSignedModulateAlpha;
     }
+    const bool tests = setup_.alphaTest || (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable));
+    const bool modulateOrTexture = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
+                                   || combine_ == CombineKind::ModulateAlphaOnly
+                                   || combine_ == CombineKind::TextureOnly;
+    affineTextured_ = !tests && modulateOrTexture && needTexture_[0] && s.mips.count <= 1;
 }
 
 void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x,
@@ -501,8 +507,46 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
     Span(&piece, 1, y);
 }
 
+bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y)
+{
+    const TriangleSetup& first = *pieces[0].ts;
+    if (first.perspective || !first.flatColour)
+        return false;
+    const double fy = y;
+    const int x0 = pieces[0].x0;
+    const int64_t s = ToFixed16(first.s[0].At(double(x0), fy)), t = ToFixed16(first.t[0].At(double(x0), fy));
+    const int64_t ds = first.sStep[0], dt = first.tStep[0];
+    int count = pieces[0].count;
+    for (int p = 1; p < pieceCount; ++p) {
+        // Every texel depends on its own position alone, so a piece that goes on where the
+        // previous one stops, with the same steps and sampler, fetches the same texels.
+        const TriangleSetup& ts = *pieces[p].ts;
+        if (ts.perspective || ts.sampler[0] != first.sampler[0] || ts.sStep[0] != ds || ts.tStep[0] != dt
+            || ToFixed16(ts.s[0].At(double(pieces[p].x0), fy)) != s + count * ds
+            || ToFixed16(ts.t[0].At(double(pieces[p].x0), fy)) != t + count * dt)
+            return false;
+        count += pieces[p].count;
+    }
+    const uint32_t* texels = FetchAffine(*first.sampler[0], s, t, ds, dt, count, texels_[0]);
+    const uint32_t* colour = texels;
+    if (combine_ != CombineKind::TextureOnly) {
+        const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                              : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                           : 0u;
+        const uint32_t factor = first.flat | keep;
+        if (factor != 0xFFFFFFFFu) {
+            ModulateSpan(texels, &factor, 0, count, colour_);
+            colour = colour_;
+        }
+    }
+    BlendSpan(setup_.blend, colour, nullptr, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+    return true;
+}
+
 void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
 {
+    if (affineTextured_ && AffineTexturedSpan(pieces, pieceCount, y))
+        return;
     const TriangleSetup& first = *pieces[0].ts;
     int x0 = pieces[0].x0;
     int count = 0;

@@ -117,6 +117,10 @@ private:
     // Adjacent pieces (left to right, count in all at most kSpanChunk) of one row through one
     // combine and blend; their triangles agree on everything but the attribute planes.
     void Span(const SpanPiece* pieces, int pieceCount, int y);
+    // The common textured case of Span (affine, flat colour, one stage, no tests): pieces
+    // whose texel positions continue one another fetch as one span. False when it does not
+    // apply; nothing is drawn then.
+    bool AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y);
     // Whether two triangles' pixels may share spans (see Span above).
     bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
     // The combined colours of the span (colour_, or a fetched or interpolated array).
@@ -127,6 +131,7 @@ private:
 
     RasterSetup setup_;
     CombineKind combine_ = CombineKind::Generic;
+    bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};
 
