@@ -39,6 +39,27 @@ struct FloorDivStepper {
 };
 
 
+// ToFixed16 of two plane values at (x, y), each evaluated as Plane::At does (SSE2 doubles
+// round as scalar ones); false, with nothing stored, when either lies outside 32-bit lanes.
+template <class PlaneT>
+inline bool Fixed16PairAt(const PlaneT& p, const PlaneT& q, double x, double y, int64_t& a, int64_t& b)
+{
+    const __m128d dxPart = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(x), _mm_set_pd(q.x0, p.x0)), _mm_set_pd(q.dx, p.dx));
+    const __m128d dyPart = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(y), _mm_set_pd(q.y0, p.y0)), _mm_set_pd(q.dy, p.dy));
+    const __m128d v = _mm_add_pd(_mm_add_pd(_mm_set_pd(q.origin, p.origin), dxPart), dyPart);
+    const __m128d f = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(65536.0)), _mm_set1_pd(0.5));
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(f, _mm_set1_pd(2147483647.0)),
+                                       _mm_cmpgt_pd(f, _mm_set1_pd(-2147483647.0)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    const __m128i truncated = _mm_cvttpd_epi32(f);
+    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), f));
+    const __m128i floored = _mm_add_epi32(truncated, _mm_shuffle_epi32(above, 0x08)); // floor
+    a = _mm_cvtsi128_si32(floored);
+    b = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
+    return true;
+}
+
 inline uint32_t ClampChannel(double v)
 {
     const double r = FloorExact(v + 0.5);
@@ -514,16 +535,19 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         return false;
     const double fy = y;
     const int x0 = pieces[0].x0;
-    const int64_t s = ToFixed16(first.s[0].At(double(x0), fy)), t = ToFixed16(first.t[0].At(double(x0), fy));
+    int64_t s, t;
+    if (!Fixed16PairAt(first.s[0], first.t[0], double(x0), fy, s, t))
+        return false;
     const int64_t ds = first.sStep[0], dt = first.tStep[0];
     int count = pieces[0].count;
     for (int p = 1; p < pieceCount; ++p) {
         // Every texel depends on its own position alone, so a piece that goes on where the
         // previous one stops, with the same steps and sampler, fetches the same texels.
         const TriangleSetup& ts = *pieces[p].ts;
+        int64_t ps, pt;
         if (ts.perspective || ts.sampler[0] != first.sampler[0] || ts.sStep[0] != ds || ts.tStep[0] != dt
-            || ToFixed16(ts.s[0].At(double(pieces[p].x0), fy)) != s + count * ds
-            || ToFixed16(ts.t[0].At(double(pieces[p].x0), fy)) != t + count * dt)
+            || !Fixed16PairAt(ts.s[0], ts.t[0], double(pieces[p].x0), fy, ps, pt) || ps != s + count * ds
+            || pt != t + count * dt)
             return false;
         count += pieces[p].count;
     }
