@@ -60,6 +60,32 @@ inline bool Fixed16PairAt(const PlaneT& p, const PlaneT& q, double x, double y, 
     return true;
 }
 
+// Whether v is a whole multiple of 1/scale with |v| < limit (scale a power of two).
+inline bool OnGrid(double v, double scale, double limit)
+{
+    const double scaled = v * scale;
+    return std::fabs(v) < limit && scaled == FloorExact(scaled);
+}
+
+// The plane's values in 16.16 as integers, where every step of Plane::At is exact: the
+// vertex (multiple of 1/256 below 2^20) and the slopes (of 1/256 below 256) make products of
+// 1/65536 below 2^29, and with the origin (of 1/65536 below 2^24) sums below 2^31, within a
+// double's 53 bits at any pixel below 2^20; times 65536 plus a half then rounds to itself.
+template <class PlaneT, class Fixed>
+inline bool ExactFixed16(const PlaneT& p, Fixed& out)
+{
+    constexpr double k2e8 = 256.0, k2e16 = 65536.0, k2e20 = 1048576.0, k2e24 = 16777216.0;
+    if (!(OnGrid(p.dx, k2e8, k2e8) && OnGrid(p.dy, k2e8, k2e8) && OnGrid(p.origin, k2e16, k2e24)
+          && OnGrid(p.x0, k2e8, k2e20) && OnGrid(p.y0, k2e8, k2e20)))
+        return false;
+    const int64_t dx = int64_t(p.dx * 256.0), dy = int64_t(p.dy * 256.0);
+    const int64_t x0 = int64_t(p.x0 * 256.0), y0 = int64_t(p.y0 * 256.0);
+    out.at = int64_t(p.origin * 65536.0) - x0 * dx - y0 * dy;
+    out.perX = dx * 256;
+    out.perY = dy * 256;
+    return true;
+}
+
 inline uint32_t ClampChannel(double v)
 {
     const double r = FloorExact(v + 0.5);
@@ -336,6 +362,8 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
             ts.t[st] = plane(t[0], t[1], t[2]);
             ts.sStep[st] = ToFixed16(ts.s[st].dx);
             ts.tStep[st] = ToFixed16(ts.t[st].dx);
+            if (st == 0)
+                ts.exactTexels = ExactFixed16(ts.s[0], ts.sExact) && ExactFixed16(ts.t[0], ts.tExact);
         }
     }
 }
@@ -371,6 +399,20 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     walk.xLow = int(std::max<int64_t>(-FloorDiv(-minX, 256), clip.left));
     walk.xHigh = int(std::min<int64_t>(FloorDiv(maxX, 256), clip.right - 1));
     if (walk.yStart > walk.yEnd || walk.xLow > walk.xHigh)
+        return false;
+    // A horizontal edge (E = B y + C) admits whole rows, those from or up to where it lies
+    // (a top edge's own row included): it narrows the rows instead of being tested on each.
+    for (int e = 0; e < 3; ++e) {
+        const int j = (e + 1) % 3;
+        if (Y[j] != Y[e])
+            continue;
+        const int64_t B = X[j] - X[e], C = -B * Y[e];
+        if (B > 0) // E >= 0: y >= ceil(-C / 256 B)
+            walk.yStart = int(std::max<int64_t>(walk.yStart, -FloorDiv(C, B * 256)));
+        else // E > 0: y < C / -256 B
+            walk.yEnd = int(std::min<int64_t>(walk.yEnd, -FloorDiv(-C, -B * 256) - 1));
+    }
+    if (walk.yStart > walk.yEnd)
         return false;
 
     // Attribute planes over the snapped vertex positions.
@@ -409,9 +451,12 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     // Edge functions E = A x + B y + C, positive inside; pixels on an edge belong to the
     // triangle when the edge is a top or a left edge.
     const int64_t rowY = int64_t(walk.yStart) * 256;
+    walk.edgeCount = 0;
     for (int e = 0; e < 3; ++e) {
         const int i = e, j = (e + 1) % 3;
-        Edge& edge = walk.edges[e];
+        if (Y[j] == Y[i])
+            continue; // horizontal: the rows are narrowed above
+        Edge& edge = walk.edges[walk.edgeCount++];
         edge.A = -(Y[j] - Y[i]);
         edge.B = X[j] - X[i];
         edge.C = (Y[j] - Y[i]) * X[i] - (X[j] - X[i]) * Y[i];
@@ -419,7 +464,7 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         FloorDivStepper step;
         if (edge.A > 0)
             step.Init(K, edge.B * 256, edge.A * 256);
-        else if (edge.A < 0)
+        else
             step.Init(-K, -edge.B * 256, -edge.A * 256);
         edge.q = step.q;
         edge.r = step.r;
@@ -430,26 +475,21 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     return true;
 }
 
-void Rasterizer::TriangleWalk::RowSpan(int y, int64_t& left, int64_t& right)
+void Rasterizer::TriangleWalk::RowSpan(int64_t& left, int64_t& right)
 {
     left = xLow;
     right = xHigh;
-    for (Edge& edge : edges) {
-        if (edge.A != 0) {
-            if (edge.A > 0)
-                left = std::max(left, -edge.q);
-            else
-                right = std::min(right, -edge.q - 1);
-            // The carry without a branch: it comes and goes row by row.
-            edge.r += edge.stepR;
-            const int64_t carry = edge.r >= edge.d;
-            edge.q += edge.stepQ + carry;
-            edge.r -= edge.d & -carry;
-        } else {
-            const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
-            if (!(K > 0 || (K == 0 && edge.B > 0)))
-                right = left - 1;
-        }
+    for (int e = 0; e < edgeCount; ++e) {
+        Edge& edge = edges[e];
+        if (edge.A > 0)
+            left = std::max(left, -edge.q);
+        else
+            right = std::min(right, -edge.q - 1);
+        // The carry without a branch: it comes and goes row by row.
+        edge.r += edge.stepR;
+        const int64_t carry = edge.r >= edge.d;
+        edge.q += edge.stepQ + carry;
+        edge.r -= edge.d & -carry;
     }
 }
 
@@ -460,7 +500,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
         return;
     for (int y = walk.yStart; y <= walk.yEnd; ++y) {
         int64_t left, right;
-        walk.RowSpan(y, left, right);
+        walk.RowSpan(left, right);
         for (int64_t x = left; x <= right; x += kSpanChunk)
             Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
     }
@@ -492,7 +532,7 @@ void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* 
             return;
         for (int y = walk.yStart; y <= walk.yEnd; ++y) {
             int64_t left, right;
-            walk.RowSpan(y, left, right);
+            walk.RowSpan(left, right);
             for (int64_t x = left; x <= right; x += kSpanChunk)
                 Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
         }
@@ -504,7 +544,7 @@ void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* 
         int64_t left[2] = {0, 0}, right[2] = {-1, -1};
         for (int k = 0; k < 2; ++k)
             if (y >= walks[k].yStart && y <= walks[k].yEnd)
-                walks[k].RowSpan(y, left[k], right[k]);
+                walks[k].RowSpan(left[k], right[k]);
         const bool both = left[0] <= right[0] && left[1] <= right[1];
         if (share && both && (right[0] + 1 == left[1] || right[1] + 1 == left[0])
             && right[0] - left[0] + right[1] - left[1] + 2 <= kSpanChunk) {
@@ -535,8 +575,16 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         return false;
     const double fy = y;
     const int x0 = pieces[0].x0;
+    // The pixels lie below 2^20, where exact planes hold.
+    const auto startAt = [y, fy](const TriangleSetup& ts, int x, int64_t& s, int64_t& t) {
+        if (!ts.exactTexels)
+            return Fixed16PairAt(ts.s[0], ts.t[0], double(x), fy, s, t);
+        s = ts.sExact.At(x, y);
+        t = ts.tExact.At(x, y);
+        return true;
+    };
     int64_t s, t;
-    if (!Fixed16PairAt(first.s[0], first.t[0], double(x0), fy, s, t))
+    if (!startAt(first, x0, s, t))
         return false;
     const int64_t ds = first.sStep[0], dt = first.tStep[0];
     int count = pieces[0].count;
@@ -546,7 +594,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const TriangleSetup& ts = *pieces[p].ts;
         int64_t ps, pt;
         if (ts.perspective || ts.sampler[0] != first.sampler[0] || ts.sStep[0] != ds || ts.tStep[0] != dt
-            || !Fixed16PairAt(ts.s[0], ts.t[0], double(pieces[p].x0), fy, ps, pt) || ps != s + count * ds
+            || !startAt(ts, pieces[p].x0, ps, pt) || ps != s + count * ds
             || pt != t + count * dt)
             return false;
         count += pieces[p].count;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace gfx;
@@ -256,6 +257,45 @@ TEST_F(GfxDevice, ColorFillCoversItsRectangle)
                 ASSERT_EQ(Pixel(x, y), in ? 0xFF123456u : kBackground) << x << "," << y;
             }
     }
+}
+
+// Pixel centres lie at whole coordinates: a top edge takes the row it passes through, a
+// bottom edge does not; either winding.
+TEST_F(GfxDevice, HorizontalEdgesTakeTheRowsOfTheFillRule)
+{
+    struct Case {
+        const char* name;
+        float v[3][2];
+        int firstRow, lastRow;
+    };
+    const Case cases[] = {
+        {"top edge through centres", {{1, 2}, {12, 2}, {1, 10}}, 2, 9},
+        {"top edge between centres", {{1, 2.3f}, {12, 2.3f}, {1, 10.4f}}, 3, 10},
+        {"bottom edge through centres", {{1, 2}, {12, 10}, {1, 10}}, 3, 9},
+        {"bottom edge between centres", {{1, 2.5f}, {12, 9.5f}, {1, 9.5f}}, 3, 9},
+        {"thinner than a row", {{1, 4.2f}, {12, 4.2f}, {6, 4.8f}}, -1, -1},
+    };
+    device_->SetFVF(kTVertexFvf);
+    for (const Case& c : cases)
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+            TVertex v[3];
+            for (int i = 0; i < 3; ++i) {
+                const int k = reversed && i > 0 ? 3 - i : i;
+                v[i] = TVertex{c.v[k][0], c.v[k][1], 0, 1, 0xFF00FF00u, 0, 0};
+            }
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TVertex)), D3D_OK);
+            int first = -1, last = -1;
+            for (int y = 0; y < int(kSize); ++y)
+                for (int x = 0; x < int(kSize); ++x)
+                    if (Pixel(x, y) != kBackground) {
+                        first = first < 0 ? y : first;
+                        last = y;
+                    }
+            EXPECT_EQ(first, c.firstRow);
+            EXPECT_EQ(last, c.lastRow);
+        }
 }
 
 // The depth test without stencil (its own loop) leaves the depth buffer and pixels the
