@@ -519,7 +519,10 @@ FLIMBS_AVX2 inline __m256i Mul8x8Avx2(__m256i a, __m256i b)
 
 FLIMBS_AVX2 inline __m256i AlphaBlendHalfAvx2(__m256i s, __m256i d)
 {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    // Each pixel's alpha word (bytes 6 and 7 of its eight) into all four of its words.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
     return _mm256_add_epi16(Mul8x8Avx2(s, a), Mul8x8Avx2(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
 }
 
@@ -572,6 +575,8 @@ void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32
     if constexpr (kKind == BlendKind::Alpha) {
         if (count >= 8 && HasAvx2()) {
             const int done = BlendAlphaAvx2(config, src, keep, count, target);
+            if (done == count)
+                return;
             src += done;
             target += done;
             keep = keep ? keep + done : nullptr;

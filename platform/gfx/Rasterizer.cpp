@@ -63,8 +63,8 @@ inline bool Fixed16PairAt(const PlaneT& p, const PlaneT& q, double x, double y, 
 // Whether v is a whole multiple of 1/scale with |v| < limit (scale a power of two).
 inline bool OnGrid(double v, double scale, double limit)
 {
-    const double scaled = v * scale;
-    return std::fabs(v) < limit && scaled == FloorExact(scaled);
+    const double scaled = v * scale; // below 2^40 where |v| < limit: an int64_t holds it
+    return std::fabs(v) < limit && scaled == double(int64_t(scaled));
 }
 
 // The plane's values in 16.16 as integers, where every step of Plane::At is exact: the
@@ -431,8 +431,11 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         return p;
     };
     ts.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
-    ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
-    ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
+    // 1 / w interpolates only under perspective, depth only for the depth and stencil tests.
+    if (ts.perspective)
+        ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
+        ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
     const uint32_t c0 = PackColour(v[0]->diffuse), c1 = PackColour(v[1]->diffuse), c2 = PackColour(v[2]->diffuse);
     if (setup_.flatShading || (c0 == c1 && c1 == c2)) {
         ts.flatColour = true;
