@@ -321,7 +321,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
     } else if (s.colorOp == D3DTOP_ADDSIGNED && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
         combine_ = CombineKind::AddSignedModulateAlpha;
     }
-    const bool tests = setup_.alphaTest || (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable));
+    const bool tests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
     const bool modulateOrTexture = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
                                    || combine_ == CombineKind::ModulateAlphaOnly
                                    || combine_ == CombineKind::TextureOnly;
@@ -586,23 +586,35 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         t = ts.tExact.At(x, y);
         return true;
     };
-    int64_t s, t;
-    if (!startAt(first, x0, s, t))
-        return false;
-    const int64_t ds = first.sStep[0], dt = first.tStep[0];
-    int count = pieces[0].count;
-    for (int p = 1; p < pieceCount; ++p) {
+    int64_t s[2], t[2];
+    int count = 0;
+    bool continues = true;
+    for (int p = 0; p < pieceCount; ++p) {
         // Every texel depends on its own position alone, so a piece that goes on where the
         // previous one stops, with the same steps and sampler, fetches the same texels.
         const TriangleSetup& ts = *pieces[p].ts;
-        int64_t ps, pt;
-        if (ts.perspective || ts.sampler[0] != first.sampler[0] || ts.sStep[0] != ds || ts.tStep[0] != dt
-            || !startAt(ts, pieces[p].x0, ps, pt) || ps != s + count * ds
-            || pt != t + count * dt)
+        if (ts.perspective || !startAt(ts, pieces[p].x0, s[p], t[p]))
             return false;
+        continues = continues
+                    && (p == 0
+                        || (ts.sampler[0] == first.sampler[0] && ts.sStep[0] == first.sStep[0]
+                            && ts.tStep[0] == first.tStep[0] && s[p] == s[0] + count * first.sStep[0]
+                            && t[p] == t[0] + count * first.tStep[0]));
         count += pieces[p].count;
     }
-    const uint32_t* texels = FetchAffine(*first.sampler[0], s, t, ds, dt, count, texels_[0]);
+    const uint32_t* texels = texels_[0];
+    if (continues) {
+        texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
+    } else {
+        for (int p = 0; p < pieceCount; ++p) {
+            const TriangleSetup& ts = *pieces[p].ts;
+            uint32_t* out = texels_[0] + (pieces[p].x0 - x0);
+            const uint32_t* got =
+                FetchAffine(*ts.sampler[0], s[p], t[p], ts.sStep[0], ts.tStep[0], pieces[p].count, out);
+            if (got != out)
+                std::copy_n(got, pieces[p].count, out);
+        }
+    }
     const uint32_t* colour = texels;
     if (combine_ != CombineKind::TextureOnly) {
         const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
@@ -614,7 +626,10 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
             colour = colour_;
         }
     }
-    BlendSpan(setup_.blend, colour, nullptr, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+    if (setup_.alphaTest)
+        AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
+    BlendSpan(setup_.blend, colour, setup_.alphaTest ? keep_ : nullptr, count,
+              setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
     return true;
 }
 
