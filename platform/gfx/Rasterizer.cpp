@@ -321,11 +321,10 @@ void Rasterizer::Begin(const RasterSetup& setup)
     } else if (s.colorOp == D3DTOP_ADDSIGNED && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
         combine_ = CombineKind::AddSignedModulateAlpha;
     }
-    const bool tests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
-    const bool modulateOrTexture = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
-                                   || combine_ == CombineKind::ModulateAlphaOnly
-                                   || combine_ == CombineKind::TextureOnly;
-    affineTextured_ = !tests && modulateOrTexture && needTexture_[0] && s.mips.count <= 1;
+    const bool flatCombine = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
+                             || combine_ == CombineKind::ModulateAlphaOnly || combine_ == CombineKind::TextureOnly
+                             || combine_ == CombineKind::AddSignedModulateAlpha;
+    affineTextured_ = flatCombine && needTexture_[0] && s.mips.count <= 1;
 }
 
 void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x,
@@ -602,6 +601,15 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
                             && t[p] == t[0] + count * first.tStep[0]));
         count += pieces[p].count;
     }
+    // Depth and stencil as Span has them: first where the colour cannot change their outcome
+    // (pieces never share spans with them).
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    const bool earlyDepth = depthTests && !setup_.alphaTest;
+    if (earlyDepth) {
+        std::fill_n(keep_, count, 0xFFFFFFFFu);
+        if (!DepthStencil(first, y, x0, count))
+            return true;
+    }
     const uint32_t* texels = texels_[0];
     if (continues) {
         texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
@@ -616,7 +624,10 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         }
     }
     const uint32_t* colour = texels;
-    if (combine_ != CombineKind::TextureOnly) {
+    if (combine_ == CombineKind::AddSignedModulateAlpha) {
+        AddSignedModulateAlphaSpan(texels, first.flat, count, colour_);
+        colour = colour_;
+    } else if (combine_ != CombineKind::TextureOnly) {
         const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
                               : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
                                                                            : 0u;
@@ -628,7 +639,9 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     }
     if (setup_.alphaTest)
         AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
-    BlendSpan(setup_.blend, colour, setup_.alphaTest ? keep_ : nullptr, count,
+    if (depthTests && !earlyDepth && !DepthStencil(first, y, x0, count))
+        return true;
+    BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
               setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
     return true;
 }

@@ -126,9 +126,10 @@ private:
     // Adjacent pieces (left to right, count in all at most kSpanChunk) of one row through one
     // combine and blend; their triangles agree on everything but the attribute planes.
     void Span(const SpanPiece* pieces, int pieceCount, int y);
-    // The common textured case of Span (affine, flat colour, one stage, no depth or stencil
-    // test; at most two pieces): pieces whose texel positions continue one another fetch as
-    // one span, others one by one. False when it does not apply; nothing is drawn then.
+    // The common textured case of Span (affine, flat colour, one stage combined without a
+    // per-pixel loop; at most two pieces): pieces whose texel positions continue one another
+    // fetch as one span, others one by one. False when it does not apply; nothing is drawn
+    // then.
     bool AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y);
     // Whether two triangles' pixels may share spans (see Span above).
     bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
