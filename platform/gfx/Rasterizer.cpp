@@ -458,7 +458,7 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         const int i = e, j = (e + 1) % 3;
         if (Y[j] == Y[i])
             continue; // horizontal: the rows are narrowed above
-        Edge& edge = walk.edges[walk.edgeCount++];
+        Edge& edge = walk.edges[walk.edgeCount];
         edge.A = -(Y[j] - Y[i]);
         edge.B = X[j] - X[i];
         edge.C = (Y[j] - Y[i]) * X[i] - (X[j] - X[i]) * Y[i];
@@ -473,8 +473,15 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         edge.d = step.d;
         edge.stepQ = step.stepQ;
         edge.stepR = step.stepR;
+        if (edge.B != 0) {
+            ++walk.edgeCount;
+        } else if (edge.A > 0) { // vertical: the same column bound on every row
+            walk.xLow = int(std::max<int64_t>(walk.xLow, -edge.q));
+        } else {
+            walk.xHigh = int(std::min<int64_t>(walk.xHigh, -edge.q - 1));
+        }
     }
-    return true;
+    return walk.xLow <= walk.xHigh;
 }
 
 void Rasterizer::TriangleWalk::RowSpan(int64_t& left, int64_t& right)

@@ -106,7 +106,7 @@ private:
     // A set-up triangle and the rows it covers; RowSpan walks them top to bottom.
     struct TriangleWalk {
         TriangleSetup ts;
-        Edge edges[3]; // the sloped ones; horizontal edges narrow yStart and yEnd
+        Edge edges[3]; // the sloped ones; horizontal edges narrow the rows, vertical ones the columns
         int edgeCount = 0;
         int yStart = 0, yEnd = -1, xLow = 0, xHigh = -1;
         // The covered columns of the next row (yStart first): left > right when none.
