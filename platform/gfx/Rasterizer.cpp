@@ -86,6 +86,20 @@ inline bool ExactFixed16(const PlaneT& p, Fixed& out)
     return true;
 }
 
+// FetchAffine's first case without the call: a texel-aligned row (1:1 drawing) inside the
+// texture, read in place; null otherwise.
+inline const uint32_t* TexelRowInPlace(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count)
+{
+    if (ds != 0x10000 || dt != 0 || (sampler.bilinear && ((s | t) & 0xFF00) != 0))
+        return nullptr;
+    const TexelView& v = sampler.view;
+    const int64_t x0 = sampler.bilinear ? (s >> 16) : ((s + 0x8000) >> 16);
+    const int64_t y = sampler.bilinear ? (t >> 16) : ((t + 0x8000) >> 16);
+    if (x0 < 0 || x0 + count > v.width || y < 0 || y >= v.height)
+        return nullptr;
+    return v.texels + size_t(y) * v.pitch + size_t(x0);
+}
+
 inline uint32_t ClampChannel(double v)
 {
     const double r = FloorExact(v + 0.5);
@@ -619,7 +633,9 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     }
     const uint32_t* texels = texels_[0];
     if (continues) {
-        texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
+        texels = TexelRowInPlace(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count);
+        if (!texels)
+            texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
     } else {
         for (int p = 0; p < pieceCount; ++p) {
             const TriangleSetup& ts = *pieces[p].ts;
