@@ -6,7 +6,7 @@ BandThreads::BandThreads(int workers)
 {
     threads_.reserve(size_t(workers > 0 ? workers : 0));
     for (int i = 0; i < workers; ++i)
-        threads_.emplace_back([this, i] { Work(i + 1); });
+        threads_.emplace_back([this] { Work(); });
 }
 
 BandThreads::~BandThreads()
@@ -20,24 +20,50 @@ BandThreads::~BandThreads()
         thread.join();
 }
 
+bool BandThreads::Claim(unsigned long long round, int& band)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (round != round_ || next_ > int(threads_.size()))
+        return false;
+    band = next_++;
+    return true;
+}
+
+void BandThreads::Finish()
+{
+    bool last;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        last = ++done_ == int(threads_.size()) + 1;
+    }
+    if (last)
+        finished_.notify_all();
+}
+
 void BandThreads::Run(Job job, void* context)
 {
+    unsigned long long round;
     {
         std::lock_guard<std::mutex> guard(lock_);
         job_ = job;
         context_ = context;
-        running_ = int(threads_.size());
-        ++round_;
+        next_ = 0;
+        done_ = 0;
+        round = ++round_;
     }
     wake_.notify_all();
-    job(context, 0);
+    int band;
+    while (Claim(round, band)) {
+        job(context, band);
+        Finish();
+    }
     std::unique_lock<std::mutex> guard(lock_);
-    finished_.wait(guard, [this] { return running_ == 0; });
+    finished_.wait(guard, [this] { return done_ == int(threads_.size()) + 1; });
     job_ = nullptr;
     context_ = nullptr;
 }
 
-void BandThreads::Work(int band)
+void BandThreads::Work()
 {
     unsigned long long seen = 0;
     for (;;) {
@@ -52,14 +78,13 @@ void BandThreads::Work(int band)
             job = job_;
             context = context_;
         }
-        job(context, band);
-        bool last;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            last = --running_ == 0;
+        // A worker that wakes late finds its round's bands taken (or a later round begun)
+        // and goes back to sleep.
+        int band;
+        while (Claim(seen, band)) {
+            job(context, band);
+            Finish();
         }
-        if (last)
-            finished_.notify_one();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A small pool of threads that runs one job on several bands at once: band 0 on the
-// calling thread, band i on worker i. Internal to the device, which owns one and joins it
-// when it goes.
+// A small pool of threads that runs one job on several bands at once: the calling thread
+// and the workers take the bands one by one until none is left, so a worker kept waiting by
+// a busy core leaves its band to the others. Internal to the device, which owns one and
+// joins it when it goes.
 
 #include <condition_variable>
 #include <mutex>
@@ -24,13 +25,17 @@ public:
     void Run(Job job, void* context);
 
 private:
-    void Work(int band);
+    void Work();
+    // The next band of the given round, false when they are all taken or the round is over.
+    bool Claim(unsigned long long round, int& band);
+    void Finish(); // one band done
 
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable finished_;
     unsigned long long round_ = 0; // counts the jobs handed out
-    int running_ = 0;              // workers still on this round's job
+    int next_ = 0;                 // the round's next band to take
+    int done_ = 0;                 // the round's bands finished
     bool stopping_ = false;
     Job job_ = nullptr;
     void* context_ = nullptr;

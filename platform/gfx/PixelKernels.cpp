@@ -419,6 +419,35 @@ void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, 
         out[i] = ModulatePixel(a[i], b[i]);
 }
 
+void AddSignedModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out)
+{
+    // Per colour channel b - 128 is either added or taken away, saturating at 255 or 0; the
+    // alpha is a modulation (times 255 leaves the colour channels as they are).
+    uint32_t up = 0, down = 0;
+    for (int k = 0; k < 24; k += 8) {
+        const uint32_t bk = (b >> k) & 255u;
+        up |= (bk > 128 ? bk - 128 : 0u) << k;
+        down |= (bk < 128 ? 128 - bk : 0u) << k;
+    }
+    const uint32_t alphaFactor = b | 0x00FFFFFFu;
+    const __m128i factor = _mm_set1_epi32(int(alphaFactor)), upV = _mm_set1_epi32(int(up)),
+                  downV = _mm_set1_epi32(int(down));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i m = ModulateVec(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), factor);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_subs_epu8(_mm_adds_epu8(m, upV), downV));
+    }
+    for (; i < count; ++i) {
+        const uint32_t t = a[i];
+        uint32_t rgb = 0;
+        for (int k = 0; k < 24; k += 8) {
+            const int sum = int((t >> k) & 0xFFu) + int((b >> k) & 0xFFu) - 128;
+            rgb |= uint32_t(std::clamp(sum, 0, 255)) << k;
+        }
+        out[i] = (Mul8(t >> 24, b >> 24) << 24) | rgb;
+    }
+}
+
 namespace {
 
 // One to three pixels into the low lanes of a register, and back.
@@ -519,7 +548,10 @@ FLIMBS_AVX2 inline __m256i Mul8x8Avx2(__m256i a, __m256i b)
 
 FLIMBS_AVX2 inline __m256i AlphaBlendHalfAvx2(__m256i s, __m256i d)
 {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    // Each pixel's alpha word (bytes 6 and 7 of its eight) into all four of its words.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
     return _mm256_add_epi16(Mul8x8Avx2(s, a), Mul8x8Avx2(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
 }
 
@@ -572,6 +604,8 @@ void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32
     if constexpr (kKind == BlendKind::Alpha) {
         if (count >= 8 && HasAvx2()) {
             const int done = BlendAlphaAvx2(config, src, keep, count, target);
+            if (done == count)
+                return;
             src += done;
             target += done;
             keep = keep ? keep + done : nullptr;

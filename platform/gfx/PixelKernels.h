@@ -60,6 +60,9 @@ void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int
 // out[i] = Mul8 per channel of a[i] and b[i] (b may be a constant when bStride is 0).
 void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, uint32_t* out);
 
+// out[i]: colour channels min(255, max(0, a + b - 128)), alpha Mul8(a, b), for one colour b.
+void AddSignedModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out);
+
 struct BlendConfig {
     bool enable = false;
     D3DBLEND src = D3DBLEND_ONE;

@@ -39,6 +39,67 @@ struct FloorDivStepper {
 };
 
 
+// ToFixed16 of two plane values at (x, y), each evaluated as Plane::At does (SSE2 doubles
+// round as scalar ones); false, with nothing stored, when either lies outside 32-bit lanes.
+template <class PlaneT>
+inline bool Fixed16PairAt(const PlaneT& p, const PlaneT& q, double x, double y, int64_t& a, int64_t& b)
+{
+    const __m128d dxPart = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(x), _mm_set_pd(q.x0, p.x0)), _mm_set_pd(q.dx, p.dx));
+    const __m128d dyPart = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(y), _mm_set_pd(q.y0, p.y0)), _mm_set_pd(q.dy, p.dy));
+    const __m128d v = _mm_add_pd(_mm_add_pd(_mm_set_pd(q.origin, p.origin), dxPart), dyPart);
+    const __m128d f = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(65536.0)), _mm_set1_pd(0.5));
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(f, _mm_set1_pd(2147483647.0)),
+                                       _mm_cmpgt_pd(f, _mm_set1_pd(-2147483647.0)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    const __m128i truncated = _mm_cvttpd_epi32(f);
+    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), f));
+    const __m128i floored = _mm_add_epi32(truncated, _mm_shuffle_epi32(above, 0x08)); // floor
+    a = _mm_cvtsi128_si32(floored);
+    b = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
+    return true;
+}
+
+// Whether v is a whole multiple of 1/scale with |v| < limit (scale a power of two).
+inline bool OnGrid(double v, double scale, double limit)
+{
+    const double scaled = v * scale; // below 2^40 where |v| < limit: an int64_t holds it
+    return std::fabs(v) < limit && scaled == double(int64_t(scaled));
+}
+
+// The plane's values in 16.16 as integers, where every step of Plane::At is exact: the
+// vertex (multiple of 1/256 below 2^20) and the slopes (of 1/256 below 256) make products of
+// 1/65536 below 2^29, and with the origin (of 1/65536 below 2^24) sums below 2^31, within a
+// double's 53 bits at any pixel below 2^20; times 65536 plus a half then rounds to itself.
+template <class PlaneT, class Fixed>
+inline bool ExactFixed16(const PlaneT& p, Fixed& out)
+{
+    constexpr double k2e8 = 256.0, k2e16 = 65536.0, k2e20 = 1048576.0, k2e24 = 16777216.0;
+    if (!(OnGrid(p.dx, k2e8, k2e8) && OnGrid(p.dy, k2e8, k2e8) && OnGrid(p.origin, k2e16, k2e24)
+          && OnGrid(p.x0, k2e8, k2e20) && OnGrid(p.y0, k2e8, k2e20)))
+        return false;
+    const int64_t dx = int64_t(p.dx * 256.0), dy = int64_t(p.dy * 256.0);
+    const int64_t x0 = int64_t(p.x0 * 256.0), y0 = int64_t(p.y0 * 256.0);
+    out.at = int64_t(p.origin * 65536.0) - x0 * dx - y0 * dy;
+    out.perX = dx * 256;
+    out.perY = dy * 256;
+    return true;
+}
+
+// FetchAffine's first case without the call: a texel-aligned row (1:1 drawing) inside the
+// texture, read in place; null otherwise.
+inline const uint32_t* TexelRowInPlace(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count)
+{
+    if (ds != 0x10000 || dt != 0 || (sampler.bilinear && ((s | t) & 0xFF00) != 0))
+        return nullptr;
+    const TexelView& v = sampler.view;
+    const int64_t x0 = sampler.bilinear ? (s >> 16) : ((s + 0x8000) >> 16);
+    const int64_t y = sampler.bilinear ? (t >> 16) : ((t + 0x8000) >> 16);
+    if (x0 < 0 || x0 + count > v.width || y < 0 || y >= v.height)
+        return nullptr;
+    return v.texels + size_t(y) * v.pitch + size_t(x0);
+}
+
 inline uint32_t ClampChannel(double v)
 {
     const double r = FloorExact(v + 0.5);
@@ -236,6 +297,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
 {
     setup_ = setup;
     combine_ = CombineKind::Generic;
+    affineTextured_ = false;
     needTexture_[0] = needTexture_[1] = false;
     for (int i = 0; i < setup_.stageCount; ++i)
         needTexture_[i] = setup_.stages[i].hasTexture && UsesTexture(setup_.stages[i]);
@@ -273,6 +335,10 @@ void Rasterizer::Begin(const RasterSetup& setup)
     } else if (s.colorOp == D3DTOP_ADDSIGNED && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
         combine_ = CombineKind::AddSignedModulateAlpha;
     }
+    const bool flatCombine = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
+                             || combine_ == CombineKind::ModulateAlphaOnly || combine_ == CombineKind::TextureOnly
+                             || combine_ == CombineKind::AddSignedModulateAlpha;
+    affineTextured_ = flatCombine && needTexture_[0] && s.mips.count <= 1;
 }
 
 void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x,
@@ -309,6 +375,8 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
             ts.t[st] = plane(t[0], t[1], t[2]);
             ts.sStep[st] = ToFixed16(ts.s[st].dx);
             ts.tStep[st] = ToFixed16(ts.t[st].dx);
+            if (st == 0)
+                ts.exactTexels = ExactFixed16(ts.s[0], ts.sExact) && ExactFixed16(ts.t[0], ts.tExact);
         }
     }
 }
@@ -345,6 +413,20 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     walk.xHigh = int(std::min<int64_t>(FloorDiv(maxX, 256), clip.right - 1));
     if (walk.yStart > walk.yEnd || walk.xLow > walk.xHigh)
         return false;
+    // A horizontal edge (E = B y + C) admits whole rows, those from or up to where it lies
+    // (a top edge's own row included): it narrows the rows instead of being tested on each.
+    for (int e = 0; e < 3; ++e) {
+        const int j = (e + 1) % 3;
+        if (Y[j] != Y[e])
+            continue;
+        const int64_t B = X[j] - X[e], C = -B * Y[e];
+        if (B > 0) // E >= 0: y >= ceil(-C / 256 B)
+            walk.yStart = int(std::max<int64_t>(walk.yStart, -FloorDiv(C, B * 256)));
+        else // E > 0: y < C / -256 B
+            walk.yEnd = int(std::min<int64_t>(walk.yEnd, -FloorDiv(-C, -B * 256) - 1));
+    }
+    if (walk.yStart > walk.yEnd)
+        return false;
 
     // Attribute planes over the snapped vertex positions.
     TriangleSetup& ts = walk.ts;
@@ -362,8 +444,11 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         return p;
     };
     ts.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
-    ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
-    ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
+    // 1 / w interpolates only under perspective, depth only for the depth and stencil tests.
+    if (ts.perspective)
+        ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
+        ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
     const uint32_t c0 = PackColour(v[0]->diffuse), c1 = PackColour(v[1]->diffuse), c2 = PackColour(v[2]->diffuse);
     if (setup_.flatShading || (c0 == c1 && c1 == c2)) {
         ts.flatColour = true;
@@ -382,9 +467,12 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     // Edge functions E = A x + B y + C, positive inside; pixels on an edge belong to the
     // triangle when the edge is a top or a left edge.
     const int64_t rowY = int64_t(walk.yStart) * 256;
+    walk.edgeCount = 0;
     for (int e = 0; e < 3; ++e) {
         const int i = e, j = (e + 1) % 3;
-        Edge& edge = walk.edges[e];
+        if (Y[j] == Y[i])
+            continue; // horizontal: the rows are narrowed above
+        Edge& edge = walk.edges[walk.edgeCount];
         edge.A = -(Y[j] - Y[i]);
         edge.B = X[j] - X[i];
         edge.C = (Y[j] - Y[i]) * X[i] - (X[j] - X[i]) * Y[i];
@@ -392,37 +480,39 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
         FloorDivStepper step;
         if (edge.A > 0)
             step.Init(K, edge.B * 256, edge.A * 256);
-        else if (edge.A < 0)
+        else
             step.Init(-K, -edge.B * 256, -edge.A * 256);
         edge.q = step.q;
         edge.r = step.r;
         edge.d = step.d;
         edge.stepQ = step.stepQ;
         edge.stepR = step.stepR;
+        if (edge.B != 0) {
+            ++walk.edgeCount;
+        } else if (edge.A > 0) { // vertical: the same column bound on every row
+            walk.xLow = int(std::max<int64_t>(walk.xLow, -edge.q));
+        } else {
+            walk.xHigh = int(std::min<int64_t>(walk.xHigh, -edge.q - 1));
+        }
     }
-    return true;
+    return walk.xLow <= walk.xHigh;
 }
 
-void Rasterizer::TriangleWalk::RowSpan(int y, int64_t& left, int64_t& right)
+void Rasterizer::TriangleWalk::RowSpan(int64_t& left, int64_t& right)
 {
     left = xLow;
     right = xHigh;
-    for (Edge& edge : edges) {
-        if (edge.A != 0) {
-            if (edge.A > 0)
-                left = std::max(left, -edge.q);
-            else
-                right = std::min(right, -edge.q - 1);
-            // The carry without a branch: it comes and goes row by row.
-            edge.r += edge.stepR;
-            const int64_t carry = edge.r >= edge.d;
-            edge.q += edge.stepQ + carry;
-            edge.r -= edge.d & -carry;
-        } else {
-            const int64_t K = edge.B * int64_t(y) * 256 + edge.C;
-            if (!(K > 0 || (K == 0 && edge.B > 0)))
-                right = left - 1;
-        }
+    for (int e = 0; e < edgeCount; ++e) {
+        Edge& edge = edges[e];
+        if (edge.A > 0)
+            left = std::max(left, -edge.q);
+        else
+            right = std::min(right, -edge.q - 1);
+        // The carry without a branch: it comes and goes row by row.
+        edge.r += edge.stepR;
+        const int64_t carry = edge.r >= edge.d;
+        edge.q += edge.stepQ + carry;
+        edge.r -= edge.d & -carry;
     }
 }
 
@@ -433,7 +523,7 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
         return;
     for (int y = walk.yStart; y <= walk.yEnd; ++y) {
         int64_t left, right;
-        walk.RowSpan(y, left, right);
+        walk.RowSpan(left, right);
         for (int64_t x = left; x <= right; x += kSpanChunk)
             Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
     }
@@ -465,7 +555,7 @@ void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* 
             return;
         for (int y = walk.yStart; y <= walk.yEnd; ++y) {
             int64_t left, right;
-            walk.RowSpan(y, left, right);
+            walk.RowSpan(left, right);
             for (int64_t x = left; x <= right; x += kSpanChunk)
                 Span(walk.ts, y, int(x), int(std::min<int64_t>(kSpanChunk, right - x + 1)));
         }
@@ -477,7 +567,7 @@ void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* 
         int64_t left[2] = {0, 0}, right[2] = {-1, -1};
         for (int k = 0; k < 2; ++k)
             if (y >= walks[k].yStart && y <= walks[k].yEnd)
-                walks[k].RowSpan(y, left[k], right[k]);
+                walks[k].RowSpan(left[k], right[k]);
         const bool both = left[0] <= right[0] && left[1] <= right[1];
         if (share && both && (right[0] + 1 == left[1] || right[1] + 1 == left[0])
             && right[0] - left[0] + right[1] - left[1] + 2 <= kSpanChunk) {
@@ -501,8 +591,88 @@ void Rasterizer::Span(const TriangleSetup& ts, int y, int x0, int count)
     Span(&piece, 1, y);
 }
 
+bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y)
+{
+    const TriangleSetup& first = *pieces[0].ts;
+    if (first.perspective || !first.flatColour)
+        return false;
+    const double fy = y;
+    const int x0 = pieces[0].x0;
+    // The pixels lie below 2^20, where exact planes hold.
+    const auto startAt = [y, fy](const TriangleSetup& ts, int x, int64_t& s, int64_t& t) {
+        if (!ts.exactTexels)
+            return Fixed16PairAt(ts.s[0], ts.t[0], double(x), fy, s, t);
+        s = ts.sExact.At(x, y);
+        t = ts.tExact.At(x, y);
+        return true;
+    };
+    int64_t s[2], t[2];
+    int count = 0;
+    bool continues = true;
+    for (int p = 0; p < pieceCount; ++p) {
+        // Every texel depends on its own position alone, so a piece that goes on where the
+        // previous one stops, with the same steps and sampler, fetches the same texels.
+        const TriangleSetup& ts = *pieces[p].ts;
+        if (ts.perspective || !startAt(ts, pieces[p].x0, s[p], t[p]))
+            return false;
+        continues = continues
+                    && (p == 0
+                        || (ts.sampler[0] == first.sampler[0] && ts.sStep[0] == first.sStep[0]
+                            && ts.tStep[0] == first.tStep[0] && s[p] == s[0] + count * first.sStep[0]
+                            && t[p] == t[0] + count * first.tStep[0]));
+        count += pieces[p].count;
+    }
+    // Depth and stencil as Span has them: first where the colour cannot change their outcome
+    // (pieces never share spans with them).
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    const bool earlyDepth = depthTests && !setup_.alphaTest;
+    if (earlyDepth) {
+        std::fill_n(keep_, count, 0xFFFFFFFFu);
+        if (!DepthStencil(first, y, x0, count))
+            return true;
+    }
+    const uint32_t* texels = texels_[0];
+    if (continues) {
+        texels = TexelRowInPlace(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count);
+        if (!texels)
+            texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
+    } else {
+        for (int p = 0; p < pieceCount; ++p) {
+            const TriangleSetup& ts = *pieces[p].ts;
+            uint32_t* out = texels_[0] + (pieces[p].x0 - x0);
+            const uint32_t* got =
+                FetchAffine(*ts.sampler[0], s[p], t[p], ts.sStep[0], ts.tStep[0], pieces[p].count, out);
+            if (got != out)
+                std::copy_n(got, pieces[p].count, out);
+        }
+    }
+    const uint32_t* colour = texels;
+    if (combine_ == CombineKind::AddSignedModulateAlpha) {
+        AddSignedModulateAlphaSpan(texels, first.flat, count, colour_);
+        colour = colour_;
+    } else if (combine_ != CombineKind::TextureOnly) {
+        const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                              : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                           : 0u;
+        const uint32_t factor = first.flat | keep;
+        if (factor != 0xFFFFFFFFu) {
+            ModulateSpan(texels, &factor, 0, count, colour_);
+            colour = colour_;
+        }
+    }
+    if (setup_.alphaTest)
+        AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
+    if (depthTests && !earlyDepth && !DepthStencil(first, y, x0, count))
+        return true;
+    BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
+              setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+    return true;
+}
+
 void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
 {
+    if (affineTextured_ && AffineTexturedSpan(pieces, pieceCount, y))
+        return;
     const TriangleSetup& first = *pieces[0].ts;
     int x0 = pieces[0].x0;
     int count = 0;

@@ -71,8 +71,16 @@ private:
         double origin = 0, dx = 0, dy = 0, x0 = 0, y0 = 0;
         double At(double x, double y) const { return origin + (x - x0) * dx + (y - y0) * dy; }
     };
+    // A texel plane whose double evaluation (Plane::At, then ToFixed16) is exact at every
+    // pixel: the same 16.16 values from integers, at + perX x + perY y.
+    struct Fixed16Plane {
+        int64_t at = 0, perX = 0, perY = 0;
+        int64_t At(int x, int y) const { return at + perX * x + perY * y; }
+    };
     struct TriangleSetup {
         bool perspective = false;
+        bool exactTexels = false; // stage 0's s and t as sExact and tExact
+        Fixed16Plane sExact, tExact;
         bool flatColour = false;
         uint32_t flat = 0;
         Plane rhw, z, colour[4];
@@ -98,10 +106,11 @@ private:
     // A set-up triangle and the rows it covers; RowSpan walks them top to bottom.
     struct TriangleWalk {
         TriangleSetup ts;
-        Edge edges[3];
+        Edge edges[3]; // the sloped ones; horizontal edges narrow the rows, vertical ones the columns
+        int edgeCount = 0;
         int yStart = 0, yEnd = -1, xLow = 0, xHigh = -1;
-        // The covered columns of row y (the next row after the previous call): left > right when none.
-        void RowSpan(int y, int64_t& left, int64_t& right);
+        // The covered columns of the next row (yStart first): left > right when none.
+        void RowSpan(int64_t& left, int64_t& right);
     };
     // A span piece: count pixels from x0 on one row, attributes from ts.
     struct SpanPiece {
@@ -117,6 +126,11 @@ private:
     // Adjacent pieces (left to right, count in all at most kSpanChunk) of one row through one
     // combine and blend; their triangles agree on everything but the attribute planes.
     void Span(const SpanPiece* pieces, int pieceCount, int y);
+    // The common textured case of Span (affine, flat colour, one stage combined without a
+    // per-pixel loop; at most two pieces): pieces whose texel positions continue one another
+    // fetch as one span, others one by one. False when it does not apply; nothing is drawn
+    // then.
+    bool AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y);
     // Whether two triangles' pixels may share spans (see Span above).
     bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
     // The combined colours of the span (colour_, or a fetched or interpolated array).
@@ -127,6 +141,7 @@ private:
 
     RasterSetup setup_;
     CombineKind combine_ = CombineKind::Generic;
+    bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace gfx;
@@ -256,6 +257,52 @@ TEST_F(GfxDevice, ColorFillCoversItsRectangle)
                 ASSERT_EQ(Pixel(x, y), in ? 0xFF123456u : kBackground) << x << "," << y;
             }
     }
+}
+
+// Pixel centres lie at whole coordinates: a top or left edge takes the pixels it passes
+// through, a bottom or right edge does not; either winding.
+TEST_F(GfxDevice, HorizontalAndVerticalEdgesFollowTheFillRule)
+{
+    struct Case {
+        const char* name;
+        float v[3][2];
+        int firstRow, lastRow, firstColumn, lastColumn;
+    };
+    const Case cases[] = {
+        {"top edge through centres", {{1, 2}, {12, 2}, {1, 10}}, 2, 9, 1, 11},
+        {"top edge between centres", {{1, 2.3f}, {12, 2.3f}, {1, 10.4f}}, 3, 10, 1, 11},
+        {"bottom edge through centres", {{1, 2}, {12, 10}, {1, 10}}, 3, 9, 1, 10},
+        {"bottom edge between centres", {{1, 2.5f}, {12, 9.5f}, {1, 9.5f}}, 3, 9, 1, 11},
+        {"right edge through centres", {{12, 2}, {12, 10}, {1, 10}}, 3, 9, 3, 11},
+        {"left and right edges between centres", {{1.5f, 2}, {1.5f, 9}, {11.5f, 2}}, 2, 8, 2, 11},
+        {"thinner than a row", {{1, 4.2f}, {12, 4.2f}, {6, 4.8f}}, -1, -1, -1, -1},
+        {"thinner than a column", {{4.2f, 1}, {4.2f, 12}, {4.8f, 6}}, -1, -1, -1, -1},
+    };
+    device_->SetFVF(kTVertexFvf);
+    for (const Case& c : cases)
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+            TVertex v[3];
+            for (int i = 0; i < 3; ++i) {
+                const int k = reversed && i > 0 ? 3 - i : i;
+                v[i] = TVertex{c.v[k][0], c.v[k][1], 0, 1, 0xFF00FF00u, 0, 0};
+            }
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TVertex)), D3D_OK);
+            int first = -1, last = -1, left = -1, right = -1;
+            for (int y = 0; y < int(kSize); ++y)
+                for (int x = 0; x < int(kSize); ++x)
+                    if (Pixel(x, y) != kBackground) {
+                        first = first < 0 ? y : first;
+                        last = y;
+                        left = left < 0 ? x : std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            EXPECT_EQ(first, c.firstRow);
+            EXPECT_EQ(last, c.lastRow);
+            EXPECT_EQ(left, c.firstColumn);
+            EXPECT_EQ(right, c.lastColumn);
+        }
 }
 
 // The depth test without stencil (its own loop) leaves the depth buffer and pixels the
