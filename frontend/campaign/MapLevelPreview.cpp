@@ -276,6 +276,13 @@ void MapLevelPreview::Update()
     }
 }
 
+Primitive* MapLevelPreview::OnLeftButton(int x, int y, int phase)
+{
+    if (loading_)
+        return PointInRect(x, y) ? this : nullptr;
+    return FlimbsTabControl::OnLeftButton(x, y, phase);
+}
+
 const BitmapBaseSurface* MapLevelPreview::PictureSurface() const
 {
     return picture_ ? static_cast<const PreviewPicture*>(picture_)->Surface() : nullptr;

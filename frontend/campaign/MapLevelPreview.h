@@ -50,6 +50,9 @@ public:
 
     // Takes the worker's picture over when it is ready.
     void Update() override;
+    // While loading, a press on the window is taken (and does nothing), so that it never
+    // falls through to the map under it.
+    Primitive* OnLeftButton(int x, int y, int phase) override;
 
     LevelTrap* Node() const { return node_; }
     const FlimbMasterEntry* Boss() const { return boss_; }

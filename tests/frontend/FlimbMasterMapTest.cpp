@@ -309,7 +309,17 @@ TEST_F(FlimbMasterMapTest, PictureOfTheMapWithAPreview)
     FlimbMasterMap* map = OpenMap();
     map->OpenNode(Node(*map, 12));
     FinishWorker(map->Preview());
-    Steps(40, 16);
+    LevelTrap* solved = Node(*map, 10);
+    LevelTrap* open = Node(*map, 12);
+    const float solvedPulse = solved->pulse;
+    for (int frame = 0; frame < 40; ++frame) {
+        Step(16);
+        DrawFrameLikeTheGame();
+    }
+    EXPECT_EQ(solved->pulse, solvedPulse) << "a solved node stops pulsing";
+    EXPECT_NE(open->pulse, 1.0f) << "an open puzzle pulses";
+    EXPECT_GE(open->pulse, 0.9f);
+    EXPECT_LE(open->pulse, 1.1f);
     UpdateGuiInput(630, 370);
     DrawFrameLikeTheGame();
     WritePicture("campaign-map.png", 1280, 720);
