@@ -224,10 +224,12 @@ gfx::RECT FlimbMasterMap::GetBounds() const
 
 bool FlimbMasterMap::GetSize(float* width, float* height)
 {
+    // A full-screen container: the map is drawn over the whole screen and its preview
+    // slides in anywhere on it, so nothing of either is clipped.
     if (width)
-        *width = float(bounds_.right - bounds_.left);
+        *width = 1000.0f;
     if (height)
-        *height = float(bounds_.bottom - bounds_.top);
+        *height = 1000.0f;
     return true;
 }
 

@@ -79,6 +79,7 @@ public:
     std::string GetCursorName() override;
     void Draw() override;
     void Update() override;
+    // The whole screen (virtual units).
     bool GetSize(float* width, float* height) override;
 
     const FlimbMasterEntry* Boss() const { return boss_; }

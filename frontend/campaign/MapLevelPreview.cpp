@@ -14,6 +14,7 @@
 #include "game/LevelNames.h"
 #include "game/LevelPreview.h"
 #include "gui/FlimbsListBox.h"
+#include "gui/FlimbsWindow.h"
 #include "gui/Label.h"
 #include "gui/MessageBox.h"
 #include "gui/ScreenImage.h"
@@ -63,10 +64,9 @@ public:
             ScreenImage::Draw();
             return;
         }
-        const float sx = (rect.right - rect.left) / float(surface_->width);
-        const float sy = (rect.bottom - rect.top) / float(surface_->height);
-        Draw2D::DrawTexturedQuad(surface_->texture, nullptr, rect.left, rect.top, sx, sy, 0.0f, 0.0f, 0.0f,
-                                 gfx::D3DCOLOR(0xFFFFFFFFu));
+        surface_->scaleX = (rect.right - rect.left) / float(surface_->width);
+        surface_->scaleY = (rect.bottom - rect.top) / float(surface_->height);
+        surface_->Draw(rect.left, rect.top);
     }
 
 private:
@@ -87,6 +87,16 @@ std::string RowText(const std::string& userPath)
         return "0000-00-00 00:00:00";
     return StringPrintf("%4d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                         local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+// The framed panel behind a page's controls, as large as the page.
+void AddPageBackdrop(PrimContainer* page, float width, float height)
+{
+    auto* frame = new FlimbsWindow;
+    frame->SetName("BACKDROP");
+    frame->SetSize(width, height);
+    frame->excludeFromBounds = 1;
+    page->AddChild(frame);
 }
 
 MapLevelPreview* EnclosingPreview(Primitive* from)
@@ -133,6 +143,7 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     page->SetName(previewCaption.c_str());
     AddPage(previewCaption, page);
     page->SetSize(DesignToVirtualX(kPreviewPageWidth), kWindowHeight);
+    AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), kWindowHeight);
 
     // The picture box: the level's proportions inside 260 x 200 design pixels; a level
     // without a size takes the default picture's.
@@ -215,6 +226,7 @@ void MapLevelPreview::BuildHistory()
     float w = 0.0f, h = 0.0f;
     GetSize(&w, &h);
     page->SetSize(w, h);
+    AddPageBackdrop(page, w, h);
 
     auto list = std::make_unique<FlimbsListBox>();
     list->SetName(kHistoryName);

@@ -18,6 +18,7 @@
 #include "gui/WindowList.h"
 #include "media/Surface.h"
 #include "traps_flow/LevelTrap.h"
+#include "world/AnimationSpec.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,6 +39,7 @@ protected:
         SetVariable("god", "0");
         if (!LevelDefaultsDocument())
             SetLevelDefaultsDocument(ReadText(std::string(FLIMBS_GAME_DIR) + "/Level/level_defaults.xml"));
+        LoadActionSprites(); // the group labels of the solved pictures
         CurrentProfile().Load(PlayerProfile::kDefaultName);
         CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{});
         std::error_code ignored;
@@ -90,7 +92,8 @@ protected:
         OpenWindow(planet, true);
         FlimbMasterMap* map = BuildFlimbMasterMap(boss.get());
         OpenFlimbMasterMap(map, 640, 360, nullptr, nullptr);
-        map->SetZoom(1.0f);
+        Steps(16, 100);
+        EXPECT_FLOAT_EQ(map->Zoom(), 1.0f);
         return map;
     }
     // Lets a preview's worker end before the files go away.
@@ -396,7 +399,7 @@ TEST_F(MapLevelPreviewTest, UnplayableNodeHasNoPlayButReplays)
     ASSERT_NE(replay, nullptr);
     // No row chosen: nothing happens.
     auto* list = dynamic_cast<FlimbsListBox*>(preview->Page(1)->FindChild("HISTORY_LIST"));
-    list->SetSelection(-1, false);
+    list->selected = -1;
     replay->onClick(replay->parent, replay);
     EXPECT_TRUE(planet->active);
     list->SetSelection(0, false);
