@@ -16,6 +16,7 @@
 #include "gui/GuiClock.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "media/DXManager.h"
 #include "media/Surface.h"
 #include "traps_flow/LevelTrap.h"
 #include "world/AnimationSpec.h"
@@ -211,6 +212,24 @@ TEST_F(FlimbMasterMapTest, ZoomFoldsIntoTheOriginAndOpensOntoTheDesignArea)
     EXPECT_EQ(map.NodeAt(at.x, at.y), Node(map, 10));
 }
 
+TEST_F(FlimbMasterMapTest, PickingMatchesDrawingOnTallScreens)
+{
+    // Below 4:3 the UI scale is width / 1024, not height / 768: a node is picked where it
+    // is drawn.
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 1000}, std::pair{1024, 1280}}) {
+        DXManager::Shutdown();
+        StartScreen(width, height);
+        FlimbMasterMap map(boss.get());
+        map.SetZoom(1.0f);
+        for (const LevelTrap* node : map.Nodes()) {
+            if (!FlimbMasterMap::NodeShown(*node))
+                continue;
+            const IntPoint at = NodePoint(map, node->id);
+            EXPECT_EQ(map.NodeAt(at.x + 2, at.y + 2), node) << width << "x" << height << " node " << node->id;
+        }
+    }
+}
+
 TEST_F(FlimbMasterMapTest, RingStepsOneFramePer25msAtAnyFrameRate)
 {
     for (const uint32_t frameMs : {33u, 7u}) {
@@ -273,6 +292,11 @@ TEST_F(FlimbMasterMapTest, TooLittleExperienceGivesNoPlayAndTheExperienceText)
     map->OpenNode(Node(*map, 15));
     EXPECT_EQ(map->GetSelectedNodeMessage(), "");
     FinishWorker(map->Preview());
+    // A node whose level lies outside the game's folders keeps the default picture.
+    map->OpenNode(Node(*map, 16));
+    FinishWorker(map->Preview());
+    EXPECT_EQ(map->Preview()->PictureSurface(), nullptr);
+    EXPECT_FALSE(map->Preview()->Loading());
 }
 
 TEST_F(FlimbMasterMapTest, LastLevelReopensWhenTheZoomEnds)
