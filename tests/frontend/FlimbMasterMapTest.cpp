@@ -302,6 +302,8 @@ TEST_F(FlimbMasterMapTest, TooLittleExperienceGivesNoPlayAndTheExperienceText)
 TEST_F(FlimbMasterMapTest, LastLevelReopensWhenTheZoomEnds)
 {
     Beat("s_dm_first_steps.flevel");
+    // The newest of two saves counts.
+    CurrentProfile().SaveLastLevelPlayed(kBossName, "s_dm_dig_and_build.flevel");
     CurrentProfile().SaveLastLevelPlayed(kBossName, "s_dm_exit_limit.flevel");
     int finished = 0;
     auto* planet = new PlanetInterfaceStandIn;
@@ -350,6 +352,26 @@ TEST_F(FlimbMasterMapTest, PictureOfTheMapWithAPreview)
     UpdateGuiInput(630, 370);
     DrawFrameLikeTheGame();
     WritePicture("campaign-map.png", 1280, 720);
+}
+
+TEST_F(MapLevelPreviewTest, PlayRemembersTheLevelAndLeavesThePlanet)
+{
+    Beat("s_dm_first_steps.flevel");
+    FlimbMasterMap* map = OpenMap();
+    map->OpenNode(Node(*map, 12));
+    MapLevelPreview* preview = map->Preview();
+    FinishWorker(preview);
+    auto* play = dynamic_cast<Button*>(preview->Page(0)->FindChild("PLAY"));
+    ASSERT_NE(play, nullptr);
+    Primitive* planet = FindOpenWindow("PlanetInterface");
+    ASSERT_NE(planet, nullptr);
+    play->onClick(play->parent, play);
+    FlimbMasterProgress progress;
+    ASSERT_TRUE(CurrentProfile().GetFlimbMasterProgress(kBossName, progress));
+    EXPECT_EQ(progress.lastLevelPlayed, "s_dm_dig_and_build.flevel");
+    EXPECT_EQ(CurrentFlimbMaster(), boss.get());
+    EXPECT_EQ(CurrentLevelPoints(), 60);
+    EXPECT_FALSE(planet->active) << "the game session took over";
 }
 
 TEST_F(MapLevelPreviewTest, HistoryOnlyWithPlaybacks)
