@@ -700,7 +700,11 @@ int PlayerProfile::GetLevelGroup(const std::string& levelFile)
 void PlayerProfile::SaveLastLevelPlayed(const std::string& name, const std::string& levelFile)
 {
     std::lock_guard guard(lock_);
-    XmlAddChildText(FlimbMasterNode(name, true), "last_level_played", levelFile);
+    // One entry: the newest replaces the ones before it (older files may hold several).
+    xmlNode* boss = FlimbMasterNode(name, true);
+    while (xmlNode* old = XmlGetChild(XmlChildren(boss), "last_level_played"))
+        XmlRemoveNode(old);
+    XmlAddChildText(boss, "last_level_played", levelFile);
     Save();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -50,6 +51,21 @@ RoutingState& State()
     return *state;
 }
 
+// The thread that routes the input. Primitives made and destroyed on another thread (the
+// landscape of a level preview drawn on a worker) were never routed: they leave the
+// records alone instead of reading them while the GUI thread writes them.
+std::atomic<std::thread::id>& GuiThread()
+{
+    static std::atomic<std::thread::id> id{};
+    return id;
+}
+
+RoutingState& RoutingOnGuiThread()
+{
+    GuiThread().store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return State();
+}
+
 bool InList(const Primitive* window)
 {
     const auto& windows = State().windows;
@@ -82,7 +98,7 @@ void ClearRecordsOf(const Primitive* primitive)
 
 void RouteButton(bool right, int phase, uint32_t time, int x, int y)
 {
-    RoutingState& s = State();
+    RoutingState& s = RoutingOnGuiThread();
     PointerRecord& record = right ? s.right : s.left;
     auto send = [right](Primitive* target, int px, int py, int ph) {
         return right ? target->OnRightButton(px, py, ph) : target->OnLeftButton(px, py, ph);
@@ -252,6 +268,9 @@ void ForgetPrimitive(Primitive* primitive)
 {
     if (!primitive)
         return;
+    const std::thread::id gui = GuiThread().load(std::memory_order_relaxed);
+    if (gui != std::thread::id() && gui != std::this_thread::get_id())
+        return;
     RoutingState& s = State();
     ClearRecordsOf(primitive);
     if (s.focus == primitive) {
@@ -363,7 +382,7 @@ void RouteRightButton(int phase, uint32_t time, int x, int y) { RouteButton(true
 
 void RouteWheel(int value)
 {
-    RoutingState& s = State();
+    RoutingState& s = RoutingOnGuiThread();
     const int direction = value < 1 ? 0 : 1;
     if (s.modal) {
         s.modal->OnWheel(direction);
@@ -374,7 +393,7 @@ void RouteWheel(int value)
 
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
-    RoutingState& s = State();
+    RoutingState& s = RoutingOnGuiThread();
     if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled)
         if (holder->OnKey(value, code, shift, device) != 0)
             return holder;
@@ -396,7 +415,7 @@ const std::string& GetPointerCursorName() { return State().cursorName; }
 
 void UpdateGuiInput(int pointerX, int pointerY)
 {
-    RoutingState& s = State();
+    RoutingState& s = RoutingOnGuiThread();
     DropClosedWindows();
     if (s.changed) {
         s.changed = false;

@@ -17,7 +17,8 @@ bool IsWindowOpen(const Primitive* window);
 Primitive* FindOpenWindow(const std::string& name);
 void DeactivateAllWindows();
 // Removes every reference to a primitive that goes away (captures, hover, focus, modal,
-// key-press records, the window list).
+// key-press records, the window list). On a thread other than the one that routes the
+// input it does nothing: such a primitive (a worker's own) was never routed.
 void ForgetPrimitive(Primitive* primitive);
 // Takes a window out of the list and forgets it; the window itself is not touched.
 void CloseWindow(Primitive* window);

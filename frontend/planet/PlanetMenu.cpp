@@ -1,9 +1,9 @@
 #include "frontend/planet/PlanetMenu.h"
 
 #include "app/LanguageTexts.h"
-#include "app/Log.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/campaign/CampaignEntryPoints.h"
+#include "frontend/campaign/FlimbMasterMap.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "gui/WindowList.h"
 #include "hud/transitions/TransitionGuiLoader.h"
@@ -29,11 +29,6 @@ bool PlanetBackToMainMenu()
     return true;
 }
 
-Primitive* PlanetOpenFlimbMasterMap(const FlimbMasterEntry* level)
-{
-    (void)level;
-    WriteLog("FlimbMaster map: not available yet");
-    return nullptr;
-}
+Primitive* PlanetOpenFlimbMasterMap(const FlimbMasterEntry* level) { return BuildFlimbMasterMap(level); }
 
 void PlanetMarkerClicked(const FlimbMasterEntry* level) { SelectFlimbMaster(-1, level); }

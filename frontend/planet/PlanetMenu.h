@@ -11,7 +11,8 @@ TransitionGuiLoader* LoadMainMenu();
 
 // Back to the main menu; true.
 bool PlanetBackToMainMenu();
-// Seam: the FlimbMaster map screen's build function; null until the map lands.
+// The FlimbMaster map's build function (a loader thread runs it): the boss's map, or null
+// without a boss. frontend/campaign/FlimbMasterMap.h opens and closes it.
 Primitive* PlanetOpenFlimbMasterMap(const FlimbMasterEntry* level);
 // A globe marker was clicked.
 void PlanetMarkerClicked(const FlimbMasterEntry* level);

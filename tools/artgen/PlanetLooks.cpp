@@ -326,6 +326,50 @@ bool MapNode(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// The ring round the selected map node: an open ellipse with a bright arc that runs once
+// round it over the frames.
+bool NodeSelect(cairo_t* cr, const ImageSpec& s, int frame)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    const double lead = 2 * kPi * double(frame) / std::max(1, s.frames);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2 - 3, h / 2 - 3);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    SetRgb(cr, c, 0.55);
+    cairo_set_line_width(cr, 2.0);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2 - 3, h / 2 - 3);
+    cairo_arc(cr, 0, 0, 1, lead, lead + kPi / 2);
+    cairo_restore(cr);
+    SetRgb(cr, Lighten(c, 0.6), 1.0);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke(cr);
+    return true;
+}
+
+// The mark on a locked node: a dark disc with a light question mark.
+bool NodeLock(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const double r = std::min(w, h) / 2 - 1;
+    cairo_arc(cr, w / 2, h / 2, r, 0, 2 * kPi);
+    SetRgb(cr, palette::kInk, 0.8);
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, r * 1.5);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "?", &extents);
+    cairo_move_to(cr, w / 2 - extents.width / 2 - extents.x_bearing, h / 2 - extents.height / 2 - extents.y_bearing);
+    SetRgb(cr, FromHex(s.colour), 1.0);
+    cairo_show_text(cr, "?");
+    return true;
+}
+
 // A flimb sitting on a solved node: a round body in the group's colour with two eyes; the
 // pose (the part) leans it one way or the other.
 bool SolvedFlimb(cairo_t* cr, const ImageSpec& s, int)
@@ -402,6 +446,8 @@ void AddPlanetLooks(LookTable& table)
     table["portrait"] = Portrait;
     table["campaign-icon"] = CampaignIcon;
     table["map-node"] = MapNode;
+    table["node-select"] = NodeSelect;
+    table["node-lock"] = NodeLock;
     table["logo-door-leaf"] = LogoDoorLeaf;
     table["solved-flimb"] = SolvedFlimb;
 }
