@@ -1,24 +1,15 @@
-// Stand-ins for the campaign planet and the avatar screens until they are built; each is
-// replaced by the real entry point of its screen.
+// The main menu's planet visit, and stand-ins for the avatar screens until they are built.
 #include "frontend/PendingScreens.h"
 
 #include "app/LanguageTexts.h"
 #include "app/FileManager.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/options/OptionsMenu.h"
 #include "gui/WindowList.h"
-#include "hud/transitions/TransitionGuiLoader.h"
 
-void VisitPlanet()
-{
-    // A build that gives no screen: the loader opens the front end once the iris is shut.
-    auto* loader = new TransitionGuiLoader([](void*) -> Primitive* { return nullptr; }, nullptr);
-    loader->SetTitle(TranslateText("Visiting Flimbs Planet"));
-    OpenWindow(loader, true);
-    WriteLog("Front end: the planet is not available yet\n");
-    loader->StartWorker();
-}
+void VisitPlanet() { VisitPlanet(OpenLoadedScreen); }
 
 void PreviousAvatarPicture(Primitive*, Button*)
 {

@@ -1,10 +1,9 @@
 #pragma once
-// Entry points of front-end screens that later parts of the front end build: the planet
-// visit of the campaign and the avatar screens. Until those screens exist these stand in
-// for them (frontend/PendingScreens.cpp) and the player stays in the menus.
+// Entry points of front-end screens: the planet visit of the campaign and the avatar
+// screens. Until the avatar screens exist these stand in for them
+// (frontend/PendingScreens.cpp) and the player stays in the menus.
 
-// Starts the planet behind the iris ("Visiting Flimbs Planet"). Until the planet exists
-// the iris closes and opens again on the menus.
+// Starts the planet behind the iris ("Visiting Flimbs Planet") from the main menu.
 void VisitPlanet();
 
 // The avatar row of the options menu (the avatar picture browser and editor); until they

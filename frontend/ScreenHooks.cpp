@@ -5,6 +5,7 @@
 #include "editor/EditorServices.h"
 #include "editor/LevelChooser.h"
 #include "frontend/FrontEndServices.h"
+#include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/PendingScreens.h"
 #include "frontend/planet/CoordinatePicker.h"
 #include "frontend/menus/Credits.h"
@@ -93,7 +94,8 @@ void InstallScreenHooks()
     HudScreenHooks hud;
     hud.showFrontEnd = ShowFrontEnd;
     hud.buildFinalCredits = BuildFinalCredits;
-    hud.visitPlanet = VisitPlanet;
+    hud.visitPlanet = [] { VisitPlanet(ShowPlanetInterface); };
+    hud.visitPlanetAfterMedallion = [] { VisitPlanet(ShowPlanetAfterMedallion); };
     hud.makeOptionsMenu = MakeReducedOptions;
     hud.makeLevelChooser = [](const std::string& category) -> std::unique_ptr<LevelChooserView> {
         return std::make_unique<LevelChooserPanel>(category);
