@@ -71,10 +71,9 @@ std::string GateMessage(int required, int pointsTotal)
 
 FlimbMasterWindow* SelectFlimbMaster(int required, const FlimbMasterEntry* level)
 {
-    if (!level) {
-        WriteLog("SelectFlimbMaster(%d, %s): no FlimbMaster\n", required, BossName(level));
+    WriteLog("SelectFlimbMaster(%d, %s)\n", required, BossName(level));
+    if (!level)
         return nullptr;
-    }
     const SingleplayerTotals totals = CurrentProfile().LoadSingleplayerTotals();
     auto* open = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow(FlimbMasterWindow::kWindowName));
     if (required > totals.pointsTotal && !GodMode()) {
@@ -108,6 +107,8 @@ void ContinueToTraining()
 {
     if (PlanetInterface* planet = PlanetInterface::Find())
         planet->SetView(1);
+    else
+        WriteLog("ContinueToTraining: no planet screen is open\n");
 }
 
 void FocusFlimbMaster(const FlimbMasterEntry* level, PlanetInterface* screen, const std::string& levelName, bool jump)

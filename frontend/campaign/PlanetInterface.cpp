@@ -113,7 +113,7 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
     // 6.
     ShowPresident();
     // 7. to 10.
-    BuildTopBar();
+    BuildTopBar(frame);
     // 11.
     ribbon_ = new FlimbMasterRibbon;
     const FloatPoint ribbonSize = ribbon_->GetSizeVirtual();
@@ -135,28 +135,39 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
 
 PlanetInterface::~PlanetInterface() = default;
 
-void PlanetInterface::BuildTopBar()
+void PlanetInterface::BuildTopBar(const FramePieces& frame)
 {
+    const float left = frame.left ? frame.left->GetSizeVirtual().x : 0.0f;
+    const float right = frame.right ? frame.right->GetSizeVirtual().x : 0.0f;
+    const float top = frame.top ? frame.top->GetSizeVirtual().y : 0.0f;
     topBar_ = new PrimContainer;
     topBar_->SetName("PLANET_TOP_BAR");
+    // The bar's art is stretched between the frame's sides at its own height.
     auto* bar = new ScreenImage(std::string(kFolder) + "planet-top-bar.png");
-    const FloatPoint barSize = bar->GetSizeVirtual();
-    const float barWidth = std::max(barSize.x, 1.0f);
+    const FloatPoint barSize{1000.0f - left - right, bar->GetSizeVirtual().y};
+    const float barWidth = barSize.x;
     bar->SetPosition(0.0f, 0.0f);
+    bar->SetSize(barSize.x, barSize.y);
     topBar_->AddChild(bar);
 
-    auto* title = new SimpleLabel(5, 0xFFFFFFFF, kLabelCentre | kLabelVCentre, TranslateText("Flimbs Planet"));
+    auto* title = new SimpleLabel(5, 0xFFFFFFFF, kLabelCentre, TranslateText("Flimbs Planet"));
+    title->FitToText();
+    title->hAlign = kAlignHCentre;
+    title->vAlign = kAlignVCentre;
     title->SetPosition(barWidth * 0.5f, barSize.y * 0.5f);
     topBar_->AddChild(title);
 
-    exitButton_ = new GraphicButton("Graphics\\Menu\\Planet", "planet-exit.png", 2);
+    exitButton_ = new GraphicButton("Graphics\\Menu\\Planet", "planet-exit.png", 1);
     exitButton_->SetName("PLANET_EXIT");
     exitButton_->onClick = [](Primitive*, Button*) { ReturnToMainMenuFromPlanet(); };
     const FloatPoint exitSize = exitButton_->GetSizeVirtual();
     exitButton_->SetPosition(DesignUnitsX(20.0f), barSize.y * 0.5f - exitSize.y * 0.5f);
     topBar_->AddChild(exitButton_);
 
-    auto* caption = new SimpleLabel(0, 0xFFEEEEEE, kLabelRight | kLabelVCentre, TranslateText("User Generated Mode"));
+    auto* caption = new SimpleLabel(0, 0xFFEEEEEE, kLabelRight, TranslateText("User Generated Mode"));
+    caption->FitToText();
+    caption->hAlign = kAlignRight;
+    caption->vAlign = kAlignVCentre;
     auto* userMode = new FlimbsCheckBox;
     userMode->SetName("PLANET_UGC");
     userMode->onChange = [](Primitive*, Primitive*) {
@@ -168,16 +179,18 @@ void PlanetInterface::BuildTopBar()
     caption->SetPosition(barWidth - DesignUnitsX(26.0f) - boxSize.x, barSize.y * 0.5f);
     topBar_->AddChild(caption);
     topBar_->AddChild(userMode);
-    topBar_->SetPosition(500.0f - barWidth * 0.5f, 0.0f);
+    topBar_->SetPosition(left, top);
+    topBar_->SetSize(barWidth, barSize.y);
     AddChild(topBar_);
 
-    backButton_ = new GraphicButton("Graphics\\Menu\\Planet", "planet-back.png", 2);
+    backButton_ = new GraphicButton("Graphics\\Menu\\Planet", "planet-back.png", 1);
     backButton_->SetName("PLANET_BACK");
     backButton_->onClick = [](Primitive*, Button*) {
         if (PlanetInterface* planet = Find())
             planet->SetView(0);
     };
     backButton_->SetPosition(DesignUnitsX(25.0f), DesignUnitsY(25.0f));
+    // It would cover PLANET_EXIT on the bar: shown in the training view only.
     backButton_->SetVisible(0);
     AddChildNear(backButton_, topBar_, true);
 }
@@ -263,8 +276,7 @@ void PlanetInterface::LeaveTraining()
     }
     if (speech_)
         FadeOutSpeech();
-    if (backButton_)
-        backButton_->SetVisible(0);
+    backButton_->SetVisible(0);
     view_ = 0;
     readyForMap_ = true;
 }
@@ -305,8 +317,7 @@ void PlanetInterface::EnterTraining()
         AddChildNear(map_, scene_, true);
     // Call point: the map's message callback (OnMapMessage) and its zoom in from the
     // marker's screen position once the map screen lands.
-    if (backButton_)
-        backButton_->SetVisible(1);
+    backButton_->SetVisible(1);
     view_ = 1;
     mapLoadPending_ = false;
 }

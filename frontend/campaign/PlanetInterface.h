@@ -9,6 +9,7 @@
 #include <string>
 
 struct FlimbMasterEntry;
+struct FramePieces;
 class AnimatePosition;
 class AvatarWindow;
 class FlimbMasterRibbon;
@@ -76,7 +77,7 @@ private:
         float homeX = 0.0f, homeY = 0.0f;
     };
 
-    void BuildTopBar();
+    void BuildTopBar(const FramePieces& frame);
     Slide MakeSlide(Primitive* target, bool overshoot);
     void SlideTo(const Slide& slide, float x, float y);
     void LeaveTraining();
