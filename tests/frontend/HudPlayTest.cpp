@@ -390,7 +390,8 @@ TEST_F(InGameMenuRows, EachRowDoesWhatItSays)
              return saved && LastMessage() == "Game has been saved";
          }},
         {"Restart", [] { return Until([] { return Counter() == 0 && HudButton("START") != nullptr; }); }},
-        {"New Level", [] { return Until([] { return Leaves() && FindOpenWindow(FlimbsMenuTemplate::kName); }); }},
+        // A single player's next level is chosen on the campaign planet.
+        {"New Level", [] { return Until([] { return Leaves() && FindOpenWindow("PlanetInterface"); }); }},
     };
     for (const Row& row : rows) {
         if (!FindOpenWindow("FlimbsGameBase") || Controller().runState != kRunRunning) {
