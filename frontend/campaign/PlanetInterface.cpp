@@ -126,14 +126,31 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
     avatarSlide_ = MakeSlide(avatar_, true);
     ribbonSlide_ = MakeSlide(ribbon_, true);
     topBarSlide_ = MakeSlide(topBar_, false);
-    // 13.
+    // 13. The music starts with the screen's first update: the build may run on a loader's
+    // worker, and the sound manager belongs to the main thread.
     readyForMap_ = true;
-    PlayPlanetMusic();
+    musicPending_ = true;
     closeHandler = [](PrimContainer*) { return PlanetBackToMainMenu(); };
     WriteLog("Worldmap loaded\n");
 }
 
 PlanetInterface::~PlanetInterface() = default;
+
+void PlanetInterface::Update()
+{
+    if (musicPending_) {
+        musicPending_ = false;
+        PlayPlanetMusic();
+    }
+    PrimContainer::Update();
+}
+
+FlimbMasterWindow* PlanetInterface::TrainingWindow() const
+{
+    // The window goes when the gate closes it or another FlimbMaster's replaces it.
+    return flimbMasterWindow_ && HasChild(flimbMasterWindow_) && flimbMasterWindow_->active ? flimbMasterWindow_
+                                                                                           : nullptr;
+}
 
 void PlanetInterface::BuildTopBar(const FramePieces& frame)
 {
@@ -244,9 +261,7 @@ void PlanetInterface::SetView(int mode)
 
 void PlanetInterface::LeaveTraining()
 {
-    if (flimbMasterWindow_ && !HasChild(flimbMasterWindow_))
-        flimbMasterWindow_ = nullptr;
-    FlimbMasterWindow* window = flimbMasterWindow_;
+    FlimbMasterWindow* window = TrainingWindow();
     if (window)
         window->SetCollapsed(0);
     SlideTo(avatarSlide_, avatarSlide_.homeX, avatarSlide_.homeY);
@@ -296,6 +311,8 @@ void PlanetInterface::EnterTraining()
         return;
     PlayPlanetMusic();
     window->SetCollapsed(1);
+    if (windowSlide_.animation)
+        windowSlide_.animation->Deactivate();
     windowSlide_ = MakeSlide(window, true);
     SlideTo(windowSlide_, DesignUnitsX(35.0f), DesignUnitsY(46.0f));
     windowSlide_.animation->onFinished = [](Primitive*, Primitive*) {
@@ -385,8 +402,9 @@ void PlanetInterface::OnTrainingPanelArrived()
 {
     if (windowSlide_.animation)
         windowSlide_.animation->onFinished = nullptr;
-    if (map_ && flimbMasterWindow_ && flimbMasterWindow_->Level() && map_->GetText().empty())
-        ShowFlimbMasterSpeech(flimbMasterWindow_->Level()->welcome.c_str());
+    FlimbMasterWindow* window = TrainingWindow();
+    if (map_ && window && window->Level() && map_->GetText().empty())
+        ShowFlimbMasterSpeech(window->Level()->welcome.c_str());
 }
 
 void PlanetInterface::ShowFlimbMasterSpeech(const char* text)

@@ -41,6 +41,7 @@ public:
     // Null hides the bubble.
     void ShowFlimbMasterSpeech(const char* text);
 
+    void Update() override;
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
     Primitive* OnLeftButton(int x, int y, int phase) override;
 
@@ -58,7 +59,8 @@ public:
     AvatarWindow* Avatar() const { return avatar_; }
     FlimbMasterRibbon* Ribbon() const { return ribbon_; }
     PrimContainer* TopBar() const { return topBar_; }
-    FlimbMasterWindow* TrainingWindow() const { return flimbMasterWindow_; }
+    // The FlimbMaster window of the training view while it is open, else null.
+    FlimbMasterWindow* TrainingWindow() const;
     FlimbMasterVoiceBubble* SpeechBubble() const { return speech_; }
     // The open screen, or null.
     static PlanetInterface* Find();
@@ -98,6 +100,7 @@ private:
     int view_ = 0;
     bool mapLoadPending_ = false;
     bool readyForMap_ = true;
+    bool musicPending_ = false;
 };
 
 // The president's greeting for a count of solved puzzles.
