@@ -284,7 +284,7 @@ void PlanetInterface::LeaveTraining()
     const gfx::D3DXVECTOR3 centre = scene_->bodies[size_t(body)].centre;
     scene_->MoveTargetTo(centre.x, centre.y, centre.z, float(kSlideMs));
     if (map_) {
-        // Call point: the FlimbMaster map's own leaving (close mode 1, zoom out to the
+        // Seam: the FlimbMaster map's own leaving (close mode 1, zoom out to the
         // screen centre, then deactivate) once the map screen lands.
         map_->Deactivate();
         map_ = nullptr;
@@ -332,7 +332,7 @@ void PlanetInterface::EnterTraining()
     map_->SetSize(1000.0f, 1000.0f);
     if (!HasChild(map_))
         AddChildNear(map_, scene_, true);
-    // Call point: the map's message callback (OnMapMessage) and its zoom in from the
+    // Seam: the map's message callback (OnMapMessage) and its zoom in from the
     // marker's screen position once the map screen lands.
     backButton_->SetVisible(1);
     view_ = 1;
