@@ -6,6 +6,7 @@
 #include "editor/LevelChooser.h"
 #include "editor/PlanetReference.h"
 #include "frontend/FrontEndServices.h"
+#include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/PendingScreens.h"
 #include "frontend/planet/CoordinatePicker.h"
 #include "frontend/menus/Credits.h"
@@ -95,7 +96,8 @@ void InstallScreenHooks()
     HudScreenHooks hud;
     hud.showFrontEnd = ShowFrontEnd;
     hud.buildFinalCredits = BuildFinalCredits;
-    hud.visitPlanet = VisitPlanet;
+    hud.visitPlanet = [] { VisitPlanet(ShowPlanetInterface); };
+    hud.visitPlanetAfterMedallion = [] { VisitPlanet(ShowPlanetAfterMedallion); };
     hud.makeOptionsMenu = MakeReducedOptions;
     hud.makeLevelChooser = [](const std::string& category) -> std::unique_ptr<LevelChooserView> {
         return std::make_unique<LevelChooserPanel>(category);

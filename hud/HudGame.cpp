@@ -176,7 +176,10 @@ std::optional<FlimbMasterRecord> HudGame::CurrentFlimbMaster() const
 
 std::string HudGame::BossShieldImage() const
 {
-    const FlimbMasterEntry* boss = BossOfLevel();
+    // The campaign's current FlimbMaster, else the one whose map lists the level.
+    const FlimbMasterEntry* boss = ::CurrentFlimbMaster();
+    if (!boss)
+        boss = BossOfLevel();
     return boss ? boss->hudShield : std::string();
 }
 
@@ -243,6 +246,8 @@ bool HudGame::StartSinglePlayerLevel()
         WriteLog("HUD: no session to start the level in\n");
         return false;
     }
+    if (!Controller().AreAllPlayersReady())
+        return false;
     if (SessionVerbose())
         WriteLog("Starting Singleplayer level..\n");
     client->RequestStartMatch();
@@ -337,11 +342,22 @@ void HudGame::ShowOtherUniverseView(bool pressed, int)
 
 void HudGame::PlayOutroVideo()
 {
-    // The outro of the boss whose campaign this level ends; a clip that cannot be played
-    // counts as ended at once.
-    const FlimbMasterEntry* boss = BossOfLevel();
+    // The outro of the boss whose campaign this level ends: the last official boss's ends
+    // in the final credits, every other one in the planet's medallion award. A clip that
+    // cannot be played counts as ended at once.
+    const FlimbMasterEntry* boss = ::CurrentFlimbMaster();
+    if (!boss)
+        boss = BossOfLevel();
+    const FlimbMasterEntry* last = nullptr;
+    for (const auto& entry : FlimbMasterLevelList::Global().Entries())
+        if (!entry->fromUserLevels)
+            last = entry.get();
     Primitive* hud = FindOpenWindow("FLIMBS_HUD");
-    OpenWindow(new TransitionedCutscene3(hud, boss ? boss->outroVideo : std::string()), true);
+    const std::string clip = boss ? boss->outroVideo : std::string();
+    if (!boss || boss == last)
+        OpenWindow(new TransitionedCutscene3(hud, clip), true);
+    else
+        OpenWindow(new TransitionedCutscene2(hud, clip), true);
 }
 
 std::unique_ptr<PrimContainer> HudGame::MakeMinimap()

@@ -16,8 +16,10 @@ struct HudScreenHooks {
     // The closing credits on a fresh menu backdrop, not opened; their close returns to the
     // main menu. Built on a loader's worker thread.
     std::function<Primitive*()> buildFinalCredits;
-    // The campaign planet's visit (the end of a beaten FlimbMaster's outro).
+    // The campaign planet's visit after a level, back on the FlimbMaster last played.
     std::function<void()> visitPlanet;
+    // The same at the end of a beaten FlimbMaster's outro: its medallion is awarded.
+    std::function<void()> visitPlanetAfterMedallion;
     // The reduced options menu, not opened, and what its close runs.
     std::function<PrimContainer*(std::function<void()> onClosed)> makeOptionsMenu;
     // The level chooser as a panel of the level-change window, listing the levels of a

@@ -436,7 +436,8 @@ void GameServer::StartMatch()
 {
     if (SessionVerbose())
         WriteLog("Server starting to run..\n");
-    if (state_ == kConstructed || state_ == kPaused)
+    // A match under way is not started again (a second Start would announce it twice).
+    if (state_ == kConstructed || state_ == kPaused || state_ == kRunning)
         return;
     if (!AllPlayersReady()) {
         if (SessionVerbose())

@@ -371,7 +371,5 @@ void ReturnToPlanetWithError(const std::string& message)
 
 void ReturnToPlanetAfterPlayback()
 {
-    VisitPlanet();
-    // Seam: the planet visit's own done step (ShowPlanetInterface) waits for the pilgrimage issue.
-    ShowPlanetInterface();
+    VisitPlanet(ShowPlanetInterface);
 }

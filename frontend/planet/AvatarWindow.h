@@ -42,6 +42,9 @@ public:
     Primitive* OnLeftButton(int x, int y, int phase) override;
 
     bool shown = true;
+    // Set by the progress gate whenever it has spoken through (or closed) the window; the
+    // window itself does not read it.
+    uint8_t gateSpoken = 0;
 };
 
 // Columns: user, title, description (all text); the file name is not shown.

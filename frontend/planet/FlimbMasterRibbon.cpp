@@ -58,7 +58,7 @@ FlimbMasterRibbonButton::FlimbMasterRibbonButton(const FlimbMasterEntry* level) 
     pulse_ = PingPongCounter{0, 0, 126, 15, 1, 1, 15, 0};
     text = level_ ? level_->bossName : std::string();
     frame_ = ImageCache::GetImage(kFrameImage);
-    onClick = [this](Primitive*, Button*) { SelectFlimbMaster(-1, level_); };
+    onClick = [this](Primitive*, Button*) { SelectFlimbMaster(level_ ? level_->minPoints : -1, level_); };
     SetScaleFactor(1.0f);
     Refresh();
 }

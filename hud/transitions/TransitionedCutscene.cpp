@@ -175,7 +175,7 @@ void TransitionedCutscene::AddFadingIn(Primitive* child)
 // ---- TransitionedCutscene2 ------------------------------------------------------------------
 
 TransitionedCutscene2::TransitionedCutscene2(Primitive* hiddenWindow, const std::string& videoFile)
-    : TransitionedCutscene(hiddenWindow, videoFile, true), visitPlanet(CurrentHudScreenHooks().visitPlanet)
+    : TransitionedCutscene(hiddenWindow, videoFile, true), visitPlanet(CurrentHudScreenHooks().visitPlanetAfterMedallion)
 {
 }
 

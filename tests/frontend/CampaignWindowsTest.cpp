@@ -274,7 +274,7 @@ TEST_F(CampaignWindows, RibbonScrollsMagnifiesAndFades)
 
     LogCapture log;
     ClickOn(buttons[6]);
-    EXPECT_TRUE(log.Contains("SelectFlimbMaster(-1, Boss 6)"));
+    EXPECT_TRUE(log.Contains("SelectFlimbMaster(0, Boss 6)")) << "the ribbon asks for the boss's points";
 
     ribbon->ScrollBy(-1);
     Steps(6, 100);

@@ -172,6 +172,24 @@ TEST_F(LevelIntroFlow, TheIntroShowsTheLevelAndHoldsItUntilStart)
     EXPECT_TRUE(Until([] { return InHud("START") == nullptr; })) << "the intro fades out and closes";
 }
 
+// Start does nothing while a player is still loading the level; once all have, it begins.
+TEST_F(LevelIntroFlow, StartWaitsUntilEveryPlayerHasLoaded)
+{
+    FlimbsGameHost* host = Host("s_dm_dig_and_build");
+    ASSERT_TRUE(Until([] { return HudButton("START") != nullptr; }));
+    ASSERT_FALSE(Controller().players.empty());
+    PlayerRecord& player = *Controller().players.front();
+    player.loaded = 0;
+    PressKey(kKeyEnter);
+    Steps(30, 16);
+    EXPECT_NE(Controller().runState, kRunRunning);
+    ASSERT_NE(HudButton("START"), nullptr);
+    EXPECT_TRUE(HudButton("START")->enabled) << "Start stays available";
+    player.loaded = 1;
+    StartFromIntro(host);
+    EXPECT_TRUE(Until([] { return Counter() > 30; }));
+}
+
 // A Multiverse level's intro takes the FlimbMaster's difficulty: the one chosen is played, and
 // choosing it starts the level as Start does.
 TEST_F(LevelIntroFlow, AChosenDifficultyStartsTheMultiverseLevel)
@@ -372,7 +390,8 @@ TEST_F(InGameMenuRows, EachRowDoesWhatItSays)
              return saved && LastMessage() == "Game has been saved";
          }},
         {"Restart", [] { return Until([] { return Counter() == 0 && HudButton("START") != nullptr; }); }},
-        {"New Level", [] { return Until([] { return Leaves() && FindOpenWindow(FlimbsMenuTemplate::kName); }); }},
+        // A single player's next level is chosen on the campaign planet.
+        {"New Level", [] { return Until([] { return Leaves() && FindOpenWindow("PlanetInterface"); }); }},
     };
     for (const Row& row : rows) {
         if (!FindOpenWindow("FlimbsGameBase") || Controller().runState != kRunRunning) {

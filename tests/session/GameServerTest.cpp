@@ -149,6 +149,25 @@ TEST_F(GameServerTest, TypeChangesFollowTheGroupsBudget)
     }
 }
 
+// The player's Start after the match is under way (a second press, a start request from a
+// client) announces nothing again.
+TEST_F(GameServerTest, ASecondStartOfARunningMatchSendsNothing)
+{
+    BareSessionClient& client = Connect();
+    ASSERT_TRUE(Until([&] { return !client.received.empty(); }));
+    client.Send(MakeNetResult(kNrVersionOk, 0, 0));
+    ASSERT_TRUE(Until([&] { return client.received.size() >= 11; }));
+    server->StartMatch();
+    ASSERT_EQ(server->State(), GameServer::kRunning);
+    ASSERT_TRUE(Until([&] { return client.Count(kCmdStartGame) == 1; }));
+    server->StartMatch();
+    client.Send(MakeSetHostVariable(kHostVarStartMatch, 1));
+    client.Send(MakeChat("sync", 0, 0, 0));
+    ASSERT_TRUE(Until([&] { return client.Count(kCmdChat) > 0; }));
+    EXPECT_EQ(client.Count(kCmdStartGame), 1u);
+    EXPECT_EQ(server->State(), GameServer::kRunning);
+}
+
 TEST_F(GameServerTest, TicksFollowTheClockAtMostTwoAtATime)
 {
     server->StartMatch();

@@ -1217,3 +1217,57 @@ TEST(MovieRecordingKeys, F8TwiceLeavesOnePlayableMovieAndSigtermClosesAnOpenOne)
     ASSERT_EQ(movies.size(), 1u) << once.log;
     EXPECT_GT(MovieFrames(movies[0]), 0) << movies[0];
 }
+
+// The campaign's way in on a real X server, with a saved profile: the main menu's Pilgrimage
+// builds the planet behind the iris; Escape on the planet goes back to the main menu, whose
+// Quit ends the game with exit code 0. The screen is 1024 x 768, so the rows lie where this
+// test clicks.
+TEST(GameProgram, PilgrimageFromTheMainMenuVisitsThePlanet)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    const auto logHas = [](const std::string& text, int seconds) {
+        return WaitForText(LogFilePath(), text, std::chrono::seconds(seconds));
+    };
+    const auto clickAt = [](int x, int y) {
+        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
+               " && sleep 0.4 && xdotool click --window \"$w\" 1";
+    };
+    const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
+    bool mainMenu = false, planet = false, backToMenu = false, ended = false;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 2);
+            planet = mainMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 373)) && logHas("Worldmap loaded", 30);
+            // Escape once the iris has opened on the planet.
+            for (int attempt = 0; planet && attempt < 5 && !backToMenu; ++attempt) {
+                const size_t before = ReadFile(LogFilePath()).rfind("Front end: main_menu");
+                backToMenu = OnWindow(d, "sleep 2 && " + key("Escape")) && [&] {
+                                 for (int i = 0; i < 250; ++i) {
+                                     if (ReadFile(LogFilePath()).rfind("Front end: main_menu") != before)
+                                         return true;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                 }
+                                 return false;
+                             }();
+            }
+            ended = backToMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) && logHas("Front end: quit_menu", 10) &&
+                    OnWindow(d, "sleep 1 && " + clickAt(413, 346)) && logHas("Front end: Credits, then quit", 10) &&
+                    OnWindow(d, "sleep 1 && " + key("Escape")) && logHas(kShutdownLines.back(), 20);
+        });
+    EXPECT_TRUE(mainMenu) << run.log;
+    EXPECT_TRUE(planet) << "the main menu's Pilgrimage row";
+    EXPECT_TRUE(backToMenu) << "Escape on the planet";
+    EXPECT_TRUE(ended) << "Quit, confirmed, ends the game";
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"Front end: main_menu", "Visiting Flimbs Planet", "PlanetScene ok", "Worldmap loaded",
+                            "Front end: main_menu", "Main loop ended after"});
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
+    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
+}

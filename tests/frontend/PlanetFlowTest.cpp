@@ -1,0 +1,403 @@
+// The campaign planet's screen and the way through it: the president's greeting, the
+// progress gate, the two views and their keys, the FlimbMaster map's loader, the planet
+// visit behind the iris and the medallion award, on the software device at 1280 x 720.
+#include "FrontEndFixture.h"
+
+#include "../support/LogCapture.h"
+#include "frontend/campaign/CampaignEntryPoints.h"
+#include "frontend/campaign/MedallionAcquiredEffect.h"
+#include "frontend/campaign/PlanetInterface.h"
+#include "frontend/planet/AvatarWindow.h"
+#include "frontend/planet/FlimbMasterRibbon.h"
+#include "frontend/planet/FlimbMasterWindow.h"
+#include "frontend/planet/FlimbsPlanetScene.h"
+#include "frontend/planet/Medallion.h"
+#include "game/FlimbMasterLevelList.h"
+#include "game/GameServices.h"
+#include "gui/GraphicButtons.h"
+#include "gui/ScreenImage.h"
+#include "gui/WindowList.h"
+#include "hud/transitions/FlimbsTransition.h"
+#include "hud/transitions/TransitionGuiLoader.h"
+#include "hud/transitions/TransitionedCutscene.h"
+#include "media/SoundManager.h"
+
+#include "gui/UiScale.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEscape = 1;
+
+class PlanetFlow : public FrontEndFixture {
+protected:
+    void SetUp() override
+    {
+        FrontEndFixture::SetUp();
+        SetVariable("god", "0");
+        CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{});
+        FlimbMasterLevelList::Global().Clear();
+        FlimbMasterLevelList::Global().Load(false);
+    }
+    void TearDown() override
+    {
+        CloseAllWindows();
+        SetCurrentFlimbMaster(nullptr);
+        soundManager.SetEffectObserver(nullptr);
+        SetVariable("god", "0");
+        FlimbMasterLevelList::Global().Clear();
+        FrontEndFixture::TearDown();
+    }
+    // A boss of the game folder's art; its intro is the game folder's clip only when asked.
+    static std::unique_ptr<FlimbMasterEntry> Boss(const std::string& name, int minPoints, bool intro = false)
+    {
+        auto e = std::make_unique<FlimbMasterEntry>();
+        e->bossName = name;
+        e->image = "Graphics\\Traps\\FlimbMaster\\crest.png";
+        e->silhouette = "Graphics\\Traps\\FlimbMaster\\crest_silhouette.png";
+        e->introVideo = intro ? "Graphics\\Videos\\TheGardener-intro.ogv" : "Graphics\\Videos\\none-intro.ogv";
+        e->welcome = "Welcome, trainee of " + name + ".";
+        e->longitude = 20;
+        e->latitude = 35;
+        e->elevation = 720;
+        e->minPoints = minPoints;
+        return e;
+    }
+    // The planet screen opened as the main menu's visit opens it; its map builder counts
+    // its calls and makes a plain full-screen picture.
+    PlanetInterface* OpenPlanet()
+    {
+        auto* planet = new PlanetInterface;
+        planet->mapBuilder = [this](const FlimbMasterEntry*) -> Primitive* {
+            ++mapsBuilt_;
+            while (holdMap_.load())
+                std::this_thread::yield();
+            auto* map = new ScreenImage(std::string(PlanetInterface::kFolder) + "planet-stars.jpg");
+            map->SetName("TEST_MAP");
+            return map;
+        };
+        OpenWindow(planet, false);
+        Step(10);
+        return planet;
+    }
+    static int OpenLoaders()
+    {
+        int count = 0;
+        for (Primitive* window : OpenWindows())
+            if (window->active && dynamic_cast<StandardGuiLoader*>(window))
+                ++count;
+        return count;
+    }
+    // Frames until the loaders are gone (bounded).
+    static void StepUntilLoaded()
+    {
+        for (int i = 0; i < 500 && OpenLoaders() > 0; ++i) {
+            Step(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    static TransitionedCutscene* OpenCutscene()
+    {
+        for (Primitive* window : OpenWindows())
+            if (auto* cutscene = dynamic_cast<TransitionedCutscene*>(window); cutscene && cutscene->active)
+                return cutscene;
+        return nullptr;
+    }
+    static bool FlimbMasterIntroSeenByName(const std::string& name)
+    {
+        FlimbMasterProgress progress;
+        return CurrentProfile().GetFlimbMasterProgress(name, progress) && progress.introViewed;
+    }
+    // The bubble's text (it shows it on one line).
+    static std::string PresidentText()
+    {
+        Primitive* voice = FindOpenWindow(PresidentWindow::kBubbleName);
+        return voice ? voice->GetText() : std::string();
+    }
+    static std::string OneLine(std::string text)
+    {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+
+    std::atomic<int> mapsBuilt_{0};
+    std::atomic<bool> holdMap_{false};
+};
+
+TEST_F(PlanetFlow, PresidentGreetsBySolvedPuzzles)
+{
+    const char* welcome =
+        "Welcome FlimbMaster trainee!\nPlease visit one of the FlimbMaster\nElders below to begin your training!";
+    const char* learning = "You are doing well, however\nthere is still much to learn.";
+    const char* fine =
+        "A fine FlimbMaster you have\nbecome!  There is no doubt you shall\nmake whole our ancient medallion.";
+    const char* answer = "Great Groop, you are doing\nwell my foonting turlingdromes.. 42\npuzzles completed!";
+    const char* improving =
+        "Your skills continue to improve!\nI advise you to create some puzzles\nof your own and share them.";
+    const char* hundred = "Over 100 puzzles completed!\nThere is no limit to the creativity\nyou possess.  Well done!";
+    const char* auspicious = "An auspicious day indeed, you've\ncompleted 108 puzzles!";
+    const char* masterful = "Thank you for working so hard!\nYour mind is masterful.";
+    const struct {
+        int solved;
+        const char* text;
+    } cases[] = {{0, welcome},     {29, learning},  {30, fine},      {41, fine},    {42, answer},
+                 {43, fine},       {59, fine},      {60, improving}, {98, improving}, {99, hundred},
+                 {108, auspicious}, {139, hundred}, {140, masterful}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PresidentMessage(c.solved), std::string(c.text)) << c.solved;
+
+    // The built screen reads the points total: 429 points are 42 puzzles.
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 0, 429, 0});
+    LogCapture log;
+    PlanetInterface* planet = OpenPlanet();
+    EXPECT_EQ(planet->name, "PlanetInterface");
+    EXPECT_TRUE(log.Contains("Worldmap loaded"));
+    EXPECT_EQ(PresidentText(), OneLine(answer));
+    ASSERT_NE(FindOpenWindow("PLANET_EXIT"), nullptr);
+    ASSERT_NE(FindOpenWindow("PLANET_BACK"), nullptr);
+    ASSERT_NE(FindOpenWindow("PLANET_UGC"), nullptr);
+    ASSERT_NE(FindOpenWindow(AvatarWindow::kWindowName), nullptr);
+    Steps(15, 100);
+    DrawFrameLikeTheGame();
+    WritePicture("planet-overview.png", 1280, 720);
+}
+
+TEST_F(PlanetFlow, GateLocksBelowTheRequiredPointsAndCountsMissingPuzzles)
+{
+    constexpr int kPoints = 300;
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 0, kPoints, 0});
+    OpenPlanet();
+    const auto boss = Boss("Gatekeeper", 0);
+    const std::string oneMore = "Only one more puzzle stands between\nyou and training with this FlimbMaster!";
+    const struct {
+        int required; // -1 and 0 as they are, else points + this
+        bool god;
+        bool locked;
+        std::string text;
+    } cases[] = {
+        {10, false, true, oneMore},
+        {11, false, true, oneMore},
+        {5, false, true, oneMore}, // short of less than a puzzle: still one more
+        {20, false, true, "You must solve 2 more puzzles\nto train with this FlimbMaster."},
+        {25, false, true, "You must solve 2 more puzzles\nto train with this FlimbMaster."},
+        {-1, false, false, ""},
+        {0, false, false, ""},
+        {1000, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.required);
+        SetVariable("god", c.god ? "1" : "0");
+        const int required = c.required <= 0 ? c.required : kPoints + c.required;
+        FlimbMasterWindow* window = SelectFlimbMaster(required, boss.get());
+        Step(10);
+        EXPECT_EQ(window == nullptr, c.locked);
+        EXPECT_EQ(FindOpenWindow(FlimbMasterWindow::kWindowName) != nullptr, !c.locked) << "a locked gate closes it";
+        auto* president = dynamic_cast<PresidentWindow*>(FindOpenWindow(PresidentWindow::kWindowName));
+        if (c.locked) {
+            ASSERT_NE(president, nullptr) << "built again when it was closed";
+            EXPECT_EQ(GateMessage(required, kPoints), c.text);
+            EXPECT_EQ(PresidentText(), OneLine(c.text));
+            EXPECT_EQ(president->gateSpoken, 1);
+        } else {
+            EXPECT_EQ(president, nullptr) << "an open gate closes the president";
+        }
+    }
+    EXPECT_EQ(GateMessage(kPoints + 5, kPoints), oneMore);
+}
+
+TEST_F(PlanetFlow, TheOpenFlimbMasterTrainsOnlyWithBothThresholdsAndOneLoader)
+{
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 1, 50, 0});
+    PlanetInterface* planet = OpenPlanet();
+    auto boss = Boss("Trainer", 50);
+    boss->minFragments = 2;
+    FlimbMasterWindow* window = SelectFlimbMaster(boss->minPoints, boss.get());
+    ASSERT_NE(window, nullptr) << "the lock tests points only";
+    EXPECT_EQ(SelectFlimbMaster(boss->minPoints, boss.get()), window) << "the open window is kept";
+    EXPECT_EQ(OpenLoaders(), 0) << "one fragment short: no training";
+    EXPECT_FALSE(planet->MapLoadPending());
+
+    // Both thresholds met: the second select goes on; a third before the map starts nothing.
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 2, 50, 0});
+    holdMap_ = true;
+    EXPECT_EQ(SelectFlimbMaster(boss->minPoints, boss.get()), window);
+    EXPECT_TRUE(planet->MapLoadPending());
+    EXPECT_EQ(SelectFlimbMaster(boss->minPoints, boss.get()), window);
+    ContinueToTraining();
+    EXPECT_EQ(OpenLoaders(), 1);
+    holdMap_ = false;
+    StepUntilLoaded();
+    EXPECT_EQ(mapsBuilt_.load(), 1);
+    ASSERT_NE(planet->Map(), nullptr);
+    EXPECT_EQ(planet->View(), 1);
+    EXPECT_FALSE(planet->MapLoadPending());
+    EXPECT_FALSE(planet->Scene()->interactive);
+    EXPECT_TRUE(FlimbMasterIntroSeenByName("Trainer"));
+
+    // The panels slide away, the window to the corner; its arrival brings the welcome.
+    window->SetPortrait();
+    Steps(20, 100);
+    EXPECT_GE(planet->Ribbon()->GetRelativeRectVirtual().top, 999.0f);
+    EXPECT_GE(planet->Avatar()->GetRelativeRectVirtual().left, 999.0f);
+    EXPECT_LT(planet->TopBar()->GetRelativeRectVirtual().bottom, 1.0f);
+    ASSERT_NE(planet->SpeechBubble(), nullptr);
+    EXPECT_EQ(planet->SpeechBubble()->GetText(), boss->welcome);
+    DrawFrameLikeTheGame();
+    WritePicture("planet-training.png", 1280, 720);
+
+    // A click on the bubble fades it away.
+    ClickOn(planet->SpeechBubble());
+    EXPECT_EQ(planet->SpeechBubble(), nullptr);
+}
+
+TEST_F(PlanetFlow, EscapeLeavesTheTrainingThenThePlanet)
+{
+    PlanetInterface* planet = OpenPlanet();
+    const auto boss = Boss("Escaper", 0);
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    ContinueToTraining();
+    StepUntilLoaded();
+    ASSERT_EQ(planet->View(), 1);
+    Primitive* map = planet->Map();
+    ASSERT_NE(map, nullptr);
+
+    PressKey(kEscape);
+    EXPECT_EQ(planet->View(), 0);
+    EXPECT_EQ(planet->Map(), nullptr);
+    EXPECT_TRUE(planet->Scene()->interactive);
+    EXPECT_TRUE(planet->ReadyForMap());
+    Steps(20, 100);
+    EXPECT_NEAR(planet->Avatar()->GetRelativeRectVirtual().left, 1000.0f - planet->Avatar()->GetSizeVirtual().x -
+                                                                    DesignUnitsX(50.0f), 0.5f)
+        << "back home";
+    EXPECT_EQ(OpenLoaders(), 0);
+
+    PressKey(kEscape);
+    TransitionGuiLoader* menu = nullptr;
+    for (Primitive* window : OpenWindows())
+        if (auto* loader = dynamic_cast<TransitionGuiLoader*>(window))
+            menu = loader;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Transition()->TitleText(), "Loading Main Menu");
+}
+
+TEST_F(PlanetFlow, AMapArrivingDuringTheIntroWaitsForItsEnd)
+{
+    PlanetInterface* planet = OpenPlanet();
+    const auto boss = Boss("Storyteller", 0, true);
+    ASSERT_TRUE(FlimbMasterLevelList::IntroVideoPresent(*boss));
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    ContinueToTraining();
+    TransitionedCutscene* intro = OpenCutscene();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->VideoFile(), boss->introVideo);
+    EXPECT_FALSE(intro->Skippable());
+    EXPECT_FALSE(planet->ReadyForMap());
+    EXPECT_EQ(OpenLoaders(), 0);
+    EXPECT_TRUE(FlimbMasterIntroSeenByName("Storyteller")) << "seen once, remembered";
+
+    // The window's train button while the intro plays: the map loads and waits.
+    ContinueToTraining();
+    StepUntilLoaded();
+    ASSERT_NE(planet->Map(), nullptr);
+    EXPECT_EQ(planet->View(), 0);
+    ASSERT_TRUE(intro->onVideoEnded);
+    intro->onVideoEnded(nullptr, intro);
+    EXPECT_EQ(planet->View(), 1);
+    EXPECT_TRUE(planet->ReadyForMap());
+    ASSERT_TRUE(intro->onEnded);
+    intro->onEnded(nullptr, intro);
+    EXPECT_EQ(planet->View(), 1);
+    EXPECT_EQ(mapsBuilt_.load(), 1);
+}
+
+TEST_F(PlanetFlow, VisitFromTheMenuAndBackFromALevelOnItsFlimbMaster)
+{
+    LogCapture log;
+    VisitPlanet(OpenLoadedScreen);
+    PlanetInterface* planet = nullptr;
+    for (int i = 0; i < 600 && !planet; ++i) {
+        Step(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        planet = PlanetInterface::Find();
+    }
+    ASSERT_NE(planet, nullptr);
+    const std::string text = log.Copy();
+    const size_t visiting = text.find("Visiting Flimbs Planet"), scene = text.find("PlanetScene ok"),
+                 loaded = text.find("Worldmap loaded");
+    ASSERT_NE(loaded, std::string::npos);
+    EXPECT_LT(visiting, scene);
+    EXPECT_LT(scene, loaded);
+    EXPECT_EQ(planet->View(), 0);
+
+    // After a level of the current FlimbMaster the planet opens on its training at once.
+    ASSERT_FALSE(FlimbMasterLevelList::Global().Entries().empty());
+    const FlimbMasterEntry* current = FlimbMasterLevelList::Global().Entries().front().get();
+    SetCurrentFlimbMaster(current);
+    SetVariable("god", "1");
+    CurrentProfile().SetIntroViewed(current->bossName, true);
+    VisitPlanet(ShowPlanetInterface);
+    PlanetInterface* again = nullptr;
+    for (int i = 0; i < 600 && !again; ++i) {
+        Step(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (PlanetInterface* found = PlanetInterface::Find(); found && found != planet)
+            again = found;
+    }
+    ASSERT_NE(again, nullptr);
+    auto* window = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow(FlimbMasterWindow::kWindowName));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Level(), current);
+    EXPECT_TRUE(again->MapLoadPending()) << "the training's map is on its way";
+    EXPECT_EQ(again->Scene()->currentBody, std::clamp(current->planetId, 0, 1));
+}
+
+TEST_F(PlanetFlow, MedallionFliesOnceTheCameraSettlesAndTheBadgeCountsUp)
+{
+    CurrentProfile().SetSingleplayerTotals(SingleplayerTotals{0, 3, 0, 0});
+    OpenPlanet();
+    const auto boss = Boss("Medallist", 0);
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    std::vector<int> effects;
+    soundManager.SetEffectObserver([&](int id, float, bool, float, float) { effects.push_back(id); });
+    auto* effect = new MedallionAcquiredEffect;
+    OpenWindow(effect, true);
+    auto* avatar = dynamic_cast<AvatarWindow*>(FindOpenWindow(AvatarWindow::kWindowName));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->Badge()->Percent(), 20) << "the badge shows the percentage before";
+    EXPECT_FALSE(effect->Started()) << "the camera still turns";
+
+    int settledAt = -1;
+    for (int i = 0; i < 40 && settledAt < 0; ++i) {
+        Step(100);
+        if (effect->Started())
+            settledAt = i;
+    }
+    ASSERT_GE(settledAt, 10) << "the globe's 1500 ms turn comes first";
+    const FloatRect start = effect->FlyingMedallion()->GetRelativeRectVirtual();
+    Steps(29, 100);
+    EXPECT_TRUE(effect->active) << "still flying before 3000 ms";
+    EXPECT_TRUE(effects.empty());
+    const FloatPoint target = avatar->MedallionCentre();
+    const FloatRect near = effect->FlyingMedallion()->GetRelativeRectVirtual();
+    EXPECT_LT(std::abs((near.left + near.right) / 2 - target.x), std::abs((start.left + start.right) / 2 - target.x) + 1.0f);
+    Steps(3, 100);
+    EXPECT_EQ(FindOpenWindow(MedallionAcquiredEffect::kWindowName), nullptr) << "gone once arrived";
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0], 2);
+    for (int i = 0; i < 32; ++i) {
+        Step(100);
+        DrawFrameLikeTheGame();
+    }
+    EXPECT_EQ(avatar->Badge()->Percent(), 30);
+}
+
+} // namespace
