@@ -142,9 +142,11 @@ TEST_F(CampaignProgress, GainsAnnounceTheFlimbMastersTheyOpen)
     // The gardener's final level brings the fragment the hidden one waits for.
     Play("s_dm_last.flevel", 0, true);
     EXPECT_EQ(Popups(EndOfLevelPopup::Kind::FlimbMasterUnlocked), std::vector<std::string>{"Hidden"});
-    for (const EndOfLevelPopup& popup : effects.popups)
-        if (popup.kind == EndOfLevelPopup::Kind::FlimbMasterUnlocked)
+    for (const EndOfLevelPopup& popup : effects.popups) {
+        if (popup.kind == EndOfLevelPopup::Kind::FlimbMasterUnlocked) {
             EXPECT_EQ(popup.path, "Graphics\\Boss\\Hidden.png");
+        }
+    }
     EXPECT_EQ(Totals().pointsTotal, 20);
     EXPECT_EQ(Totals().medallionTotal, 1);
 }
