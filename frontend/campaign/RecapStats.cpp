@@ -26,8 +26,8 @@ constexpr uint32_t kTextColour = 0xff000000;   // the bonus rows
 constexpr uint32_t kCaptionColour = 0xffffffff; // the summary and the column headers
 constexpr float kRowHeight = 44.0f;   // design pixels
 constexpr float kBonusRowHeight = 24.0f;
-constexpr float kWindowWidth = 692.0f;
-constexpr float kWindowHeight = 600.0f;
+constexpr float kRecapWidth = 692.0f;
+constexpr float kRecapHeight = 600.0f;
 
 bool OpenByTotals(const FlimbMasterEntry& record, const SingleplayerTotals& totals)
 {
@@ -262,7 +262,7 @@ RecapStats::RecapStats()
     SetTitle((profile.Name() + " " + TranslateText("Pilgrimage Statistics")).c_str());
     Title()->name = "flimbs_title";
     PrimContainer& client = *Client();
-    const float width = DesignUnitsX(kWindowWidth);
+    const float width = DesignUnitsX(kRecapWidth);
     float y = 0.0f;
     ScreenImage* bar = AddRecapImage(client, "top-green-bar.png", 0.0f, y);
     bar->SetSize(width, bar->GetSizeVirtual().y);
@@ -316,7 +316,7 @@ RecapStats::RecapStats()
     bonusHeader->SetPosition(0.0f, y);
     client.AddChild(bonusHeader);
     y += DesignUnitsY(26.0f);
-    const float bottom = DesignUnitsY(kWindowHeight);
+    const float bottom = DesignUnitsY(kRecapHeight);
     bonusGrid = new BonusItemGrid(width, std::max(DesignUnitsY(60.0f), bottom - y));
     bonusGrid->SetPosition(0.0f, y);
     client.AddChild(bonusGrid);

@@ -26,6 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+SessionRecord PassedSession(int id)
+{
+    SessionRecord record;
+    record.id = id;
+    record.passed = true;
+    return record;
+}
+
 class UgcRecap : public FrontEndFixture {
 protected:
     void SetUp() override
@@ -302,7 +310,7 @@ TEST_F(UgcRecap, CountsComeFromTheLevelStatistics)
     PlayerProfile& profile = CurrentProfile();
     std::unique_ptr<LevelStats> one = profile.GetLevelStatsNode("s_dm_fan_one.flevel", true);
     one->qdotsObtained = true;
-    profile.RecordSession(*one, SessionRecord{.id = 1, .passed = true});
+    profile.RecordSession(*one, PassedSession(1));
     int32_t passed = -1, allQdots = -1, total = -1;
     CountFlimbMasterLevels(*record, passed, allQdots, total);
     EXPECT_EQ(total, 2);
@@ -312,7 +320,7 @@ TEST_F(UgcRecap, CountsComeFromTheLevelStatistics)
     FmStatRow row(*record, 300.0f, false);
     EXPECT_FALSE(row.beaten) << "the final level is not passed";
     std::unique_ptr<LevelStats> two = profile.GetLevelStatsNode("s_dm_fan_two.flevel", true);
-    profile.RecordSession(*two, SessionRecord{.id = 1, .passed = true});
+    profile.RecordSession(*two, PassedSession(1));
     FmStatRow beaten(*record, 300.0f, true);
     EXPECT_TRUE(beaten.beaten);
     EXPECT_EQ(beaten.passed, 2);
@@ -374,7 +382,7 @@ TEST_F(UgcRecap, PicturesOfTheUserModeAndTheRecap)
     BonusItemList::Load();
     CurrentProfile().SetSingleplayerTotals({2, 1, 30, 4000});
     std::unique_ptr<LevelStats> one = CurrentProfile().GetLevelStatsNode("s_dm_fan_one.flevel", true);
-    CurrentProfile().RecordSession(*one, SessionRecord{.id = 1, .passed = true});
+    CurrentProfile().RecordSession(*one, PassedSession(1));
     auto* recap = new RecapStats;
     ASSERT_EQ(recap->rows.size(), 2u);
     EXPECT_EQ(recap->summary[1], "68.8%") << "four Level traps: 100 x (0.75 x 3/4 + 0.25 x 2/4)";
