@@ -42,6 +42,7 @@ protected:
         FrontEndFixture::SetUp();
         auto user = std::make_unique<StandardFileManager>();
         user->AddRootFolder("User");
+        user->AddRootFolder("Cache\\Thumbnails"); // the part list's pictures, as the game has it
         manager_->AddMember(std::move(user));
         std::error_code ignored;
         std::filesystem::remove_all(GetUserPath("User"), ignored);
@@ -123,11 +124,13 @@ protected:
             c = char(std::tolower(static_cast<unsigned char>(c)));
         return text;
     }
-    // Drops the fixture's start parts: the start avatar is the shipped art.
-    void UseShippedStartParts()
+    // Drops the fixture's parts: the start avatar and the part lists are the shipped art.
+    void UseShippedArt()
     {
         for (int layer = 0; layer < kAvatarLayerCount; ++layer)
             memory_->RemoveFile(std::string("Graphics\\Avatar\\") + AvatarStartParts()[layer]);
+        for (const char* part : {kEyes, kNoHairImage})
+            memory_->RemoveFile(part);
         manager_->IndexNames(nullptr, 0, nullptr);
     }
     static std::string Prim(const std::string& inner) { return "<flimbs-avatar><primitives>" + inner + "</primitives></flimbs-avatar>"; }
@@ -482,15 +485,24 @@ TEST_F(AvatarEditorWindow, ColourRefillsThePartsAndKeepsPlacedLayers)
 
 TEST_F(AvatarEditorWindow, PictureOfTheStartAvatar)
 {
-    UseShippedStartParts();
+    UseShippedArt();
     auto* editor = new AvatarEditor;
     editor->hAlign = kAlignHCentre;
     editor->vAlign = kAlignVCentre;
     editor->SetPosition(500.0f, 500.0f);
     OpenWindow(editor, true);
     Steps(3, 16);
+    // The part list makes one picture a frame.
+    for (size_t frame = 0; frame <= editor->PartList()->Thumbs().size(); ++frame) {
+        DrawFrameLikeTheGame();
+        Step(16);
+    }
+    for (const ThumbControl* thumb : editor->PartList()->Thumbs())
+        EXPECT_TRUE(thumb->PictureLoaded()) << thumb->path;
+    LogCapture log;
     DrawFrameLikeTheGame();
     WritePicture("avatar-editor.png", 1280, 720);
+    EXPECT_EQ(log.Text().find("Could not load"), std::string::npos) << log.Text();
     // The shipped body's blue between the eyes and the mouth, 20 design pixels under the
     // preview box's centre.
     const FloatRect box = editor->PreviewBox()->rect;
