@@ -5,6 +5,7 @@
 #include "../support/LevelFixture.h"
 #include "../support/LogCapture.h"
 #include "app/AtomicFile.h"
+#include "app/ResourceFileManager.h"
 #include "app/StandardFileManager.h"
 #include "app/XmlUtil.h"
 #include "editor/FlimbGroupPicker.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -30,13 +32,17 @@ constexpr const char* kEyes = "Graphics\\Avatar\\Eyes\\eyes_round_blue.png";    
 constexpr const char* kBody = "Graphics\\Avatar\\Body\\body_chubby_blue.png";    // 80 x 120
 constexpr const char* kHair = "Graphics\\Avatar\\Hair\\hair_bushy_blue.png";     // 60 x 50
 
+// The fixture's parts are held in memory before the resource archive: where a name is also
+// shipped art, the fixture's image (its size and colour) is the one read.
 class AvatarFixture : public FrontEndFixture {
 protected:
+    AvatarFixture() { memoryFilesFirst_ = true; }
     void SetUp() override
     {
         FrontEndFixture::SetUp();
         auto user = std::make_unique<StandardFileManager>();
         user->AddRootFolder("User");
+        user->AddRootFolder("Cache\\Thumbnails"); // the part list's pictures, as the game has it
         manager_->AddMember(std::move(user));
         std::error_code ignored;
         std::filesystem::remove_all(GetUserPath("User"), ignored);
@@ -95,6 +101,37 @@ protected:
     {
         WriteText(GetUserPath(path), text);
         fileManager->IndexNames(nullptr, 0, path.c_str());
+    }
+    // The shipped avatar art under the folder for that colour label, as file names.
+    static std::vector<std::string> ShippedParts(const std::string& folder, const std::string& label)
+    {
+        NameIndex index;
+        for (size_t i = 0; i < fileManager->MemberCount(); ++i)
+            if (auto* archive = dynamic_cast<ResourceFileManager*>(fileManager->Member(i)))
+                archive->IndexNames(&index, 0, nullptr);
+        const std::string prefix = ToLower(folder), suffix = "_" + ToLower(label) + ".png";
+        std::vector<std::string> files;
+        for (const std::string& name : index.Names()) {
+            const std::string file = name.starts_with(prefix) ? name.substr(prefix.size()) : std::string();
+            if (file.find('\\') == std::string::npos && file.ends_with(suffix))
+                files.push_back(file);
+        }
+        return files;
+    }
+    static std::string ToLower(std::string text)
+    {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // Drops the fixture's parts: the start avatar and the part lists are the shipped art.
+    void UseShippedArt()
+    {
+        for (int layer = 0; layer < kAvatarLayerCount; ++layer)
+            memory_->RemoveFile(std::string("Graphics\\Avatar\\") + AvatarStartParts()[layer]);
+        for (const char* part : {kEyes, kNoHairImage})
+            memory_->RemoveFile(part);
+        manager_->IndexNames(nullptr, 0, nullptr);
     }
     static std::string Prim(const std::string& inner) { return "<flimbs-avatar><primitives>" + inner + "</primitives></flimbs-avatar>"; }
 };
@@ -396,46 +433,80 @@ TEST_F(AvatarEditorWindow, ColourRefillsThePartsAndKeepsPlacedLayers)
 {
     ASSERT_FALSE(AnimationSpec::GroupLabel(0).empty());
     const std::string blue = AnimationSpec::GroupLabel(0), red = AnimationSpec::GroupLabel(2);
-    AddShape("Graphics\\Avatar\\Body\\body_thin_" + blue + ".png", 40, 100, 0xFF0000FF, true);
-    AddShape("Graphics\\Avatar\\Body\\body_thin_" + red + ".png", 40, 100, 0xFFFF0000, true);
-    AddShape("Graphics\\Avatar\\Hair\\hair_wave_" + red + ".png", 50, 40, 0xFFFF0000, true);
+    const std::string bodyFolder = "Graphics\\Avatar\\Body\\", hairFolder = "Graphics\\Avatar\\Hair\\";
+    AddShape(bodyFolder + "body_thin_" + blue + ".png", 40, 100, 0xFF0000FF, true);
+    AddShape(bodyFolder + "body_thin_" + red + ".png", 40, 100, 0xFFFF0000, true);
+    AddShape(hairFolder + "hair_wave_" + red + ".png", 50, 40, 0xFFFF0000, true);
+    // The parts of one colour: the shipped art's and the fixture's, once each.
+    auto expected = [&](const std::string& folder, const std::string& label, const std::vector<std::string>& fixtureFiles) {
+        std::vector<std::string> files = ShippedParts(folder, label);
+        for (const std::string& file : fixtureFiles)
+            if (ToLower(file).ends_with("_" + ToLower(label) + ".png"))
+                files.push_back(ToLower(file));
+        std::vector<std::string> names;
+        for (const std::string& file : files)
+            names.push_back(ToLower(folder) + file);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    };
+    const std::vector<std::string> fixtureBodies = {"body_chubby_blue.png", "body_thin_" + blue + ".png", "body_thin_" + red + ".png"};
     auto* editor = new AvatarEditor;
     OpenWindow(editor, true);
-    auto paths = [&] {
+    auto paths = [&](bool withoutNoHair = false) {
         std::vector<std::string> names;
         for (const ThumbControl* thumb : editor->PartList()->Thumbs())
-            names.push_back(thumb->path);
+            if (!withoutNoHair || thumb->path != kNoHairImage)
+                names.push_back(ToLower(thumb->path));
         std::sort(names.begin(), names.end());
         return names;
     };
     editor->SelectCategory(kAvatarBody);
     const std::string placed = editor->Layers()[kAvatarBody].imageName;
-    EXPECT_EQ(paths().size(), blue == "blue" ? 2u : 1u);
+    EXPECT_EQ(paths(), expected(bodyFolder, blue, fixtureBodies));
     editor->ColourPicker()->SetGroup(2);
     EXPECT_EQ(editor->Colour(), 2);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"Graphics\\Avatar\\Body\\body_thin_" + red + ".png"}));
+    const std::vector<std::string> reds = paths();
+    EXPECT_EQ(reds, expected(bodyFolder, red, fixtureBodies));
+    EXPECT_NE(std::find(reds.begin(), reds.end(), ToLower(bodyFolder + "body_thin_" + red + ".png")), reds.end());
+    for (const std::string& path : reds)
+        EXPECT_TRUE(path.ends_with("_" + ToLower(red) + ".png")) << path;
     EXPECT_EQ(editor->Layers()[kAvatarBody].imageName, placed);
-    editor->ApplySelectedPart(paths()[0]);
-    EXPECT_EQ(editor->Layers()[kAvatarBody].imageName, paths()[0]);
+    const std::string thin = bodyFolder + "body_thin_" + red + ".png";
+    editor->ApplySelectedPart(thin);
+    EXPECT_EQ(editor->Layers()[kAvatarBody].imageName, thin);
 
     editor->SelectCategory(kAvatarHair);
+    ASSERT_FALSE(editor->PartList()->Thumbs().empty());
     EXPECT_EQ(editor->PartList()->Thumbs().back()->path, kNoHairImage) << "no hair comes last";
-    EXPECT_EQ(editor->PartList()->Thumbs().size(), 2u);
+    EXPECT_EQ(paths(true), expected(hairFolder, red, {"hair_bushy_blue.png", "hair_wave_" + red + ".png"}));
+    EXPECT_EQ(editor->PartList()->Thumbs().size(), paths(true).size() + 1) << "no hair once";
 }
 
 TEST_F(AvatarEditorWindow, PictureOfTheStartAvatar)
 {
+    UseShippedArt();
     auto* editor = new AvatarEditor;
     editor->hAlign = kAlignHCentre;
     editor->vAlign = kAlignVCentre;
     editor->SetPosition(500.0f, 500.0f);
     OpenWindow(editor, true);
     Steps(3, 16);
+    // The part list makes one picture a frame.
+    for (size_t frame = 0; frame <= editor->PartList()->Thumbs().size(); ++frame) {
+        DrawFrameLikeTheGame();
+        Step(16);
+    }
+    for (const ThumbControl* thumb : editor->PartList()->Thumbs())
+        EXPECT_TRUE(thumb->PictureLoaded()) << thumb->path;
+    LogCapture log;
     DrawFrameLikeTheGame();
     WritePicture("avatar-editor.png", 1280, 720);
-    // The body's blue below the mouth, 55 design pixels under the preview box's centre.
+    EXPECT_EQ(log.Text().find("Could not load"), std::string::npos) << log.Text();
+    // The shipped body's blue between the eyes and the mouth, 20 design pixels under the
+    // preview box's centre.
     const FloatRect box = editor->PreviewBox()->rect;
-    const uint32_t body = Pixel(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2 + 55 * GetUiScale()));
+    const uint32_t body = Pixel(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2 + 20 * GetUiScale()));
     EXPECT_GT(body & 0xFF, ((body >> 16) & 0xFF) + 60) << std::hex << body;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A 64 x 48 device on a hidden window and a global file manager that reads the build's
-// resource archive plus images held in memory.
+// resource archive plus images held in memory (after the archive, or before it when a
+// fixture sets memoryFilesFirst_ before SetUp, so that its images win on equal names).
 #include "app/FileManager.h"
 #include "app/Log.h"
 #include "app/MemoryFileManager.h"
@@ -25,10 +26,13 @@ protected:
         gfx::ResetAdapterProfile();
         ASSERT_TRUE(window_.Create("Flimbs", {0, 0, 64, 48}));
         manager_ = std::make_unique<FileManager>();
-        manager_->AddMember(std::make_unique<ResourceFileManager>(std::string(FLIMBS_GAME_DIR) + "/Data/resource.dat"));
         auto memory = std::make_unique<MemoryFileManager>();
         memory_ = memory.get();
-        manager_->AddMember(std::move(memory));
+        if (memoryFilesFirst_)
+            manager_->AddMember(std::move(memory));
+        manager_->AddMember(std::make_unique<ResourceFileManager>(std::string(FLIMBS_GAME_DIR) + "/Data/resource.dat"));
+        if (!memoryFilesFirst_)
+            manager_->AddMember(std::move(memory));
         manager_->IndexNames(nullptr, 0, nullptr);
         fileManager = manager_.get();
     }
@@ -64,4 +68,5 @@ protected:
     platform::MainWindow window_;
     std::unique_ptr<FileManager> manager_;
     MemoryFileManager* memory_ = nullptr;
+    bool memoryFilesFirst_ = false;
 };
