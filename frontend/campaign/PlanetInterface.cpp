@@ -276,7 +276,7 @@ void PlanetInterface::LeaveTraining()
     SlideTo(avatarSlide_, avatarSlide_.homeX, avatarSlide_.homeY);
     SlideTo(topBarSlide_, topBarSlide_.homeX, topBarSlide_.homeY);
     if (userMadeMode)
-        SlideTo(userWindowSlide_, userWindowSlide_.homeX, 781.0f);
+        SlideTo(userWindowSlide_, userWindowSlide_.homeX, UserFlimbMasterWindow::kShownY);
     else
         SlideTo(ribbonSlide_, ribbonSlide_.homeX, ribbonSlide_.homeY);
     SlideTo(windowSlide_, windowSlide_.homeX, windowSlide_.homeY);
@@ -335,7 +335,7 @@ void PlanetInterface::EnterTraining()
     SlideTo(ribbonSlide_, ribbonSlide_.homeX, 1000.0f);
     SlideTo(topBarSlide_, topBarSlide_.homeX, -DesignUnitsY(40.0f) - topBar_->GetSizeVirtual().y);
     SlideTo(avatarSlide_, 1000.0f, avatarSlide_.homeY);
-    SlideTo(userWindowSlide_, userWindowSlide_.homeX, 1000.0f);
+    SlideTo(userWindowSlide_, userWindowSlide_.homeX, UserFlimbMasterWindow::kHiddenCentreY);
     if (window->AvatarPanel())
         window->AvatarPanel()->SetVisible(0);
     scene_->interactive = false;
