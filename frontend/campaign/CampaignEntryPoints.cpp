@@ -118,8 +118,7 @@ void FocusFlimbMaster(const FlimbMasterEntry* level, PlanetInterface* screen, co
     if (!level || !screen)
         return;
     if (level->fromUserLevels && !screen->userMadeMode)
-        // Seam: the switch to the user-made FlimbMasters (ToggleUserLevels) waits for their list.
-        WriteLog("Planet: the user-made FlimbMasters are not available yet\n");
+        screen->ToggleUserMade();
     SelectFlimbMaster(-1, level);
     if (jump) {
         FlimbsPlanetScene* scene = screen->Scene();

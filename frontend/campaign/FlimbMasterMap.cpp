@@ -583,8 +583,11 @@ void OpenFlimbMasterMap(FlimbMasterMap* map, int markerX, int markerY, FlimbMast
     map->onSelection = std::move(onSelection);
     map->onZoomFinished = std::move(onZoomFinished);
     map->SetPosition(0.0f, 0.0f);
-    if (auto* planet = dynamic_cast<PrimContainer*>(FindOpenWindow("PlanetInterface")))
-        planet->AddChild(map);
+    if (auto* planet = dynamic_cast<PrimContainer*>(FindOpenWindow("PlanetInterface"))) {
+        // The planet screen may have placed it already (just above its globe).
+        if (!planet->HasChild(map))
+            planet->AddChild(map);
+    }
     else
         OpenWindow(map, true);
     map->ZoomTo(1.0f);

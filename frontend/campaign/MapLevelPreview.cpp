@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr float kWindowWidth = 410.0f; // design pixels
-constexpr float kWindowHeight = 500.0f; // thousandths of the screen
+constexpr float kPreviewWidth = 410.0f; // design pixels
+constexpr float kPreviewHeight = 500.0f; // thousandths of the screen
 constexpr float kPreviewPageWidth = 291.0f;
 constexpr float kPictureBoxWidth = 260.0f;
 constexpr float kPictureBoxHeight = 200.0f;
@@ -135,15 +135,15 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
 {
     containerFlags |= kPreviewFlag;
     const float s = GetUiScale();
-    SetSize(DesignToVirtualX(kWindowWidth), kWindowHeight);
+    SetSize(DesignToVirtualX(kPreviewWidth), kPreviewHeight);
     SetName(kWindowName);
 
     auto* page = new PrimContainer;
     const std::string previewCaption = TranslateText("Level Preview", "Preview");
     page->SetName(previewCaption.c_str());
     AddPage(previewCaption, page);
-    page->SetSize(DesignToVirtualX(kPreviewPageWidth), kWindowHeight);
-    AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), kWindowHeight);
+    page->SetSize(DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
+    AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
 
     // The picture box: the level's proportions inside 260 x 200 design pixels; a level
     // without a size takes the default picture's.

@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "frontend/campaign/CampaignEntryPoints.h"
+#include "frontend/campaign/FlimbMasterMap.h"
+#include "frontend/campaign/UserFlimbMasters.h"
 #include "frontend/planet/AvatarWindow.h"
 #include "frontend/planet/FlimbMasterRibbon.h"
 #include "frontend/planet/FlimbMasterWindow.h"
@@ -12,8 +14,10 @@
 #include "game/FlimbMasterLevelList.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
+#include "gui/FlimbsDataGrid.h"
 #include "gui/FrameWindow.h"
 #include "gui/GraphicButtons.h"
+#include "gui/GuiDevice.h"
 #include "gui/GuiLoadWorker.h"
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
@@ -27,7 +31,7 @@
 namespace {
 
 constexpr int kEscape = 1;
-constexpr int kKeyDown = 0x80;
+constexpr int kKeyGoesDown = 0x80;
 constexpr const char* kBubbleName = "FM_VOICE_BUBBLE";
 constexpr const char* kFadeName = "ANIMATE_ALPHA";
 
@@ -119,8 +123,13 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
     const FloatPoint ribbonSize = ribbon_->GetSizeVirtual();
     ribbon_->SetPosition(500.0f - ribbonSize.x * 0.5f, 1000.0f - ribbonSize.y);
     AddChild(ribbon_);
-    // Seam: the user-made FlimbMasters' grid (BuildUserLevelGrid) waits for the user-made
-    // FlimbMasters list; it is built here, after the ribbon.
+    UserFlimbMasterWindow* userWindow = BuildUserLevelGrid(*this);
+    userLevelWindow = userWindow;
+    userLevelGrid = userWindow->Grid();
+    // The window's own slide carries both its toggles and the training view's moves.
+    userWindowSlide_.animation = userWindow->Slide();
+    userWindowSlide_.homeX = userWindow->home.x;
+    userWindowSlide_.homeY = userWindow->home.y;
     FrameWindow::ApplyPieces(frame, this);
     // 12.
     avatarSlide_ = MakeSlide(avatar_, true);
@@ -188,8 +197,8 @@ void PlanetInterface::BuildTopBar(const FramePieces& frame)
     auto* userMode = new FlimbsCheckBox;
     userMode->SetName("PLANET_UGC");
     userMode->onChange = [](Primitive*, Primitive*) {
-        // Seam: switching to the user-made FlimbMasters (ToggleUserLevels) waits for their list.
-        WriteLog("Planet: the user-made FlimbMasters are not available yet\n");
+        if (PlanetInterface* planet = Find())
+            planet->ToggleUserMade();
     };
     const FloatPoint boxSize = userMode->GetSizeVirtual();
     userMode->SetPosition(barWidth - DesignUnitsX(20.0f) - boxSize.x, barSize.y * 0.5f - boxSize.y * 0.5f);
@@ -267,7 +276,7 @@ void PlanetInterface::LeaveTraining()
     SlideTo(avatarSlide_, avatarSlide_.homeX, avatarSlide_.homeY);
     SlideTo(topBarSlide_, topBarSlide_.homeX, topBarSlide_.homeY);
     if (userMadeMode)
-        SlideTo(userWindowSlide_, userWindowSlide_.homeX, 781.0f);
+        SlideTo(userWindowSlide_, userWindowSlide_.homeX, UserFlimbMasterWindow::kShownY);
     else
         SlideTo(ribbonSlide_, ribbonSlide_.homeX, ribbonSlide_.homeY);
     SlideTo(windowSlide_, windowSlide_.homeX, windowSlide_.homeY);
@@ -283,12 +292,16 @@ void PlanetInterface::LeaveTraining()
     scene_->SetZoom(1.0f, float(kSlideMs), body);
     const gfx::D3DXVECTOR3 centre = scene_->bodies[size_t(body)].centre;
     scene_->MoveTargetTo(centre.x, centre.y, centre.z, float(kSlideMs));
-    if (map_) {
-        // Seam: the FlimbMaster map's own leaving (close mode 1, zoom out to the
-        // screen centre, then deactivate) once the map screen lands.
+    if (auto* map = dynamic_cast<FlimbMasterMap*>(map_)) {
+        // It folds into the screen centre and goes when the zoom ends.
+        map->originX = int(std::lround(GetScreenWidth() * 0.5));
+        map->originY = int(std::lround(GetScreenHeight() * 0.5));
+        CloseFlimbMasterMap(map);
+        map->onSelection = nullptr;
+    } else if (map_) {
         map_->Deactivate();
-        map_ = nullptr;
     }
+    map_ = nullptr;
     if (speech_)
         FadeOutSpeech();
     backButton_->SetVisible(0);
@@ -322,7 +335,7 @@ void PlanetInterface::EnterTraining()
     SlideTo(ribbonSlide_, ribbonSlide_.homeX, 1000.0f);
     SlideTo(topBarSlide_, topBarSlide_.homeX, -DesignUnitsY(40.0f) - topBar_->GetSizeVirtual().y);
     SlideTo(avatarSlide_, 1000.0f, avatarSlide_.homeY);
-    SlideTo(userWindowSlide_, userWindowSlide_.homeX, 1000.0f);
+    SlideTo(userWindowSlide_, userWindowSlide_.homeX, UserFlimbMasterWindow::kHiddenCentreY);
     if (window->AvatarPanel())
         window->AvatarPanel()->SetVisible(0);
     scene_->interactive = false;
@@ -332,8 +345,16 @@ void PlanetInterface::EnterTraining()
     map_->SetSize(1000.0f, 1000.0f);
     if (!HasChild(map_))
         AddChildNear(map_, scene_, true);
-    // Seam: the map's message callback (OnMapMessage) and its zoom in from the
-    // marker's screen position once the map screen lands.
+    if (auto* map = dynamic_cast<FlimbMasterMap*>(map_)) {
+        const IntPoint marker = MarkerScreenPoint(level);
+        OpenFlimbMasterMap(
+            map, marker.x, marker.y,
+            [](int, FlimbMasterMap* shown) {
+                if (PlanetInterface* planet = Find())
+                    planet->OnMapMessage(shown);
+            },
+            nullptr);
+    }
     backButton_->SetVisible(1);
     view_ = 1;
     mapLoadPending_ = false;
@@ -403,8 +424,45 @@ void PlanetInterface::OnTrainingPanelArrived()
     if (windowSlide_.animation)
         windowSlide_.animation->onFinished = nullptr;
     FlimbMasterWindow* window = TrainingWindow();
-    if (map_ && window && window->Level() && map_->GetText().empty())
+    if (map_ && window && window->Level() && PendingMapMessage().empty())
         ShowFlimbMasterSpeech(window->Level()->welcome.c_str());
+}
+
+std::string PlanetInterface::PendingMapMessage() const
+{
+    if (auto* map = dynamic_cast<const FlimbMasterMap*>(map_))
+        return map->GetSelectedNodeMessage();
+    return map_ ? map_->GetText() : std::string();
+}
+
+void PlanetInterface::OnMapMessage(FlimbMasterMap* map)
+{
+    if (!map || map != map_)
+        return;
+    const std::string message = map->GetSelectedNodeMessage();
+    ShowFlimbMasterSpeech(message.empty() ? nullptr : message.c_str());
+}
+
+IntPoint PlanetInterface::MarkerScreenPoint(const FlimbMasterEntry* level) const
+{
+    // Off the view (behind the globe's camera) the screen centre stands in.
+    float x = float(GetScreenWidth()) * 0.5f, y = float(GetScreenHeight()) * 0.5f;
+    if (level) {
+        const int body = std::clamp(level->planetId, 0, int(scene_->bodies.size()) - 1);
+        const gfx::D3DXVECTOR3 p = scene_->LatLongElevToPoint(body, float(level->longitude), float(level->latitude),
+                                                              float(level->elevation));
+        scene_->Project(p, &x, &y);
+    }
+    return IntPoint{int(std::lround(x)), int(std::lround(y))};
+}
+
+void PlanetInterface::ToggleUserMade()
+{
+    ToggleUserLevels(*this);
+    const UserFlimbMasterWindow* window = FindUserFlimbMasterWindow(*this);
+    userMadeMode = window && window->userMode;
+    if (auto* box = dynamic_cast<CheckBox*>(topBar_->FindChild("PLANET_UGC")))
+        box->SetChecked(userMadeMode, false, false);
 }
 
 void PlanetInterface::ShowFlimbMasterSpeech(const char* text)
@@ -447,7 +505,7 @@ int PlanetInterface::OnKey(int value, int code, bool shift, IInputDevice& device
 {
     if (const int taken = PrimContainer::OnKey(value, code, shift, device))
         return taken;
-    if (code != kEscape || !(value & kKeyDown))
+    if (code != kEscape || !(value & kKeyGoesDown))
         return 0;
     if (view_ == 1)
         SetView(0);

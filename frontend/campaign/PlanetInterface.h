@@ -4,6 +4,7 @@
 // user-made FlimbMasters. View 0 is the planet; view 1 the training with one FlimbMaster,
 // whose map (built on a loader thread) covers the globe while the side panels slide away.
 #include "gui/PrimContainer.h"
+#include "gui/UiScale.h"
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@ struct FlimbMasterEntry;
 struct FramePieces;
 class AnimatePosition;
 class AvatarWindow;
+class FlimbMasterMap;
 class FlimbMasterRibbon;
 class FlimbMasterVoiceBubble;
 class FlimbMasterWindow;
@@ -50,6 +52,11 @@ public:
     void TakeLoadedMap(StandardGuiLoader* loader);
     void OnIntroCutsceneDone();
     void OnTrainingPanelArrived();
+    // The map's selection changed: its boss says what it has to say about the node (the
+    // bubble goes when there is nothing). Messages of a map already leaving are dropped.
+    void OnMapMessage(FlimbMasterMap* map);
+    // Flips between the official and the user-made FlimbMasters; the check box follows.
+    void ToggleUserMade();
 
     int View() const { return view_; }
     bool MapLoadPending() const { return mapLoadPending_; }
@@ -86,6 +93,10 @@ private:
     void EnterTraining();
     void StartIntroOrLoader(const FlimbMasterEntry* level);
     void FadeOutSpeech();
+    // What the shown map has to say (the selected node's message); empty when nothing.
+    std::string PendingMapMessage() const;
+    // The record's globe marker on the screen (pixels); the screen centre when unseen.
+    IntPoint MarkerScreenPoint(const FlimbMasterEntry* level) const;
 
     FlimbsPlanetScene* scene_ = nullptr;
     AvatarWindow* avatar_ = nullptr;

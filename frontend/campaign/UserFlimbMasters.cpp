@@ -83,8 +83,8 @@ UserFlimbMasterWindow::UserFlimbMasterWindow()
     SetName(kWindowName);
     hAlign = kAlignHCentre;
     vAlign = kAlignVCentre;
-    SetSize(DesignUnitsX(800.0f), 200.0f);
-    SetPosition(500.0f, kHiddenY);
+    SetSize(DesignUnitsX(800.0f), kHeight);
+    SetPosition(500.0f, kHiddenCentreY);
     grid_ = new FlimbsDataGrid;
     grid_->SetName(kGridName);
     grid_->AddColumn("user", 0, DesignUnitsX(100.0f));
@@ -183,7 +183,7 @@ void ToggleUserLevels(PrimContainer& screen)
     // Leaving: the ribbon's first FlimbMaster, when it has one, is chosen as by a marker click.
     if (ribbon && !ribbon->Buttons().empty())
         SelectFlimbMaster(-1, ribbon->Buttons().front()->Level());
-    window->Slide()->Start(window->home.x, UserFlimbMasterWindow::kHiddenY, UserFlimbMasterWindow::kSlideMs);
+    window->Slide()->Start(window->home.x, UserFlimbMasterWindow::kHiddenCentreY, UserFlimbMasterWindow::kSlideMs);
     if (ribbon && window->ribbonSlide)
         window->ribbonSlide->Start(window->ribbonHome.x, window->ribbonHome.y, UserFlimbMasterWindow::kSlideMs);
     window->ClearRows();

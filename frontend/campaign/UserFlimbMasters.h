@@ -26,6 +26,9 @@ public:
     static constexpr uint32_t kSlideMs = 1500;
     static constexpr float kShownY = 781.0f;
     static constexpr float kHiddenY = 1000.0f;
+    static constexpr float kHeight = 200.0f;
+    // The window is anchored at its centre: hidden, it lies wholly below the screen.
+    static constexpr float kHiddenCentreY = kHiddenY + kHeight * 0.5f;
 
     UserFlimbMasterWindow();
     ~UserFlimbMasterWindow() override;

@@ -5,6 +5,9 @@
 
 #include "../support/LogCapture.h"
 #include "frontend/campaign/CampaignEntryPoints.h"
+#include "frontend/campaign/FlimbMasterMap.h"
+#include "frontend/campaign/MapLevelPreview.h"
+#include "frontend/campaign/UserFlimbMasters.h"
 #include "frontend/campaign/MedallionAcquiredEffect.h"
 #include "frontend/campaign/PlanetInterface.h"
 #include "frontend/planet/AvatarWindow.h"
@@ -14,6 +17,11 @@
 #include "frontend/planet/Medallion.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
+#include "app/XmlUtil.h"
+#include "traps_flow/LevelTrap.h"
+#include "gui/CheckBox.h"
+#include "gui/FlimbsDataGrid.h"
+#include "gui/GuiDevice.h"
 #include "gui/GraphicButtons.h"
 #include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
@@ -126,6 +134,43 @@ protected:
     {
         std::replace(text.begin(), text.end(), '\n', ' ');
         return text;
+    }
+
+    // The planet screen with its own map builder (the FlimbMaster map of the record).
+    PlanetInterface* OpenPlanetWithRealMap()
+    {
+        if (!LevelDefaultsDocument())
+            SetLevelDefaultsDocument(ReadText(std::string(FLIMBS_GAME_DIR) + "/Level/level_defaults.xml"));
+        auto* planet = new PlanetInterface;
+        OpenWindow(planet, false);
+        Step(10);
+        return planet;
+    }
+    // A boss whose map is the fixture boss level.
+    static std::unique_ptr<FlimbMasterEntry> MappedBoss(const std::string& name)
+    {
+        auto boss = Boss(name, 0);
+        const std::string text = ReadText(std::string(FLIMBS_SOURCE_DIR) + "/tests/frontend/fixtures/boss_map.flevel");
+        boss->document = XmlParseBuffer(text.data(), text.size(), "boss_map.flevel");
+        return boss;
+    }
+    // The screen's active FlimbMaster map child, null when none.
+    static FlimbMasterMap* ActiveMapChild(PlanetInterface& planet)
+    {
+        for (Primitive* child : planet.Children())
+            if (auto* map = dynamic_cast<FlimbMasterMap*>(child); map && map->active)
+                return map;
+        return nullptr;
+    }
+    static int ChildIndex(PlanetInterface& planet, const Primitive* wanted)
+    {
+        int index = 0;
+        for (Primitive* child : planet.Children()) {
+            if (child == wanted)
+                return index;
+            ++index;
+        }
+        return -1;
     }
 
     std::atomic<int> mapsBuilt_{0};
@@ -251,7 +296,7 @@ TEST_F(PlanetFlow, TheOpenFlimbMasterTrainsOnlyWithBothThresholdsAndOneLoader)
     ASSERT_NE(planet->SpeechBubble(), nullptr);
     EXPECT_EQ(planet->SpeechBubble()->GetText(), boss->welcome);
     DrawFrameLikeTheGame();
-    WritePicture("planet-training.png", 1280, 720);
+    WritePicture("planet-training-panels.png", 1280, 720);
 
     // A click on the bubble fades it away.
     ClickOn(planet->SpeechBubble());
@@ -401,3 +446,115 @@ TEST_F(PlanetFlow, MedallionFliesOnceTheCameraSettlesAndTheBadgeCountsUp)
 }
 
 } // namespace
+
+TEST_F(PlanetFlow, TrainingGrowsTheFlimbMasterMapOutOfTheMarkerAndBackFoldsItAway)
+{
+    PlanetInterface* planet = OpenPlanetWithRealMap();
+    const auto boss = MappedBoss("Cartographer");
+    ASSERT_TRUE(boss->document);
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    ContinueToTraining();
+    StepUntilLoaded();
+    ASSERT_EQ(planet->View(), 1);
+    auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+    ASSERT_NE(map, nullptr) << "the screen's builder makes the FlimbMaster map";
+    EXPECT_EQ(map->Boss(), boss.get());
+    EXPECT_EQ(ChildIndex(*planet, map), ChildIndex(*planet, planet->Scene()) + 1) << "just above the globe";
+    EXPECT_EQ(std::count(planet->Children().begin(), planet->Children().end(), map), 1) << "placed once";
+
+    // It grows out of the marker's screen point, not the screen's centre.
+    const int centreX = int(std::lround(GetScreenWidth() * 0.5)), centreY = int(std::lround(GetScreenHeight() * 0.5));
+    EXPECT_TRUE(map->originX != centreX || map->originY != centreY);
+    EXPECT_GE(map->originX, 0);
+    EXPECT_LT(map->originX, GetScreenWidth());
+    EXPECT_GE(map->originY, 0);
+    EXPECT_LT(map->originY, GetScreenHeight());
+    EXPECT_TRUE(map->Zooming());
+    Steps(20, 100);
+    EXPECT_FLOAT_EQ(map->Zoom(), 1.0f);
+    ASSERT_NE(planet->SpeechBubble(), nullptr);
+    EXPECT_EQ(planet->SpeechBubble()->GetText(), boss->welcome) << "nothing selected: the welcome";
+    ASSERT_NE(FindUserFlimbMasterWindow(*planet), nullptr);
+    EXPECT_GE(FindUserFlimbMasterWindow(*planet)->GetRelativeRectVirtual().top, 1000.0f) << "the user-made grid is away";
+    DrawFrameLikeTheGame();
+    WritePicture("planet-training.png", 1280, 720);
+
+    // A node's message goes to the bubble; closing the selection takes the bubble away.
+    LevelTrap* first = map->FindNodeByLevel("s_dm_first_steps.flevel");
+    ASSERT_NE(first, nullptr);
+    map->OpenNode(first);
+    Steps(5, 100);
+    ASSERT_NE(planet->SpeechBubble(), nullptr);
+    EXPECT_EQ(planet->SpeechBubble()->GetText(), "Show me your first steps.");
+    map->CloseSelection(true);
+    EXPECT_EQ(planet->SpeechBubble(), nullptr);
+    map->OpenNode(first);
+    ASSERT_NE(map->Preview(), nullptr);
+    ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
+    Steps(5, 100);
+    ASSERT_NE(planet->SpeechBubble(), nullptr);
+
+    // Back: the selection closes, the map folds into the screen's centre and then goes.
+    ClickOn(FindOpenWindow("PLANET_BACK"));
+    EXPECT_EQ(planet->View(), 0);
+    EXPECT_EQ(planet->Map(), nullptr);
+    EXPECT_EQ(map->SelectedNode(), nullptr);
+    EXPECT_EQ(planet->SpeechBubble(), nullptr);
+    ASSERT_EQ(ActiveMapChild(*planet), map) << "still folding";
+    EXPECT_EQ(map->originX, centreX);
+    EXPECT_EQ(map->originY, centreY);
+    Steps(3, 100);
+    EXPECT_GT(map->Zoom(), 0.0f);
+    EXPECT_LT(map->Zoom(), 1.0f);
+    Steps(20, 100);
+    EXPECT_EQ(ActiveMapChild(*planet), nullptr);
+
+    // Training again builds a new map; Escape folds that one too.
+    ContinueToTraining();
+    StepUntilLoaded();
+    ASSERT_EQ(planet->View(), 1);
+    ASSERT_NE(ActiveMapChild(*planet), nullptr);
+    Steps(20, 100);
+    PressKey(kEscape);
+    EXPECT_EQ(planet->View(), 0);
+    Steps(20, 100);
+    EXPECT_EQ(ActiveMapChild(*planet), nullptr);
+}
+
+TEST_F(PlanetFlow, TheUserMadeCheckBoxAndAUserMadeFocusSwitchTheGlobe)
+{
+    PlanetInterface* planet = OpenPlanet();
+    auto* window = FindUserFlimbMasterWindow(*planet);
+    ASSERT_NE(window, nullptr) << "built with the screen";
+    EXPECT_EQ(planet->userLevelWindow, window);
+    ASSERT_NE(planet->userLevelGrid, nullptr);
+    EXPECT_EQ(planet->userLevelGrid->name, "UGC_GRID");
+    auto* box = dynamic_cast<CheckBox*>(FindOpenWindow("PLANET_UGC"));
+    ASSERT_NE(box, nullptr);
+
+    // The box flips the mode both ways; the user-made window slides in and out.
+    for (const bool on : {true, false}) {
+        ClickOn(box);
+        EXPECT_EQ(planet->userMadeMode, on);
+        EXPECT_EQ(window->userMode, on);
+        EXPECT_EQ(box->IsChecked(), on);
+        EXPECT_EQ(planet->Scene()->levelSet, on ? 1 : 0);
+        Steps(20, 100);
+        const FloatRect shown = window->GetRelativeRectVirtual();
+        EXPECT_NEAR((shown.top + shown.bottom) * 0.5f,
+                    on ? UserFlimbMasterWindow::kShownY : UserFlimbMasterWindow::kHiddenCentreY, 0.5f);
+        if (!on)
+            EXPECT_GE(shown.top, 1000.0f) << "wholly below the screen";
+    }
+
+    // Focusing a user-made FlimbMaster outside the user-made mode switches it on (once).
+    auto userMade = Boss("Fan", 0);
+    userMade->fromUserLevels = true;
+    FocusFlimbMaster(userMade.get(), planet, "s_fan_one.flevel", true);
+    EXPECT_TRUE(planet->userMadeMode);
+    EXPECT_TRUE(box->IsChecked());
+    FocusFlimbMaster(userMade.get(), planet, "s_fan_one.flevel", true);
+    EXPECT_TRUE(planet->userMadeMode) << "already on: no switch back";
+    StepUntilLoaded();
+    EXPECT_EQ(planet->View(), 1);
+}
