@@ -6,7 +6,6 @@ set(FLIMBS_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
 
 # Files compiled on their own: their file-local names collide with a neighbour's.
 set(FLIMBS_UNITY_EXCLUDE
-  frontend/campaign/PlanetInterface.cpp
   game/FlimbOverlay.cpp
   gui/CheckBox.cpp
   gui/ComboBox.cpp

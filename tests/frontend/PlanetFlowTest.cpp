@@ -543,8 +543,9 @@ TEST_F(PlanetFlow, TheUserMadeCheckBoxAndAUserMadeFocusSwitchTheGlobe)
         const FloatRect shown = window->GetRelativeRectVirtual();
         EXPECT_NEAR((shown.top + shown.bottom) * 0.5f,
                     on ? UserFlimbMasterWindow::kShownY : UserFlimbMasterWindow::kHiddenCentreY, 0.5f);
-        if (!on)
+        if (!on) {
             EXPECT_GE(shown.top, 1000.0f) << "wholly below the screen";
+        }
     }
 
     // Focusing a user-made FlimbMaster outside the user-made mode switches it on (once).
