@@ -1,0 +1,222 @@
+#include "tests/support/GameDesktop.h"
+
+#include "app/Log.h"
+#include "app/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace game_desktop {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::optional<std::chrono::milliseconds> ProcessorTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos || afterName + 2 >= text.size() || text[afterName + 2] == 'Z')
+        return std::nullopt;
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string field;
+    long long ticks = 0;
+    // After the name: the state is field 3; user and system time are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14)
+            ticks += std::stoll(field);
+    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+void Linger(pid_t pid, std::chrono::milliseconds linger)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto before = ProcessorTime(pid);
+    std::this_thread::sleep_for(linger);
+    while (before && std::chrono::steady_clock::now() - start < linger * 20) {
+        const auto used = ProcessorTime(pid);
+        if (!used || *used - *before >= linger)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+const char* const kLastShutdownLine = "[night falls, and once again peace fills the land....]\n";
+
+ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                      const std::string& waitFor, std::chrono::milliseconds linger,
+                      std::string program, const std::function<void()>& whileRunning)
+{
+    if (program.empty())
+        program = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+    const std::string errorsPath = GetUserRoot() + "/stderr.txt";
+    arguments.insert(arguments.begin(), program);
+    // The game starts its log afresh; an earlier run's log must not answer for this one.
+    std::error_code ignored;
+    std::filesystem::remove(LogFilePath(), ignored);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (std::string& variable : environment)
+            putenv(variable.data());
+        if (!freopen(errorsPath.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    if (child < 0)
+        return run;
+    if (!waitFor.empty()) {
+        if (WaitForText(LogFilePath(), waitFor, std::chrono::seconds(30))) {
+            if (whileRunning)
+                whileRunning();
+            Linger(child, linger);
+        }
+        // A program that has logged the end of its shutdown is let finish by itself (under the
+        // sanitizers its exit takes a while).
+        if (ReadFile(LogFilePath()).find(kLastShutdownLine) != std::string::npos) {
+            int status = 0;
+            for (int i = 0; i < 600; ++i) {
+                if (waitpid(child, &status, WNOHANG) == child) {
+                    ProgramRun ended;
+                    ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    ended.log = ReadFile(LogFilePath());
+                    ended.errors = ReadFile(errorsPath);
+                    return ended;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        kill(child, SIGTERM);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    if (waitFor.empty()) {
+        // A run expected to end by itself is stopped should it start up instead.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
+            if (std::chrono::steady_clock::now() > deadline ||
+                ReadFile(LogFilePath()).find("Game ready") != std::string::npos)
+                kill(child, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } else {
+        ended = waitpid(child, &status, 0);
+    }
+    if (ended == child && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.log = ReadFile(LogFilePath());
+    run.errors = ReadFile(errorsPath);
+    return run;
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found + line.size();
+    }
+}
+
+const std::vector<std::string> kShutdownLines = {
+    "Destroying Window....\n", "Steam Destroy....\n", "xmlCleanupParser....\n", "fileManager....\n",
+    "CoUninitialize....\n",    "protobuf....\n",      "[night falls, and once again peace fills the land....]\n"};
+
+VirtualDisplay::VirtualDisplay(const char* screen)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number.push_back(c);
+    close(fds[0]);
+    if (!number.empty())
+        name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool OnPath(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string OnGameWindow(const std::string& display, const std::string& then)
+{
+    return "DISPLAY=" + display +
+           " sh -c 'for try in $(seq 1 40); do "
+           "set -- $(xdotool search --onlyvisible --name \"^Flimbs$\" 2>/dev/null); "
+           "if [ $# -eq 1 ] && xdotool windowfocus --sync \"$1\" 2>/dev/null; then w=$1; break; fi; sleep 0.25; done; "
+           "[ -n \"$w\" ] && sleep 1 && " +
+           then + "'";
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+bool OnWindow(const std::string& display, const std::string& commands)
+{
+    return std::system(OnGameWindow(display, commands).c_str()) == 0;
+}
+
+void UsePlayerWindowFilling1024x768()
+{
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>player</last-profile><window-left>0</window-left><window-top>0</window-top>"
+              "<window-right>1024</window-right><window-bottom>768</window-bottom></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\player.xml"), "<flimbs-profile><settings/></flimbs-profile>");
+}
+
+} // namespace game_desktop

@@ -1,0 +1,89 @@
+// Runs the game's programs as a desktop session would: a private X server, the programs'
+// processes, their logs, and xdotool on their windows.
+#pragma once
+
+#include "platform/image/ImageCodec.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace game_desktop {
+
+std::string ReadFile(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+// Polls the file until it holds the text; false once the limit has passed.
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit);
+
+// The processor time the process has used so far; nothing once it has ended.
+std::optional<std::chrono::milliseconds> ProcessorTime(pid_t pid);
+
+// Lets the program run `linger`, and on a busy machine on until it has had that much more
+// processor time (at most twenty times as long), so that what it does in that time does
+// not depend on the machine's load.
+void Linger(pid_t pid, std::chrono::milliseconds linger);
+
+extern const char* const kLastShutdownLine;
+extern const std::vector<std::string> kShutdownLines;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string log;
+    std::string errors;
+};
+
+// Runs the program with the arguments and extra environment; sends SIGTERM once `waitFor`
+// shows in the log (and `linger` more has passed), or waits for it to end by itself.
+// `whileRunning` runs once the text is in the log, before the linger.
+ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                      const std::string& waitFor, std::chrono::milliseconds linger, std::string program = {},
+                      const std::function<void()>& whileRunning = {});
+
+// Each line in order, each found after the previous one.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines);
+
+// An X server of our own for one test: started with -displayfd, stopped with the object.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const char* screen = "1280x1024x24");
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+bool OnPath(const char* program);
+
+// A shell command on the display that waits until the game's window is the only visible one
+// titled "Flimbs" (the splash screen shares the title and may still be closing at "Game
+// ready"), focuses it, leaves its id in $w and then runs `then`.
+std::string OnGameWindow(const std::string& display, const std::string& then);
+
+// Runs a shell command on the game's window (see OnGameWindow); true when it succeeded.
+bool OnWindow(const std::string& display, const std::string& commands);
+
+// The share of pixels in a rectangle of the picture that pass a test.
+template <class Test>
+double Share(const platform::image::Image& image, int left, int top, int right, int bottom, Test test)
+{
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x, ++all) {
+            const uint32_t p = image.argb[size_t(y) * image.width + x];
+            hits += test(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)) ? 1 : 0;
+        }
+    return all ? double(hits) / all : 0.0;
+}
+
+// The profile "player" with the game's window filling a 1024 x 768 screen.
+void UsePlayerWindowFilling1024x768();
+
+} // namespace game_desktop
