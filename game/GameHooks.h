@@ -197,7 +197,7 @@ struct GameHooks {
     std::function<void(const std::string& stampImage)> openStampTool;
     std::function<void()> refreshHud;
 
-    // The level editor's screens (not built yet: empty).
+    // The level editor's screens (the editor fills them).
     std::function<void(ChooserKind kind, const std::string& title, const std::string& startFolder,
                        FileChosenHandler handler)>
         openFileChooser;
@@ -213,7 +213,7 @@ struct GameHooks {
     // hidden again when it is up; false when there is no editor view to show it in.
     std::function<bool(const PlanetPlace& place)> togglePlanetReference;
 
-    // The multiplayer screens (the lobby and the end-of-match screen; not built yet: empty).
+    // The multiplayer screens (the lobby and the end-of-match screen fill it).
     std::function<void()> refreshAdminScreens;
 };
 // The one set of hooks. Each higher floor fills its part at start-up (InstallFloorHooks,
