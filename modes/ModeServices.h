@@ -37,7 +37,7 @@ int CurrentGameModeIndex();
 // network match is 2 whatever its mode; played alone, a Multiverse match (mode 4) is a
 // battle with a FlimbMaster (4) and a Quantum loop (mode 5) is 5; any other level is 6 when
 // started from the campaign's planet, else 1. Types 1 and 6 compare with world records.
-enum GameType : int {
+enum : int {
     kGameTypeSinglePlayer = 1,
     kGameTypeNetwork = 2,
     kGameTypeFlimbMasterBattle = 4,
