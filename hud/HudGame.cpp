@@ -82,9 +82,7 @@ bool HudGame::PlaybackShown() const
     return kind == kPlaybackPaused || kind == kPlaybackPlaying || kind == kPlaybackFinished;
 }
 bool HudGame::SessionPaused() const { return Controller().runState == kRunPaused; }
-// Seam: the campaign's own game types (its planet's levels and FlimbMaster battles) come with
-// the campaign screens; single player (1) and network play (2) until then.
-int HudGame::GameType() const { return IsMultiplayer() ? 2 : 1; }
+int HudGame::GameType() const { return CurrentGameType(); }
 int HudGame::ResultDetail() const { return Controller().matchResultDetail; }
 int HudGame::GameSpeed() const { return int(CommandState().msPerUpdate); }
 int HudGame::ServerState() const { return CurrentServer() ? CurrentServer()->State() : 0; }

@@ -99,7 +99,7 @@ public:
     virtual bool EditorTestPlay() const;     // the level runs from the level editor
     virtual bool PlaybackShown() const;
     virtual bool SessionPaused() const;      // the session's pause flag
-    virtual int GameType() const;            // 1 and 6: single player with world records
+    virtual int GameType() const;            // CurrentGameType (modes/ModeServices.h)
     virtual int ResultDetail() const;        // the Multiverse detail of the result
     virtual int GameSpeed() const;           // host variable 16: milliseconds per update
     virtual int ServerState() const;         // 4: frozen

@@ -1,5 +1,7 @@
 // The current game mode and the operations other subsystems call on it.
 #include "app/Log.h"
+#include "game/GameController.h"
+#include "game/GameServices.h"
 #include "modes/GameMode.h"
 #include "modes/GameModifier.h"
 #include "modes/MatchOptions.h"
@@ -46,6 +48,23 @@ void ClearCurrentGameMode()
 int CurrentGameModeIndex()
 {
     return Current() ? Current()->modeIndex : kNoModeIndex;
+}
+
+int GameTypeOf(bool networked, int modeIndex, bool campaignLevel)
+{
+    if (networked)
+        return kGameTypeNetwork;
+    if (modeIndex == 4)
+        return kGameTypeFlimbMasterBattle;
+    if (modeIndex == 5)
+        return kGameTypeQuantumLoop;
+    return campaignLevel ? kGameTypeCampaign : kGameTypeSinglePlayer;
+}
+
+int CurrentGameType()
+{
+    return GameTypeOf(Controller().sessionKind == kSessionNetworked, CurrentGameModeIndex(),
+                      CurrentFlimbMaster() != nullptr);
 }
 
 const char* GameModeKeyName(int index)

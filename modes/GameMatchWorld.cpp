@@ -114,7 +114,7 @@ public:
     bool EditorTestPlay() const override { return Controller().editorTest != 0; }
     std::string LevelPath() const override { return Controller().levelFile; }
     std::string LevelTitle() const override { return Controller().levelTitle; }
-    int GameType() const override { return 0; }
+    int GameType() const override { return CurrentGameType(); }
     std::vector<MatchPlayer> Players() const override
     {
         std::vector<MatchPlayer> players;

@@ -13,6 +13,7 @@
 #include "modes/MatchEffects.h"
 #include "modes/MatchEnd.h"
 #include "modes/MatchWorld.h"
+#include "modes/ModeServices.h"
 
 #include <algorithm>
 #include <ctime>
@@ -242,7 +243,7 @@ void GameMode::BaseGameOver()
                 if (completion == LevelCompletion::Outcome::PuzzleUnlocked)
                     effects.PostNotice(TranslateText("Kudos! You have unlocked this puzzle in the level editor."));
             }
-            if (world.GameType() == 4) {
+            if (world.GameType() == kGameTypeFlimbMasterBattle) {
                 if (profile.CountLevelsWithSkill(1) >= 21)
                     SteamStats::UnlockAchievement("ACH_FM_MEDIUM");
                 if (profile.CountLevelsWithSkill(2) >= 21)

@@ -33,6 +33,22 @@ void ClearCurrentGameMode();
 // The current mode's index; 7 (no mode) without one.
 int CurrentGameModeIndex();
 
+// The game type of a match, which the end-of-match screens and achievements read. A
+// network match is 2 whatever its mode; played alone, a Multiverse match (mode 4) is a
+// battle with a FlimbMaster (4) and a Quantum loop (mode 5) is 5; any other level is 6 when
+// started from the campaign's planet, else 1. Types 1 and 6 compare with world records.
+enum : int {
+    kGameTypeSinglePlayer = 1,
+    kGameTypeNetwork = 2,
+    kGameTypeFlimbMasterBattle = 4,
+    kGameTypeQuantumLoop = 5,
+    kGameTypeCampaign = 6,
+};
+int GameTypeOf(bool networked, int modeIndex, bool campaignLevel);
+// That of the running match: the controller's session kind, the current mode, and whether a
+// FlimbMaster is current (the planet's Play sets it, the main menu clears it).
+int CurrentGameType();
+
 // The mode table: key name and level-file prefix of an index ("" outside 0 .. 6), and the
 // rescue rule: an unknown name or prefix gives 0, the rescue mode.
 const char* GameModeKeyName(int index);

@@ -7,10 +7,33 @@
 #include "gui/Animators.h"
 #include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
+#include "media/SharedSprites.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
+
+// The turning medallion of the shared sprite sheet, from its first frame, centred on its
+// position; the still badge picture when the sheet has no such animation.
+ScreenImage* MakeMedallion(const std::string& spriteSheet)
+{
+    ScreenImage* image = nullptr;
+    if (const std::optional<SharedSprite> sprite =
+            FindSharedSprite(MedallionAcquiredEffect::kAnimation, spriteSheet)) {
+        const SpriteAnimation& frames = sprite->animation;
+        const uint32_t delay = frames.frameDelay > 0 ? uint32_t(frames.frameDelay) : MedallionAcquiredEffect::kFrameMs;
+        // Without a frame size the whole strip is one frame.
+        const int width = frames.frameWidth > 0 ? frames.frameWidth : INT_MAX;
+        const int height = frames.frameHeight > 0 ? frames.frameHeight : INT_MAX;
+        image = new AnimScreenImage(sprite->imagePath, width, height, delay);
+    } else {
+        image = new ScreenImage(MedallionAcquiredEffect::kImage);
+    }
+    image->hAlign = kAlignHCentre;
+    image->vAlign = kAlignVCentre;
+    return image;
+}
 
 void OnPlanetCameraSettled(void*, PlanetScene* scene)
 {
@@ -22,7 +45,7 @@ void OnPlanetCameraSettled(void*, PlanetScene* scene)
 
 } // namespace
 
-MedallionAcquiredEffect::MedallionAcquiredEffect()
+MedallionAcquiredEffect::MedallionAcquiredEffect() : spriteSheet(kSharedSpriteSheet)
 {
     SetName(kWindowName);
     SetPosition(0.0f, 0.0f);
@@ -49,10 +72,8 @@ void MedallionAcquiredEffect::Start()
         startY = ToVirtualY(std::round(line->endY));
     }
     const FloatPoint target = avatar_ ? avatar_->MedallionCentre() : FloatPoint{500.0f, 500.0f};
-    medallion_ = new ScreenImage(kImage);
-    const FloatPoint size = medallion_->GetSizeVirtual();
-    // Centred on its place.
-    medallion_->SetPosition(startX - size.x * 0.5f, startY - size.y * 0.5f);
+    medallion_ = MakeMedallion(spriteSheet);
+    medallion_->SetPosition(startX, startY);
     AddChild(medallion_);
     auto* flight = new AnimatePosition(medallion_);
     flight->onFinished = [](Primitive*, Primitive*) {
@@ -60,7 +81,7 @@ void MedallionAcquiredEffect::Start()
             effect->OnMedallionArrived();
     };
     AddChild(flight);
-    flight->Start(target.x - size.x * 0.5f, target.y - size.y * 0.5f, kFlightMs);
+    flight->Start(target.x, target.y, kFlightMs);
 }
 
 void MedallionAcquiredEffect::OnMedallionArrived()

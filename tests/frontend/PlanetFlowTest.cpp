@@ -15,6 +15,7 @@
 #include "frontend/planet/FlimbMasterWindow.h"
 #include "frontend/planet/FlimbsPlanetScene.h"
 #include "frontend/planet/Medallion.h"
+#include "frontend/planet/PlanetLedgerLine.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
 #include "app/XmlUtil.h"
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <thread>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,57 @@ TEST_F(PlanetFlow, MedallionFliesOnceTheCameraSettlesAndTheBadgeCountsUp)
         DrawFrameLikeTheGame();
     }
     EXPECT_EQ(avatar->Badge()->Percent(), 30);
+}
+
+// The flying medallion turns: the shared sprite sheet's "medallion" strip, from its first
+// frame, centred on the callout's end. A sheet without the animation is logged and the still
+// badge picture flies instead, to the same end.
+TEST_F(PlanetFlow, TheFlyingMedallionTurnsAndFliesWithoutItsAnimationToo)
+{
+    OpenPlanet();
+    const auto boss = Boss("Medallist", 0);
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    Steps(20, 100);
+    auto* window = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow(FlimbMasterWindow::kWindowName));
+    ASSERT_TRUE(window && window->CalloutLine());
+    const FloatPoint start{Primitive::ToVirtualX(std::round(window->CalloutLine()->endX)),
+                           Primitive::ToVirtualY(std::round(window->CalloutLine()->endY))};
+
+    auto* effect = new MedallionAcquiredEffect;
+    OpenWindow(effect, true);
+    effect->Start();
+    auto* turning = dynamic_cast<AnimScreenImage*>(effect->FlyingMedallion());
+    ASSERT_NE(turning, nullptr) << "an animated image";
+    EXPECT_EQ(turning->ImagePath(), "Graphics\\Sprites\\medallion.png");
+    EXPECT_EQ(turning->FrameWidth(), 72);
+    EXPECT_EQ(turning->FrameHeight(), 68);
+    EXPECT_EQ(turning->FrameCount(), 12);
+    EXPECT_EQ(turning->Frame(), 0);
+    const FloatRect placed = turning->GetRelativeRectVirtual();
+    EXPECT_NEAR((placed.left + placed.right) / 2, start.x, 1.0f) << "centred on the callout's end";
+    EXPECT_NEAR((placed.top + placed.bottom) / 2, start.y, 1.0f);
+    std::vector<int> frames;
+    for (int i = 0; i < 15; ++i) {
+        Step(100);
+        frames.push_back(turning->Frame());
+    }
+    EXPECT_GT(std::set<int>(frames.begin(), frames.end()).size(), 5u) << "the frames move on";
+    DrawFrameLikeTheGame();
+    WritePicture("medallion-flight.png", 1280, 720);
+    Steps(20, 100);
+    ASSERT_EQ(FindOpenWindow(MedallionAcquiredEffect::kWindowName), nullptr) << "arrived";
+
+    LogCapture log;
+    auto* still = new MedallionAcquiredEffect;
+    still->spriteSheet = "Graphics\\Sprites\\no-such-sheet.xml";
+    OpenWindow(still, true);
+    still->Start();
+    ASSERT_NE(still->FlyingMedallion(), nullptr);
+    EXPECT_EQ(dynamic_cast<AnimScreenImage*>(still->FlyingMedallion()), nullptr);
+    EXPECT_EQ(still->FlyingMedallion()->ImagePath(), MedallionAcquiredEffect::kImage);
+    EXPECT_TRUE(log.Contains("Cannot read the sprite sheet Graphics\\Sprites\\no-such-sheet.xml"));
+    Steps(32, 100);
+    EXPECT_EQ(FindOpenWindow(MedallionAcquiredEffect::kWindowName), nullptr) << "it flew and arrived all the same";
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 
 #include "app/GameClock.h"
 #include "game/GameController.h"
+#include "game/FlimbMasterLevelList.h"
 #include "game/GameHooks.h"
+#include "game/GameServices.h"
+#include "modes/GameMode.h"
 #include "modes/MatchWorld.h"
+#include "modes/ModeServices.h"
 #include "traps/ActionsTrap.h"
 #include "traps/Trap.h"
 #include "world/FlimbTable.h"
@@ -122,6 +126,45 @@ TEST(GameMatchWorld, AnswersFromTheSessionTheControllerAndTheTraps)
     Controller().levelStartTime = 1234;
     EXPECT_EQ(match.LevelStartMs(), 1234u);
     EXPECT_EQ(match.GameClockMs(), gameClock.Now());
+}
+
+// The game type: a network match is 2 in any mode; alone, the Multiverse battle (mode 4) is
+// 4 and the Quantum loop (mode 5) 5 even on the campaign's planet; other levels are 6 from
+// the planet and 1 elsewhere. The match world reads it from the controller, the current mode
+// and the current FlimbMaster.
+TEST(GameMatchWorld, TheGameTypeFollowsTheSessionTheModeAndTheCampaign)
+{
+    const struct {
+        bool networked;
+        int mode;
+        bool campaign;
+        int type;
+    } cases[] = {
+        {false, 0, false, 1}, {false, 3, false, 1}, {false, kNoModeIndex, false, 1}, {false, 0, true, 6},
+        {false, 6, true, 6},  {false, 4, false, 4}, {false, 4, true, 4},            {false, 5, false, 5},
+        {false, 5, true, 5},  {true, 0, false, 2},  {true, 4, false, 2},            {true, 5, true, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameTypeOf(c.networked, c.mode, c.campaign), c.type)
+            << c.networked << " " << c.mode << " " << c.campaign;
+
+    TestWorld world;
+    SetMatchWorld(nullptr);
+    const MatchWorld& match = CurrentMatchWorld();
+    ClearCurrentGameMode();
+    EXPECT_EQ(match.GameType(), kGameTypeSinglePlayer);
+    FlimbMasterEntry boss;
+    SetCurrentFlimbMaster(&boss);
+    EXPECT_EQ(match.GameType(), kGameTypeCampaign);
+    ASSERT_NE(CreateCurrentGameMode(4), nullptr);
+    EXPECT_EQ(match.GameType(), kGameTypeFlimbMasterBattle);
+    Controller().sessionKind = kSessionNetworked;
+    EXPECT_EQ(match.GameType(), kGameTypeNetwork);
+    Controller().sessionKind = kSessionLocal;
+    ClearCurrentGameMode();
+    ClearCampaignContext();
+    EXPECT_EQ(match.GameType(), CurrentGameType());
+    EXPECT_EQ(CurrentGameType(), kGameTypeSinglePlayer);
 }
 
 // A killed flimb atomizes: no longer alive at once, so no later attack finds it; a flimb

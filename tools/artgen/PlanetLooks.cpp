@@ -140,6 +140,47 @@ bool Medallion(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// The flying medallion: the coloured coin turning once about its upright axis over the
+// frames (squeezed by the cosine of the turn, darker while its back faces the viewer), with
+// a glint that crosses the face; frame 0 faces the viewer.
+bool MedallionSpin(cairo_t* cr, const ImageSpec& s, int frame)
+{
+    const double turn = 2 * kPi * double(frame) / std::max(1, s.frames);
+    const double squeeze = std::max(0.08, std::abs(std::cos(turn)));
+    const double cx = s.frameWidth / 2.0, cy = s.frameHeight / 2.0;
+    ImageSpec face = s;
+    face.part = "on";
+    if (std::cos(turn) < 0)
+        face.colour = (face.colour & 0xFEFEFE) >> 1 | 0x202020;
+    cairo_save(cr);
+    cairo_translate(cr, cx, 0);
+    cairo_scale(cr, squeeze, 1);
+    cairo_translate(cr, -cx, 0);
+    Medallion(cr, face, 0);
+    cairo_restore(cr);
+
+    // The glint: a soft bright band sweeping across the face as it turns.
+    const double r = std::min(s.frameWidth, s.frameHeight) / 2.0 - 1.5;
+    const double x = cx + std::sin(turn) * r * squeeze;
+    cairo_save(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, squeeze, 1);
+    cairo_arc(cr, 0, 0, r - 2, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* glint = cairo_pattern_create_linear(x - r * 0.3, 0, x + r * 0.3, 0);
+    cairo_pattern_add_color_stop_rgba(glint, 0.0, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(glint, 0.5, 1, 1, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(glint, 1.0, 1, 1, 1, 0.0);
+    cairo_rectangle(cr, 0, 0, s.frameWidth, s.frameHeight);
+    cairo_set_source(cr, glint);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glint);
+    cairo_restore(cr);
+    return true;
+}
+
 // The ribbon's portrait frame: a rounded plate with a gold rim round a dark square window
 // for the portrait (13.75 / 124 of the side in from each edge).
 bool RibbonFrame(cairo_t* cr, const ImageSpec& s, int)
@@ -439,6 +480,7 @@ void AddPlanetLooks(LookTable& table)
     table["ledger-tail"] = LedgerTail;
     table["ledger-head"] = LedgerHead;
     table["medallion"] = Medallion;
+    table["medallion-spin"] = MedallionSpin;
     table["ribbon-frame"] = RibbonFrame;
     table["avatar-spacer"] = AvatarSpacer;
     table["door-back"] = DoorBack;
