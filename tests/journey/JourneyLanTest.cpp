@@ -205,6 +205,8 @@ TEST(Journey, LanMatchFromTheMenus)
         << logTail();
     GameServer* server = CurrentServer();
     ASSERT_NE(server, nullptr);
+    // The level brought its own pulse; the host's console sets the short one for all.
+    ASSERT_TRUE(ExecuteConsoleLine("lag " + std::to_string(kPulseMs)));
 
     const std::string out = GetUserRoot() + "/lan-journey-peer.txt";
     const std::string go = GetUserRoot() + "/lan-journey-go";
