@@ -231,6 +231,7 @@ TEST(Journey, LanMatchFromTheMenus)
     ASSERT_TRUE(LoopUntil([&] { return !Section(report(), "ROWS AFTER").empty(); }, MenuFrame, 30000))
         << reportTail();
     EXPECT_EQ(Section(report(), "ROWS AFTER"), Section(report(), "ROWS"));
+    EXPECT_EQ(Section(report(), "ROWS CHANGED"), "never") << "a forged datagram changed the list for a moment";
     EXPECT_EQ(Section(report(), "ROWS").rfind("1 ", 0), 0u) << "one row: " << Section(report(), "ROWS");
 
     // The joiner comes in and takes group 1.
@@ -332,10 +333,18 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
     ASSERT_TRUE(ChooseBrowserSource("LAN"));
     ASSERT_TRUE(LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 5000));
     report << "ROWS " << rows() << "\n" << std::flush;
-    // The host's forged datagrams, then three announcements' time to read them all.
-    ASSERT_TRUE(LoopUntil([go] { return !ReadTextFile(go).empty(); }, MenuFrame, 30000));
-    LoopUntil([] { return false; }, MenuFrame, 3000);
-    report << "ROWS AFTER " << rows() << "\n" << std::flush;
+    // The host's forged datagrams, then three announcements' time to read them all; the list
+    // is watched every frame, since the next true announcement would undo a change.
+    const std::string before = rows();
+    std::string changed = "never";
+    const auto watch = [&] {
+        MenuFrame();
+        if (changed == "never" && rows() != before)
+            changed = rows();
+    };
+    ASSERT_TRUE(LoopUntil([go] { return !ReadTextFile(go).empty(); }, watch, 30000));
+    LoopUntil([] { return false; }, watch, 3000);
+    report << "ROWS AFTER " << rows() << "\n" << "ROWS CHANGED " << changed << "\n" << std::flush;
 
     ASSERT_TRUE(SelectServerRow(0));
     ASSERT_TRUE(PressControl("PLAY"));
