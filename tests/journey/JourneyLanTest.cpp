@@ -105,8 +105,15 @@ bool WriteScreenPicture(const std::string& file)
     gfx::Device* device = DXManager::GetDevice();
     if (!device)
         return false;
-    device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     device->BeginScene();
+    device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device->SetRenderState(gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE);
+    device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(gfx::D3DRS_ALPHATESTENABLE, 0);
+    device->SetRenderState(gfx::D3DRS_ALPHAREF, 15);
+    device->SetTextureStageState(0, gfx::D3DTSS_ALPHAOP, gfx::D3DTOP_MODULATE);
+    device->SetRenderState(gfx::D3DRS_ALPHAFUNC, gfx::D3DCMP_GREATER);
+    device->SetRenderState(gfx::D3DRS_ZENABLE, 0);
     DrawOpenWindows();
     device->EndScene();
     std::vector<uint32_t> pixels(size_t(1280) * 720);
