@@ -75,30 +75,6 @@ std::string FileDigest(const std::string& hostPath)
     return std::to_string(bytes.size()) + ":" + std::to_string(hash);
 }
 
-// Every 50 updates of a running match, one of the local group's flimbs takes the next order.
-class Orders {
-public:
-    void Give(GameClient* client)
-    {
-        const PlayerRecord* local = Controller().localPlayer;
-        if (!client || !local || local->group >= 8 || Controller().runState != kRunRunning ||
-            CommandState().waiting || ClientUpdateCounter() < next_)
-            return;
-        const std::vector<int16_t> ids = LiveFlimbIds(local->group);
-        if (!ids.empty()) {
-            static constexpr uint8_t kOrders[] = {kClob, kWalk, kMold, kWalk, kDrill};
-            client->SendUpdateFlimbType(ids[size_t(given_) % ids.size()], kOrders[given_ % 5], 'X', 0);
-            ++given_;
-        }
-        next_ = ClientUpdateCounter() + 50;
-    }
-    int Given() const { return given_; }
-
-private:
-    uint32_t next_ = 40;
-    int given_ = 0;
-};
-
 // The open windows drawn as a frame of the game, written as a PNG under the build folder.
 bool WriteScreenPicture(const std::string& file)
 {
@@ -235,10 +211,10 @@ TEST(Journey, LanMatchFromTheMenus)
     for (const std::string& datagram : ForgedAnnouncements(*server))
         EXPECT_EQ(forger.SendTo(datagram.data(), int(datagram.size()), lan.Destination()), int(datagram.size()));
     std::ofstream(go) << "sent\n";
-    ASSERT_TRUE(LoopUntil([&] { return !Section(report(), "ROWS AFTER").empty(); }, MenuFrame, 30000))
+    ASSERT_TRUE(LoopUntil([&] { return !Section(report(), "ROWS-AFTER").empty(); }, MenuFrame, 30000))
         << reportTail();
-    EXPECT_EQ(Section(report(), "ROWS AFTER"), Section(report(), "ROWS"));
-    EXPECT_EQ(Section(report(), "ROWS CHANGED"), "never") << "a forged datagram changed the list for a moment";
+    EXPECT_EQ(Section(report(), "ROWS-AFTER"), Section(report(), "ROWS"));
+    EXPECT_EQ(Section(report(), "ROWS-CHANGED"), "never") << "a forged datagram changed the list for a moment";
     EXPECT_EQ(Section(report(), "ROWS").rfind("1 ", 0), 0u) << "one row: " << Section(report(), "ROWS");
 
     // The joiner comes in and takes group 1.
@@ -266,7 +242,7 @@ TEST(Journey, LanMatchFromTheMenus)
     ASSERT_TRUE(LoopUntil([] { return Controller().groups[0].uses[kClob] == kClobBudget; }, MenuFrame, 10000));
     ASSERT_TRUE(PressControl("start_match"));
 
-    Orders orders;
+    FlimbOrders orders(40, 50);
     const bool ran = LoopUntil([] { return ClientUpdateCounter() >= kMatchUpdates || IsOpen(MultiplayerEndOfMatchMenu::kName); },
                                [&] {
                                    MenuFrame();
@@ -287,6 +263,7 @@ TEST(Journey, LanMatchFromTheMenus)
     ASSERT_TRUE(LoopUntil([&] { return !Section(report(), "AVATAR").empty(); }, MenuFrame, 60000)) << reportTail();
     EXPECT_EQ(Section(report(), "EOM"), rows);
     EXPECT_EQ(Section(report(), "AVATAR"), FileDigest(avatarFile)) << "the host's avatar reached the joiner";
+    EXPECT_EQ(Section(report(), "AVATAR-SHOWN"), "1") << "the joiner's lists take it from there";
     EXPECT_NE(Section(report(), "ORDERS"), "0");
 
     const std::string hostLog = log.Copy();
@@ -351,7 +328,7 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
     };
     ASSERT_TRUE(LoopUntil([go] { return !ReadTextFile(go).empty(); }, watch, 30000));
     LoopUntil([] { return false; }, watch, 3000);
-    report << "ROWS AFTER " << rows() << "\n" << "ROWS CHANGED " << changed << "\n" << std::flush;
+    report << "ROWS-AFTER " << rows() << "\n" << "ROWS-CHANGED " << changed << "\n" << std::flush;
 
     ASSERT_TRUE(SelectServerRow(0));
     ASSERT_TRUE(PressControl("PLAY"));
@@ -366,7 +343,7 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
     report << "GROUP " << (inGroup ? 1 : 0) << "\n" << std::flush;
     ASSERT_TRUE(inGroup);
 
-    Orders orders;
+    FlimbOrders orders(40, 50);
     const bool ended = LoopUntil([] { return IsOpen(MultiplayerEndOfMatchMenu::kName); },
                                  [&] {
                                      MenuFrame();
@@ -379,14 +356,18 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
 
     // The host's avatar, received from it.
     std::string received;
+    bool shown = false;
     LoopUntil(
-        [&received] {
+        [&] {
             for (const auto& player : Controller().players)
-                if (player && player.get() != Controller().localPlayer)
-                    received = FileDigest(GetUserPath(ReceivedAvatarPath(player->profileId)));
+                if (player && player.get() != Controller().localPlayer) {
+                    const std::string path = ReceivedAvatarPath(player->profileId);
+                    received = FileDigest(GetUserPath(path));
+                    shown = Controller().PlayerAvatarPath(*player) == path;
+                }
             return received != "none" && !received.empty();
         },
         MenuFrame, 10000);
-    report << "AVATAR " << received << "\n" << std::flush;
+    report << "AVATAR-SHOWN " << (shown ? 1 : 0) << "\n" << "AVATAR " << received << "\n" << std::flush;
     EXPECT_TRUE(LoopUntil([] { return MessageLogHas(kDone); }, MenuFrame, 60000));
 }
