@@ -23,7 +23,6 @@
 #include "frontend/avatar/AvatarEditor.h"
 #include "frontend/options/OptionsMenu.h"
 #include "game/GameController.h"
-#include "platform/gfx/Device.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
 #include "media/PngFile.h"
@@ -32,6 +31,7 @@
 #include "net/NetSettings.h"
 #include "net/ServerRecord.h"
 #include "net/WorldServerHostAgent.h"
+#include "platform/gfx/Device.h"
 #include "platform/net/Socket.h"
 #include "session/ClientCommandState.h"
 #include "session/GameClient.h"
@@ -42,7 +42,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -243,7 +242,10 @@ TEST(Journey, LanMatchFromTheMenus)
     ASSERT_TRUE(PressControl("start_match"));
 
     FlimbOrders orders(40, 50);
-    const bool ran = LoopUntil([] { return ClientUpdateCounter() >= kMatchUpdates || IsOpen(MultiplayerEndOfMatchMenu::kName); },
+    const auto ranOrEnded = [] {
+        return ClientUpdateCounter() >= kMatchUpdates || IsOpen(MultiplayerEndOfMatchMenu::kName);
+    };
+    const bool ran = LoopUntil(ranOrEnded,
                                [&] {
                                    MenuFrame();
                                    orders.Give(CurrentClient());
@@ -265,6 +267,7 @@ TEST(Journey, LanMatchFromTheMenus)
     EXPECT_EQ(Section(report(), "AVATAR"), FileDigest(avatarFile)) << "the host's avatar reached the joiner";
     EXPECT_EQ(Section(report(), "AVATAR-SHOWN"), "1") << "the joiner's lists take it from there";
     EXPECT_NE(Section(report(), "ORDERS"), "0");
+    EXPECT_EQ(Section(report(), "CLOBS0"), std::to_string(kClobBudget)) << "the host's morph count reached the joiner";
 
     const std::string hostLog = log.Copy();
     EXPECT_NE(hostLog.find("Requesting Checksum"), std::string::npos);
@@ -344,13 +347,16 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
     ASSERT_TRUE(inGroup);
 
     FlimbOrders orders(40, 50);
+    int clobsAtStart = -1;
     const bool ended = LoopUntil([] { return IsOpen(MultiplayerEndOfMatchMenu::kName); },
                                  [&] {
                                      MenuFrame();
+                                     if (clobsAtStart < 0 && Controller().runState == kRunRunning)
+                                         clobsAtStart = Controller().groups[0].uses[kClob];
                                      orders.Give(CurrentClient());
                                  },
                                  180000);
-    report << "ORDERS " << orders.Given() << "\n" << std::flush;
+    report << "ORDERS " << orders.Given() << "\nCLOBS0 " << clobsAtStart << "\n" << std::flush;
     ASSERT_TRUE(ended);
     report << "EOM " << EndOfMatchRows() << "\n" << std::flush;
 
