@@ -206,6 +206,18 @@ TEST_F(AvatarArt, TheEditorFindsItsStartPartsAndControls)
     }
 }
 
+TEST_F(AvatarArt, APlayerWithoutAnAvatarHasTheLoadingPicture)
+{
+    // The picture the lobby and the player lists show until a player's avatar has come.
+    const std::string path = "User\\Avatars\\loading.png";
+    AnimSurface* image = ImageCache::GetImage(path);
+    ASSERT_NE(image, nullptr);
+    EXPECT_STRCASEEQ(image->GetName(), path.c_str()) << "fell back to the default image";
+    EXPECT_EQ(image->frameWidth, 128);
+    EXPECT_EQ(image->frameHeight, 128);
+    ImageCache::ReleaseImage(image);
+}
+
 TEST_F(AvatarArt, TheStartAvatarComposes)
 {
     struct Layer {

@@ -14,6 +14,7 @@
 #include "../support/ScopedConsoleInt.h"
 #include "../support/LogCapture.h"
 #include "../support/MatchRun.h"
+#include "../support/MenuWalk.h"
 
 #include "app/ConsoleParam.h"
 #include "app/UserFolders.h"
@@ -50,63 +51,25 @@ namespace {
 constexpr const char* kJourneyLevel = "m_dm_twin_valleys";
 constexpr const char* kJourneyDone = "journey-done";
 
-// A frame of the game: 16 ms of GUI time, every open window (the sessions among them).
-void JourneyFrame()
-{
-    SetGuiFrameElapsed(16);
-    UpdateOpenWindows();
-}
-
-// Presses the button of that name in the open windows.
-bool PressControl(const std::string& name)
-{
-    JourneyFrame();
-    auto* button = dynamic_cast<Button*>(FindOpenWindow(name));
-    if (!button || !button->onClick) {
-        return false;
-    }
-    button->onClick(button->parent, button);
-    JourneyFrame();
-    return true;
-}
-
-// The main menu on the menu backdrop, as the game shows it to a player with a profile.
-bool OpenMainMenu()
-{
-    PrimContainer* backdrop = FlimbsMenuTemplate::Show();
-    if (!backdrop)
-        return false;
-    FlimbsMenuTemplate::AddScreen(backdrop, ShowMainMenuScreen());
-    return FindOpenWindow(MainMenu::kName) != nullptr;
-}
-
 // What every journey process shares: the world with the sample level, the game folder's
-// levels for the chooser, no statistics server, the main menu.
-class JourneyScope {
+// levels for the chooser and the avatars received, no statistics server, the main menu.
+class JourneyScope : public MenuProcessScope {
 public:
     explicit JourneyScope(const std::string& statsUrl = "")
-        : savedFolder_(GetProgramFolder()), scope_(kJourneyLevel), stats_(statsUrl)
+        : MenuProcessScope(kJourneyLevel, Options(statsUrl)),
+          savedSource_(browseInternet)
     {
-        SetProgramFolder(FLIMBS_GAME_DIR);
-        savedSource_ = browseInternet;
     }
-    ~JourneyScope()
-    {
-        CloseAllWindows();
-        JoinBackgroundWorkers();
-        SetGuiFrameElapsed(0);
-        browseInternet = savedSource_;
-        SetProgramFolder(savedFolder_);
-    }
-
-    ScopedGameFiles& Files() { return files_; }
+    ~JourneyScope() { browseInternet = savedSource_; }
 
 private:
-    std::string savedFolder_;
-    MatchScope scope_;
-    // The game folder's levels, which the level chooser lists, and the avatars received.
-    ScopedGameFiles files_{true, {"Cache\\Avatars"}};
-    StatsBaseScope stats_;
+    static MenuProcessOptions Options(const std::string& statsUrl)
+    {
+        MenuProcessOptions options;
+        options.userFolders = {"Cache\\Avatars"};
+        options.statsUrl = statsUrl;
+        return options;
+    }
     bool savedSource_ = true;
 };
 
@@ -114,19 +77,9 @@ private:
 // loads. Null (with a failure) when a step fails.
 FlimbsGameHost* HostFromTheServerMenu(const std::function<void()>& frame)
 {
-    EXPECT_TRUE(OpenMainMenu());
-    EXPECT_TRUE(PressControl("Tournaments"));
-    EXPECT_TRUE(PressControl("Host Tournament"));
-    auto* chooser = dynamic_cast<LevelChooser*>(FindOpenWindow("LevelChooser"));
-    EXPECT_NE(chooser, nullptr);
-    Primitive* port = FindOpenWindow("serverport");
-    EXPECT_NE(port, nullptr);
-    if (!chooser || !port)
+    EXPECT_TRUE(OpenMainMenuOnBackdrop());
+    if (!StartHostingFromTheMenus(kJourneyLevel))
         return nullptr;
-    chooser->SelectLevel(kJourneyLevel, true);
-    port->SetText("0");
-    ConsoleParam::Find("serverPORT")->SetInt(0);
-    EXPECT_TRUE(PressControl("Start level"));
     auto* host = dynamic_cast<FlimbsGameHost*>(FindOpenWindow("FlimbsGameBase"));
     EXPECT_NE(host, nullptr);
     if (!host || !LoopUntil([] { return AllPlayersLoaded(1); }, frame, 30000)) {
@@ -199,9 +152,9 @@ TEST_F(MultiplayerJourney, OneHostsFromTheServerMenuAndAnotherJoinsFromTheLanBro
 {
     JourneyScope scope;
     ScopedConsoleInt notPublic("publicServer", 0);
-    FlimbsGameHost* host = HostFromTheServerMenu(JourneyFrame);
+    FlimbsGameHost* host = HostFromTheServerMenu(MenuFrame);
     ASSERT_NE(host, nullptr) << log.Copy().substr(0, 4000);
-    JoinAndCheck(*host, JourneyFrame, {{"FLIMBS_JOURNEY_LAN_PORT", std::to_string(lan.Port())}});
+    JoinAndCheck(*host, MenuFrame, {{"FLIMBS_JOURNEY_LAN_PORT", std::to_string(lan.Port())}});
 }
 
 TEST_F(MultiplayerJourney, AListedServerIsJoinedByItsIdThroughTheWorldServer)
@@ -213,7 +166,7 @@ TEST_F(MultiplayerJourney, AListedServerIsJoinedByItsIdThroughTheWorldServer)
     ScopedConsoleInt listed("publicServer", 1);
     const auto frame = [&world] {
         world.Pump();
-        JourneyFrame();
+        MenuFrame();
     };
     FlimbsGameHost* host = HostFromTheServerMenu(frame);
     ASSERT_NE(host, nullptr) << log.Copy().substr(0, 4000);
@@ -266,30 +219,24 @@ TEST(MultiplayerJourneyPeer, JoinFromTheBrowser)
     scope.Files().AddFile("User\\Avatars\\avatar-05.jpg", JourneyAvatar());
     ConsoleParam::Find("avatar")->SetString("avatar-05.jpg");
 
-    ASSERT_TRUE(OpenMainMenu());
+    ASSERT_TRUE(OpenMainMenuOnBackdrop());
     ASSERT_TRUE(PressControl("Tournaments"));
     ASSERT_TRUE(PressControl("Find Tournament"));
-    auto* source = dynamic_cast<CheckBox*>(FindOpenWindow(internet ? "Internet" : "LAN"));
-    ASSERT_NE(source, nullptr);
-    if (!source->checked)
-        source->Toggle();
-    auto* grid = dynamic_cast<DataGridView*>(FindOpenWindow("DATA_GRID"));
-    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(ChooseBrowserSource(internet ? "Internet" : "LAN"));
     // The host announces once a second; the listing answers at once.
-    const bool seen = LoopUntil([grid] { return grid->RowCount() > 0; }, JourneyFrame, 2000);
+    const bool seen = LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 2000);
     report << "ROW SEEN " << (seen ? 1 : 0) << "\n" << std::flush;
     ASSERT_TRUE(seen);
-    grid->SetSelectedIndex(0);
-    dynamic_cast<ServerGridWindow*>(FindOpenWindow(ServerGridWindow::kName))->OnSelectionChanged();
+    ASSERT_TRUE(SelectServerRow(0));
     ASSERT_TRUE(PressControl("PLAY"));
     const bool loaded = LoopUntil(
-        [] { return Controller().localPlayer && Controller().localPlayer->loaded; }, JourneyFrame, 30000);
+        [] { return Controller().localPlayer && Controller().localPlayer->loaded; }, MenuFrame, 30000);
     // The started action runs once the level has loaded.
-    LoopUntil([] { return FindOpenWindow(ServerBrowserInterface::kName) == nullptr; }, JourneyFrame, 5000);
+    LoopUntil([] { return FindOpenWindow(ServerBrowserInterface::kName) == nullptr; }, MenuFrame, 5000);
     report << "BROWSER CLOSED " << (FindOpenWindow(ServerBrowserInterface::kName) == nullptr ? 1 : 0) << "\n";
     report << "LOADED " << (loaded ? 1 : 0) << "\n" << std::flush;
     EXPECT_TRUE(loaded);
-    EXPECT_TRUE(LoopUntil([] { return MessageLogHas(kJourneyDone); }, JourneyFrame, 60000));
+    EXPECT_TRUE(LoopUntil([] { return MessageLogHas(kJourneyDone); }, MenuFrame, 60000));
     CloseAllWindows();
 }
 

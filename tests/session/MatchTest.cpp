@@ -215,26 +215,15 @@ TEST(MatchPeer, Client)
     EXPECT_TRUE(ExecuteConsoleLine("connect"));
     auto* session = dynamic_cast<FlimbsGameMultiClient*>(FindOpenWindow("FlimbsGameBase"));
     ASSERT_NE(session, nullptr);
-    uint32_t nextOrder = 60;
-    int order = 0;
+    FlimbOrders flimbOrders(60, 60);
     bool spectator = false;
     const bool ended = LoopUntil([] { return MessageLogHas(kDone); },
                                  [&] {
                                      session->Update();
                                      const PlayerRecord* local = Controller().localPlayer;
                                      spectator = spectator || (local && local->spectator);
-                                     const bool playing = Controller().runState == kRunRunning && !CommandState().waiting;
-                                     if (!orders || !playing || !local || local->group >= 8 ||
-                                         ClientUpdateCounter() < nextOrder)
-                                         return;
-                                     const std::vector<int16_t> ids = LiveFlimbIds(local->group);
-                                     if (!ids.empty()) {
-                                         static constexpr uint8_t kOrders[] = {kClob, kWalk, kMold, kWalk, kDrill};
-                                         session->Client()->SendUpdateFlimbType(ids[size_t(order) % ids.size()],
-                                                                               kOrders[order % 5], 'X', 0);
-                                         ++order;
-                                     }
-                                     nextOrder += 60;
+                                     if (orders)
+                                         flimbOrders.Give(session->Client());
                                  },
                                  150000);
     std::ofstream file(out);

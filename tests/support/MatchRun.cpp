@@ -4,6 +4,7 @@
 #include "app/MemoryFileManager.h"
 #include "game/GameController.h"
 #include "session/ClientCommandState.h"
+#include "session/GameClient.h"
 #include "session/SessionGame.h"
 #include "world/Flimb.h"
 #include "world/WorldState.h"
@@ -77,6 +78,21 @@ std::vector<int16_t> LiveFlimbIds(int group)
         if (flimb.IsAlive() && (group < 0 || flimb.group == group))
             ids.push_back(flimb.id);
     return ids;
+}
+
+void FlimbOrders::Give(GameClient* client)
+{
+    const PlayerRecord* local = Controller().localPlayer;
+    const bool playing = Controller().runState == kRunRunning && !CommandState().waiting;
+    if (!client || !playing || !local || local->group >= 8 || ClientUpdateCounter() < next_)
+        return;
+    const std::vector<int16_t> ids = LiveFlimbIds(local->group);
+    if (!ids.empty()) {
+        static constexpr uint8_t kOrders[] = {kClob, kWalk, kMold, kWalk, kDrill};
+        client->SendUpdateFlimbType(ids[size_t(given_) % ids.size()], kOrders[given_ % 5], 'X', 0);
+        ++given_;
+    }
+    next_ += every_;
 }
 
 MatchScope::MatchScope(const std::string& level)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class FileManager;
+class GameClient;
 
 // The update number and the hash text of every "STATE HASH <update> <hash>" line.
 using StateHashes = std::map<uint32_t, std::string>;
@@ -32,6 +33,21 @@ bool AllPlayersLoaded(size_t count);
 
 // The ids of the live flimbs (of one group; any group for -1), in the table's order.
 std::vector<int16_t> LiveFlimbIds(int group = -1);
+
+// A player's orders in a running match: from update `first` on, every `every` updates, one
+// of the local group's flimbs in turn takes the next of Clob, Walk, Mold, Walk, Drill.
+class FlimbOrders {
+public:
+    FlimbOrders(uint32_t first, uint32_t every) : next_(first), every_(every) {}
+    // Called once a frame; gives the order that is due (none while paused or catching up).
+    void Give(GameClient* client);
+    int Given() const { return given_; }
+
+private:
+    uint32_t next_;
+    uint32_t every_;
+    int given_ = 0;
+};
 
 // The world, the game's level files with one shipped level, fresh session state, and the
 // world state hash logged every 75 updates ("STATE HASH ...").

@@ -224,6 +224,35 @@ bool Mouth(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// The picture of a player whose avatar has not come (yet): a dim figure on the grey
+// background with three dots over its head.
+bool Loading(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight;
+    const Rgb c = FromHex(s.colour);
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    AddStop(sky, 0, Lighten(c, 0.3));
+    AddStop(sky, 1, Darken(c, 0.3));
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, sky);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+    // Head and shoulders.
+    cairo_arc(cr, w / 2, h * 0.45, w * 0.17, 0, 2 * kPi);
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, w * 0.2, h);
+    cairo_curve_to(cr, w * 0.2, h * 0.7, w * 0.8, h * 0.7, w * 0.8, h);
+    cairo_close_path(cr);
+    SetRgb(cr, Darken(c, 0.45), 0.85);
+    cairo_fill(cr);
+    for (int dot = -1; dot <= 1; ++dot) {
+        cairo_arc(cr, w / 2 + dot * w * 0.12, h * 0.16, w * 0.04, 0, 2 * kPi);
+        SetRgb(cr, palette::kCream, 0.9);
+        cairo_fill(cr);
+    }
+    return true;
+}
+
 bool Background(cairo_t* cr, const ImageSpec& s, int)
 {
     const double w = s.frameWidth, h = s.frameHeight;
@@ -380,6 +409,7 @@ void AddAvatarLooks(LookTable& table)
     table["avatar-eyes"] = Eyes;
     table["avatar-mouth"] = Mouth;
     table["avatar-background"] = Background;
+    table["avatar-loading"] = Loading;
     table["avatar-control"] = EditorControl;
 }
 
