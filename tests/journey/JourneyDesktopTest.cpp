@@ -283,18 +283,31 @@ std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         EXPECT_TRUE(SaveWindowPicture(desktop.display, window, picture));
     }
-    EXPECT_TRUE(KeysTo(desktop.display, window, "Return"));
-    EXPECT_TRUE(WaitForLogAfter(offset, doneLine, std::chrono::seconds(20))) << LogSince(offset);
+    bool installed = false;
+    for (int attempt = 0; attempt < 3 && !installed; ++attempt) {
+        EXPECT_TRUE(KeysTo(desktop.display, window, "Return"));
+        installed = WaitForLogAfter(offset, doneLine, std::chrono::seconds(10));
+    }
+    EXPECT_TRUE(installed) << LogSince(offset);
     if (!messagePicture.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         EXPECT_TRUE(SaveWindowPicture(desktop.display, window, messagePicture));
     }
-    // The message closes on Enter; then Exit ends the installer and xdg-open with it.
-    EXPECT_TRUE(KeysTo(desktop.display, window, "Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // (xdotool's key releases then find no window: only the end counts.)
-    KeysTo(desktop.display, window, "alt+x");
-    EXPECT_EQ(opened->Wait(std::chrono::seconds(20)), std::optional<int>(0)) << Bytes(desktop.base / "open-package.out");
+    // Escape closes the message (the dialog takes no Escape); then Exit ends the installer and
+    // xdg-open with it. A key that comes while a slow frame still opens the message may be
+    // lost, so the two are given again a few times. Alt is held across a few frames, as a
+    // player's hand does; the releases may find no window, so only the end counts.
+    std::optional<int> ended;
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        std::system(("DISPLAY=" + desktop.display + " timeout 20 sh -c 'xdotool windowfocus --sync " + window +
+                     " && sleep 0.3 && xdotool key --window " + window + " Escape && sleep 0.5 && xdotool keydown --window " +
+                     window + " alt && sleep 0.5 && xdotool key --window " + window + " x; sleep 0.5; xdotool keyup alt' 2>/dev/null")
+                        .c_str());
+        ended = opened->Wait(std::chrono::seconds(5));
+    }
+    if (!ended)
+        SaveWindowPicture(desktop.display, window, std::string(FLIMBS_GAME_DIR) + "/journey-installer-stuck.png");
+    EXPECT_EQ(ended, std::optional<int>(0)) << Bytes(desktop.base / "open-package.out");
     const std::string log = LogSince(offset);
     EXPECT_NE(log.find("Package installer: no game answered at " + (desktop.runtime / "flimbs-raise-").string()),
               std::string::npos)
@@ -484,6 +497,9 @@ TEST(Journey, AnotherPlayersDesktop)
             << LogSince(offset) << Bytes(desktop_->base / "open-level.out");
         game->Stop();
         EXPECT_NE(LogSince(offset).find(kLastShutdownLine), std::string::npos) << "SIGTERM ends the game cleanly";
+        const std::string output = Bytes(desktop_->base / "open-level.out");
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+        EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     }
 
     // The desktop's registrations stayed in the fresh home.
