@@ -421,13 +421,13 @@ const std::string kShipped = std::string(FLIMBS_GAME_DIR) + "/Level/";
 TEST(Journey, AnotherPlayersDesktop)
 {
     START_DESKTOP(run);
-    DesktopHome* desktop_ = run.desktop.get();
-    const fs::path downloads_ = run.downloads;
+    DesktopHome* desktop = run.desktop.get();
+    const fs::path downloads = run.downloads;
     // A multiplayer package and a single-player one with its generated FlimbMaster level,
     // as a friend's game makes them.
     const std::string hills = Bytes(kShipped + "m_dm_three_hills.flevel");
     ASSERT_FALSE(hills.empty());
-    const fs::path multiplayer = downloads_ / "Shared Hills.fpak";
+    const fs::path multiplayer = downloads / "Shared Hills.fpak";
     ASSERT_TRUE(WriteZip(multiplayer, {{"m_dm_shared_hills.flevel", hills},
                                        {"m_dm_shared_hills_big.jpg", "not shown"},
                                        {"package.xml", PackageXml("Shared Hills")}}));
@@ -440,17 +440,18 @@ TEST(Journey, AnotherPlayersDesktop)
     const std::string master = MakeFlimbMasterLevel(Bytes(kShipped + "f_dm_warlock1.flevel"), snapshot);
     ASSERT_FALSE(master.empty());
     const std::string masterName = "f_dm_PilgrimPack-J7K2Q.flevel";
-    const fs::path single = downloads_ / "Pilgrim Pack.fpak";
+    const fs::path single = downloads / "Pilgrim Pack.fpak";
     ASSERT_TRUE(WriteZip(single, {{"s_dm_pilgrim_steps.flevel", Bytes(kShipped + "s_dm_first_steps.flevel")},
                                   {masterName, master},
                                   {"package.xml", PackageXml("Pilgrim Pack")}}));
 
     // xdg-open starts the installer on each; Enter installs.
     const std::string picture = std::string(FLIMBS_GAME_DIR) + "/journey-installer.png";
-    const std::string first = InstallWithEnter(*desktop_, multiplayer, "Package installer: installed Level\\m_dm_shared_hills.flevel", picture);
+    const std::string first =
+        InstallWithEnter(*desktop, multiplayer, "Package installer: installed Level\\m_dm_shared_hills.flevel", picture);
     EXPECT_NE(first.find("Package installer: installing " + multiplayer.string()), std::string::npos) << first;
     const std::string second =
-        InstallWithEnter(*desktop_, single, "Package installer: installed Level\\UGC\\" + masterName);
+        InstallWithEnter(*desktop, single, "Package installer: installed Level\\UGC\\" + masterName);
     EXPECT_NE(second.find("Package installer: installed Level\\s_dm_pilgrim_steps.flevel"), std::string::npos) << second;
     EXPECT_EQ(Bytes(GetUserPath("Level\\m_dm_shared_hills.flevel")), hills);
     EXPECT_EQ(Bytes(GetUserPath("Level\\UGC\\" + masterName)), master);
@@ -491,20 +492,20 @@ TEST(Journey, AnotherPlayersDesktop)
     // xdg-open on the installed level opens the game's editor on it.
     {
         const size_t offset = ReadFile(LogFilePath()).size();
-        auto game = desktop_->Open(GetUserPath("Level\\m_dm_shared_hills.flevel"), "open-level");
+        auto game = desktop->Open(GetUserPath("Level\\m_dm_shared_hills.flevel"), "open-level");
         EXPECT_TRUE(WaitForLogAfter(offset, "Level editor: editing [Level\\m_dm_shared_hills.flevel]",
                                     std::chrono::seconds(60)))
-            << LogSince(offset) << Bytes(desktop_->base / "open-level.out");
+            << LogSince(offset) << Bytes(desktop->base / "open-level.out");
         game->Stop();
         EXPECT_NE(LogSince(offset).find(kLastShutdownLine), std::string::npos) << "SIGTERM ends the game cleanly";
-        const std::string output = Bytes(desktop_->base / "open-level.out");
+        const std::string output = Bytes(desktop->base / "open-level.out");
         EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
         EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     }
 
     // The desktop's registrations stayed in the fresh home.
-    EXPECT_TRUE(fs::exists(desktop_->dataHome / "applications/flimbs-level-edit.desktop"));
-    EXPECT_TRUE(fs::exists(desktop_->dataHome / "mime/packages/flimbs.xml"));
+    EXPECT_TRUE(fs::exists(desktop->dataHome / "applications/flimbs-level-edit.desktop"));
+    EXPECT_TRUE(fs::exists(desktop->dataHome / "mime/packages/flimbs.xml"));
     for (const std::string& installed : std::vector<std::string>{"Level\\m_dm_shared_hills.flevel", "Level\\s_dm_pilgrim_steps.flevel", "Level\\UGC\\" + masterName})
         fs::remove(GetUserPath(installed));
 }
@@ -512,15 +513,15 @@ TEST(Journey, AnotherPlayersDesktop)
 TEST(Journey, HostilePackageInstallsNothingOutside)
 {
     START_DESKTOP(run);
-    DesktopHome* desktop_ = run.desktop.get();
-    const fs::path downloads_ = run.downloads;
+    DesktopHome* desktop = run.desktop.get();
+    const fs::path downloads = run.downloads;
     const std::string level = Bytes(kShipped + "m_dm_three_hills.flevel");
     const std::string outside = "flimbs-journey-" + std::to_string(getpid());
     const fs::path absolute = fs::temp_directory_path() / (outside + ".flevel");
     std::string huge(size_t(17) << 20, ' ');
     huge.replace(0, level.size(), level);
     const std::set<fs::path> levelsBefore = LevelFiles();
-    const fs::path hostile = downloads_ / "Free Levels.fpak";
+    const fs::path hostile = downloads / "Free Levels.fpak";
     ASSERT_TRUE(WriteZip(hostile, {{"../m_dm_escape.flevel", level},
                                    {"UGC/../../../m_dm_climb.flevel", level},
                                    {absolute.string(), level},
@@ -529,7 +530,7 @@ TEST(Journey, HostilePackageInstallsNothingOutside)
                                    {"m_dm_fair.flevel", level},
                                    {"package.xml", PackageXml("Free Levels")}}));
 
-    const std::string log = InstallWithEnter(*desktop_, hostile, "Package installer: installed Level\\m_dm_fair.flevel", {},
+    const std::string log = InstallWithEnter(*desktop, hostile, "Package installer: installed Level\\m_dm_fair.flevel", {},
                                              std::string(FLIMBS_GAME_DIR) + "/journey-installer-hostile.png");
     // Each refused entry is named in the log; only the fair level is in place.
     for (const std::string& name : {std::string("../m_dm_escape.flevel"), std::string("UGC/../../../m_dm_climb.flevel"),
