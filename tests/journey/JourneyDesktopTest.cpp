@@ -506,8 +506,10 @@ TEST(Journey, AnotherPlayersDesktop)
     // The desktop's registrations stayed in the fresh home.
     EXPECT_TRUE(fs::exists(desktop->dataHome / "applications/flimbs-level-edit.desktop"));
     EXPECT_TRUE(fs::exists(desktop->dataHome / "mime/packages/flimbs.xml"));
-    for (const std::string& installed : std::vector<std::string>{"Level\\m_dm_shared_hills.flevel", "Level\\s_dm_pilgrim_steps.flevel", "Level\\UGC\\" + masterName})
-        fs::remove(GetUserPath(installed));
+    const std::vector<std::string> installed = {"Level\\m_dm_shared_hills.flevel", "Level\\s_dm_pilgrim_steps.flevel",
+                                                "Level\\UGC\\" + masterName};
+    for (const std::string& level : installed)
+        fs::remove(GetUserPath(level));
 }
 
 TEST(Journey, HostilePackageInstallsNothingOutside)
