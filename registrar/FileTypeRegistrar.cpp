@@ -331,6 +331,18 @@ int RegisterFileTypes(const RegistrarSettings& settings, std::ostream& log)
 
 std::string DesktopExecArgument(const std::string& argument)
 {
+    // Quoted only when it holds a reserved character: launchers that split the Exec value
+    // at blanks without reading quotes (xdg-open without a desktop) find a plain path.
+    constexpr const char* kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    if (!argument.empty() && argument.find_first_of(kReserved) == std::string::npos) {
+        std::string plain;
+        for (char c : argument) {
+            plain += c;
+            if (c == '%')
+                plain += '%';
+        }
+        return plain;
+    }
     std::string quoted = "\"";
     for (char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')

@@ -34,8 +34,9 @@ RegistrarSettings RegistrarSettingsFromEnvironment();
 // Registers as described above, reporting each step to `log`; returns the exit status.
 int RegisterFileTypes(const RegistrarSettings& settings, std::ostream& log);
 
-// One argument of a desktop entry's Exec key: in double quotes with '"', '`', '$' and '\'
-// escaped and '%' doubled, then escaped as a string value ('\' doubled again).
+// One argument of a desktop entry's Exec key, '%' doubled: as it is when it holds no
+// reserved character, else in double quotes with '"', '`', '$' and '\' escaped, then
+// escaped as a string value ('\' doubled again).
 std::string DesktopExecArgument(const std::string& argument);
 // The three desktop entries' texts for a program folder.
 std::string DesktopEntryText(const std::string& name, const std::string& mimeType, const std::string& program,

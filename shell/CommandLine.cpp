@@ -1,8 +1,12 @@
 #include "shell/CommandLine.h"
 
+#include "app/Log.h"
+#include "app/UserFolders.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 const char* const kCommandLineHelp = "FlimbsGame.exe [options]\n"
                                      "\t-h\t\tShow Help\n"
@@ -60,6 +64,30 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
             options.showHelp = true;
         }
     }
+}
+
+std::string CommandLineLevelName(const std::string& argument)
+{
+    namespace fs = std::filesystem;
+    if (argument.find('/') == std::string::npos)
+        return argument;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(fs::absolute(argument, error), error);
+    for (const std::string& folder : {GetUserPath("Level"), GetProgramFolder() + "/Level"}) {
+        std::error_code folderError;
+        const fs::path root = fs::weakly_canonical(folder, folderError);
+        if (error || folderError)
+            continue;
+        const fs::path inside = file.lexically_relative(root);
+        if (inside.empty() || *inside.begin() == ".." || inside == ".")
+            continue;
+        std::string name = "Level";
+        for (const fs::path& part : inside)
+            name += "\\" + part.string();
+        return name;
+    }
+    WriteLog("Command line: [%s] lies outside the level folders; not opened\n", argument.c_str());
+    return {};
 }
 
 void SetProcessArguments(int argc, char** argv)

@@ -20,6 +20,11 @@ extern const char* const kCommandLineHelp;
 // number from 0 to 2^31 - 1 is treated as absent.
 void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOptions& options);
 
+// A level named on the command line by its host path, as the desktop passes it: its game
+// path ("Level\\..." with backslashes) when it lies in the player's or the game's level
+// folder, else empty (logged). An argument without a '/' is a game name and stays.
+std::string CommandLineLevelName(const std::string& argument);
+
 // The process's arguments, stored once by main.
 void SetProcessArguments(int argc, char** argv);
 const std::vector<std::string>& ProcessArguments();

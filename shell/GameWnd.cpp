@@ -187,10 +187,15 @@ int GameWnd::Run()
             exitCode_ = 1;
         platform::RequestQuit();
         acted = true;
-    } else if (!actions.launchFile.empty())
-        acted = LaunchLevelAsHost(actions.launchFile);
-    else if (!actions.editFile.empty())
-        acted = EditLevel(actions.editFile);
+    } else if (!actions.launchFile.empty()) {
+        // A playback is opened by its own path; a level by its game path.
+        const std::string level = IsPlaybackFileName(actions.launchFile) ? actions.launchFile
+                                                                          : CommandLineLevelName(actions.launchFile);
+        acted = !level.empty() && LaunchLevelAsHost(level);
+    } else if (!actions.editFile.empty()) {
+        const std::string level = CommandLineLevelName(actions.editFile);
+        acted = !level.empty() && EditLevel(level);
+    }
     if (!acted)
         ShowIntro();
 

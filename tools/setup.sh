@@ -14,7 +14,7 @@ PACKAGES=(
   # core libraries
   zlib1g-dev libxml2-dev libglib2.0-dev uuid-dev
   # window, input
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   # graphics, images, fonts
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fontconfig
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue fonts-lobster

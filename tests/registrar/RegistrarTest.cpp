@@ -105,13 +105,7 @@ protected:
         for (const fs::path& folder : {home, dataHome, configHome, runtime, tools, bin})
             fs::create_directories(folder);
         fs::permissions(runtime, fs::perms::owner_all);
-        fs::copy_file(std::string(FLIMBS_GAME_DIR) + "/Bin/SteamFlimbsInstall", bin / "SteamFlimbsInstall");
-        // The programs stand in for the game and the installer: each records its arguments,
-        // one a line.
-        const std::string recorder = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/"
-                                     "$(basename \"$0\").args\"\n";
-        WriteText(bin / "FlimbsGame", recorder, kExecutable);
-        WriteText(bin / "FlimbsPackageInstaller", recorder, kExecutable);
+        MakeProgramFolder(bin);
         // The tools the registrar runs note each start, then do their work.
         for (const char* tool : {"update-mime-database", "update-desktop-database", "xdg-mime"})
             WriteText(tools / tool,
@@ -123,6 +117,18 @@ protected:
     {
         std::error_code ignored;
         fs::remove_all(base, ignored);
+    }
+
+    // The registrar with stand-ins for the game and the installer: each records its
+    // arguments, one a line.
+    static void MakeProgramFolder(const fs::path& folder)
+    {
+        fs::create_directories(folder);
+        fs::copy_file(std::string(FLIMBS_GAME_DIR) + "/Bin/SteamFlimbsInstall", folder / "SteamFlimbsInstall");
+        const std::string recorder = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/"
+                                     "$(basename \"$0\").args\"\n";
+        WriteText(folder / "FlimbsGame", recorder, kExecutable);
+        WriteText(folder / "FlimbsPackageInstaller", recorder, kExecutable);
     }
 
     std::vector<std::string> Environment(const std::string& path) const
@@ -219,6 +225,35 @@ TEST_F(Registrar, RegistersBothTypesForTheDesktopAndChangesNothingTheSecondTime)
     EXPECT_EQ(ReadText(base / "tools.log"), toolsRun);
 }
 
+TEST_F(Registrar, XdgOpenWithoutADesktopStartsTheRegisteredPrograms)
+{
+    // Without a desktop, xdg-open reads the entry's Exec itself, splitting it at blanks.
+    const fs::path plainBin = base / "plain" / "Bin";
+    MakeProgramFolder(plainBin);
+    const CommandRun registered =
+        RunCommand({(plainBin / "SteamFlimbsInstall").string()}, Environment(FullPath()), base / "registrar.out");
+    ASSERT_EQ(registered.status, 0) << registered.output;
+    const fs::path files = base / "files";
+    WriteText(files / "level.flevel", "<flimbs-level/>\n");
+    ASSERT_EQ(Tool({"/usr/bin/python3", "-c", "import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('package.xml','<p/>')",
+                    (files / "pack.fpak").string()})
+                  .status,
+              0);
+    std::vector<std::string> environment = Environment("/usr/bin:/bin");
+    environment.push_back("DISPLAY=:0"); // only looked at, never connected to
+    const struct {
+        const char* file;
+        const char* program;
+        std::string expected;
+    } opens[] = {{"level.flevel", "FlimbsGame", "-e\n" + (files / "level.flevel").string() + "\n"},
+                 {"pack.fpak", "FlimbsPackageInstaller", (files / "pack.fpak").string() + "\n"}};
+    for (const auto& open : opens) {
+        const CommandRun run = RunCommand({"/usr/bin/xdg-open", (files / open.file).string()}, environment, base / "open.out");
+        EXPECT_EQ(run.status, 0) << open.file << ": " << run.output;
+        EXPECT_EQ(ReadText(plainBin / (std::string(open.program) + ".args")), open.expected) << open.file;
+    }
+}
+
 TEST_F(Registrar, AnExistingDefaultAndAnEditedEntryStay)
 {
     const std::string mimeapps = "[Default Applications]\napplication/x-flimbs-level=my-editor.desktop\n";
@@ -282,7 +317,8 @@ TEST(RegistrarText, ExecArgumentsAreQuotedForDesktopEntries)
     const struct {
         const char* argument;
         const char* value;
-    } cases[] = {{"/opt/flimbs/Bin/FlimbsGame", "\"/opt/flimbs/Bin/FlimbsGame\""},
+    } cases[] = {{"/opt/flimbs/Bin/FlimbsGame", "/opt/flimbs/Bin/FlimbsGame"},
+                 {"/opt/100%/FlimbsGame", "/opt/100%%/FlimbsGame"},
                  {"/a b/100%/x", "\"/a b/100%%/x\""},
                  {"/q\"d`b$s\\e", "\"/q\\\\\"d\\\\`b\\\\$s\\\\\\\\e\""}};
     for (const auto& c : cases)

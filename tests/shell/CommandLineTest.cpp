@@ -1,7 +1,10 @@
 // The game's command-line table.
+#include "app/UserFolders.h"
 #include "shell/CommandLine.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -46,4 +49,28 @@ TEST(CommandLine, ReadsTheOptionTable)
         EXPECT_EQ(options.allowMultiple, c.multiple) << label;
         EXPECT_EQ(options.showHelp, c.help) << label;
     }
+}
+
+TEST(CommandLine, ALevelGivenByItsHostPathOpensByItsGamePath)
+{
+    // As the desktop's file types pass it: a host path, inside or outside the level folders.
+    const std::string user = GetUserPath("Level");
+    const std::string game = GetProgramFolder() + "/Level";
+    std::filesystem::create_directories(user + "/UGC");
+    const struct {
+        std::string argument;
+        std::string name;
+    } cases[] = {
+        {"m_dm_hills", "m_dm_hills"},
+        {"Level\\UGC\\f_dm_x.flevel", "Level\\UGC\\f_dm_x.flevel"},
+        {user + "/m_dm_mine.flevel", "Level\\m_dm_mine.flevel"},
+        {user + "/UGC/f_dm_pack-AB12C.flevel", "Level\\UGC\\f_dm_pack-AB12C.flevel"},
+        {user + "/UGC/../m_dm_mine.flevel", "Level\\m_dm_mine.flevel"},
+        {game + "/m_dm_three_hills.flevel", "Level\\m_dm_three_hills.flevel"},
+        {user + "/../m_dm_outside.flevel", ""},
+        {"/tmp/elsewhere/m_dm_mine.flevel", ""},
+        {user, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineLevelName(c.argument), c.name) << c.argument;
 }
