@@ -712,4 +712,23 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     }
 }
 
+// row[i] = (row[i] & keep) | value over count words, four at a time (without reading the
+// row when nothing is kept).
+void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)
+{
+    const __m128i keep4 = _mm_set1_epi32(int(keep)), value4 = _mm_set1_epi32(int(value));
+    int x = 0;
+    if (keep == 0) {
+        for (; x + 4 <= count; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), value4);
+    } else {
+        for (; x + 4 <= count; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
+        }
+    }
+    for (; x < count; ++x)
+        row[x] = (row[x] & keep) | value;
+}
+
 } // namespace gfx::detail

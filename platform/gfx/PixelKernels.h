@@ -78,6 +78,10 @@ struct BlendConfig {
 // Blends src into a 32-bit target row. keep (may be null) holds 0xFFFFFFFF for pixels to
 // write and 0 for pixels discarded by the alpha, depth or stencil tests.
 void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target);
+// row[i] = (row[i] & keep) | value over count words (clears; without reading the row when
+// nothing is kept).
+void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
+
 // BlendSpan of count pixels of one colour, none discarded.
 void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, uint32_t* target);
 
