@@ -10,11 +10,6 @@ namespace {
 
 inline int AddressTexel(int64_t i, int size, D3DTEXTUREADDRESS mode)
 {
-    // Inside the texture every mode reads the texel itself; no division for the usual case.
-    if (uint64_t(i) < uint64_t(size))
-        return int(i);
-    if (size <= 0)
-        return 0;
     switch (mode) {
     case D3DTADDRESS_CLAMP:
         return i < 0 ? 0 : (i >= size ? size - 1 : int(i));
@@ -26,8 +21,11 @@ inline int AddressTexel(int64_t i, int size, D3DTEXTUREADDRESS mode)
         return int(m >= size ? period - 1 - m : m);
     }
     default: {
-        if ((size & (size - 1)) == 0)
-            return int(i & (size - 1)); // the same remainder for powers of two, also below 0
+        // Inside the texture, or a power of two wide: no division.
+        if (uint64_t(i) < uint64_t(size))
+            return int(i);
+        if (size > 0 && (size & (size - 1)) == 0)
+            return int(i & (size - 1)); // the same remainder, also below 0
         int64_t m = i % size;
         if (m < 0)
             m += size;
@@ -181,10 +179,10 @@ BlendKind Classify(const BlendConfig& c)
 
 } // namespace
 
-bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count, uint32_t& colour)
+bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t& colour)
 {
     const TexelView& v = sampler.view;
-    if (!sampler.bilinear || dt != 0 || count < 8 || v.width <= 0 || v.height <= 0)
+    if (v.width <= 0 || v.height <= 0)
         return false;
     const int64_t sLast = s + int64_t(count - 1) * ds;
     const int64_t first = std::min(s, sLast) >> 16, last = (std::max(s, sLast) >> 16) + 1;
@@ -215,11 +213,6 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     const uint32_t* r0 = v.texels + size_t(AddressTexel(j, v.height, sampler.addressV)) * v.pitch;
     const uint32_t* r1 = v.texels + size_t(AddressTexel(j + 1, v.height, sampler.addressV)) * v.pitch;
     const uint64_t innerW = uint64_t(v.width - 1);
-    uint32_t even = 0;
-    if (EvenBilinearRow(sampler, s, t, ds, 0, count, even)) {
-        std::fill_n(out, count, even);
-        return;
-    }
     const int64_t maskU =
         sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
     auto onePixel = [&](int64_t ps) {

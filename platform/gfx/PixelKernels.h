@@ -57,7 +57,14 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
                             uint32_t* out);
 // True, with the colour, when every pixel of a bilinear span along one texture row reads
 // texels of that one colour (so every pixel is that colour); a check for magnified spans.
-bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count, uint32_t& colour);
+bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t& colour);
+inline bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
+                            uint32_t& colour)
+{
+    // Only spans magnified four times or more can qualify.
+    return sampler.bilinear && dt == 0 && count >= 8 && ds < 0x4000 && ds > -0x4000
+           && EvenBilinearRowAt(sampler, s, t, ds, count, colour);
+}
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out);
 
 // out[i] = Mul8 per channel of a[i] and b[i] (b may be a constant when bStride is 0).

@@ -606,7 +606,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         t = ts.tExact.At(x, y);
         return true;
     };
-    int64_t s[2], t[2];
+    int64_t s[2] = {0, 0}, t[2] = {0, 0};
     int count = 0;
     bool continues = true;
     for (int p = 0; p < pieceCount; ++p) {
