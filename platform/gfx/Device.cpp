@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <mutex>
 #include <string>
 
@@ -93,25 +92,6 @@ std::vector<ClipVertex> ClipPolygon(std::vector<ClipVertex> poly, const double (
 }
 
 constexpr double kGuardBand = 16000.0; // pixels; keeps fixed-point coverage exact
-
-// row[i] = (row[i] & keep) | value over count words, four at a time (without reading the
-// row when nothing is kept).
-void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)
-{
-    const __m128i keep4 = _mm_set1_epi32(int(keep)), value4 = _mm_set1_epi32(int(value));
-    int x = 0;
-    if (keep == 0) {
-        for (; x + 4 <= count; x += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), value4);
-    } else {
-        for (; x + 4 <= count; x += 4) {
-            auto* p = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
-        }
-    }
-    for (; x < count; ++x)
-        row[x] = (row[x] & keep) | value;
-}
 
 } // namespace
 
@@ -620,7 +600,7 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR colour)
         return D3D_OK;
     const uint32_t value = surface->Format() == D3DFMT_X8R8G8B8 ? (colour | 0xFF000000u) : colour;
     for (int y = r.top; y < r.bottom; ++y)
-        FillWords(surface->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, 0, value);
+        detail::FillWords(surface->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, 0, value);
     surface->MarkModified();
     return D3D_OK;
 }
@@ -687,7 +667,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                 continue;
             }
             for (int y = r.top; y < r.bottom; ++y)
-                FillWords(depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, keepMask, value);
+                detail::FillWords(depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, keepMask, value);
         }
     }
     return D3D_OK;

@@ -208,13 +208,8 @@ void FrameRecorder::Replay(int band)
             const FillCommand& fill = fills_[command.index];
             const int top = std::max<int>(fill.rect.top, rowsTop), bottom = std::min<int>(fill.rect.bottom, rowsEnd);
             for (int y = top; y < bottom; ++y) {
-                uint32_t* row = fill.surface->RasterRow<uint32_t>(uint32_t(y)) + fill.rect.left;
-                const int count = fill.rect.right - fill.rect.left;
-                if (fill.keep == 0)
-                    std::fill_n(row, count, fill.value);
-                else
-                    for (int x = 0; x < count; ++x)
-                        row[x] = (row[x] & fill.keep) | fill.value;
+                FillWords(fill.surface->RasterRow<uint32_t>(uint32_t(y)) + fill.rect.left,
+                          fill.rect.right - fill.rect.left, fill.keep, fill.value);
             }
             continue;
         }

@@ -21,6 +21,11 @@ inline int AddressTexel(int64_t i, int size, D3DTEXTUREADDRESS mode)
         return int(m >= size ? period - 1 - m : m);
     }
     default: {
+        // Inside the texture, or a power of two wide: no division.
+        if (uint64_t(i) < uint64_t(size))
+            return int(i);
+        if (size > 0 && (size & (size - 1)) == 0)
+            return int(i & (size - 1)); // the same remainder, also below 0
         int64_t m = i % size;
         if (m < 0)
             m += size;
@@ -171,6 +176,31 @@ BlendKind Classify(const BlendConfig& c)
         return BlendKind::Replace;
     return BlendKind::Generic;
 }
+
+} // namespace
+
+bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t& colour)
+{
+    const TexelView& v = sampler.view;
+    if (v.width <= 0 || v.height <= 0)
+        return false;
+    const int64_t sLast = s + int64_t(count - 1) * ds;
+    const int64_t first = std::min(s, sLast) >> 16, last = (std::max(s, sLast) >> 16) + 1;
+    if (first < 0 || last >= v.width || (last - first + 1) * 4 > count)
+        return false;
+    const int64_t j = t >> 16;
+    const bool twoRows = ((t >> 8) & 255) != 0;
+    const uint32_t* r0 = v.texels + size_t(AddressTexel(j, v.height, sampler.addressV)) * v.pitch;
+    const uint32_t* r1 = v.texels + size_t(AddressTexel(j + 1, v.height, sampler.addressV)) * v.pitch;
+    const uint32_t texel = r0[first];
+    for (int64_t c = first; c <= last; ++c)
+        if (r0[c] != texel || (twoRows && r1[c] != texel))
+            return false;
+    colour = texel;
+    return true;
+}
+
+namespace {
 
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
 // only the columns and their weights move. Four pixels a step where their footprints lie
@@ -635,6 +665,63 @@ void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* k
         const uint32_t m = config.writeMask & (keep ? keep[i] : 0xFFFFFFFFu);
         target[i] = (r & m) | (d & ~m);
     }
+}
+
+void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, uint32_t* target)
+{
+    const uint32_t alpha = colour >> 24;
+    if (Classify(config) != BlendKind::Alpha || config.writeMask != 0xFFFFFFFFu || (alpha == 0 && config.opaqueTarget)) {
+        uint32_t src[kSpanChunk];
+        for (int done = 0; done < count; done += kSpanChunk) {
+            const int n = std::min(kSpanChunk, count - done);
+            std::fill_n(src, n, colour);
+            BlendSpan(config, src, nullptr, n, target + done);
+        }
+        return;
+    }
+    if (alpha == 0)
+        return; // the target as it is
+    const uint32_t fill = config.opaqueTarget ? 0xFF000000u : 0u;
+    if (alpha == 255) {
+        std::fill_n(target, count, colour | fill);
+        return;
+    }
+    // Mul8(s, a) + Mul8(d, 255 - a) per channel, the source half worked out once.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    const __m128i source = Mul8x8(s, _mm_set1_epi16(short(alpha)));
+    const __m128i inverse = _mm_set1_epi16(short(255 - alpha));
+    const __m128i fillV = _mm_set1_epi32(int(fill));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i lo = _mm_add_epi16(source, Mul8x8(_mm_unpacklo_epi8(d, zero), inverse));
+        const __m128i hi = _mm_add_epi16(source, Mul8x8(_mm_unpackhi_epi8(d, zero), inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_or_si128(_mm_packus_epi16(lo, hi), fillV));
+    }
+    if (i < count) {
+        const uint32_t src[3] = {colour, colour, colour};
+        BlendSpan(config, src, nullptr, count - i, target + i);
+    }
+}
+
+// row[i] = (row[i] & keep) | value over count words, four at a time (without reading the
+// row when nothing is kept).
+void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)
+{
+    const __m128i keep4 = _mm_set1_epi32(int(keep)), value4 = _mm_set1_epi32(int(value));
+    int x = 0;
+    if (keep == 0) {
+        for (; x + 4 <= count; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), value4);
+    } else {
+        for (; x + 4 <= count; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep4), value4));
+        }
+    }
+    for (; x < count; ++x)
+        row[x] = (row[x] & keep) | value;
 }
 
 } // namespace gfx::detail

@@ -55,6 +55,16 @@ struct Sampler {
 // FetchAffine returns out, or a pointer straight into the texture for texel-aligned rows.
 const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
                             uint32_t* out);
+// True, with the colour, when every pixel of a bilinear span along one texture row reads
+// texels of that one colour (so every pixel is that colour); a check for magnified spans.
+bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t& colour);
+inline bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
+                            uint32_t& colour)
+{
+    // Only spans magnified four times or more can qualify.
+    return sampler.bilinear && dt == 0 && count >= 8 && ds < 0x4000 && ds > -0x4000
+           && EvenBilinearRowAt(sampler, s, t, ds, count, colour);
+}
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out);
 
 // out[i] = Mul8 per channel of a[i] and b[i] (b may be a constant when bStride is 0).
@@ -75,5 +85,11 @@ struct BlendConfig {
 // Blends src into a 32-bit target row. keep (may be null) holds 0xFFFFFFFF for pixels to
 // write and 0 for pixels discarded by the alpha, depth or stencil tests.
 void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target);
+// row[i] = (row[i] & keep) | value over count words (clears; without reading the row when
+// nothing is kept).
+void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
+
+// BlendSpan of count pixels of one colour, none discarded.
+void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, uint32_t* target);
 
 } // namespace gfx::detail

@@ -606,7 +606,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         t = ts.tExact.At(x, y);
         return true;
     };
-    int64_t s[2], t[2];
+    int64_t s[2] = {0, 0}, t[2] = {0, 0};
     int count = 0;
     bool continues = true;
     for (int p = 0; p < pieceCount; ++p) {
@@ -630,6 +630,27 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         std::fill_n(keep_, count, 0xFFFFFFFFu);
         if (!DepthStencil(first, y, x0, count))
             return true;
+    }
+    uint32_t even = 0;
+    if (continues && !depthTests
+        && EvenBilinearRow(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, even)) {
+        // One colour over the span: combined, tested and blended as one.
+        uint32_t colour = even;
+        if (combine_ == CombineKind::AddSignedModulateAlpha) {
+            AddSignedModulateAlphaSpan(&even, first.flat, 1, &colour);
+        } else if (combine_ != CombineKind::TextureOnly) {
+            const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                                  : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                               : 0u;
+            const uint32_t factor = first.flat | keep;
+            ModulateSpan(&even, &factor, 0, 1, &colour);
+        }
+        uint32_t pass = 0xFFFFFFFFu;
+        if (setup_.alphaTest)
+            AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, &colour, 1, &pass);
+        if (pass)
+            BlendConstantSpan(setup_.blend, colour, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+        return true;
     }
     const uint32_t* texels = texels_[0];
     if (continues) {

@@ -164,6 +164,75 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
     }
 }
 
+// Widely magnified spans over an even patch read as its colour; those that reach a texel of
+// another colour (a border column, the row below when it is weighed) read the definition.
+TEST(PixelKernels, MagnifiedSpansOverAnEvenPatchMatchTheDefinition)
+{
+    std::mt19937 random(57);
+    std::vector<uint32_t> texels(24 * 24);
+    for (uint32_t& t : texels)
+        t = random();
+    constexpr uint32_t kPatch = 0x80FFEEDDu;
+    for (int y = 4; y < 12; ++y) // columns 5..16 of rows 4..11 are even
+        std::fill_n(texels.begin() + y * 24 + 5, 12, kPatch);
+    Sampler sampler;
+    sampler.bilinear = true;
+    sampler.addressU = sampler.addressV = D3DTADDRESS_CLAMP;
+    sampler.view = {texels.data(), 24, 24, 24};
+    int evenSpans = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const int count = 1 + int(random() % 200);
+        const int64_t s = int64_t(4 << 16) + int64_t(random() % (8 << 16));
+        const int64_t span = int64_t(random() % (10 << 16)); // texels covered
+        const int64_t ds = (round % 2 ? span : -span) / count;
+        const int64_t t = int64_t(3 << 16) + int64_t(random() % (10 << 16));
+        const int64_t row = round % 4 == 0 ? (t & ~int64_t(0xFFFF)) : t;
+        std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+        const uint32_t* got = FetchAffine(sampler, s, row, ds, 0, count, out.data());
+        bool allPatch = true;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t expected = BilinearDefinition(sampler, s + i * ds, row);
+            ASSERT_EQ(got[i], expected) << "s " << s << " t " << row << " ds " << ds << " pixel " << i;
+            allPatch = allPatch && expected == kPatch;
+        }
+        EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+        uint32_t colour = 0;
+        if (EvenBilinearRow(sampler, s, row, ds, 0, count, colour)) {
+            ++evenSpans;
+            EXPECT_TRUE(allPatch);
+            EXPECT_EQ(colour, kPatch);
+        }
+    }
+    EXPECT_GT(evenSpans, 100) << "the even path went untried";
+}
+
+// A span of one colour blends as the same colour repeated would, for every class of alpha,
+// target kind and write mask, and for other blends.
+TEST(PixelKernels, ConstantBlendSpansMatchRepeatedColours)
+{
+    std::mt19937 random(58);
+    for (int round = 0; round < 600; ++round) {
+        const int count = 1 + int(random() % 300);
+        const uint32_t alphas[] = {0u, 255u, uint32_t(random() % 256)};
+        const uint32_t colour = (alphas[round % 3] << 24) | (random() & 0x00FFFFFFu);
+        BlendConfig config;
+        config.enable = true;
+        config.src = round % 7 == 0 ? D3DBLEND_ONE : D3DBLEND_SRCALPHA;
+        config.dst = round % 7 == 0 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+        config.opaqueTarget = round % 2 == 0;
+        config.writeMask = round % 5 == 0 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        std::vector<uint32_t> dst(size_t(count) + 1);
+        for (uint32_t& d : dst)
+            d = random();
+        std::vector<uint32_t> expected = dst, got = dst;
+        std::vector<uint32_t> src(size_t(count), colour);
+        for (int done = 0; done < count; done += kSpanChunk)
+            BlendSpan(config, src.data() + done, nullptr, std::min(kSpanChunk, count - done), expected.data() + done);
+        BlendConstantSpan(config, colour, count, got.data());
+        ASSERT_EQ(got, expected) << "colour " << std::hex << colour << std::dec << " count " << count;
+    }
+}
+
 } // namespace
 
 // Colour channels texel + colour - 128 clamped, alpha the rounded product, for colours on
