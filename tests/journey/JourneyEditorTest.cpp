@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -150,10 +151,11 @@ TEST(Journey, LevelDesignerRoundTrip)
             commands += (commands.empty() ? "" : " && sleep 0.2 && ") + std::string("xdotool key --window \"$w\" ") + name;
         return commands;
     };
-    // Held modifier keys span frames, so that the game sees them with the keys.
+    // Held modifier keys span frames, so that the game sees them with the keys; a tap of the
+    // modifier after its release leaves it up for what follows.
     const auto withHeld = [&](const char* modifier, const std::string& names) {
         return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + key(names) +
-               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier;
+               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + key(modifier);
     };
     const auto screenLines = [&] { return logCount("Front end: ") + logCount("Level editor: "); };
     // Runs the commands until the text shows `count` times (twice at most; the second only
@@ -168,11 +170,13 @@ TEST(Journey, LevelDesignerRoundTrip)
         }
         return false;
     };
-    // A palette step: up to three times, Escape closing what a lost click left open.
-    const auto add = [&](const std::string& commands, const std::string& line) {
+    // A palette step: up to three times, slower each time, Escape closing what a lost click
+    // left open.
+    const auto add = [&](const std::function<std::string(const std::string&)>& commands, const std::string& line) {
         const int want = logCount(line) + 1;
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            if (OnWindow(d, "sleep 1 && " + commands) && logHas(line, want, 5))
+            const std::string pause = attempt == 1 ? "1.5" : attempt == 2 ? "3" : "5";
+            if (OnWindow(d, "sleep 1 && " + commands(pause)) && logHas(line, want, 10))
                 return true;
             OnWindow(d, "sleep 1 && " + key("Escape"));
         }
@@ -180,13 +184,20 @@ TEST(Journey, LevelDesignerRoundTrip)
     };
     // The terrain picker's Girders folder, its first picture.
     const auto girder = [&] {
-        return add(key("F3") + " && sleep 1.5 && " + doubleClickAt(166, 241) + " && sleep 1.5 && " +
-                       doubleClickAt(136, 358),
-                   "girder_01.png] at (");
+        return add(
+            [&](const std::string& pause) {
+                return key("F3") + " && sleep " + pause + " && " + doubleClickAt(166, 241) + " && sleep " + pause +
+                       " && " + doubleClickAt(136, 358);
+            },
+            "girder_01.png] at (");
     };
     const auto trap = [&](int tabX, int buttonX, const char* type) {
-        return add(key("F4") + " && sleep 1.5 && " + clickAt(tabX, 222) + " && sleep 1 && " + clickAt(buttonX, 268),
-                   std::string("Level editor: added [Trap: ") + type + "]");
+        return add(
+            [&, tabX, buttonX](const std::string& pause) {
+                return key("F4") + " && sleep " + pause + " && " + clickAt(tabX, 222) + " && sleep " + pause + " && " +
+                       clickAt(buttonX, 268);
+            },
+            std::string("Level editor: added [Trap: ") + type + "]");
     };
     constexpr int kMachinesX = 404, kHazardsX = 327, kLogicX = 470;
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
@@ -211,9 +222,9 @@ TEST(Journey, LevelDesignerRoundTrip)
             // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
             // picking window's "Add Action".
             linked = built && OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
-                                              "sleep 1.5 && " + clickAt(608, 210) + " && sleep 0.5 && " +
-                                              clickAt(614, 379) + " && sleep 1.5 && " + clickAt(kShockX, kViewY) +
-                                              " && sleep 0.5 && " + clickAt(60, 67));
+                                              "sleep 2.5 && " + clickAt(608, 210) + " && sleep 1 && " +
+                                              clickAt(614, 379) + " && sleep 2.5 && " + clickAt(kShockX, kViewY) +
+                                              " && sleep 1 && " + clickAt(60, 67));
             saved = linked && step(key("F9"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
                             : platform::image::Image{};
