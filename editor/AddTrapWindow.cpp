@@ -38,8 +38,12 @@ MapObject* AddToEditorAsCreated(MapEditor& editor, std::unique_ptr<MapObject> ob
 {
     editor.selection.clear();
     MapObject* added = editor.AddObject(std::move(object), true, editor.IsOpen(), -1, true);
-    if (added)
+    if (added) {
         editor.modified = true;
+        int x = 0, y = 0;
+        added->GetPosition(x, y);
+        WriteLog("Level editor: added [%s] at (%d, %d)\n", added->GetLabel().c_str(), x, y);
+    }
     return added;
 }
 

@@ -416,7 +416,9 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
         Tell("Access Denied", "This level has been flagged as read only.");
         return false;
     }
-    const bool backup = FieldInt(editor, "dobackup") != 0;
+    // The switch is unset until the options window is first built, and again after the
+    // editor's reset for a test play: then the box's default, on, holds.
+    const bool backup = editor.FieldText("dobackup").empty() || FieldInt(editor, "dobackup") != 0;
     if (!ValidateLevelForSave(editor, kValidateAll))
         return false;
     if (EditorGameMode(editor) < 0) {

@@ -287,6 +287,11 @@ MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fi
     MapObject* placed = editor.AddObject(std::move(prim), true, true);
     if (editor.undo)
         editor.undo->CommitStep();
+    if (placed) {
+        int x = 0, y = 0;
+        placed->GetPosition(x, y);
+        WriteLog("Level editor: added [%s] at (%d, %d)\n", fileName.c_str(), x, y);
+    }
     soundManager.PlayEffect(13, 1.0f);
     return placed;
 }

@@ -112,8 +112,11 @@ void FlimbsWindow3::LayoutParts(float width, float height)
 
 void FlimbsWindow3::SetSize(float width, float height)
 {
-    const FloatPoint now = GetSizeVirtual();
-    LayoutParts(width > kKeepCoordinate ? width : now.x, height > kKeepCoordinate ? height : now.y);
+    // A kept side keeps the size around the client as it is now: a client sized by its
+    // layout since the window's last size must not shrink back to that size.
+    float nowWidth = 0.0f, nowHeight = 0.0f;
+    FlimbsWindow3::GetSize(&nowWidth, &nowHeight);
+    LayoutParts(width > kKeepCoordinate ? width : nowWidth, height > kKeepCoordinate ? height : nowHeight);
     PrimContainer::SetSize(width, height);
 }
 

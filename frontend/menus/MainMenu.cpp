@@ -25,6 +25,7 @@
 #include "multiplayer/MultiplayerServices.h"
 #include "platform/window/MainWindow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
@@ -291,7 +292,10 @@ void PackageCreatorRowHandler(Primitive*, Button* button)
         return;
     }
     creator->hAlign = kAlignHCentre;
-    creator->SetPosition(500.0f, 350.0f);
+    // Under the logo where it fits; higher up where its foot would leave the screen.
+    constexpr float kCreatorTop = 350.0f;
+    const float height = creator->GetSizeVirtual().y;
+    creator->SetPosition(500.0f, std::max(0.0f, std::min(kCreatorTop, 1000.0f - height)));
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
     FlimbsMenuTemplate::AddScreen(backdrop, creator);
     FlyInChildren(creator);

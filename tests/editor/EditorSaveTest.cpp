@@ -186,6 +186,28 @@ std::string WithoutViewParts(std::string text)
 
 // The saved fixture level, unpacked, is the golden file (FLIMBS_UPDATE_GOLDEN=1 rewrites it);
 // the view's zoom, and with it the hash, depend on the screen and are compared masked.
+// "Perform Backups" is on by default: a save makes a backup while the switch is unset (the
+// options window never opened, or the editor reset for a test play) and none once it is off.
+TEST_F(EditorSaveTest, BackupsFollowTheSwitchAndItsDefault)
+{
+    const struct {
+        const char* value;
+        bool backedUp;
+    } cases[] = {{nullptr, true}, {"", true}, {"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        std::error_code ignored;
+        std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
+        if (c.value)
+            editor.SetFieldText("dobackup", c.value);
+        ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+        ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();
+        for (const char* backup : {"0000", "0001"})
+            EXPECT_EQ(OnDisk(std::string("Cache\\LevelBackups\\") + backup + "_m_lcs_quarrel-hill.flevel"), c.backedUp)
+                << backup;
+    }
+}
+
 TEST_F(EditorSaveTest, SavedLevelMatchesTheGoldenFile)
 {
     ASSERT_TRUE(SaveLevel(editor, true)) << LastMessage();

@@ -110,6 +110,26 @@ TEST_F(MenusTest, ExtrasRowsBackAndTheCreditsRowWithoutATip)
     EXPECT_NE(Find(MainMenu::kName), nullptr) << "Back returns to the main menu";
 }
 
+// The package creator is taller than the room under the logo: it opens higher up, whole
+// from its title to its last row of buttons.
+TEST_F(MenusTest, PackageCreatorOpensWithItsFootOnTheScreen)
+{
+    MakeProfile("Ann", true);
+    ShowMainMenu(false);
+    Step(16);
+    Press("Extras");
+    Step(16);
+    Press("Package Creator");
+    Step(2000);
+    Primitive* creator = Find("package_creator");
+    ASSERT_NE(creator, nullptr);
+    const FloatPoint at = creator->GetPositionVirtual();
+    const FloatPoint size = creator->GetSizeVirtual();
+    EXPECT_GE(at.y, 0.0f);
+    EXPECT_LE(at.y + size.y, 1000.0f + 0.01f);
+    EXPECT_NE(Find("createPackage"), nullptr);
+}
+
 TEST_F(MenusTest, CreditsFromTheExtrasGiveTheExtrasBackWhenClosed)
 {
     MakeProfile("Ann", true);

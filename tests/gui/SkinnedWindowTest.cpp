@@ -5,6 +5,7 @@
 #include "gui/FlimbsWindow.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/GraphicButtons.h"
+#include "gui/LayoutPanel.h"
 #include "gui/RectControl.h"
 #include "platform/input/ScanCodes.h"
 
@@ -178,6 +179,36 @@ TEST_F(SkinnedWindowTest, EscapePressedClosesTheEscapeWindowsAndNothingElseDoes)
     EXPECT_EQ(RouteKeyToGui(0x80, 30, false, keyboard), nullptr);
     EXPECT_NE(RouteKeyToGui(0x80, kKeyEscape, false, keyboard), nullptr);
     EXPECT_FALSE(IsWindowOpen(window));
+}
+
+// A client laid out after the window was sized (as a layout fills it) keeps its size when
+// the window adjusts around it; a property panel is as large as its rows.
+TEST_F(SkinnedWindowTest, Window3KeepsAClientLaidOutAfterItsSize)
+{
+    FlimbsWindow3a window;
+    window.Client()->SetSize(Primitive::ToVirtualX(300), Primitive::ToVirtualY(200));
+    window.AdjustSize(0, 0.0f, 0.0f);
+    float w = 0, h = 0;
+    ASSERT_TRUE(window.GetSize(&w, &h));
+    EXPECT_NEAR(window.Client()->GetSizeVirtual().x, Primitive::ToVirtualX(300), 0.01f);
+    EXPECT_NEAR(window.Client()->GetSizeVirtual().y, Primitive::ToVirtualY(200), 0.01f);
+    EXPECT_GT(w, Primitive::ToVirtualX(300));
+    EXPECT_GT(h, Primitive::ToVirtualY(200));
+
+    LayoutPanel panel;
+    panel.AddButton("Set Target", "0", nullptr);
+    panel.AddCheckBox("Behind flimbs", "traprender", true, "");
+    panel.AddTextField("Alpha", "alpha", "%d", 255, "");
+    panel.Finish();
+    ASSERT_TRUE(panel.GetSize(&w, &h));
+    float clientW = 0, clientH = 0;
+    ASSERT_TRUE(panel.Client()->GetSize(&clientW, &clientH));
+    EXPECT_GT(clientW, Primitive::ToVirtualX(100));
+    EXPECT_GT(clientH, Primitive::ToVirtualY(60));
+    EXPECT_GE(w, clientW);
+    EXPECT_GE(h, clientH);
+    EXPECT_NEAR(panel.GetSizeVirtual().x, w, 0.01f);
+    EXPECT_NEAR(panel.GetSizeVirtual().y, h, 0.01f);
 }
 
 TEST_F(SkinnedWindowTest, Window3bHidesInsteadOfGivingUpAChild)

@@ -1,0 +1,335 @@
+// A level designer's round trip on a real X server: the level made in the editor reached from
+// the main menu, saved, test played, edited again, loaded by levelrun and packed by the
+// package creator.
+#include "app/GzipFile.h"
+#include "app/LevelPackage.h"
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "app/XmlUtil.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+// The text of a level file of the user's (gzip or plain).
+std::string LevelText(const std::string& gamePath)
+{
+    GzipFile file;
+    std::string text;
+    if (file.Open("rb", gamePath)) {
+        char buffer[4096];
+        while (const size_t got = file.Read(buffer, sizeof buffer))
+            text.append(buffer, got);
+        file.Close();
+    }
+    return text;
+}
+
+struct SavedTrap {
+    std::string type;
+    int id = -1;
+    float x = 0.0f, y = 0.0f;
+    std::vector<int> targets; // the trigger actions' trap ids
+};
+
+// The traps of a level file's text, in file order.
+std::vector<SavedTrap> TrapsOf(const std::string& text)
+{
+    std::vector<SavedTrap> traps;
+    const std::regex block(R"(<trap>([\s\S]*?)</trap>)");
+    const auto number = [](const std::string& body, const char* tag) -> std::string {
+        std::smatch m;
+        return std::regex_search(body, m, std::regex(std::string("<") + tag + ">([^<]*)</" + tag + ">")) ? m[1].str()
+                                                                                                     : std::string();
+    };
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1].str();
+        SavedTrap trap;
+        trap.type = number(body, "type");
+        trap.id = std::atoi(number(body, "objectID").c_str());
+        trap.x = std::strtof(number(body, "x").c_str(), nullptr);
+        trap.y = std::strtof(number(body, "y").c_str(), nullptr);
+        const std::regex target(R"(<trigger_id>(-?\d+)</trigger_id>)");
+        for (auto t = std::sregex_iterator(body.begin(), body.end(), target); t != std::sregex_iterator(); ++t)
+            trap.targets.push_back(std::stoi((*t)[1].str()));
+        traps.push_back(trap);
+    }
+    return traps;
+}
+
+const SavedTrap* TrapOfType(const std::vector<SavedTrap>& traps, const std::string& type)
+{
+    const auto it = std::find_if(traps.begin(), traps.end(), [&](const SavedTrap& t) { return t.type == type; });
+    return it == traps.end() ? nullptr : &*it;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The X screen as a picture, through ffmpeg's X11 grabber; empty without it.
+platform::image::Image GrabScreen(const std::string& display, const std::string& file)
+{
+    platform::image::Image image;
+    if (!OnPath("ffmpeg"))
+        return image;
+    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + display +
+                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
+    std::vector<uint8_t> bytes;
+    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
+        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
+    return image;
+}
+
+} // namespace
+
+// Main menu, Extras, "Level Editor", New: a girder from the terrain picker (F3, the
+// Girders folder, a double click on a picture) and its copy (Ctrl+C), a Start and an Exit from the palette's
+// Machines (F4), a Shock from its Hazards moved 100 pixels right, and a Proximity from its
+// Logic whose panel (a right click on it) adds an "Enable" action on the Shock; F9 saves.
+// F8 test plays the level; Escape and the in-game menu's Exit come back. The Shock is moved
+// three steps down, the three steps undone (Ctrl+Z) and saved, redone (Ctrl+Y) and saved:
+// each save leaves a backup. F12, Back, Extras, "Package Creator": a search for the level,
+// "Add level" and "Create/Refresh Package" pack it with its preview. The screen is
+// 1024 x 768 and the new level's view is the template's, so what is clicked lies where this
+// test clicks; each step waits for its log line, bounded in time, and a palette step that
+// left no line is given again.
+TEST(Journey, LevelDesignerRoundTrip)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    std::error_code ignored;
+    std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
+    std::filesystem::remove(GetUserPath("User\\Packages\\MyPackage.fpak"), ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(GetUserPath("Level"), ignored))
+        if (entry.path().filename().string().find("Untitled-") != std::string::npos)
+            std::filesystem::remove(entry.path(), ignored);
+
+    const auto logCount = [](const std::string& text) { return Count(ReadFile(LogFilePath()), text); };
+    const auto logHas = [&](const std::string& text, int count, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (logCount(text) < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return logCount(text) >= count;
+    };
+    const auto at = [](int x, int y) {
+        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) + " && sleep 0.4";
+    };
+    const auto clickAt = [&](int x, int y) { return at(x, y) + " && xdotool click --window \"$w\" 1"; };
+    const auto doubleClickAt = [&](int x, int y) {
+        return at(x, y) + " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
+    };
+    // Each key of the list on its own, a pause between them.
+    const auto key = [](const std::string& names) {
+        std::string commands, name;
+        std::istringstream list(names);
+        while (list >> name)
+            commands += (commands.empty() ? "" : " && sleep 0.2 && ") + std::string("xdotool key --window \"$w\" ") + name;
+        return commands;
+    };
+    // Held modifier keys span frames, so that the game sees them with the keys; a tap of the
+    // modifier after its release leaves it up for what follows.
+    const auto withHeld = [&](const char* modifier, const std::string& names) {
+        return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + key(names) +
+               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + key(modifier);
+    };
+    const auto screenLines = [&] { return logCount("Front end: ") + logCount("Level editor: "); };
+    // Runs the commands until the text shows `count` times (twice at most; the second only
+    // while no screen has logged since the first).
+    const auto step = [&](const std::string& commands, const std::string& text, int count) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const int before = screenLines();
+            if (OnWindow(d, "sleep " + std::to_string(attempt) + ".5 && " + commands) && logHas(text, count, 15))
+                return true;
+            if (screenLines() != before)
+                return false;
+        }
+        return false;
+    };
+    // A palette step: up to three times, slower each time, Escape closing what a lost click
+    // left open.
+    const auto add = [&](const std::function<std::string(const std::string&)>& commands, const std::string& line) {
+        const int want = logCount(line) + 1;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const std::string pause = attempt == 1 ? "1.5" : attempt == 2 ? "3" : "5";
+            if (OnWindow(d, "sleep 1 && " + commands(pause)) && logHas(line, want, 10))
+                return true;
+            OnWindow(d, "sleep 1 && " + key("Escape"));
+        }
+        return false;
+    };
+    // The terrain picker's Girders folder, its first picture.
+    const auto girder = [&] {
+        return add(
+            [&](const std::string& pause) {
+                return key("F3") + " && sleep " + pause + " && " + doubleClickAt(166, 241) + " && sleep " + pause +
+                       " && " + doubleClickAt(136, 358);
+            },
+            "girder_01.png] at (");
+    };
+    const auto trap = [&](int tabX, int buttonX, const char* type) {
+        return add(
+            [&, tabX, buttonX](const std::string& pause) {
+                return key("F4") + " && sleep " + pause + " && " + clickAt(tabX, 222) + " && sleep " + pause + " && " +
+                       clickAt(buttonX, 268);
+            },
+            std::string("Level editor: added [Trap: ") + type + "]");
+    };
+    constexpr int kMachinesX = 404, kHazardsX = 327, kLogicX = 470;
+    constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
+    constexpr int kShockX = 928;                 // 100 level pixels to its right
+    const std::string yes = clickAt(456, 416);   // the overwrite question's Yes
+    bool editing = false, built = false, linked = false, saved = false, played = false, back = false,
+         undone = false, redone = false, packed = false;
+    platform::image::Image picture;
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            bool mainMenu = false;
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
+            editing = mainMenu && step(clickAt(545, 505), "Front end: Extra Menu", 1) &&
+                      step(clickAt(545, 374), "Front end: premap_menu", 1) &&
+                      step(clickAt(297, 742), "Level editor: new level from [Level\\new.flevel]", 1);
+            built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) && trap(kMachinesX, 222, "Start") &&
+                    trap(kMachinesX, 275, "Exit") && trap(kHazardsX, 275, "Shock") &&
+                    OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Right")) && trap(kLogicX, 222, "Proximity");
+            // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
+            // picking window's "Add Action".
+            linked = built && OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
+                                              "sleep 2.5 && " + clickAt(608, 210) + " && sleep 1 && " +
+                                              clickAt(614, 379) + " && sleep 2.5 && " + clickAt(kShockX, kViewY) +
+                                              " && sleep 1 && " + clickAt(60, 67));
+            saved = linked && step(key("F9"), "Level editor: saved [", 1);
+            picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
+                            : platform::image::Image{};
+            played = saved && step(key("F8"), "Game Map and Info loaded successfully!", 1);
+            back = played && step(key("Escape") + " && sleep 1 && " + clickAt(925, 56),
+                                  "Level editor: back from the test play of", 1);
+            // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
+            undone = back && OnWindow(d, "sleep 1 && " + clickAt(kShockX, kViewY) + " && sleep 0.5 && " +
+                                             key("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
+                     step(key("F9"), "File Exists: ", 1) && step(yes, "Level editor: saved [", 2);
+            redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
+                     step(key("F9"), "File Exists: ", 2) && step(yes, "Level editor: saved [", 3);
+            // The package creator: the level searched for, added, packed.
+            packed = redone && step(key("F12"), "Front end: premap_menu", 2) &&
+                     step(clickAt(481, 742), "Front end: main_menu", 2) &&
+                     step(clickAt(545, 505), "Front end: Extra Menu", 2) &&
+                     step(clickAt(545, 505), "Front end: package_creator", 1) &&
+                     OnWindow(d, "sleep 1.5 && " + clickAt(80, 276) + " && " + key("End BackSpace BackSpace BackSpace") +
+                                     " && xdotool type --window \"$w\" --delay 60 Untitled && " + key("Return")) &&
+                     logHas(" refreshed ", 1, 10) &&
+                     OnWindow(d, "sleep 1.5 && " + clickAt(150, 337) + " && sleep 0.5 && " + clickAt(607, 410)) &&
+                     step(clickAt(662, 742), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
+        });
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    std::printf("The round trip took %lld s\n", static_cast<long long>(took.count()));
+    EXPECT_TRUE(editing) << "Extras, Level Editor and New\n" << run.log;
+    EXPECT_TRUE(built) << "a girder and its copy, a Start, an Exit, a Shock and a Proximity\n" << run.log;
+    EXPECT_TRUE(saved) << "F9\n" << run.log;
+    EXPECT_TRUE(played) << "F8 plays the level";
+    EXPECT_TRUE(back) << "the in-game menu's Exit returns to the editor";
+    EXPECT_TRUE(undone) << "three steps undone and saved over the file\n" << run.log;
+    EXPECT_TRUE(redone) << "three steps redone and saved";
+    EXPECT_TRUE(packed) << "the package creator packs the level\n" << run.log;
+    EXPECT_EQ(run.log.find("Couldn't play test"), std::string::npos);
+
+    // The saved level: its name from the log, its hash verifies, it holds what was made.
+    std::smatch savedName;
+    ASSERT_TRUE(std::regex_search(run.log, savedName, std::regex(R"(Level editor: saved \[Level\\([A-Za-z0-9_-]+)\.flevel\])")));
+    const std::string name = savedName[1].str();
+    const std::string text = LevelText("Level\\" + name + ".flevel");
+    XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
+    ASSERT_TRUE(doc) << name;
+    EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
+    EXPECT_EQ(Count(text, "girder_01.png"), 2) << "a girder and its copy\n" << text;
+    const std::vector<SavedTrap> traps = TrapsOf(text);
+    ASSERT_EQ(traps.size(), 4u) << text;
+    const SavedTrap* shock = TrapOfType(traps, "Shock");
+    const SavedTrap* proximity = TrapOfType(traps, "Proximity");
+    ASSERT_NE(shock, nullptr);
+    ASSERT_NE(proximity, nullptr);
+    EXPECT_NE(TrapOfType(traps, "Start"), nullptr);
+    EXPECT_NE(TrapOfType(traps, "Exit"), nullptr);
+    EXPECT_EQ(proximity->targets, std::vector<int>{shock->id}) << "the Proximity enables the Shock";
+    EXPECT_FLOAT_EQ(shock->x, proximity->x + 100.0f);
+    EXPECT_FLOAT_EQ(shock->y, proximity->y + 3.0f) << "the three steps redone";
+
+    // Its backups: one per save, the second of the undone steps.
+    std::vector<std::string> backups;
+    for (int n = 0; n < 4; ++n) {
+        char backup[160];
+        std::snprintf(backup, sizeof backup, "Cache\\LevelBackups\\%04d_%s.flevel", n, name.c_str());
+        if (std::filesystem::exists(GetUserPath(backup)))
+            backups.push_back(backup);
+    }
+    ASSERT_EQ(backups.size(), 3u);
+    const std::vector<SavedTrap> undoneTraps = TrapsOf(LevelText(backups[1]));
+    const SavedTrap* undoneShock = TrapOfType(undoneTraps, "Shock");
+    ASSERT_NE(undoneShock, nullptr);
+    EXPECT_FLOAT_EQ(undoneShock->y, proximity->y) << "the three steps undone";
+
+    // levelrun plays it with a good hash.
+    const std::string command = "FLIMBS_HOME='" + GetUserRoot() + "' SDL_VIDEODRIVER=offscreen '" +
+                                std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' " + name + " --updates 50 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        status = pclose(pipe);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("after 50 updates"), std::string::npos) << output;
+    EXPECT_NE(output.find("state hash: "), std::string::npos) << output;
+
+    // The package: the level and its preview.
+    const PackageContents package = ReadPackage(GetUserPath("User\\Packages\\MyPackage.fpak"));
+    EXPECT_TRUE(package.opened) << package.error;
+    const auto holds = [&](const std::string& entry) {
+        return std::find(package.entryNames.begin(), package.entryNames.end(), entry) != package.entryNames.end();
+    };
+    EXPECT_TRUE(holds(name + ".flevel"));
+    EXPECT_TRUE(holds(name + "_big.jpg")) << "the preview";
+    ASSERT_EQ(package.levels.size(), 1u);
+    EXPECT_EQ(package.levels[0].bytes, ReadFile(GetUserPath("Level\\" + name + ".flevel"))) << "the level as saved";
+
+    // The picture: the editor over the made level (the Start's and Exit's blue glass in the
+    // middle of the view, the tool bar's buttons along the bottom).
+    if (picture.width) {
+        ASSERT_EQ(picture.width, 1024);
+        const auto glass = [](int r, int g, int b) { return b > 180 && b > r + 30 && b > g + 20; };
+        EXPECT_GT(Share(picture, 420, 100, 600, 330, glass), 0.2) << "the Start and the Exit";
+        EXPECT_GT(Share(picture, 20, 690, 500, 740, [](int r, int g, int b) { return r + g + b > 200; }), 0.3)
+            << "the tool bar";
+    }
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\player.xml"), ignored);
+}
