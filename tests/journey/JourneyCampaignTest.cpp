@@ -10,12 +10,17 @@
 #include "app/UserFolders.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/campaign/FlimbMasterMap.h"
+#include "frontend/campaign/MedallionAcquiredEffect.h"
 #include "frontend/campaign/PlanetInterface.h"
 #include "frontend/campaign/RecapStats.h"
 #include "frontend/planet/AvatarWindow.h"
 #include "frontend/planet/FlimbMasterRibbon.h"
 #include "frontend/planet/FlimbMasterWindow.h"
 #include "game/FlimbMasterLevelList.h"
+#include "game/LevelNames.h"
+#include "gui/Button.h"
+#include "frontend/planet/Medallion.h"
+#include "hud/transitions/TransitionedCutscene.h"
 #include "gui/FlimbsDoor.h"
 #include "hud/transitions/FlimbsTransition.h"
 #include "gui/PrimContainer.h"
@@ -282,19 +287,9 @@ FlimbMasterMap* OpenFirstFlimbMastersMap(RunningGame& game, std::string& failed)
     failed = "the ribbon's first FlimbMaster";
     if (!game.ClickSettled([] { return FindShown([](Primitive* p) { return p->active && dynamic_cast<FlimbMasterRibbonButton*>(p); }); }))
         return nullptr;
-    {
-        Primitive* b = FindShown([](Primitive* p) { return p->active && dynamic_cast<FlimbMasterRibbonButton*>(p); });
-        std::fprintf(stderr, "ribbon %f %f %f %f vis %d en %d\n", b->rect.left, b->rect.top, b->rect.right, b->rect.bottom, b->visible, b->enabled);
-        for (Primitive* c : PlanetInterface::Find()->Children())
-            std::fprintf(stderr, "  child %s %s active %d vis %d\n", c->name.c_str(), typeid(*c).name(), c->active, c->visible);
-        Primitive* v = FindOpenWindow("presidentVoice");
-        std::fprintf(stderr, "president: %s\n", v ? v->GetText().c_str() : "-");
-    }
     failed = "the FlimbMaster window's door";
     if (!game.ClickSettled([]() -> Primitive* {
             auto* window = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow(FlimbMasterWindow::kWindowName));
-            static int n = 0;
-            if (++n % 200 == 0) std::fprintf(stderr, "window %p door %f %f %f %f\n", (void*)window, window ? window->Door()->rect.left : 0.f, window ? window->Door()->rect.top : 0.f, window ? window->Door()->rect.right : 0.f, window ? window->Door()->rect.bottom : 0.f);
             return window ? window->Door() : nullptr;
         }))
         return nullptr;
@@ -340,6 +335,9 @@ LevelEnd PlayTheOpenPuzzle(RunningGame& game)
     end.failed = "the level intro's START";
     if (!game.ClickSettled([] { return FindNamed("START"); }))
         return end;
+    // The console's "lag" 10: the local server's pulse every 10 ms.
+    if (ConsoleParam* lag = ConsoleParam::Find("lag"))
+        lag->SetInt(10);
     end.failed = "the result pop-up";
     if (!game.Until([] { return FindNamed("Continue") != nullptr; }, 300))
         return end;
@@ -350,33 +348,219 @@ LevelEnd PlayTheOpenPuzzle(RunningGame& game)
     return end;
 }
 
-} // namespace
 
-TEST(Journey, CampaignFromTheMainMenu)
+
+// The intro, then the main menu's Pilgrimage row, and the planet behind the iris.
+void ToThePlanet(RunningGame& game)
 {
-    RunningGame game;
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(game.Until([] { return FindOpenWindow("IntroMenu") != nullptr; }, 60)) << LogText();
+    ASSERT_TRUE(game.Until([] { return FindOpenWindow("IntroMenu") != nullptr || FindOpenWindow("main_menu"); }, 60));
     ASSERT_TRUE(game.Until([&] {
-        game.Key(SDL_SCANCODE_SPACE);
+        if (FindOpenWindow("IntroMenu"))
+            game.Key(SDL_SCANCODE_SPACE);
         return FindOpenWindow("main_menu") != nullptr;
     }, 60)) << LogText();
     ASSERT_TRUE(game.ClickSettled([] { return FindCaption("Pilgrimage"); })) << "the main menu's Pilgrimage row";
     ASSERT_TRUE(game.Until([] { return PlanetInterface::Find() != nullptr; }, 60)) << LogText();
+}
 
+// The recordings of the profile's Playbacks folder.
+std::vector<fs::path> Recordings()
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(GetUserPath(PlaybackFolder()), error))
+        if (entry.path().extension() == ".flimbs")
+            found.push_back(entry.path());
+    return found;
+}
+
+// What build/Bin/playbackrun prints for the file, run in its own process on this user folder.
+std::string ReplayElsewhere(const fs::path& recording)
+{
+    const std::string command = "'" + std::string(FLIMBS_GAME_DIR) + "/Bin/playbackrun' '" + recording.string() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A FlimbMaster file that no XML reader takes, among the user-made ones.
+void PlaceBrokenUserFlimbMaster()
+{
+    WriteText(GetUserPath("Level\\UGC\\f_dm_broken_gift.flevel"), "<flimbs-level><globals><title>Gift</tit");
+}
+
+} // namespace
+
+// Main menu -> Pilgrimage -> the ribbon's first FlimbMaster -> its door -> its map -> the
+// first node -> Play -> START; the level wins by itself -> Continue: the planet again on the
+// same FlimbMaster, the node beaten and its points added; Escape, Escape: the main menu.
+// Then the FlimbMaster's final level: its outro and the medallion flying to the avatar.
+// A second process on the same user folder sees the progress and the recap counts it; the
+// first level's recording, replayed by playbackrun, ends on the live state hash. A broken
+// user-made FlimbMaster file lies in the user folder all along.
+TEST(Journey, CampaignFromTheMainMenu)
+{
+    PlaceBrokenUserFlimbMaster();
+    LevelEnd first, last;
+    fs::path firstRecording;
+    {
+        RunningGame game;
+        ASSERT_TRUE(game.Started());
+        ToThePlanet(game);
+        if (HasFatalFailure())
+            return;
+        const std::string log = LogText();
+        const size_t visiting = log.find("Visiting Flimbs Planet"), scene = log.find("PlanetScene ok"),
+                     loaded = log.find("Worldmap loaded");
+        ASSERT_NE(loaded, std::string::npos);
+        EXPECT_LT(visiting, scene);
+        EXPECT_LT(scene, loaded);
+
+        std::string failed;
+        FlimbMasterMap* map = OpenFirstFlimbMastersMap(game, failed);
+        ASSERT_NE(map, nullptr) << failed;
+        EXPECT_EQ(map->Boss()->bossName, "The Gardener");
+        ASSERT_TRUE(ClickNode(game, *map, kFirstLevel));
+        first = PlayTheOpenPuzzle(game);
+        ASSERT_TRUE(first.won) << first.failed << "\n" << LogText();
+        const std::vector<fs::path> recordings = Recordings();
+        for (const fs::path& recording : recordings)
+            if (recording.filename().string().rfind("s_dm_first_steps", 0) == 0)
+                firstRecording = recording;
+        ASSERT_FALSE(firstRecording.empty()) << "the level's recording";
+
+        EXPECT_TRUE(game.ClickSettled([] { return FindNamed("Continue"); }));
+        ASSERT_TRUE(game.Until([] {
+            FlimbMasterMap* m = ShownMap();
+            return m && !m->Zooming() && m->Zoom() == 1.0f;
+        })) << "back on the same FlimbMaster's map";
+        map = ShownMap();
+        EXPECT_EQ(map->Boss()->bossName, "The Gardener");
+        EXPECT_EQ(PointsTotal(), 10);
+        EXPECT_EQ(Passes(kFirstLevel), 1);
+        ASSERT_NE(map->FindNodeByLevel(kFirstLevel), nullptr);
+        EXPECT_TRUE(map->FindNodeByLevel(kFirstLevel)->isBeaten);
+        ASSERT_NE(map->FindNodeByLevel(kFinalLevel), nullptr);
+        EXPECT_TRUE(map->FindNodeByLevel(kFinalLevel)->isUnlocked) << "the next node opens";
+        game.Frames(30);
+        EXPECT_TRUE(RunningGame::WritePicture("journey-planet.png"));
+
+        game.Key(SDL_SCANCODE_ESCAPE);
+        EXPECT_TRUE(game.Until([] { return PlanetInterface::Find() && PlanetInterface::Find()->View() == 0; }, 30));
+        game.Key(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(game.Until([] { return FindOpenWindow("main_menu") != nullptr; }, 60)) << "Escape, Escape";
+
+        // The final level: the outro, then the medallion.
+        ToThePlanet(game);
+        if (HasFatalFailure())
+            return;
+        map = OpenFirstFlimbMastersMap(game, failed);
+        ASSERT_NE(map, nullptr) << failed;
+        ASSERT_TRUE(ClickNode(game, *map, kFinalLevel));
+        last = PlayTheOpenPuzzle(game);
+        ASSERT_TRUE(last.won) << last.failed << "\n" << LogText();
+        ASSERT_TRUE(game.ClickSettled([] { return FindNamed("Continue"); }));
+        // The unlock pop-ups come first (the Gardener's points open the next FlimbMaster).
+        for (int popup = 0; popup < 5 && !FindNamed("FinalVideoVoicePopup"); ++popup) {
+            ASSERT_TRUE(game.Until([] { return FindNamed("OKAY") || FindNamed("FinalVideoVoicePopup"); }, 30));
+            if (!FindNamed("FinalVideoVoicePopup"))
+                ASSERT_TRUE(game.ClickSettled([] { return FindNamed("OKAY"); }));
+            game.Frames(20);
+        }
+        ASSERT_TRUE(game.ClickSettled([] {
+            return FindIn(FindNamed("FinalVideoVoicePopup"), [](Primitive* p) { return dynamic_cast<Button*>(p) != nullptr; });
+        })) << "the final-video pop-up\n" << LogText();
+        EXPECT_TRUE(game.Until([] { return FindShown([](Primitive* p) { return dynamic_cast<TransitionedCutscene2*>(p) != nullptr; }) != nullptr; }, 30))
+            << "the outro";
+        ASSERT_TRUE(game.Until([] { return FindOpenWindow(MedallionAcquiredEffect::kWindowName) != nullptr; }))
+            << "the medallion award";
+        auto* avatar = dynamic_cast<AvatarWindow*>(FindOpenWindow(AvatarWindow::kWindowName));
+        ASSERT_NE(avatar, nullptr);
+        EXPECT_TRUE(game.Until([] { return FindOpenWindow(MedallionAcquiredEffect::kWindowName) == nullptr; }))
+            << "the medallion arrives";
+        EXPECT_EQ(CurrentProfile().LoadSingleplayerTotals().medallionTotal, 1) << "one fragment";
+        EXPECT_EQ(PointsTotal(), 20);
+        EXPECT_TRUE(game.Until([&] { return avatar->Badge()->Percent() == 10; }, 30))
+            << "the avatar holds the medallion: " << avatar->Badge()->Percent() << " %";
+        EXPECT_TRUE(RunningGame::WritePicture("journey-medallion.png"));
+        game.Key(SDL_SCANCODE_ESCAPE);
+        EXPECT_TRUE(game.Until([] { return FindOpenWindow("main_menu") != nullptr; }, 60));
+    }
+
+    // Another process on the same user folder.
+    ChildProcess peer("JourneyPeer.CampaignProgressSeenAgain", {{kSecondLookHome, GetUserRoot()}});
+    ASSERT_TRUE(peer.Started());
+    ASSERT_TRUE(peer.Wait(600000));
+    EXPECT_EQ(peer.ExitCode(), 0) << "the second process saw the progress";
+
+    // The first level's recording, replayed elsewhere, ends where the live run ended.
+    const std::string replay = ReplayElsewhere(firstRecording);
+    EXPECT_NE(replay.find("result win"), std::string::npos) << replay;
+    EXPECT_NE(replay.find(std::to_string(first.updates) + " updates"), std::string::npos) << replay;
+    EXPECT_NE(replay.find("state hash " + HashText(first.hash)), std::string::npos) << replay;
+}
+
+// The second process of the journey above (it skips by itself otherwise): the same user
+// folder shows the Gardener beaten on its map, and the recap counts both levels.
+TEST(JourneyPeer, CampaignProgressSeenAgain)
+{
+    const char* home = std::getenv(kSecondLookHome);
+    if (!home || !*home)
+        GTEST_SKIP() << "the campaign journey's second process";
+    setenv("FLIMBS_HOME", home, 1);
+    RunningGame game;
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(PointsTotal(), 20);
+    ToThePlanet(game);
+    if (HasFatalFailure())
+        return;
     std::string failed;
     FlimbMasterMap* map = OpenFirstFlimbMastersMap(game, failed);
     ASSERT_NE(map, nullptr) << failed;
-    ASSERT_TRUE(ClickNode(game, *map, kFirstLevel));
-    if (ConsoleParam* lag = ConsoleParam::Find("lag"))
-        lag->SetInt(10);
-    const LevelEnd first = PlayTheOpenPuzzle(game);
-    ASSERT_TRUE(first.won) << first.failed << "\n" << LogText();
-    std::printf("updates %u hash %016llx\n", first.updates, (unsigned long long)first.hash);
-    EXPECT_TRUE(game.ClickSettled([] { return FindNamed("Continue"); }));
-    ASSERT_TRUE(game.Until([] { FlimbMasterMap* m = ShownMap(); return m && !m->Zooming() && m->Zoom() == 1.0f; }));
-    EXPECT_EQ(PointsTotal(), 10);
-    EXPECT_EQ(Passes(kFirstLevel), 1);
-    game.Frames(30);
-    RunningGame::WritePicture("journey-planet.png");
+    for (const char* level : {kFirstLevel, kFinalLevel}) {
+        ASSERT_NE(map->FindNodeByLevel(level), nullptr) << level;
+        EXPECT_TRUE(map->FindNodeByLevel(level)->isBeaten) << level;
+    }
+    game.Key(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(game.Until([] { return PlanetInterface::Find() && PlanetInterface::Find()->View() == 0; }, 30));
+
+    // The user-made FlimbMasters: the broken file is skipped with one message.
+    const auto messages = [] {
+        int count = 0;
+        for (Primitive* window : OpenWindows())
+            if (window->active && FindIn(window, [](Primitive* p) { return p->GetText() == "Invalid FlimbMaster File"; }))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE(game.ClickSettled([] { return FindNamed("PLANET_UGC"); })) << "User Generated Mode";
+    game.Frames(20);
+    EXPECT_TRUE(PlanetInterface::Find() && PlanetInterface::Find()->userMadeMode);
+    EXPECT_EQ(messages(), 1);
+    const std::string log = LogText();
+    const size_t reported = log.find("Invalid FlimbMaster File: Level\\UGC\\f_dm_broken_gift.flevel");
+    EXPECT_NE(reported, std::string::npos) << log;
+    EXPECT_EQ(log.find("Invalid FlimbMaster File", reported + 1), std::string::npos) << "once";
+    ASSERT_TRUE(game.ClickSettled([] { return FindNamed("PLANET_UGC"); }));
+    game.Frames(20);
+
+    ASSERT_TRUE(game.ClickSettled([] { return FindNamed("stats"); })) << "the avatar window's Stats";
+    ASSERT_TRUE(game.Until([] { return FindShown([](Primitive* p) { return dynamic_cast<RecapStats*>(p) != nullptr; }) != nullptr; }, 30));
+    auto* row = dynamic_cast<FmStatRow*>(FindShown([](Primitive* p) { return dynamic_cast<FmStatRow*>(p) != nullptr; }));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->beaten);
+    EXPECT_EQ(row->passed, 2);
+    EXPECT_EQ(row->total, 2);
+    EXPECT_NE(FindShown([](Primitive* p) { return p->active && p->GetText().find("Puzzles Solved: 2") != std::string::npos; }), nullptr);
 }
