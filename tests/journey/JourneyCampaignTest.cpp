@@ -552,6 +552,11 @@ TEST(JourneyPeer, CampaignProgressSeenAgain)
     const size_t reported = log.find("Invalid FlimbMaster File: Level\\UGC\\f_dm_broken_gift.flevel");
     EXPECT_NE(reported, std::string::npos) << log;
     EXPECT_EQ(log.find("Invalid FlimbMaster File", reported + 1), std::string::npos) << "once";
+    ASSERT_TRUE(game.ClickSettled([] {
+        return FindShown([](Primitive* p) { return p->active && p->visible && dynamic_cast<Button*>(p) && p->GetText() == "OK"; });
+    })) << "the message's OK";
+    game.Frames(20);
+    EXPECT_EQ(messages(), 0);
     ASSERT_TRUE(game.ClickSettled([] { return FindNamed("PLANET_UGC"); }));
     game.Frames(20);
 
