@@ -16,7 +16,6 @@
 #include "frontend/planet/AvatarWindow.h"
 #include "frontend/planet/FlimbMasterRibbon.h"
 #include "frontend/planet/FlimbMasterWindow.h"
-#include "game/FlimbMasterLevelList.h"
 #include "game/LevelNames.h"
 #include "gui/Button.h"
 #include "frontend/planet/Medallion.h"
@@ -43,7 +42,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
