@@ -16,6 +16,7 @@
 #include "frontend/planet/AvatarWindow.h"
 #include "frontend/planet/FlimbMasterRibbon.h"
 #include "frontend/planet/FlimbMasterWindow.h"
+#include "game/FlimbMasterLevelList.h"
 #include "game/LevelNames.h"
 #include "gui/Button.h"
 #include "frontend/planet/Medallion.h"
@@ -473,8 +474,9 @@ TEST(Journey, CampaignFromTheMainMenu)
         // The unlock pop-ups come first (the Gardener's points open the next FlimbMaster).
         for (int popup = 0; popup < 5 && !FindNamed("FinalVideoVoicePopup"); ++popup) {
             ASSERT_TRUE(game.Until([] { return FindNamed("OKAY") || FindNamed("FinalVideoVoicePopup"); }, 30));
-            if (!FindNamed("FinalVideoVoicePopup"))
+            if (!FindNamed("FinalVideoVoicePopup")) {
                 ASSERT_TRUE(game.ClickSettled([] { return FindNamed("OKAY"); }));
+            }
             game.Frames(20);
         }
         ASSERT_TRUE(game.ClickSettled([] {
