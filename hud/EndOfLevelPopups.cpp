@@ -7,6 +7,8 @@
 #include "hud/PopupSupport.h"
 #include "hud/UnlockPopups.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kQueueName = "POPUP_QUEUE";
@@ -40,6 +42,18 @@ EndOfLevelPopupQueue::EndOfLevelPopupQueue()
 void EndOfLevelPopupQueue::Append(const std::vector<EndOfLevelPopup>& popups)
 {
     pending_.insert(pending_.end(), popups.begin(), popups.end());
+}
+
+bool EndOfLevelPopupQueue::Holds(EndOfLevelPopup::Kind kind) const
+{
+    return std::any_of(pending_.begin(), pending_.end(), [kind](const EndOfLevelPopup& p) { return p.kind == kind; });
+}
+
+bool EndOfLevelPopupWaits(EndOfLevelPopup::Kind kind)
+{
+    HudWindow* hud = FindHud();
+    const EndOfLevelPopupQueue* queue = FindQueue(hud ? hud->TopContainer() : nullptr);
+    return queue && queue->Holds(kind);
 }
 
 bool EndOfLevelPopupQueue::ShowNext()

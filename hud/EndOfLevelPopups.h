@@ -19,6 +19,7 @@ public:
     // Opens the next pop-up when none is shown; false when none is left.
     bool ShowNext();
     size_t Pending() const { return pending_.size(); }
+    bool Holds(EndOfLevelPopup::Kind kind) const;
     bool Showing() const { return showing_; }
 
 private:
@@ -29,6 +30,9 @@ private:
 
 // The pop-up of a queue entry.
 std::unique_ptr<VoiceBubble> MakeEndOfLevelPopup(const EndOfLevelPopup& popup);
+
+// Whether the open HUD's queue still holds a pop-up of that kind.
+bool EndOfLevelPopupWaits(EndOfLevelPopup::Kind kind);
 
 // Queues the pop-ups on the open HUD and shows the next; false (nothing shown) without the
 // HUD window.

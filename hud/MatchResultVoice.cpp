@@ -13,6 +13,7 @@
 #include "gui/WindowList.h"
 #include "hud/BubbleWidgets.h"
 #include "hud/EOMGroupStat.h"
+#include "hud/EndOfLevelPopups.h"
 #include "hud/HudActions.h"
 #include "hud/HudGame.h"
 #include "hud/HudWindow.h"
@@ -395,12 +396,16 @@ void MatchResultVoice::OnPlayAgain(Primitive*, Button* button)
         voice->Close();
 }
 
-void MatchResultVoice::OnContinue(Primitive*, Button*)
+void MatchResultVoice::OnContinue(Primitive*, Button* button)
 {
     HudGame& game = CurrentHudGame();
     if (game.EditorTestPlay()) {
         game.StopMusic();
         game.LoadLevelIntoEditor(game.LevelName(true));
+    } else if (EndOfLevelPopupWaits(EndOfLevelPopup::Kind::FinalVideo)) {
+        // A beaten FlimbMaster's outro waits behind this pop-up (and any unlock pop-ups):
+        // they come in turn, and the outro leads back to the planet.
+        CloseParentWindow(nullptr, button);
     } else {
         game.VisitPlanet();
     }

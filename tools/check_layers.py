@@ -5,8 +5,8 @@ Floors, bottom to top: platform/; the ground app/; media/; gui/; the simulation 
 traps/, traps_flow/, game/, modes/, levelmodel/: they may include one another, except that
 traps/ never includes traps_flow/); net/; session/; hud/; the screens (frontend/, editor/,
 multiplayer/, installer/, registrar/: they may include one another); the program shell
-shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ may
-include all.
+shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
+tests/journey/ (which walk the whole program) may include all.
 
   check_layers.py [ROOT]      check the tree at ROOT (default: the repository)
   check_layers.py --self-test plant one include in each forbidden direction and expect each
@@ -41,8 +41,8 @@ def floor_of_file(relative):
         return BELOW_SHELL, top
     if top == "tests" and len(parts) > 2:
         sub = parts[1]
-        if sub == "shell":
-            return FLOORS["shell"], "tests/shell"
+        if sub in ("shell", "journey"):
+            return FLOORS["shell"], "tests/" + sub
         return BELOW_SHELL, "tests/" + sub
     return None
 

@@ -89,13 +89,15 @@ std::string RowText(const std::string& userPath)
                         local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// The framed panel behind a page's controls, as large as the page.
+// The framed panel behind a page's controls, as large as the page; only drawn, so that
+// the controls added after it take their presses.
 void AddPageBackdrop(PrimContainer* page, float width, float height)
 {
     auto* frame = new FlimbsWindow;
     frame->SetName("BACKDROP");
     frame->SetSize(width, height);
     frame->excludeFromBounds = 1;
+    frame->enabled = 0;
     page->AddChild(frame);
 }
 

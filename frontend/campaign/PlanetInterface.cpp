@@ -516,7 +516,18 @@ int PlanetInterface::OnKey(int value, int code, bool shift, IInputDevice& device
 
 Primitive* PlanetInterface::OnLeftButton(int x, int y, int phase)
 {
-    Primitive* hit = PrimContainer::OnLeftButton(x, y, phase);
+    Primitive* hit = nullptr;
+    if (phase == kPhaseDown && scene_ && scene_->interactive) {
+        // The globe lies under the ribbon and the panels drawn over it: they take a press
+        // first, the globe only what none of them took.
+        scene_->interactive = false;
+        hit = PrimContainer::OnLeftButton(x, y, phase);
+        scene_->interactive = true;
+        if (!hit && scene_->active && scene_->visible && scene_->enabled)
+            hit = scene_->OnLeftButton(x, y, phase);
+    } else {
+        hit = PrimContainer::OnLeftButton(x, y, phase);
+    }
     if (phase == kPhaseDown && speech_ && hit && (hit == speech_ || hit->name == kBubbleName))
         FadeOutSpeech();
     return hit;

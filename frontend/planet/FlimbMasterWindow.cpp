@@ -47,6 +47,21 @@ IconButton* AddActionButton(FlimbsLayoutEngine& layout, const char* caption, con
     return button;
 }
 
+// The door of an unlocked FlimbMaster, standing open, leads to the training as the
+// portrait does; a shut door takes no press.
+class TrainingDoor : public FlimbsDoor {
+public:
+    using FlimbsDoor::FlimbsDoor;
+    Primitive* OnLeftButton(int x, int y, int phase) override
+    {
+        if (!leadsToTraining || phase != kPhaseDown || !PointInRect(x, y))
+            return nullptr;
+        ContinueToTraining();
+        return this;
+    }
+    bool leadsToTraining = false;
+};
+
 void RestartMenuMusic(const std::string& track)
 {
     if (!track.empty())
@@ -80,7 +95,9 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
     auto* doorBack = new ScreenImage(std::string(kPlanetFolder) + "avatar_door_back.png");
     doorBack->SetSize(ToVirtualX(kPortraitPixels * ui), ToVirtualY(81.0f * ui));
     avatarPanel->AddChild(doorBack);
-    door_ = new FlimbsDoor(kDoorFolder, "door_small_left_logo.png", "door_small_right_logo.png", kDoorFrames);
+    auto* door = new TrainingDoor(kDoorFolder, "door_small_left_logo.png", "door_small_right_logo.png", kDoorFrames);
+    door->leadsToTraining = unlocked_;
+    door_ = door;
     door_->SetSize(ToVirtualX(kPortraitPixels * ui), ToVirtualY(81.0f * ui));
     avatarPanel->AddChild(door_);
     if (unlocked_)
@@ -158,6 +175,8 @@ void FlimbMasterWindow::SetPortrait()
         portrait_->onClick = [](Primitive*, Button*) { ContinueToTraining(); };
     else
         portrait_->onClick = nullptr;
+    if (auto* door = dynamic_cast<TrainingDoor*>(door_))
+        door->leadsToTraining = unlocked_;
 }
 
 void FlimbMasterWindow::PointGlobeAtLevel()
@@ -213,7 +232,8 @@ void FlimbMasterWindow::SetCollapsed(int state)
 {
     const bool collapse = state == 1;
     sizeAnimation_->Start(collapse ? collapsedWidth_ : builtWidth_, kKeepCoordinate, kCollapseMs);
-    for (Primitive* taker : {static_cast<Primitive*>(zoomButton_), static_cast<Primitive*>(portrait_)})
+    for (Primitive* taker : {static_cast<Primitive*>(zoomButton_), static_cast<Primitive*>(portrait_),
+                             static_cast<Primitive*>(door_)})
         if (taker)
             taker->enabled = collapse ? 0 : 1;
     if (actionButton_ && actionButton_->name == kDeleteName) {

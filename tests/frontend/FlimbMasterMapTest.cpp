@@ -374,6 +374,53 @@ TEST_F(MapLevelPreviewTest, PlayRemembersTheLevelAndLeavesThePlanet)
     EXPECT_FALSE(planet->active) << "the game session took over";
 }
 
+// The page's framed backdrop lies under its controls: a press on Play reaches Play.
+TEST_F(MapLevelPreviewTest, APressOnPlayReachesIt)
+{
+    Beat("s_dm_first_steps.flevel");
+    FlimbMasterMap* map = OpenMap();
+    map->OpenNode(Node(*map, 12));
+    MapLevelPreview* preview = map->Preview();
+    FinishWorker(preview);
+    Steps(8, 100);
+    auto* play = dynamic_cast<Button*>(preview->Page(0)->FindChild("PLAY"));
+    ASSERT_NE(play, nullptr);
+    const int x = int((play->rect.left + play->rect.right) / 2), y = int((play->rect.top + play->rect.bottom) / 2);
+    UpdateGuiInput(x, y);
+    RouteLeftButton(kPhaseDown, now_, x, y);
+    EXPECT_EQ(GetLeftCapture(), play);
+    RouteLeftButton(kPhaseUp, now_, 0, 0); // released away: nothing is played
+    EXPECT_NE(FindOpenWindow("PlanetInterface"), nullptr);
+}
+
+// The game's own FlimbMaster maps: every node (hidden ones too) is drawn and picked inside
+// the screen, at either screen shape.
+TEST_F(FlimbMasterMapTest, TheGamesBossMapsKeepEveryNodeOnTheScreen)
+{
+    SetVariable("god", "1");
+    for (const char* file : {"f_dm_the_gardener.flevel", "f_dm_the_astronomer.flevel", "f_dm_the_hermit.flevel"}) {
+        auto official = std::make_unique<FlimbMasterEntry>();
+        official->bossName = file;
+        const std::string text = ReadText(std::string(FLIMBS_GAME_DIR) + "/Level/" + file);
+        official->document = XmlParseBuffer(text.data(), text.size(), file);
+        ASSERT_TRUE(official->document) << file;
+        auto* planet = new PlanetInterfaceStandIn;
+        OpenWindow(planet, true);
+        FlimbMasterMap* map = BuildFlimbMasterMap(official.get());
+        OpenFlimbMasterMap(map, 640, 360, nullptr, nullptr);
+        Steps(16, 100);
+        ASSERT_FALSE(map->Nodes().empty()) << file;
+        for (LevelTrap* node : map->Nodes()) {
+            const FloatPoint at = map->MapToScreen(node->x, node->y);
+            EXPECT_TRUE(at.x >= 0.0f && at.x < float(GetScreenWidth()) && at.y >= 0.0f && at.y < float(GetScreenHeight()))
+                << file << ": " << node->level_filename << " at " << at.x << ", " << at.y;
+            EXPECT_EQ(map->NodeAt(int(at.x), int(at.y)), node) << file << ": " << node->level_filename;
+        }
+        CloseAllWindows();
+        Step(10);
+    }
+}
+
 TEST_F(MapLevelPreviewTest, HistoryOnlyWithPlaybacks)
 {
     LevelTrap node;

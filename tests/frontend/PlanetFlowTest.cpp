@@ -21,6 +21,7 @@
 #include "app/XmlUtil.h"
 #include "traps_flow/LevelTrap.h"
 #include "gui/CheckBox.h"
+#include "gui/FlimbsDoor.h"
 #include "gui/FlimbsDataGrid.h"
 #include "gui/GuiDevice.h"
 #include "gui/GraphicButtons.h"
@@ -405,6 +406,60 @@ TEST_F(PlanetFlow, VisitFromTheMenuAndBackFromALevelOnItsFlimbMaster)
     EXPECT_EQ(window->Level(), current);
     EXPECT_TRUE(again->MapLoadPending()) << "the training's map is on its way";
     EXPECT_EQ(again->Scene()->currentBody, std::clamp(current->planetId, 0, 1));
+}
+
+// The ribbon is drawn over the globe's lower edge: a press there on a portrait chooses its
+// FlimbMaster, it does not grab the globe.
+TEST_F(PlanetFlow, ARibbonPortraitOverTheGlobeTakesThePress)
+{
+    PlanetInterface* planet = OpenPlanet();
+    Steps(30, 100);
+    int x = -1, y = -1;
+    const FlimbMasterEntry* chosen = nullptr;
+    for (FlimbMasterRibbonButton* button : planet->Ribbon()->Buttons())
+        for (int py = int(button->rect.top) + 2; py < int(button->rect.bottom) && !chosen; py += 2)
+            for (int px = int(button->rect.left) + 2; px < int(button->rect.right) && !chosen; px += 2) {
+                gfx::D3DXVECTOR3 hit;
+                if (planet->Scene()->PickBody(px, py, &hit) && planet->Ribbon()->HitTest(px, py) == button)
+                    x = px, y = py, chosen = button->Level();
+            }
+    ASSERT_NE(chosen, nullptr) << "a portrait lies over the globe";
+    UpdateGuiInput(x, y);
+    RouteLeftButton(kPhaseDown, now_, x, y);
+    EXPECT_FALSE(planet->Scene()->dragging) << "the globe is not grabbed";
+    RouteLeftButton(kPhaseUp, now_, x, y);
+    auto* window = dynamic_cast<FlimbMasterWindow*>(FindOpenWindow(FlimbMasterWindow::kWindowName));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Level(), chosen);
+
+    // Elsewhere on the globe a press still grabs it.
+    const int cx = int(GetScreenWidth() / 2), cy = int(GetScreenHeight() / 2);
+    RouteLeftButton(kPhaseDown, now_, cx, cy);
+    EXPECT_TRUE(planet->Scene()->dragging);
+    RouteLeftButton(kPhaseUp, now_, cx, cy);
+}
+
+// The open door of an unlocked FlimbMaster leads to the training; a locked one's does not.
+TEST_F(PlanetFlow, TheOpenDoorLeadsToTheTrainingOnlyWhenUnlocked)
+{
+    PlanetInterface* planet = OpenPlanet();
+    const auto locked = Boss("Locksmith", 100);
+    FlimbMasterWindow* window = SelectFlimbMaster(-1, locked.get());
+    ASSERT_NE(window, nullptr);
+    Steps(20, 100);
+    ClickOn(window->Door());
+    EXPECT_EQ(planet->View(), 0);
+    EXPECT_EQ(mapsBuilt_.load(), 0);
+
+    const auto open = Boss("Doorkeeper", 0);
+    CurrentProfile().SetIntroViewed(open->bossName, true);
+    window = SelectFlimbMaster(-1, open.get());
+    ASSERT_NE(window, nullptr);
+    Steps(20, 100);
+    ClickOn(window->Door());
+    StepUntilLoaded();
+    EXPECT_EQ(planet->View(), 1);
+    EXPECT_EQ(mapsBuilt_.load(), 1);
 }
 
 TEST_F(PlanetFlow, MedallionFliesOnceTheCameraSettlesAndTheBadgeCountsUp)

@@ -351,6 +351,34 @@ TEST_F(PopupTest, OkayClosesItsPopupAndTheNextOpens)
     EXPECT_EQ(FindInUpper<VoiceBubble>(), nullptr);
 }
 
+// A beaten FlimbMaster's result: Continue goes on to the queued pop-ups (the unlocks, then
+// the final video, whose Okay plays the outro) rather than straight back to the planet.
+TEST_F(PopupTest, ContinueAfterABeatenFlimbMasterLeadsToItsOutro)
+{
+    OpenScene();
+    CorralPass();
+    ASSERT_TRUE(HudQueueEndOfLevelPopups({{EndOfLevelPopup::Kind::MatchResult, "You have passed this puzzle!", {}, {}, {}},
+                                          {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "Grumbold", "Graphics\missing.png", {}, {}},
+                                          {EndOfLevelPopup::Kind::FinalVideo, {}, {}, {}, {}}}));
+    auto* voice = FindInUpper<MatchResultVoice>();
+    ASSERT_NE(voice, nullptr);
+    ButtonOf(voice, "Continue")->Click();
+    Frames(1);
+    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "planet"), 0) << "not yet back on the planet";
+    EXPECT_EQ(FindInUpper<MatchResultVoice>(), nullptr);
+    auto* unlocked = FindInUpper<FlimbMasterUnlockedVoice>();
+    ASSERT_NE(unlocked, nullptr);
+    dynamic_cast<Button*>(unlocked->FindChild("OKAY"))->Click();
+    Frames(1);
+    auto* final = FindInUpper<FinalVideoVoicePopup>();
+    ASSERT_NE(final, nullptr);
+    auto* okay = FindIn<Button>(final);
+    ASSERT_NE(okay, nullptr);
+    okay->Click();
+    EXPECT_EQ(game.calls.back(), "outro");
+    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "planet"), 0);
+}
+
 TEST_F(PopupTest, NoHudMeansTheQueueRefusesAndTheModesLogInstead)
 {
     EXPECT_FALSE(HudQueueEndOfLevelPopups({{EndOfLevelPopup::Kind::MatchResult, "x", {}, {}, {}}}));
