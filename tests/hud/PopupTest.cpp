@@ -358,7 +358,7 @@ TEST_F(PopupTest, ContinueAfterABeatenFlimbMasterLeadsToItsOutro)
     OpenScene();
     CorralPass();
     ASSERT_TRUE(HudQueueEndOfLevelPopups({{EndOfLevelPopup::Kind::MatchResult, "You have passed this puzzle!", {}, {}, {}},
-                                          {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "Grumbold", "Graphics\missing.png", {}, {}},
+                                          {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "Grumbold", "Graphics\\missing.png", {}, {}},
                                           {EndOfLevelPopup::Kind::FinalVideo, {}, {}, {}, {}}}));
     auto* voice = FindInUpper<MatchResultVoice>();
     ASSERT_NE(voice, nullptr);
