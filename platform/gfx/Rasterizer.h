@@ -124,8 +124,9 @@ private:
     void SetUpAttributes(const RasterVertex* v[3], const RasterVertex* provoking, const int64_t X[3],
                          const int64_t Y[3], TriangleSetup& ts) const;
     // Two triangles that halve an axis-aligned rectangle, drawn row by row over the
-    // rectangle, split at their diagonal: the pixels, attributes and spans of TrianglePair
-    // without walking five edges. False when they do not form one; nothing is drawn then.
+    // rectangle and split at their diagonal, each pixel with its own half's attributes: the
+    // pixels and spans of TrianglePair, walking one edge instead of six. False when they do
+    // not form one; nothing is drawn then.
     bool RectanglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
     void PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x, double e1y,
                           double e2x, double e2y, double det) const;
