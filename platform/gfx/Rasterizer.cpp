@@ -381,6 +381,45 @@ void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], d
     }
 }
 
+void Rasterizer::SetUpAttributes(const RasterVertex* v[3], const RasterVertex* provoking, const int64_t X[3],
+                                 const int64_t Y[3], TriangleSetup& ts) const
+{
+    // Attribute planes over the snapped vertex positions.
+    const double x0 = double(X[0]) / 256.0, y0 = double(Y[0]) / 256.0;
+    const double e1x = double(X[1] - X[0]) / 256.0, e1y = double(Y[1] - Y[0]) / 256.0;
+    const double e2x = double(X[2] - X[0]) / 256.0, e2y = double(Y[2] - Y[0]) / 256.0;
+    const double det = e1x * e2y - e2x * e1y;
+    auto plane = [&](double a0, double a1, double a2) {
+        Plane p;
+        p.origin = a0;
+        p.x0 = x0;
+        p.y0 = y0;
+        p.dx = ((a1 - a0) * e2y - (a2 - a0) * e1y) / det;
+        p.dy = ((a2 - a0) * e1x - (a1 - a0) * e2x) / det;
+        return p;
+    };
+    ts.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
+    // 1 / w interpolates only under perspective, depth only for the depth and stencil tests.
+    if (ts.perspective)
+        ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
+        ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
+    const uint32_t c0 = PackColour(v[0]->diffuse), c1 = PackColour(v[1]->diffuse), c2 = PackColour(v[2]->diffuse);
+    if (setup_.flatShading || (c0 == c1 && c1 == c2)) {
+        ts.flatColour = true;
+        ts.flat = setup_.flatShading ? PackColour(provoking->diffuse) : c0;
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            if (ts.perspective)
+                ts.colour[k] = plane(v[0]->diffuse[k] * v[0]->rhw, v[1]->diffuse[k] * v[1]->rhw,
+                                     v[2]->diffuse[k] * v[2]->rhw);
+            else
+                ts.colour[k] = plane(v[0]->diffuse[k], v[1]->diffuse[k], v[2]->diffuse[k]);
+        }
+    }
+    PrepareTexturing(ts, v, x0, y0, e1x, e1y, e2x, e2y, det);
+}
+
 bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                                TriangleWalk& walk) const
 {
@@ -428,41 +467,7 @@ bool Rasterizer::SetUpTriangle(const RasterVertex& a, const RasterVertex& b, con
     if (walk.yStart > walk.yEnd)
         return false;
 
-    // Attribute planes over the snapped vertex positions.
-    TriangleSetup& ts = walk.ts;
-    const double x0 = double(X[0]) / 256.0, y0 = double(Y[0]) / 256.0;
-    const double e1x = double(X[1] - X[0]) / 256.0, e1y = double(Y[1] - Y[0]) / 256.0;
-    const double e2x = double(X[2] - X[0]) / 256.0, e2y = double(Y[2] - Y[0]) / 256.0;
-    const double det = e1x * e2y - e2x * e1y;
-    auto plane = [&](double a0, double a1, double a2) {
-        Plane p;
-        p.origin = a0;
-        p.x0 = x0;
-        p.y0 = y0;
-        p.dx = ((a1 - a0) * e2y - (a2 - a0) * e1y) / det;
-        p.dy = ((a2 - a0) * e1x - (a1 - a0) * e2x) / det;
-        return p;
-    };
-    ts.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
-    // 1 / w interpolates only under perspective, depth only for the depth and stencil tests.
-    if (ts.perspective)
-        ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
-    if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
-        ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
-    const uint32_t c0 = PackColour(v[0]->diffuse), c1 = PackColour(v[1]->diffuse), c2 = PackColour(v[2]->diffuse);
-    if (setup_.flatShading || (c0 == c1 && c1 == c2)) {
-        ts.flatColour = true;
-        ts.flat = setup_.flatShading ? PackColour(provoking->diffuse) : c0;
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            if (ts.perspective)
-                ts.colour[k] = plane(v[0]->diffuse[k] * v[0]->rhw, v[1]->diffuse[k] * v[1]->rhw,
-                                     v[2]->diffuse[k] * v[2]->rhw);
-            else
-                ts.colour[k] = plane(v[0]->diffuse[k], v[1]->diffuse[k], v[2]->diffuse[k]);
-        }
-    }
-    PrepareTexturing(ts, v, x0, y0, e1x, e1y, e2x, e2y, det);
+    SetUpAttributes(v, provoking, X, Y, walk.ts);
 
     // Edge functions E = A x + B y + C, positive inside; pixels on an edge belong to the
     // triangle when the edge is a top or a left edge.
@@ -543,8 +548,101 @@ bool Rasterizer::CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) c
     return true;
 }
 
+bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex* second[3])
+{
+    const RasterVertex* v[2][3] = {{first[0], first[1], first[2]}, {second[0], second[1], second[2]}};
+    int64_t X[2][3], Y[2][3];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(v[k][i]->x) < 1.0e6 && std::fabs(v[k][i]->y) < 1.0e6))
+                return false;
+            X[k][i] = int64_t(FloorExact(v[k][i]->x * 256.0 + 0.5));
+            Y[k][i] = int64_t(FloorExact(v[k][i]->y * 256.0 + 0.5));
+        }
+    const int64_t xa = std::min({X[0][0], X[0][1], X[0][2]}), xb = std::max({X[0][0], X[0][1], X[0][2]});
+    const int64_t ya = std::min({Y[0][0], Y[0][1], Y[0][2]}), yb = std::max({Y[0][0], Y[0][1], Y[0][2]});
+    if (xa == xb || ya == yb)
+        return false;
+    // Corners numbered by bits: 1 right, 2 bottom. Each triangle holds three of them, and the
+    // two lack opposite ones: they meet on a diagonal and cover the rectangle once.
+    int missing[2];
+    for (int k = 0; k < 2; ++k) {
+        int corners = 0;
+        for (int i = 0; i < 3; ++i) {
+            if ((X[k][i] != xa && X[k][i] != xb) || (Y[k][i] != ya && Y[k][i] != yb))
+                return false;
+            corners |= 1 << ((X[k][i] == xb ? 1 : 0) | (Y[k][i] == yb ? 2 : 0));
+        }
+        if (corners == 7 || corners == 11 || corners == 13 || corners == 14)
+            missing[k] = corners == 7 ? 3 : corners == 11 ? 2 : corners == 13 ? 1 : 0;
+        else
+            return false;
+    }
+    if ((missing[0] ^ missing[1]) != 3)
+        return false;
+
+    // Winding and attributes as SetUpTriangle has them; a culled half goes the general way.
+    TriangleSetup ts[2];
+    for (int k = 0; k < 2; ++k) {
+        int64_t* x = X[k];
+        int64_t* y = Y[k];
+        const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if ((setup_.cull == D3DCULL_CCW && area < 0) || (setup_.cull == D3DCULL_CW && area > 0))
+            return false;
+        const RasterVertex* provoking = v[k][0];
+        if (area < 0) {
+            std::swap(v[k][1], v[k][2]);
+            std::swap(x[1], x[2]);
+            std::swap(y[1], y[2]);
+        }
+        SetUpAttributes(v[k], provoking, x, y, ts[k]);
+    }
+
+    // Top and left edges take the pixels on them, bottom and right ones do not.
+    const RECT& clip = setup_.clip;
+    const int yStart = int(std::max<int64_t>(-FloorDiv(-ya, 256), clip.top));
+    const int yEnd = int(std::min<int64_t>(-FloorDiv(-yb, 256) - 1, clip.bottom - 1));
+    const int64_t xl = std::max<int64_t>(-FloorDiv(-xa, 256), clip.left);
+    const int64_t xr = std::min<int64_t>(-FloorDiv(-xb, 256) - 1, clip.right - 1);
+    if (yStart > yEnd || xl > xr)
+        return true;
+
+    // The diagonal runs between the corners both share, from the top one p to the bottom one
+    // q; it is a left edge of the half to its right (pixels on it go there), a right edge of
+    // the other: E = A x + B y + C >= 0 on the right, as that half's walk has it.
+    const int top = (missing[0] & 2) ? missing[0] ^ 2 : missing[0] ^ 1;
+    const int bottom = top ^ 3;
+    const int64_t xp = (top & 1) ? xb : xa, xq = (bottom & 1) ? xb : xa;
+    const int64_t A = yb - ya, B = -(xq - xp), C = -(A * xp + B * ya);
+    FloorDivStepper split;
+    split.Init(B * (int64_t(yStart) * 256) + C, B * 256, A * 256);
+    const int leftHalf = (missing[0] & 1) ? 0 : 1, rightHalf = 1 - leftHalf;
+    const bool share = CanShareSpans(ts[0], ts[1]);
+    for (int y = yStart; y <= yEnd; ++y, split.Next()) {
+        int64_t left[2], right[2];
+        left[leftHalf] = xl;
+        right[leftHalf] = std::min<int64_t>(xr, -split.q - 1);
+        left[rightHalf] = std::max<int64_t>(xl, -split.q);
+        right[rightHalf] = xr;
+        const bool both = left[0] <= right[0] && left[1] <= right[1];
+        if (share && both && xr - xl + 1 <= kSpanChunk) {
+            const SpanPiece pieces[2] = {
+                SpanPiece{&ts[leftHalf], int(xl), int(right[leftHalf] - xl + 1)},
+                SpanPiece{&ts[rightHalf], int(left[rightHalf]), int(xr - left[rightHalf] + 1)}};
+            Span(pieces, 2, y);
+            continue;
+        }
+        for (int k = 0; k < 2; ++k)
+            for (int64_t x = left[k]; x <= right[k]; x += kSpanChunk)
+                Span(ts[k], y, int(x), int(std::min<int64_t>(kSpanChunk, right[k] - x + 1)));
+    }
+    return true;
+}
+
 void Rasterizer::TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3])
 {
+    if (RectanglePair(first, second))
+        return;
     TriangleWalk walks[2];
     const bool live[2] = {SetUpTriangle(*first[0], *first[1], *first[2], walks[0]),
                           SetUpTriangle(*second[0], *second[1], *second[2], walks[1])};

@@ -120,6 +120,14 @@ private:
 
     // False when the triangle is culled or covers no pixel of the clip rectangle.
     bool SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, TriangleWalk& walk) const;
+    // Attribute planes of a triangle wound as SetUpTriangle leaves it (snapped positions X, Y).
+    void SetUpAttributes(const RasterVertex* v[3], const RasterVertex* provoking, const int64_t X[3],
+                         const int64_t Y[3], TriangleSetup& ts) const;
+    // Two triangles that halve an axis-aligned rectangle, drawn row by row over the
+    // rectangle and split at their diagonal, each pixel with its own half's attributes: the
+    // pixels and spans of TrianglePair, walking one edge instead of six. False when they do
+    // not form one; nothing is drawn then.
+    bool RectanglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
     void PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x, double e1y,
                           double e2x, double e2y, double det) const;
     void Span(const TriangleSetup& ts, int y, int x0, int count);
