@@ -445,8 +445,28 @@ void EditorScreen::RightRelease(MapEditor& editor, const EditorPoint& point)
 
 Primitive* EditorScreen::OnWheel(MapEditor& editor, int up)
 {
-    // A window of the editor under the mouse takes the wheel; the view zooms itself (300 over
-    // 200 ms) and the editor goes on as if it had zoomed.
+    // Over one of the editor's windows the wheel is that window's alone, taken or not, and
+    // over another open window it is not the editor's. Else a window of the editor may take
+    // it; the view zooms itself (300 over 200 ms) and the editor goes on as if it had zoomed.
+    if (Primitive* under = GetHoverPrimitive(); under && under != &editor) {
+        Primitive* window = under;
+        while (window && window->parent != &editor)
+            window = window->parent;
+        if (!window)
+            return nullptr;
+    }
+    // The view lies under the windows and answers every point: a window is under the pointer
+    // where something other than its bare self answers.
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    for (Primitive* window : editor.Children()) {
+        if (window == editor.view || !window->visible || !window->enabled)
+            continue;
+        if (Primitive* hit = window->HitTest(x, y); hit && hit != window) {
+            window->OnWheel(up);
+            return window;
+        }
+    }
     Primitive* taker = editor.ChildrenWheel(up);
     if (taker && taker != editor.view)
         return taker;

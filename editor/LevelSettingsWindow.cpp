@@ -26,6 +26,7 @@
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -52,6 +53,19 @@ bool SettingsConsoleTextEmpty(const char* name)
 {
     const ConsoleParam* param = ConsoleParam::Find(name);
     return !param || param->GetString().empty();
+}
+
+// A page whose rows reach below its foot scrolls: the automatic scroll bar, and the wheel
+// over the page, bring the lower rows into view.
+void ScrollPastTheFoot(PrimContainer* page)
+{
+    float bottom = page->rect.top;
+    for (const Primitive* child : page->Children())
+        bottom = std::max(bottom, child->rect.bottom);
+    constexpr float kFootMargin = 8.0f;
+    page->containerFlags |= kContainerAutoScroll;
+    page->SetContentHeight(bottom - page->rect.top + kFootMargin);
+    page->UpdateAbsolutePosition();
 }
 
 void SizeSettingsList(ListBox* list, float width, int rows)
@@ -92,6 +106,8 @@ LevelSettingsWindow::LevelSettingsWindow(MapEditor& editor) : editor_(editor)
     }
     tabs_->AddPage(TranslateText("Boundary Settings", "More Settings"), more);
     tabs_->SyncTabButtons();
+    ScrollPastTheFoot(settings);
+    ScrollPastTheFoot(more);
 
     auto* close = new FlimbsTabButton(TranslateText("Close"));
     close->SetName("level_settings_close");

@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "gui/ScrollBar.h"
 #include "gui/UiScale.h"
+#include "gui/WindowList.h"
 
 namespace {
 bool g_closeHandlersEnabled = true;
@@ -23,6 +24,20 @@ Primitive* PrimContainer::OnLeftButton(int x, int y, int phase)
         if (Primitive* taker = delegate_->OnLeftButton(x, y, phase))
             return taker;
     return Container<Primitive>::OnLeftButton(x, y, phase);
+}
+
+Primitive* PrimContainer::OnWheel(int delta)
+{
+    if (Primitive* taker = Container<Primitive>::OnWheel(delta); taker || !delegate_)
+        return taker;
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    if (!visible || !enabled || Disabled() || !PointInRect(x, y))
+        return nullptr;
+    constexpr int kPixelsPerNotch = 40;
+    auto* scroll = dynamic_cast<IScrollDelegate*>(delegate_.get());
+    scroll->SetScrollPosition(scroll->GetScrollPosition() + (delta ? -kPixelsPerNotch : kPixelsPerNotch), true);
+    return this;
 }
 
 Primitive* PrimContainer::HitTest(int x, int y)

@@ -36,6 +36,9 @@ public:
 
     Primitive* OnLeftButton(int x, int y, int phase) override;
     Primitive* HitTest(int x, int y) override;
+    // The children first; then, with the automatic scroll bar shown and the pointer over the
+    // container, one notch scrolls the content (and is taken even at either end).
+    Primitive* OnWheel(int delta) override;
     bool OnPointerLeft(Primitive* nowUnder) override;
     void UpdateAbsolutePosition() override;
     // The bounding box of the children plus the right and bottom margins; always true.

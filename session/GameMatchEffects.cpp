@@ -217,13 +217,12 @@ public:
         PlayEffect(19);
         ShowMultiplayerEndOfMatch(table);
     }
-    // The HUD shows them one after another; without the HUD they go to the log.
+    // The log keeps each; the HUD, when there is one, shows them one after another.
     void QueueEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups) override
     {
-        if (HudQueueEndOfLevelPopups(popups))
-            return;
         for (const EndOfLevelPopup& popup : popups)
             WriteLog("End of level pop-up %d: %s\n", int(popup.kind), popup.text.c_str());
+        HudQueueEndOfLevelPopups(popups);
     }
     void UploadResult(const std::string& levelPath) override
     {

@@ -6,6 +6,7 @@
 
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
+#include "editor/EditorToolBar.h"
 #include "platform/window/Clipboard.h"
 #include "traps_flow/BackgroundTrap.h"
 
@@ -454,3 +455,43 @@ TEST_F(EditorInput, WheelZoomsAndWheelUpClosesOnTheSelection)
 }
 
 } // namespace
+
+// Over a window of the editor the wheel is the window's: the level settings page brings its
+// lower rows into view and the view keeps its zoom; over the view the wheel zooms again.
+TEST_F(EditorInput, WheelOverTheLevelSettingsScrollsItsPageNotTheView)
+{
+    ShowLevelSettings();
+    auto* page = dynamic_cast<PrimContainer*>(editor.FindChild("level_settings_page"));
+    Primitive* fileType = editor.FindChild("filetype");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(fileType, nullptr);
+    ASSERT_NE(page->InputDelegate(), nullptr) << "the rows reach below the page's foot";
+    const float zoom = editor.view->GetZoom();
+    const float typeTop = fileType->rect.top;
+    const auto wheelAt = [&](int x, int y, int up) {
+        UpdateGuiInput(x, y);
+        RouteWheel(up);
+        for (int i = 0; i < 80; ++i) {
+            EditorTestNow() += 10;
+            editor.view->Update();
+        }
+    };
+    const int x = int(page->rect.left + page->rect.right) / 2, y = int(page->rect.top + page->rect.bottom) / 2;
+    wheelAt(x, y, 0);
+    wheelAt(x, y, 0);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    EXPECT_GT(page->scrollY, 0.0f);
+    EXPECT_FLOAT_EQ(fileType->rect.top, typeTop - page->scrollY);
+    for (int notch = 0; notch < 40; ++notch)
+        wheelAt(x, y, 0);
+    EXPECT_LE(fileType->rect.bottom, page->rect.bottom) << "the level type's row comes into view";
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom) << "the page's end takes the wheel too";
+    for (int notch = 0; notch < 40; ++notch)
+        wheelAt(x, y, 1);
+    EXPECT_FLOAT_EQ(page->scrollY, 0.0f);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+
+    wheelAt(1100, 500, 0); // over the view
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f);
+    EXPECT_FLOAT_EQ(page->scrollY, 0.0f);
+}

@@ -314,6 +314,41 @@ TEST_F(ContainerTest, AutomaticScrollBarComesAndGoesWithTheContent)
     EXPECT_EQ(box.created, 2);
 }
 
+// With its scroll bar shown, a notch of the wheel over the container scrolls it by 40 pixels
+// (up: back towards the top); elsewhere, hidden or without a bar the wheel passes on.
+TEST_F(ContainerTest, WheelOverAScrollingContainerScrollsIt)
+{
+    struct Case {
+        const char* what;
+        int pointerX, pointerY, up;
+        float content;
+        bool hidden;
+        bool taken;
+        int position; // from 80
+    };
+    const Case cases[] = {
+        {"down over it", 150, 150, 0, 500.0f, false, true, 120},
+        {"up over it", 150, 150, 1, 500.0f, false, true, 40},
+        {"beside it", 400, 150, 0, 500.0f, false, false, 80},
+        {"hidden", 150, 150, 0, 500.0f, true, false, 80},
+        {"content that fits: no bar", 150, 150, 0, 150.0f, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollingBox box;
+        box.containerFlags = kContainerAutoScroll;
+        box.SetPosition(100, 100);
+        box.SetContentHeight(c.content);
+        box.SetSize(200, 199);
+        if (box.Bar())
+            box.Bar()->SetScrollPosition(80, true);
+        box.visible = c.hidden ? 0 : 1;
+        UpdateGuiInput(c.pointerX, c.pointerY);
+        EXPECT_EQ(box.OnWheel(c.up), c.taken ? &box : nullptr);
+        EXPECT_FLOAT_EQ(box.scrollY, float(c.position));
+    }
+}
+
 TEST_F(ContainerTest, ModalContainerRegistersItselfOnUpdate)
 {
     auto* dialog = MakeWindow("dialog", 0, 0, 10, 10);

@@ -106,7 +106,8 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 // Main menu, Extras, "Level Editor", New: a girder from the terrain picker (F3, the
 // Girders folder, a double click on a picture) and its copy (Ctrl+C), a Start and an Exit from the palette's
 // Machines (F4), a Shock from its Hazards moved 100 pixels right, and a Proximity from its
-// Logic whose panel (a right click on it) adds an "Enable" action on the Shock; F9 saves.
+// Logic whose panel (a right click on it) adds an "Enable" action on the Shock; the level
+// settings (F2) make it a single-player level, the wheel scrolling their page; F9 saves.
 // F8 test plays the level; Escape and the in-game menu's Exit come back. The Shock is moved
 // three steps down, the three steps undone (Ctrl+Z) and saved, redone (Ctrl+Y) and saved:
 // each save leaves a backup. F12, Back, Extras, "Package Creator": a search for the level,
@@ -203,7 +204,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
     const std::string yes = clickAt(456, 416);   // the overwrite question's Yes
-    bool editing = false, built = false, linked = false, saved = false, played = false, back = false,
+    bool editing = false, built = false, linked = false, single = false, saved = false, played = false, back = false,
          undone = false, redone = false, packed = false;
     platform::image::Image picture;
     const auto started = std::chrono::steady_clock::now();
@@ -225,7 +226,13 @@ TEST(Journey, LevelDesignerRoundTrip)
                                               "sleep 2.5 && " + clickAt(608, 210) + " && sleep 1 && " +
                                               clickAt(614, 379) + " && sleep 2.5 && " + clickAt(kShockX, kViewY) +
                                               " && sleep 1 && " + clickAt(60, 67));
-            saved = linked && step(key("F9"), "Level editor: saved [", 1);
+            // The level settings (F2): the wheel over the page brings the "Level Type" list
+            // into view; a click gives it the keys, Up picks "Single-Player"; Close.
+            single = linked && OnWindow(d, "sleep 1 && " + key("F2") + " && sleep 1.5 && " + at(150, 230) +
+                                               " && xdotool click --repeat 6 --delay 300 --window \"$w\" 5 && sleep 1 && " +
+                                               clickAt(260, 213) + " && sleep 0.5 && " + key("Up") + " && sleep 0.5 && " +
+                                               clickAt(120, 303));
+            saved = single && step(key("F9"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
                             : platform::image::Image{};
             played = saved && step(key("F8"), "Game Map and Info loaded successfully!", 1);
@@ -253,6 +260,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     EXPECT_TRUE(editing) << "Extras, Level Editor and New\n" << run.log;
     EXPECT_TRUE(built) << "a girder and its copy, a Start, an Exit, a Shock and a Proximity\n" << run.log;
     EXPECT_TRUE(saved) << "F9\n" << run.log;
+    EXPECT_TRUE(single) << "the level settings make the level a single-player one";
     EXPECT_TRUE(played) << "F8 plays the level";
     EXPECT_TRUE(back) << "the in-game menu's Exit returns to the editor";
     EXPECT_TRUE(undone) << "three steps undone and saved over the file\n" << run.log;
@@ -268,6 +276,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
     ASSERT_TRUE(doc) << name;
     EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
+    EXPECT_EQ(Count(text, "<singleplayer>1</singleplayer>"), 1) << "a single-player level";
     EXPECT_EQ(Count(text, "girder_01.png"), 2) << "a girder and its copy\n" << text;
     const std::vector<SavedTrap> traps = TrapsOf(text);
     ASSERT_EQ(traps.size(), 4u) << text;
@@ -318,7 +327,9 @@ TEST(Journey, LevelDesignerRoundTrip)
     };
     EXPECT_TRUE(holds(name + ".flevel"));
     EXPECT_TRUE(holds(name + "_big.jpg")) << "the preview";
-    ASSERT_EQ(package.levels.size(), 1u);
+    ASSERT_EQ(package.levels.size(), 2u) << "the level and the FlimbMaster level made for a single-player one";
+    EXPECT_EQ(package.levels[0].entryName, name + ".flevel");
+    EXPECT_TRUE(package.levels[1].generated);
     EXPECT_EQ(package.levels[0].bytes, ReadFile(GetUserPath("Level\\" + name + ".flevel"))) << "the level as saved";
 
     // The picture: the editor over the made level (the Start's and Exit's blue glass in the
