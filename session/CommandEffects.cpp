@@ -600,9 +600,10 @@ void FinishLevelLoad(bool startLevel)
     } else if (kind == 1) {
         if (state.sessionKind == kSessionLive)
             ShowPreGameLobby();
-    } else if (kind == 0) {
+    } else {
         // A level that has not begun waits for the player's Start in its intro (when the HUD
-        // shows one); a match under way (a checkpoint) goes on at once.
+        // shows one); a match under way (a checkpoint) goes on at once. The edit-only kinds
+        // (2, 3: the editor's test copy) are played as a single player's level.
         const bool intro = ClientUpdateCounter() == 0 && state.sessionKind == kSessionLive && OfferLevelIntro();
         if (!intro)
             if (GameClient* client = CurrentClient())

@@ -248,7 +248,7 @@ void RunClientCommands()
             bool skip = false;
             if (run[0] == kCmdUpdateFlimbs) {
                 const int mode = CurrentGameModeIndex();
-                if (CurrentGameMode() && PlayedLevelKind() == 0 && (mode == kMultiverseMode || mode == kLoopMode))
+                if (CurrentGameMode() && PlayedLevelKind() != 1 && (mode == kMultiverseMode || mode == kLoopMode))
                     PumpPlayback(true);
                 skip = over;
             }

@@ -33,6 +33,8 @@ std::unique_ptr<LayoutPanel> StartTrap::BuildEditPanel()
     panel->AddTextField(TranslateText("Delta"), "spawn_energy_delta", "%d", spawnEnergyDelta,
                         TranslateText("Delta energy per spawn"));
     AddTrapGroupChoice(*panel, TranslateText("Group"), "groupID", group_, false);
+    // What its apply reads: how many flimbs, how fast, which way.
+    AddPlaySettingRows(*panel);
     return panel;
 }
 
@@ -40,6 +42,7 @@ bool StartTrap::ApplyEditPanel(LayoutPanel* panel)
 {
     if (!Trap::ApplyEditPanel(panel))
         return false;
+    ApplySettings(ReadPlaySettingRows(*panel));
     int32_t group = group_;
     if (ReadTrapGroupChoice(*panel, "groupID", group) && group != group_)
         SetGroup(static_cast<uint8_t>(group));

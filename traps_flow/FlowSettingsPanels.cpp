@@ -52,19 +52,36 @@ std::optional<int32_t> ReadNumber(const LayoutPanel& panel, const char* key)
 
 } // namespace
 
+void StartTrap::AddPlaySettingRows(LayoutPanel& panel) const
+{
+    panel.AddTextField("Flimbs", "flimbCount", "%d", flimbsLeft_, "Total number of flimbs available for this start point");
+    panel.AddTextField("Release Rate", "releaseRate", "%d", releaseRate, "ms between release of flimbs");
+    panel.AddChoice("Facing", "facing", {"Left", "Auto", "Right"}, std::clamp(facing, -1, 1) + 1,
+                    "Default flimb direction");
+    const int scaleChoice = scale_x < 0.75f ? 0 : scale_x < 1.5f ? 1 : scale_x < 2.5f ? 2 : 3;
+    panel.AddChoice("Scale", "scale", {"Small", "Normal", "Large", "Huge"}, scaleChoice);
+    panel.AddCheckBox("Protection", "apply_protection", applyProtection,
+                      "Lay down flimbium under the start point in game");
+    panel.AddCheckBox("Produce flimbs", "activated", activated != 0, "Active");
+}
+
+StartSettings StartTrap::ReadPlaySettingRows(const LayoutPanel& panel)
+{
+    StartSettings settings;
+    settings.releaseRate = ReadNumber(panel, "releaseRate");
+    settings.flimbsLeft = ReadNumber(panel, "flimbCount");
+    if (const std::optional<int32_t> choice = ReadNumber(panel, "facing"))
+        settings.facing = *choice - 1;
+    settings.scaleChoice = ReadNumber(panel, "scale");
+    settings.activated = ReadBool(panel, "activated");
+    settings.applyProtection = ReadBool(panel, "apply_protection");
+    return settings;
+}
+
 std::unique_ptr<LayoutPanel> StartTrap::BuildSettingsPanel()
 {
     std::unique_ptr<LayoutPanel> panel = NewPanel(*this);
-    panel->AddTextField("Flimbs", "flimbCount", "%d", flimbsLeft_,
-                        "Total number of flimbs available for this start point");
-    panel->AddTextField("Release Rate", "releaseRate", "%d", releaseRate, "ms between release of flimbs");
-    panel->AddChoice("Facing", "facing", {"Left", "Auto", "Right"}, std::clamp(facing, -1, 1) + 1,
-                     "Default flimb direction");
-    const int scaleChoice = scale_x < 0.75f ? 0 : scale_x < 1.5f ? 1 : scale_x < 2.5f ? 2 : 3;
-    panel->AddChoice("Scale", "scale", {"Small", "Normal", "Large", "Huge"}, scaleChoice);
-    panel->AddCheckBox("Protection", "apply_protection", applyProtection,
-                       "Lay down flimbium under the start point in game");
-    panel->AddCheckBox("Produce flimbs", "activated", activated != 0, "Active");
+    AddPlaySettingRows(*panel);
     panel->AddCheckBox("Visible", "visible", visible != 0, "");
     AddApplyButtons(*panel);
     return panel;
@@ -75,15 +92,7 @@ void StartTrap::ApplySettingsPanel(Primitive* changed)
     const LayoutPanel* panel = PanelAround(changed);
     if (!panel)
         return;
-    StartSettings settings;
-    settings.releaseRate = ReadNumber(*panel, "releaseRate");
-    settings.flimbsLeft = ReadNumber(*panel, "flimbCount");
-    if (const std::optional<int32_t> choice = ReadNumber(*panel, "facing"))
-        settings.facing = *choice - 1;
-    settings.scaleChoice = ReadNumber(*panel, "scale");
-    settings.activated = ReadBool(*panel, "activated");
-    settings.applyProtection = ReadBool(*panel, "apply_protection");
-    ApplySettings(settings);
+    ApplySettings(ReadPlaySettingRows(*panel));
     panel->ReadChecked("visible", visible);
 }
 

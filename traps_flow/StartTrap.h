@@ -84,6 +84,10 @@ protected:
     void ResetRuntime() override;
 
 private:
+    // The rows both panels share (flimbs, release rate, facing, scale, protection, active)
+    // and what of them the user changed.
+    void AddPlaySettingRows(LayoutPanel& panel) const;
+    static StartSettings ReadPlaySettingRows(const LayoutPanel& panel);
     enum Part { kFullTank, kEmptyTank, kBase, kShock, kSpark, kGlow, kPartCount };
     // Takes a group from a file or a panel: outside 0..7 it is logged and taken as 0.
     static uint8_t CheckedGroup(int32_t group);

@@ -14,6 +14,7 @@
 #include "game/LevelManager.h"
 #include "frontend/FrontEndServices.h"
 #include "hud/InGameMenu.h"
+#include "hud/HudServices.h"
 #include "gui/FlimbsMessageBox.h"
 #include "session/ClientCommandState.h"
 #include "session/GameSessions.h"
@@ -54,9 +55,9 @@ protected:
 
     // A single-player level with a start trap and a flimb, edited and not saved, whose test
     // copy F8 hosts (without saving, "No"); true once the session has loaded it.
-    bool HostEditedLevel()
+    bool HostEditedLevel(int filetype = 0)
     {
-        editor.SetFieldValue("filetype", 0);
+        editor.SetFieldValue("filetype", filetype);
         editor.SetFieldText("gamemode", "CorralTheFlimb");
         editor.SetFieldText("LevelTitle", "Test Ridge");
         editor.SetFieldText("LevelName", "test-ridge");
@@ -183,6 +184,33 @@ TEST_F(EditorTestPlay, TheInGameMenusExitReturnsToTheEditorNotTheMainMenu)
     EXPECT_EQ(touchscreen_->GetInt(), 0) << "held at 0 while the editor runs";
     EXPECT_EQ(editor.rememberedTouchscreen, 1);
     EXPECT_TRUE(log.Contains("Level editor: back from the test play of [Level\\editor-test-level.flevel]"));
+}
+
+// The test copy (permission "PlayTestOnly") plays as a level of one player, whatever the
+// level's type: once loaded, its intro is offered (whose Start begins it).
+TEST_F(EditorTestPlay, TheTestCopyIsOfferedItsIntroLikeAPlayersLevel)
+{
+    int offers = 0;
+    SessionHudHooks hooks;
+    hooks.showLevelIntro = [&offers] {
+        ++offers;
+        return true;
+    };
+    SetSessionHudHooks(std::move(hooks));
+    for (const int filetype : {0, 1}) {
+        SCOPED_TRACE(filetype == 0 ? "a single-player level" : "a multiplayer level");
+        offers = 0;
+        ASSERT_TRUE(HostEditedLevel(filetype)) << log.Text();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (offers == 0 && std::chrono::steady_clock::now() < deadline) {
+            session_->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(offers, 1) << log.Text();
+        EXPECT_TRUE(ReturnToEditorFromTestPlay());
+        log.Clear();
+    }
+    InstallHudHooks();
 }
 
 TEST_F(EditorTestPlay, AFailedStartReturnsToTheEditorWithTheError)

@@ -104,11 +104,13 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 } // namespace
 
 // Main menu, Extras, "Level Editor", New: a girder from the terrain picker (F3, the
-// Girders folder, a double click on a picture) and its copy (Ctrl+C), a Start and an Exit from the palette's
-// Machines (F4), a Shock from its Hazards moved 100 pixels right, and a Proximity from its
-// Logic whose panel (a right click on it) adds an "Enable" action on the Shock; the level
-// settings (F2) make it a single-player level, the wheel scrolling their page; F9 saves.
-// F8 test plays the level; Escape and the in-game menu's Exit come back. The Shock is moved
+// Girders folder, a double click on a picture) and its copy (Ctrl+C), a Start (3 flimbs,
+// its panel) and an Exit from the palette's Machines (F4) moved onto the girder by the arrow
+// keys, a Shock from its Hazards moved 100 pixels right, and a Proximity from its Logic whose
+// panel (a right click on it) adds an "Enable" action on the Shock; the level settings (F2)
+// make it a single-player level, the wheel scrolling their page; F9 saves. F8 test plays the
+// level: its intro's Start, then the flimbs walk into the Exit and the level is passed;
+// Escape and the in-game menu's Exit come back. The Shock is moved
 // three steps down, the three steps undone (Ctrl+Z) and saved, redone (Ctrl+Y) and saved:
 // each save leaves a backup. F12, Back, Extras, "Package Creator": a search for the level,
 // "Add level" and "Create/Refresh Package" pack it with its preview. The screen is
@@ -203,6 +205,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     constexpr int kMachinesX = 404, kHazardsX = 327, kLogicX = 470;
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
+    constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
     const std::string yes = clickAt(456, 416);   // the overwrite question's Yes
     bool editing = false, built = false, linked = false, single = false, saved = false, played = false, back = false,
          undone = false, redone = false, packed = false;
@@ -217,9 +220,21 @@ TEST(Journey, LevelDesignerRoundTrip)
             editing = mainMenu && step(clickAt(545, 505), "Front end: Extra Menu", 1) &&
                       step(clickAt(545, 374), "Front end: premap_menu", 1) &&
                       step(clickAt(297, 742), "Level editor: new level from [Level\\new.flevel]", 1);
-            built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) && trap(kMachinesX, 222, "Start") &&
-                    trap(kMachinesX, 275, "Exit") && trap(kHazardsX, 275, "Shock") &&
-                    OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Right")) && trap(kLogicX, 222, "Proximity");
+            // The Start gives 3 flimbs (its panel's "Flimbs", a click on the view closing it)
+            // and stands above the girder, 300 pixels left and 400 up; the Exit stands on the
+            // girder below it.
+            built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) &&
+                    trap(kMachinesX, 222, "Start") &&
+                    OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && sleep 2.5 && " +
+                                    clickAt(kFlimbsX, kFlimbsY) + " && " + key("End BackSpace BackSpace BackSpace") +
+                                    " && xdotool type --window \"$w\" --delay 60 3 && " + key("Return") + " && sleep 0.5 && " +
+                                    clickAt(kViewX, kViewY) + " && sleep 0.5 && " +
+                                    withHeld("shift", "Left Left Left Up Up Up Up")) &&
+                    trap(kMachinesX, 275, "Exit") &&
+                    OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Left Left Left Up Up Up") + " && " +
+                                    withHeld("ctrl", "Up Up Up")) &&
+                    trap(kHazardsX, 275, "Shock") && OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Right")) &&
+                    trap(kLogicX, 222, "Proximity");
             // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
             // picking window's "Add Action".
             linked = built && OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
@@ -235,7 +250,11 @@ TEST(Journey, LevelDesignerRoundTrip)
             saved = single && step(key("F9"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
                             : platform::image::Image{};
-            played = saved && step(key("F8"), "Game Map and Info loaded successfully!", 1);
+            // The test play: the level's intro, Return on its Start; the three flimbs walk
+            // into the Exit.
+            played = saved && step(key("F8"), "Game Map and Info loaded successfully!", 1) &&
+                     OnWindow(d, "sleep 2 && " + key("Return")) &&
+                     logHas("End of level pop-up 0: You have passed this puzzle!", 1, 90);
             back = played && step(key("Escape") + " && sleep 1 && " + clickAt(925, 56),
                                   "Level editor: back from the test play of", 1);
             // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
@@ -261,7 +280,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     EXPECT_TRUE(built) << "a girder and its copy, a Start, an Exit, a Shock and a Proximity\n" << run.log;
     EXPECT_TRUE(saved) << "F9\n" << run.log;
     EXPECT_TRUE(single) << "the level settings make the level a single-player one";
-    EXPECT_TRUE(played) << "F8 plays the level";
+    EXPECT_TRUE(played) << "F8 plays the level to a win\n" << run.log;
     EXPECT_TRUE(back) << "the in-game menu's Exit returns to the editor";
     EXPECT_TRUE(undone) << "three steps undone and saved over the file\n" << run.log;
     EXPECT_TRUE(redone) << "three steps redone and saved";
@@ -284,8 +303,15 @@ TEST(Journey, LevelDesignerRoundTrip)
     const SavedTrap* proximity = TrapOfType(traps, "Proximity");
     ASSERT_NE(shock, nullptr);
     ASSERT_NE(proximity, nullptr);
-    EXPECT_NE(TrapOfType(traps, "Start"), nullptr);
-    EXPECT_NE(TrapOfType(traps, "Exit"), nullptr);
+    const SavedTrap* start = TrapOfType(traps, "Start");
+    const SavedTrap* exit = TrapOfType(traps, "Exit");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(Count(text, "<flimbCount>3</flimbCount>"), 1) << "the Start's panel gave it 3 flimbs";
+    EXPECT_FLOAT_EQ(start->x, 724.0f);
+    EXPECT_FLOAT_EQ(start->y, 112.0f);
+    EXPECT_FLOAT_EQ(exit->x, 724.0f);
+    EXPECT_FLOAT_EQ(exit->y, 182.0f) << "on the girder";
     EXPECT_EQ(proximity->targets, std::vector<int>{shock->id}) << "the Proximity enables the Shock";
     EXPECT_FLOAT_EQ(shock->x, proximity->x + 100.0f);
     EXPECT_FLOAT_EQ(shock->y, proximity->y + 3.0f) << "the three steps redone";
@@ -332,12 +358,17 @@ TEST(Journey, LevelDesignerRoundTrip)
     EXPECT_TRUE(package.levels[1].generated);
     EXPECT_EQ(package.levels[0].bytes, ReadFile(GetUserPath("Level\\" + name + ".flevel"))) << "the level as saved";
 
-    // The picture: the editor over the made level (the Start's and Exit's blue glass in the
-    // middle of the view, the tool bar's buttons along the bottom).
+    // The picture: the editor over the made level (the Proximity's light frame in the middle
+    // of the view, the Shock's yellow plates to its right, the tool bar's buttons along the
+    // bottom).
     if (picture.width) {
         ASSERT_EQ(picture.width, 1024);
-        const auto glass = [](int r, int g, int b) { return b > 180 && b > r + 30 && b > g + 20; };
-        EXPECT_GT(Share(picture, 420, 100, 600, 330, glass), 0.2) << "the Start and the Exit";
+        EXPECT_GT(Share(picture, 380, 195, 645, 465, [](int r, int g, int b) { return g > 170 && b > 170 && r < 190; }),
+                  0.03)
+            << "the Proximity";
+        EXPECT_GT(Share(picture, 865, 228, 990, 270, [](int r, int g, int b) { return r > 200 && g > 150 && b < 120; }),
+                  0.2)
+            << "the Shock";
         EXPECT_GT(Share(picture, 20, 690, 500, 740, [](int r, int g, int b) { return r + g + b > 200; }), 0.3)
             << "the tool bar";
     }

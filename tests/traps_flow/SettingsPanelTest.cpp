@@ -104,8 +104,14 @@ TEST_F(SettingsPanelTest, EditPanelsTakeWhatTheUserChanged)
     StartTrap* start = Add<StartTrap>(kTrapStart, 10.0f, 10.0f);
     panel = start->BuildEditPanel();
     Type(*panel, "spawn_energy", "20000");
+    // The level designer sets how many flimbs the start gives and how fast.
+    Type(*panel, "flimbCount", "3");
+    Type(*panel, "releaseRate", "10");
     EXPECT_TRUE(start->ApplyEditPanel(panel.get()));
     EXPECT_EQ(start->spawnEnergy, 13023);
+    EXPECT_EQ(start->FlimbsLeft(), 3);
+    EXPECT_EQ(start->releaseRate, 50); // kept within 50..20000
+    EXPECT_EQ(start->facing, 0);       // not changed by the user
 }
 
 } // namespace
