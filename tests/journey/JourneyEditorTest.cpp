@@ -174,14 +174,14 @@ TEST(Journey, LevelDesignerRoundTrip)
         return false;
     };
     // A palette step: up to three times, slower each time, Escape closing what a lost click
-    // left open.
+    // left open and a tap of each modifier releasing one a slow frame left held.
     const auto add = [&](const std::function<std::string(const std::string&)>& commands, const std::string& line) {
         const int want = logCount(line) + 1;
         for (int attempt = 1; attempt <= 3; ++attempt) {
             const std::string pause = attempt == 1 ? "1.5" : attempt == 2 ? "3" : "5";
             if (OnWindow(d, "sleep 1 && " + commands(pause)) && logHas(line, want, 10))
                 return true;
-            OnWindow(d, "sleep 1 && " + key("Escape"));
+            OnWindow(d, "sleep 1 && " + key("Escape shift ctrl"));
         }
         return false;
     };
