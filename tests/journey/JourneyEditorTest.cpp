@@ -132,56 +132,27 @@ TEST(Journey, LevelDesignerRoundTrip)
         if (entry.path().filename().string().find("Untitled-") != std::string::npos)
             std::filesystem::remove(entry.path(), ignored);
 
-    const auto logCount = [](const std::string& text) { return Count(ReadFile(LogFilePath()), text); };
-    const auto logHas = [&](const std::string& text, int count, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (logCount(text) < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return logCount(text) >= count;
-    };
-    const auto at = [](int x, int y) {
-        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) + " && sleep 0.4";
-    };
-    const auto clickAt = [&](int x, int y) { return at(x, y) + " && xdotool click --window \"$w\" 1"; };
-    const auto doubleClickAt = [&](int x, int y) {
-        return at(x, y) + " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
-    };
-    // Each key of the list on its own, a pause between them.
-    const auto key = [](const std::string& names) {
-        std::string commands, name;
-        std::istringstream list(names);
-        while (list >> name)
-            commands += (commands.empty() ? "" : " && sleep 0.2 && ") + std::string("xdotool key --window \"$w\" ") + name;
-        return commands;
-    };
     // Held modifier keys span frames, so that the game sees them with the keys; a tap of the
     // modifier after its release leaves it up for what follows.
     const auto withHeld = [&](const char* modifier, const std::string& names) {
-        return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + key(names) +
-               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + key(modifier);
+        return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + Keys(names) +
+               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + Keys(modifier);
     };
-    const auto screenLines = [&] { return logCount("Front end: ") + logCount("Level editor: "); };
-    // Runs the commands until the text shows `count` times (twice at most; the second only
-    // while no screen has logged since the first).
+    const auto doubleClickAt = [&](int x, int y) {
+        return PointAt(x, y) + " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
+    };
     const auto step = [&](const std::string& commands, const std::string& text, int count) {
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const int before = screenLines();
-            if (OnWindow(d, "sleep " + std::to_string(attempt) + ".5 && " + commands) && logHas(text, count, 15))
-                return true;
-            if (screenLines() != before)
-                return false;
-        }
-        return false;
+        return ScreenStep(d, commands, text, count);
     };
     // A palette step: up to three times, slower each time, Escape closing what a lost click
     // left open and a tap of each modifier releasing one a slow frame left held.
     const auto add = [&](const std::function<std::string(const std::string&)>& commands, const std::string& line) {
-        const int want = logCount(line) + 1;
+        const int want = LogCount(line) + 1;
         for (int attempt = 1; attempt <= 3; ++attempt) {
             const std::string pause = attempt == 1 ? "1.5" : attempt == 2 ? "3" : "5";
-            if (OnWindow(d, "sleep 1 && " + commands(pause)) && logHas(line, want, 10))
+            if (OnWindow(d, "sleep 1 && " + commands(pause)) && LogHas(line, want, 10))
                 return true;
-            OnWindow(d, "sleep 1 && " + key("Escape shift ctrl"));
+            OnWindow(d, "sleep 1 && " + Keys("Escape shift ctrl"));
         }
         return false;
     };
@@ -189,7 +160,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     const auto girder = [&] {
         return add(
             [&](const std::string& pause) {
-                return key("F3") + " && sleep " + pause + " && " + doubleClickAt(166, 241) + " && sleep " + pause +
+                return Keys("F3") + " && sleep " + pause + " && " + doubleClickAt(166, 241) + " && sleep " + pause +
                        " && " + doubleClickAt(136, 358);
             },
             "girder_01.png] at (");
@@ -197,8 +168,8 @@ TEST(Journey, LevelDesignerRoundTrip)
     const auto trap = [&](int tabX, int buttonX, const char* type) {
         return add(
             [&, tabX, buttonX](const std::string& pause) {
-                return key("F4") + " && sleep " + pause + " && " + clickAt(tabX, 222) + " && sleep " + pause + " && " +
-                       clickAt(buttonX, 268);
+                return Keys("F4") + " && sleep " + pause + " && " + ClickAt(tabX, 222) + " && sleep " + pause + " && " +
+                       ClickAt(buttonX, 268);
             },
             std::string("Level editor: added [Trap: ") + type + "]");
     };
@@ -206,7 +177,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
     constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
-    const std::string yes = clickAt(456, 416);   // the overwrite question's Yes
+    const std::string yes = ClickAt(456, 416);   // the overwrite question's Yes
     bool editing = false, built = false, linked = false, single = false, saved = false, played = false, back = false,
          undone = false, redone = false, packed = false;
     platform::image::Image picture;
@@ -216,19 +187,19 @@ TEST(Journey, LevelDesignerRoundTrip)
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
-            editing = mainMenu && step(clickAt(545, 505), "Front end: Extra Menu", 1) &&
-                      step(clickAt(545, 374), "Front end: premap_menu", 1) &&
-                      step(clickAt(297, 742), "Level editor: new level from [Level\\new.flevel]", 1);
+                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
+            editing = mainMenu && step(ClickAt(545, 505), "Front end: Extra Menu", 1) &&
+                      step(ClickAt(545, 374), "Front end: premap_menu", 1) &&
+                      step(ClickAt(297, 742), "Level editor: new level from [Level\\new.flevel]", 1);
             // The Start gives 3 flimbs (its panel's "Flimbs", a click on the view closing it)
             // and stands above the girder, 300 pixels left and 400 up; the Exit stands on the
             // girder below it.
             built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) &&
                     trap(kMachinesX, 222, "Start") &&
-                    OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && sleep 2.5 && " +
-                                    clickAt(kFlimbsX, kFlimbsY) + " && " + key("End BackSpace BackSpace BackSpace") +
-                                    " && xdotool type --window \"$w\" --delay 60 3 && " + key("Return") + " && sleep 0.5 && " +
-                                    clickAt(kViewX, kViewY) + " && sleep 0.5 && " +
+                    OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && sleep 2.5 && " +
+                                    ClickAt(kFlimbsX, kFlimbsY) + " && " + Keys("End BackSpace BackSpace BackSpace") +
+                                    " && xdotool type --window \"$w\" --delay 60 3 && " + Keys("Return") + " && sleep 0.5 && " +
+                                    ClickAt(kViewX, kViewY) + " && sleep 0.5 && " +
                                     withHeld("shift", "Left Left Left Up Up Up Up")) &&
                     trap(kMachinesX, 275, "Exit") &&
                     OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Left Left Left Up Up Up") + " && " +
@@ -237,42 +208,42 @@ TEST(Journey, LevelDesignerRoundTrip)
                     trap(kLogicX, 222, "Proximity");
             // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
             // picking window's "Add Action".
-            linked = built && OnWindow(d, "sleep 1 && " + at(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
-                                              "sleep 2.5 && " + clickAt(608, 210) + " && sleep 1 && " +
-                                              clickAt(614, 379) + " && sleep 2.5 && " + clickAt(kShockX, kViewY) +
-                                              " && sleep 1 && " + clickAt(60, 67));
+            linked = built && OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
+                                              "sleep 2.5 && " + ClickAt(608, 210) + " && sleep 1 && " +
+                                              ClickAt(614, 379) + " && sleep 2.5 && " + ClickAt(kShockX, kViewY) +
+                                              " && sleep 1 && " + ClickAt(60, 67));
             // The level settings (F2): the wheel over the page brings the "Level Type" list
             // into view; a click gives it the keys, Up picks "Single-Player"; Close.
-            single = linked && OnWindow(d, "sleep 1 && " + key("F2") + " && sleep 1.5 && " + at(150, 230) +
+            single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5 && " + PointAt(150, 230) +
                                                " && xdotool click --repeat 6 --delay 300 --window \"$w\" 5 && sleep 1 && " +
-                                               clickAt(260, 213) + " && sleep 0.5 && " + key("Up") + " && sleep 0.5 && " +
-                                               clickAt(120, 303));
-            saved = single && step(key("F9"), "Level editor: saved [", 1);
+                                               ClickAt(260, 213) + " && sleep 0.5 && " + Keys("Up") + " && sleep 0.5 && " +
+                                               ClickAt(120, 303));
+            saved = single && step(Keys("F9"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
                             : platform::image::Image{};
             // The test play: the level's intro, Return on its Start; the three flimbs walk
             // into the Exit.
-            played = saved && step(key("F8"), "Game Map and Info loaded successfully!", 1) &&
-                     OnWindow(d, "sleep 2 && " + key("Return")) &&
-                     logHas("End of level pop-up 0: You have passed this puzzle!", 1, 90);
-            back = played && step(key("Escape") + " && sleep 1 && " + clickAt(925, 56),
+            played = saved && step(Keys("F8"), "Game Map and Info loaded successfully!", 1) &&
+                     OnWindow(d, "sleep 2 && " + Keys("Return")) &&
+                     LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 90);
+            back = played && step(Keys("Escape") + " && sleep 1 && " + ClickAt(925, 56),
                                   "Level editor: back from the test play of", 1);
             // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
-            undone = back && OnWindow(d, "sleep 1 && " + clickAt(kShockX, kViewY) + " && sleep 0.5 && " +
-                                             key("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
-                     step(key("F9"), "File Exists: ", 1) && step(yes, "Level editor: saved [", 2);
+            undone = back && OnWindow(d, "sleep 1 && " + ClickAt(kShockX, kViewY) + " && sleep 0.5 && " +
+                                             Keys("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
+                     step(Keys("F9"), "File Exists: ", 1) && step(yes, "Level editor: saved [", 2);
             redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
-                     step(key("F9"), "File Exists: ", 2) && step(yes, "Level editor: saved [", 3);
+                     step(Keys("F9"), "File Exists: ", 2) && step(yes, "Level editor: saved [", 3);
             // The package creator: the level searched for, added, packed.
-            packed = redone && step(key("F12"), "Front end: premap_menu", 2) &&
-                     step(clickAt(481, 742), "Front end: main_menu", 2) &&
-                     step(clickAt(545, 505), "Front end: Extra Menu", 2) &&
-                     step(clickAt(545, 505), "Front end: package_creator", 1) &&
-                     OnWindow(d, "sleep 1.5 && " + clickAt(80, 276) + " && " + key("End BackSpace BackSpace BackSpace") +
-                                     " && xdotool type --window \"$w\" --delay 60 Untitled && " + key("Return")) &&
-                     logHas(" refreshed ", 1, 10) &&
-                     OnWindow(d, "sleep 1.5 && " + clickAt(150, 337) + " && sleep 0.5 && " + clickAt(607, 410)) &&
-                     step(clickAt(662, 742), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
+            packed = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
+                     step(ClickAt(481, 742), "Front end: main_menu", 2) &&
+                     step(ClickAt(545, 505), "Front end: Extra Menu", 2) &&
+                     step(ClickAt(545, 505), "Front end: package_creator", 1) &&
+                     OnWindow(d, "sleep 1.5 && " + ClickAt(80, 276) + " && " + Keys("End BackSpace BackSpace BackSpace") +
+                                     " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
+                     LogHas(" refreshed ", 1, 10) &&
+                     OnWindow(d, "sleep 1.5 && " + ClickAt(150, 337) + " && sleep 0.5 && " + ClickAt(607, 410)) &&
+                     step(ClickAt(662, 742), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
         });
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     std::printf("The round trip took %lld s\n", static_cast<long long>(took.count()));

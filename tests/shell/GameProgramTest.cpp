@@ -747,51 +747,22 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
     UsePlayerWindowFilling1024x768();
-    const auto logCount = [](const std::string& text) {
-        const std::string log = ReadFile(LogFilePath());
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-            ++count;
-        return count;
-    };
-    const auto logHas = [&](const std::string& text, int count, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (logCount(text) < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return logCount(text) >= count;
-    };
-    const auto clickAt = [](int x, int y) {
-        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
-               " && sleep 0.4 && xdotool click --window \"$w\" 1";
-    };
-    const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
     // Waits (at most `seconds`) until the text's count has stayed the same for 1.5 s.
     const auto settled = [&](const std::string& text, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int last = logCount(text);
+        int last = LogCount(text);
         auto stableSince = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline &&
                std::chrono::steady_clock::now() - stableSince < std::chrono::milliseconds(1500)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (const int now = logCount(text); now != last) {
+            if (const int now = LogCount(text); now != last) {
                 last = now;
                 stableSince = std::chrono::steady_clock::now();
             }
         }
     };
-    // What the screens have logged: a click that changed nothing is safe to give again.
-    const auto screenLines = [&] { return logCount("Front end: ") + logCount("Level editor: "); };
-    // Runs the commands on the window until the text shows in the log `count` times (twice
-    // at most; the second only while no screen has logged since the first).
     const auto step = [&](const std::string& commands, const std::string& text, int count) {
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const int before = screenLines();
-            if (OnWindow(d, "sleep " + std::to_string(attempt) + ".5 && " + commands) && logHas(text, count, 15))
-                return true;
-            if (screenLines() != before)
-                return false;
-        }
-        return false;
+        return ScreenStep(d, commands, text, count);
     };
     constexpr int kExtrasY = 505, kLevelEditorY = 374, kPackageCreatorY = 505, kRowX = 545;
     constexpr int kButtonsY = 742, kLoadX = 389, kBackX = 481;
@@ -802,27 +773,27 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
         {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && step(clickAt(kRowX, kExtrasY), "Front end: Extra Menu", 1) &&
-                        step(clickAt(kRowX, kLevelEditorY), "Front end: premap_menu", 1);
+                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
+            startMenu = mainMenu && step(ClickAt(kRowX, kExtrasY), "Front end: Extra Menu", 1) &&
+                        step(ClickAt(kRowX, kLevelEditorY), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load.
             const bool searched =
-                startMenu && OnWindow(d, "sleep 1 && " + clickAt(kSearchX, kSearchY) + " && sleep 0.4 && " +
-                                             key("End BackSpace BackSpace BackSpace") +
+                startMenu && OnWindow(d, "sleep 1 && " + ClickAt(kSearchX, kSearchY) + " && sleep 0.4 && " +
+                                             Keys("End BackSpace BackSpace BackSpace") +
                                              " && xdotool type --window \"$w\" --delay 60 first_steps && " +
-                                             key("Return"));
+                                             Keys("Return"));
             // The list refills after the search: the row is clicked once it has settled, and
             // again (with Load) when a slow frame lost the click.
             if (searched)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt)
-                opened = OnWindow(d, "sleep 1 && " + clickAt(kRowX - 200, kFirstRowY)) &&
-                         step(clickAt(kLoadX, kButtonsY), "Level editor: opened [", 1);
-            startMenuAgain = opened && step(key("F12"), "Front end: premap_menu", 2);
-            mainMenuAgain = startMenuAgain && step(clickAt(kBackX, kButtonsY), "Front end: main_menu", 2);
-            creator = mainMenuAgain && step(clickAt(kRowX, kExtrasY), "Front end: Extra Menu", 2) &&
-                      step(clickAt(kRowX, kPackageCreatorY), "Front end: package_creator", 1);
+                opened = OnWindow(d, "sleep 1 && " + ClickAt(kRowX - 200, kFirstRowY)) &&
+                         step(ClickAt(kLoadX, kButtonsY), "Level editor: opened [", 1);
+            startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
+            mainMenuAgain = startMenuAgain && step(ClickAt(kBackX, kButtonsY), "Front end: main_menu", 2);
+            creator = mainMenuAgain && step(ClickAt(kRowX, kExtrasY), "Front end: Extra Menu", 2) &&
+                      step(ClickAt(kRowX, kPackageCreatorY), "Front end: package_creator", 1);
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;

@@ -211,6 +211,55 @@ bool OnWindow(const std::string& display, const std::string& commands)
     return std::system(OnGameWindow(display, commands).c_str()) == 0;
 }
 
+int LogCount(const std::string& text)
+{
+    const std::string log = ReadFile(LogFilePath());
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+bool LogHas(const std::string& text, int count, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (LogCount(text) < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return LogCount(text) >= count;
+}
+
+std::string PointAt(int x, int y)
+{
+    return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) + " && sleep 0.4";
+}
+
+std::string ClickAt(int x, int y)
+{
+    return PointAt(x, y) + " && xdotool click --window \"$w\" 1";
+}
+
+std::string Keys(const std::string& names)
+{
+    std::string commands, name;
+    std::istringstream list(names);
+    while (list >> name)
+        commands += (commands.empty() ? "" : " && sleep 0.2 && ") + std::string("xdotool key --window \"$w\" ") + name;
+    return commands;
+}
+
+bool ScreenStep(const std::string& display, const std::string& commands, const std::string& text, int count)
+{
+    const auto screenLines = [] { return LogCount("Front end: ") + LogCount("Level editor: "); };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const int before = screenLines();
+        if (OnWindow(display, "sleep " + std::to_string(attempt) + ".5 && " + commands) && LogHas(text, count, 15))
+            return true;
+        if (screenLines() != before)
+            return false;
+    }
+    return false;
+}
+
 void UsePlayerWindowFilling1024x768()
 {
     WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),

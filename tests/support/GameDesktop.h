@@ -70,6 +70,24 @@ std::string OnGameWindow(const std::string& display, const std::string& then);
 // Runs a shell command on the game's window (see OnGameWindow); true when it succeeded.
 bool OnWindow(const std::string& display, const std::string& commands);
 
+// How many times the text stands in the game's log now.
+int LogCount(const std::string& text);
+// Waits (at most `seconds`) until the text stands in the log `count` times.
+bool LogHas(const std::string& text, int count, int seconds);
+
+// xdotool commands on the window OnWindow leaves in $w: the pointer moved there (with a
+// pause for the frame that sees it), a left click there, and each of the space-separated
+// key names pressed in turn with a pause between them.
+std::string PointAt(int x, int y);
+std::string ClickAt(int x, int y);
+std::string Keys(const std::string& names);
+
+// A step between screens: runs the commands on the game's window until the text stands in
+// the log `count` times; twice at most, the second only while no screen ("Front end: ",
+// "Level editor: ") has logged since the first, so that a click is given again only when
+// it was lost.
+bool ScreenStep(const std::string& display, const std::string& commands, const std::string& text, int count);
+
 // The share of pixels in a rectangle of the picture that pass a test.
 template <class Test>
 double Share(const platform::image::Image& image, int left, int top, int right, int bottom, Test test)
