@@ -31,6 +31,7 @@
 #include "platform/window/MainWindow.h"
 #include "session/ClientCommandState.h"
 #include "shell/GameWnd.h"
+#include "tests/support/GameDesktop.h"
 #include "traps_flow/LevelTrap.h"
 #include "world/StateHash.h"
 
@@ -377,14 +378,7 @@ std::vector<fs::path> Recordings()
 std::string ReplayElsewhere(const fs::path& recording)
 {
     const std::string command = "'" + std::string(FLIMBS_GAME_DIR) + "/Bin/playbackrun' '" + recording.string() + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
+    return game_desktop::CommandOutput(command);
 }
 
 std::string HashText(uint64_t hash)

@@ -1,7 +1,6 @@
 // A level designer's round trip on a real X server: the level made in the editor reached from
 // the main menu, saved, test played, edited again, loaded by levelrun and packed by the
 // package creator.
-#include "app/GzipFile.h"
 #include "app/LevelPackage.h"
 #include "app/Log.h"
 #include "app/UserFolders.h"
@@ -26,20 +25,6 @@
 using namespace game_desktop;
 
 namespace {
-
-// The text of a level file of the user's (gzip or plain).
-std::string LevelText(const std::string& gamePath)
-{
-    GzipFile file;
-    std::string text;
-    if (file.Open("rb", gamePath)) {
-        char buffer[4096];
-        while (const size_t got = file.Read(buffer, sizeof buffer))
-            text.append(buffer, got);
-        file.Close();
-    }
-    return text;
-}
 
 struct SavedTrap {
     std::string type;
@@ -262,7 +247,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     std::smatch savedName;
     ASSERT_TRUE(std::regex_search(run.log, savedName, std::regex(R"(Level editor: saved \[Level\\([A-Za-z0-9_-]+)\.flevel\])")));
     const std::string name = savedName[1].str();
-    const std::string text = LevelText("Level\\" + name + ".flevel");
+    const std::string text = GameFileText("Level\\" + name + ".flevel");
     XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
     ASSERT_TRUE(doc) << name;
     EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
@@ -296,7 +281,7 @@ TEST(Journey, LevelDesignerRoundTrip)
             backups.push_back(backup);
     }
     ASSERT_EQ(backups.size(), 3u);
-    const std::vector<SavedTrap> undoneTraps = TrapsOf(LevelText(backups[1]));
+    const std::vector<SavedTrap> undoneTraps = TrapsOf(GameFileText(backups[1]));
     const SavedTrap* undoneShock = TrapOfType(undoneTraps, "Shock");
     ASSERT_NE(undoneShock, nullptr);
     EXPECT_FLOAT_EQ(undoneShock->y, proximity->y) << "the three steps undone";
@@ -304,14 +289,8 @@ TEST(Journey, LevelDesignerRoundTrip)
     // levelrun plays it with a good hash.
     const std::string command = "FLIMBS_HOME='" + GetUserRoot() + "' SDL_VIDEODRIVER=offscreen '" +
                                 std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' " + name + " --updates 50 2>&1";
-    std::string output;
     int status = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, got);
-        status = pclose(pipe);
-    }
+    const std::string output = CommandOutput(command, &status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("after 50 updates"), std::string::npos) << output;
     EXPECT_NE(output.find("state hash: "), std::string::npos) << output;

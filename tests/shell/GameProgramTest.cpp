@@ -1,5 +1,4 @@
 // Starts the game program headless and ends it the way a desktop session would.
-#include "app/GzipFile.h"
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
@@ -689,28 +688,15 @@ TEST(GameProgram, EditorFromTheMainMenu)
     if (std::regex_search(run.log, saved, savedLine)) {
         const std::string name = saved[1].str();
         const std::string gamePath = "Level\\" + name + ".flevel";
-        GzipFile file;
-        std::string text;
-        if (file.Open("rb", gamePath)) {
-            char buffer[4096];
-            while (const size_t got = file.Read(buffer, sizeof buffer))
-                text.append(buffer, got);
-            file.Close();
-        }
+        const std::string text = GameFileText(gamePath);
         XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "saved");
         ASSERT_TRUE(doc) << gamePath;
         EXPECT_TRUE(XmlVerifyHash(XmlRoot(doc.get())));
         EXPECT_NE(text.find("<type>Start</type>"), std::string::npos) << text.substr(0, 2000);
         const std::string command = "FLIMBS_HOME='" + GetUserRoot() + "' SDL_VIDEODRIVER=offscreen '" +
                                     std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' " + name + " --updates 50 2>&1";
-        std::string output;
         int status = -1;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, got);
-            status = pclose(pipe);
-        }
+        const std::string output = CommandOutput(command, &status);
         EXPECT_EQ(status, 0) << output;
         EXPECT_NE(output.find("after 50 updates"), std::string::npos) << output;
         std::filesystem::remove(GetUserPath(gamePath));

@@ -1,5 +1,6 @@
 #include "tests/support/GameDesktop.h"
 
+#include "app/GzipFile.h"
 #include "app/Log.h"
 #include "app/UserFolders.h"
 
@@ -209,6 +210,34 @@ void WriteText(const std::string& path, const std::string& text)
 bool OnWindow(const std::string& display, const std::string& commands)
 {
     return std::system(OnGameWindow(display, commands).c_str()) == 0;
+}
+
+std::string GameFileText(const std::string& gamePath)
+{
+    GzipFile file;
+    std::string text;
+    if (file.Open("rb", gamePath)) {
+        char buffer[4096];
+        while (const size_t got = file.Read(buffer, sizeof buffer))
+            text.append(buffer, got);
+        file.Close();
+    }
+    return text;
+}
+
+std::string CommandOutput(const std::string& command, int* status)
+{
+    std::string output;
+    int result = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        result = pclose(pipe);
+    }
+    if (status)
+        *status = result;
+    return output;
 }
 
 int LogCount(const std::string& text)

@@ -16,6 +16,11 @@ namespace game_desktop {
 std::string ReadFile(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
+// The text of a file in the game's folders (gzip or plain); empty when it cannot be read.
+std::string GameFileText(const std::string& gamePath);
+// What the shell command prints; its exit status (as pclose gives it) in `status`.
+std::string CommandOutput(const std::string& command, int* status = nullptr);
+
 // Polls the file until it holds the text; false once the limit has passed.
 bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit);
 
