@@ -202,6 +202,74 @@ bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
 
 namespace {
 
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define FLIMBS_AVX2 __attribute__((target("avx2")))
+
+// Columns a, b (two pixels of the low 128-bit half) and c, d (of the high half) of one
+// texture row, weighed horizontally.
+FLIMBS_AVX2 inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int64_t b, int64_t c, int64_t d, __m256i w0,
+                                             __m256i w1)
+{
+    const __m128i ab = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+    const __m128i cd = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + c)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + d)));
+    const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i left = _mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), w0);
+    const __m256i right = _mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), w1);
+    return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
+}
+
+// FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for
+// blocks whose footprints lie inside: the same lane arithmetic, pixels 0-3 in the low
+// 128-bit half and 4-7 in the high one. Returns the pixels done (it stops at the first
+// block reaching outside, or with fewer than eight left).
+FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv, int64_t s, int64_t ds,
+                                     int64_t maskU, uint64_t innerW, int count, uint32_t* out)
+{
+    const __m256i all256 = _mm256_set1_epi16(256);
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
+    __m256i sLow = _mm256_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                     int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
+                                     int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
+    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
+        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
+        const int64_t c4 = ((s + 4 * ds) >> 16) & maskU, c5 = ((s + 5 * ds) >> 16) & maskU;
+        const int64_t c6 = ((s + 6 * ds) >> 16) & maskU, c7 = ((s + 7 * ds) >> 16) & maskU;
+        if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW) & (uint64_t(c3) < innerW)
+              & (uint64_t(c4) < innerW) & (uint64_t(c5) < innerW) & (uint64_t(c6) < innerW)
+              & (uint64_t(c7) < innerW)))
+            break;
+        __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        f = _mm256_packs_epi32(f, f);
+        f = _mm256_unpacklo_epi16(f, f);
+        const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
+        const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
+        __m256i lo = BilinearPairsAvx2(r0, c0, c1, c4, c5, wu0a, wu1a);
+        __m256i hi = BilinearPairsAvx2(r0, c2, c3, c6, c7, wu0b, wu1b);
+        if (fv != 0) {
+            const __m256i lo1 = BilinearPairsAvx2(r1, c0, c1, c4, c5, wu0a, wu1a);
+            const __m256i hi1 = BilinearPairsAvx2(r1, c2, c3, c6, c7, wu0b, wu1b);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+#undef FLIMBS_AVX2
+
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
 // only the columns and their weights move. Four pixels a step where their footprints lie
 // inside; the same arithmetic as the one-pixel sample (a weight of 0 keeps a texel as it is).
@@ -226,9 +294,6 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     const __m128i all256 = _mm_set1_epi16(256);
     const __m128i byteMask = _mm_set1_epi32(255);
     const __m128i wv1 = _mm_set1_epi16(short(fv)), wv0 = _mm_sub_epi16(all256, wv1);
-    // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
-    __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
-                                  int(uint32_t(s + 3 * ds)));
     const __m128i step4 = _mm_set1_epi32(int(uint32_t(4 * ds)));
     // Columns a and b (footprints inside) as two pixels' rows of one texture row.
     auto pair = [&](const uint32_t* row, int64_t a, int64_t b, __m128i w0, __m128i w1) {
@@ -242,6 +307,20 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
     };
     int i = 0;
+    while (count - i >= 8 && HasAvx2()) {
+        const int done = FetchBilinearRowAvx2(r0, r1, fv, s, ds, maskU, innerW, count - i, out + i);
+        i += done;
+        s += done * ds;
+        // A block reaching outside: its first pixel alone where that one does (the start of
+        // a clamped span), the rest of the span as below where a later one does.
+        if (count - i < 8 || uint64_t((s >> 16) & maskU) < innerW)
+            break;
+        out[i++] = onePixel(s);
+        s += ds;
+    }
+    // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
+    __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                  int(uint32_t(s + 3 * ds)));
     for (; i + 4 <= count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
         const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
         const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
@@ -621,12 +700,6 @@ FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, c
 }
 
 #undef FLIMBS_AVX2
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 
 template <BlendKind kKind>
 void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target)
