@@ -699,6 +699,61 @@ FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, c
     return i;
 }
 
+// ModulateAlphaBlendRun eight pixels at a time on processors with AVX2: the same lane
+// arithmetic as its four-pixel block. Returns the pixels done.
+template <bool kModulate, bool kTest>
+FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t* texels, uint32_t factor,
+                                       D3DCMPFUNC func, uint32_t ref, int count, uint32_t* target)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
+    const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i factorV = _mm256_set1_epi32(int(factor));
+    const __m256i factorLo = _mm256_unpacklo_epi8(factorV, zero), factorHi = _mm256_unpackhi_epi8(factorV, zero);
+    const __m256i refV = _mm256_set1_epi32(int(ref & 255));
+    const bool masked = kTest || config.writeMask != 0xFFFFFFFFu;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        if constexpr (kModulate)
+            s = _mm256_packus_epi16(Mul8x8Avx2(_mm256_unpacklo_epi8(s, zero), factorLo),
+                                    Mul8x8Avx2(_mm256_unpackhi_epi8(s, zero), factorHi));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        __m256i m = writeMask;
+        if constexpr (kTest) {
+            const __m256i a = _mm256_srli_epi32(s, 24);
+            __m256i pass;
+            switch (func) {
+            case D3DCMP_NEVER: pass = zero; break;
+            case D3DCMP_LESS: pass = _mm256_cmpgt_epi32(refV, a); break;
+            case D3DCMP_EQUAL: pass = _mm256_cmpeq_epi32(a, refV); break;
+            case D3DCMP_LESSEQUAL: pass = _mm256_xor_si256(_mm256_cmpgt_epi32(a, refV), ones); break;
+            case D3DCMP_GREATER: pass = _mm256_cmpgt_epi32(a, refV); break;
+            case D3DCMP_NOTEQUAL: pass = _mm256_xor_si256(_mm256_cmpeq_epi32(a, refV), ones); break;
+            case D3DCMP_GREATEREQUAL: pass = _mm256_xor_si256(_mm256_cmpgt_epi32(refV, a), ones); break;
+            default: pass = ones; break;
+            }
+            m = _mm256_and_si256(m, pass);
+        }
+        const __m256i a = _mm256_and_si256(s, alphaBits);
+        __m256i r;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
+            r = d;
+        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
+            r = s;
+        else
+            r = _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                    AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        r = _mm256_or_si256(r, fill);
+        if (masked)
+            r = _mm256_or_si256(_mm256_and_si256(r, m), _mm256_andnot_si256(m, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), r);
+    }
+    return i;
+}
+
 #undef FLIMBS_AVX2
 
 template <BlendKind kKind>
@@ -721,7 +776,87 @@ void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32
         BlendRun<kKind, false>(config, src, keep, count, target);
 }
 
+// Lanes whose alpha (the top byte) passes the test against ref (0..255): all ones, else 0.
+inline __m128i AlphaTestMask(__m128i colour, D3DCMPFUNC f, __m128i ref)
+{
+    // Alphas and the reference lie in 0..255: the signed compares are exact.
+    const __m128i a = _mm_srli_epi32(colour, 24);
+    const __m128i ones = _mm_set1_epi32(-1);
+    switch (f) {
+    case D3DCMP_NEVER: return _mm_setzero_si128();
+    case D3DCMP_LESS: return _mm_cmplt_epi32(a, ref);
+    case D3DCMP_EQUAL: return _mm_cmpeq_epi32(a, ref);
+    case D3DCMP_LESSEQUAL: return _mm_xor_si128(_mm_cmpgt_epi32(a, ref), ones);
+    case D3DCMP_GREATER: return _mm_cmpgt_epi32(a, ref);
+    case D3DCMP_NOTEQUAL: return _mm_xor_si128(_mm_cmpeq_epi32(a, ref), ones);
+    case D3DCMP_GREATEREQUAL: return _mm_xor_si128(_mm_cmplt_epi32(a, ref), ones);
+    default: return ones;
+    }
+}
+
+// Four (or the last one to three) pixels of ModulateAlphaBlendSpan: BlendRun's alpha block.
+template <bool kModulate, bool kTest>
+inline __m128i ModulateAlphaBlendBlock(__m128i texels, __m128i d, __m128i factor, D3DCMPFUNC func, __m128i ref,
+                                       __m128i fill, __m128i writeMask)
+{
+    const __m128i s = kModulate ? ModulateVec(texels, factor) : texels;
+    const __m128i m = kTest ? _mm_and_si128(writeMask, AlphaTestMask(s, func, ref)) : writeMask;
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i a = _mm_and_si128(s, alphaBits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF)
+        return BlendBlock<BlendKind::Replace, true>(d, d, fill, m);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF)
+        return BlendBlock<BlendKind::Replace, true>(s, d, fill, m);
+    return BlendBlock<BlendKind::Alpha, true>(s, d, fill, m);
+}
+
+template <bool kModulate, bool kTest>
+void ModulateAlphaBlendRun(const BlendConfig& config, const uint32_t* texels, uint32_t factor, D3DCMPFUNC func,
+                           uint32_t ref, int count, uint32_t* target)
+{
+    const __m128i factorV = _mm_set1_epi32(int(factor)), refV = _mm_set1_epi32(int(ref & 255));
+    const __m128i fill = _mm_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
+    const __m128i writeMask = _mm_set1_epi32(int(config.writeMask));
+    int i = 0;
+    if (count >= 8 && HasAvx2())
+        i = ModulateAlphaBlendAvx2<kModulate, kTest>(config, texels, factor, func, ref, count, target);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         ModulateAlphaBlendBlock<kModulate, kTest>(t, d, factorV, func, refV, fill, writeMask));
+    }
+    if (i < count) {
+        const int rest = count - i;
+        const __m128i t = LoadPartial(texels + i, rest);
+        const __m128i d = LoadPartial(target + i, rest);
+        StorePartial(target + i, rest,
+                     ModulateAlphaBlendBlock<kModulate, kTest>(t, d, factorV, func, refV, fill, writeMask));
+    }
+}
+
 } // namespace
+
+bool IsAlphaBlend(const BlendConfig& config)
+{
+    return Classify(config) == BlendKind::Alpha;
+}
+
+void ModulateAlphaBlendSpan(const BlendConfig& config, const uint32_t* texels, bool modulate, uint32_t factor,
+                            bool alphaTest, D3DCMPFUNC alphaFunc, uint32_t alphaRef, int count, uint32_t* target)
+{
+    if (modulate) {
+        if (alphaTest)
+            ModulateAlphaBlendRun<true, true>(config, texels, factor, alphaFunc, alphaRef, count, target);
+        else
+            ModulateAlphaBlendRun<true, false>(config, texels, factor, alphaFunc, alphaRef, count, target);
+    } else {
+        if (alphaTest)
+            ModulateAlphaBlendRun<false, true>(config, texels, factor, alphaFunc, alphaRef, count, target);
+        else
+            ModulateAlphaBlendRun<false, false>(config, texels, factor, alphaFunc, alphaRef, count, target);
+    }
+}
 
 void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target)
 {

@@ -298,6 +298,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
     setup_ = setup;
     combine_ = CombineKind::Generic;
     affineTextured_ = false;
+    alphaBlend_ = IsAlphaBlend(setup_.blend);
     needTexture_[0] = needTexture_[1] = false;
     for (int i = 0; i < setup_.stageCount; ++i)
         needTexture_[i] = setup_.stages[i].hasTexture && UsesTexture(setup_.stages[i]);
@@ -772,6 +773,17 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
             if (got != out)
                 std::copy_n(got, pieces[p].count, out);
         }
+    }
+    if (alphaBlend_ && !depthTests && combine_ != CombineKind::AddSignedModulateAlpha) {
+        // Modulated, tested and blended in one pass.
+        const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                              : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                           : 0u;
+        const uint32_t factor = first.flat | keep;
+        const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
+        ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
+                               setup_.alphaRef, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+        return true;
     }
     const uint32_t* colour = texels;
     if (combine_ == CombineKind::AddSignedModulateAlpha) {

@@ -153,6 +153,7 @@ private:
     TriangleSetup pairSetup_[2];
     CombineKind combine_ = CombineKind::Generic;
     bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
+    bool alphaBlend_ = false;     // the draw blends with the source's alpha (IsAlphaBlend)
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};
 
