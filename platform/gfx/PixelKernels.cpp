@@ -754,6 +754,27 @@ FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t
     return i;
 }
 
+// BlendConstantSpan's blend of one colour of alpha 1..254 eight pixels at a time on
+// processors with AVX2: the same lanes as its four-pixel block. Returns the pixels done.
+FLIMBS_AVX2 int BlendConstantAvx2(uint32_t colour, uint32_t fill, int count, uint32_t* target)
+{
+    const uint32_t alpha = colour >> 24;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
+    const __m256i source = Mul8x8Avx2(s, _mm256_set1_epi16(short(alpha)));
+    const __m256i inverse = _mm256_set1_epi16(short(255 - alpha));
+    const __m256i fillV = _mm256_set1_epi32(int(fill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i lo = _mm256_add_epi16(source, Mul8x8Avx2(_mm256_unpacklo_epi8(d, zero), inverse));
+        const __m256i hi = _mm256_add_epi16(source, Mul8x8Avx2(_mm256_unpackhi_epi8(d, zero), inverse));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), fillV));
+    }
+    return i;
+}
+
 #undef FLIMBS_AVX2
 
 template <BlendKind kKind>
@@ -900,7 +921,7 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     const __m128i source = Mul8x8(s, _mm_set1_epi16(short(alpha)));
     const __m128i inverse = _mm_set1_epi16(short(255 - alpha));
     const __m128i fillV = _mm_set1_epi32(int(fill));
-    int i = 0;
+    int i = count >= 8 && HasAvx2() ? BlendConstantAvx2(colour, fill, count, target) : 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
         const __m128i lo = _mm_add_epi16(source, Mul8x8(_mm_unpacklo_epi8(d, zero), inverse));
