@@ -321,12 +321,17 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
     __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
                                   int(uint32_t(s + 3 * ds)));
-    for (; i + 4 <= count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
-        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
-        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
+    // The last one to three pixels go as a block too, its missing pixels reading the last
+    // one's texels, kept out of the span.
+    for (; i < count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
+        const int rest = std::min(4, count - i);
+        const int64_t c0 = (s >> 16) & maskU;
+        const int64_t c1 = rest > 1 ? ((s + ds) >> 16) & maskU : c0;
+        const int64_t c2 = rest > 2 ? ((s + 2 * ds) >> 16) & maskU : c1;
+        const int64_t c3 = rest > 3 ? ((s + 3 * ds) >> 16) & maskU : c2;
         if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW)
               & (uint64_t(c3) < innerW))) {
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < rest; ++k)
                 out[i + k] = onePixel(s + k * ds);
             continue;
         }
@@ -340,10 +345,17 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
             lo = vertical(lo, pair(r1, c0, c1, wu0a, wu1a));
             hi = vertical(hi, pair(r1, c2, c3, wu0b, wu1b));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        const __m128i pixels = _mm_packus_epi16(lo, hi);
+        if (rest == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+        } else {
+            out[i] = uint32_t(_mm_cvtsi128_si32(pixels));
+            if (rest > 1)
+                out[i + 1] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 4)));
+            if (rest > 2)
+                out[i + 2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 8)));
+        }
     }
-    for (; i < count; ++i, s += ds)
-        out[i] = onePixel(s);
 }
 
 } // namespace
