@@ -775,14 +775,18 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         }
     }
     if (alphaBlend_ && !depthTests && combine_ != CombineKind::AddSignedModulateAlpha) {
-        // Modulated, tested and blended in one pass.
+        // Modulated, tested and blended in one pass (texels as they are blend as they are).
         const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
                               : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
                                                                            : 0u;
         const uint32_t factor = first.flat | keep;
         const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
-        ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
-                               setup_.alphaRef, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+        uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0;
+        if (modulate || setup_.alphaTest)
+            ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
+                                   setup_.alphaRef, count, row);
+        else
+            BlendSpan(setup_.blend, texels, nullptr, count, row);
         return true;
     }
     const uint32_t* colour = texels;
