@@ -59,22 +59,38 @@ void HeadDirection(int direction, float& dx, float& dy)
 void DrawTurnedFrame(const AnimSurface* image, int frame, float x, float y, float scaleX, float scaleY,
                     float rotation, gfx::D3DCOLOR colour, float pivotX, float pivotY, const gfx::RECT* part)
 {
-    if (!image || !image->bitmap || !image->bitmap->texture)
+    Draw2D::TexturedQuad quad;
+    if (!TurnedFrameQuad(image, frame, x, y, scaleX, scaleY, rotation, colour, pivotX, pivotY, quad))
         return;
-    const int count = std::max(1, image->frameCount);
-    const gfx::RECT whole = FrameSource(*image, std::clamp(frame, 0, count - 1));
-    gfx::RECT source = whole;
     if (part) {
-        source.left = whole.left + part->left;
-        source.top = whole.top + part->top;
-        source.right = std::min(whole.right, whole.left + part->right);
-        source.bottom = std::min(whole.bottom, whole.top + part->bottom);
-        if (source.right <= source.left || source.bottom <= source.top)
+        const gfx::RECT whole = quad.source;
+        quad.source.left = whole.left + part->left;
+        quad.source.top = whole.top + part->top;
+        quad.source.right = std::min(whole.right, whole.left + part->right);
+        quad.source.bottom = std::min(whole.bottom, whole.top + part->bottom);
+        if (quad.source.right <= quad.source.left || quad.source.bottom <= quad.source.top)
             return;
     }
-    const float cx = pivotX >= 0.0f ? pivotX : static_cast<float>(image->hotspotX);
-    const float cy = pivotY >= 0.0f ? pivotY : static_cast<float>(image->hotspotY);
-    Draw2D::DrawTexturedQuad(image->bitmap->texture, &source, x, y, scaleX, scaleY, cx, cy, rotation, colour);
+    Draw2D::DrawTexturedQuad(image->bitmap->texture, &quad.source, quad.x, quad.y, quad.scaleX, quad.scaleY,
+                             quad.centreX, quad.centreY, quad.rotation, quad.colour);
+}
+
+bool TurnedFrameQuad(const AnimSurface* image, int frame, float x, float y, float scaleX, float scaleY,
+                     float rotation, gfx::D3DCOLOR colour, float pivotX, float pivotY, Draw2D::TexturedQuad& out)
+{
+    if (!image || !image->bitmap || !image->bitmap->texture)
+        return false;
+    const int count = std::max(1, image->frameCount);
+    out.source = FrameSource(*image, std::clamp(frame, 0, count - 1));
+    out.x = x;
+    out.y = y;
+    out.scaleX = scaleX;
+    out.scaleY = scaleY;
+    out.centreX = pivotX >= 0.0f ? pivotX : static_cast<float>(image->hotspotX);
+    out.centreY = pivotY >= 0.0f ? pivotY : static_cast<float>(image->hotspotY);
+    out.rotation = rotation;
+    out.colour = colour;
+    return true;
 }
 
 AnimSurface* LoadImageIfPresent(const std::string& path, bool blurred)

@@ -7,6 +7,9 @@
 #include <string>
 
 class AnimSurface;
+namespace Draw2D {
+struct TexturedQuad;
+}
 
 struct ViewPlacement {
     float x = 0.0f;     // screen pixels
@@ -26,6 +29,10 @@ void HeadDirection(int direction, float& dx, float& dy);
 void DrawTurnedFrame(const AnimSurface* image, int frame, float x, float y, float scaleX, float scaleY,
                     float rotation, gfx::D3DCOLOR colour, float pivotX = -1.0f, float pivotY = -1.0f,
                     const gfx::RECT* part = nullptr);
+// The quad DrawTurnedFrame draws, for drawing many of one texture in one batch; false when
+// it draws nothing.
+bool TurnedFrameQuad(const AnimSurface* image, int frame, float x, float y, float scaleX, float scaleY,
+                     float rotation, gfx::D3DCOLOR colour, float pivotX, float pivotY, Draw2D::TexturedQuad& out);
 // An image of the cache when its file exists (a missing one draws nothing); blurred with
 // radius 0 is the plain image of the blurred-image cache. Null when missing.
 AnimSurface* LoadImageIfPresent(const std::string& path, bool blurred = false);

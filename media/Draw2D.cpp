@@ -176,6 +176,32 @@ HRESULT DrawTexturedQuad(Texture* texture, const RECT* sourceRect, float x, floa
     return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, triangles, sizeof(TexVertex));
 }
 
+HRESULT DrawTexturedQuads(Texture* texture, const TexturedQuad* quads, size_t count)
+{
+    if (count == 0)
+        return D3D_OK;
+    std::vector<TexVertex> triangles(count * 6);
+    for (size_t i = 0; i < count; ++i) {
+        const TexturedQuad& q = quads[i];
+        const D3DCOLOR colours[4] = {q.colour, q.colour, q.colour, q.colour};
+        TexVertex quad[4];
+        if (!BuildQuad(texture, &q.source, q.x, q.y, q.scaleX, q.scaleY, q.centreX, q.centreY, q.rotation, colours,
+                       quad))
+            return D3DERR_INVALIDCALL;
+        TexVertex* out = triangles.data() + i * 6;
+        out[0] = quad[0];
+        out[1] = quad[1];
+        out[2] = quad[2];
+        out[3] = quad[0];
+        out[4] = quad[2];
+        out[5] = quad[3];
+    }
+    Device* device = SetStates(texture, D3DTADDRESS_CLAMP);
+    if (!device)
+        return E_FAIL;
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, uint32_t(count * 2), triangles.data(), sizeof(TexVertex));
+}
+
 HRESULT DrawTexturedQuad(Texture* texture, const RECT* sourceRect, float x, float y, float scaleX, float scaleY,
                          float centreX, float centreY, float rotation, D3DCOLOR colour)
 {

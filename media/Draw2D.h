@@ -5,6 +5,7 @@
 // (E_FAIL without a device).
 #include "platform/gfx/D3DTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -75,6 +76,15 @@ gfx::HRESULT DrawTexturedQuad(gfx::Texture* texture, const gfx::RECT* sourceRect
 // The same with one colour for all four corners.
 gfx::HRESULT DrawTexturedQuad(gfx::Texture* texture, const gfx::RECT* sourceRect, float x, float y, float scaleX,
                               float scaleY, float centreX, float centreY, float rotation, gfx::D3DCOLOR colour);
+// One quad of a batch: DrawTexturedQuad's placement with one colour.
+struct TexturedQuad {
+    gfx::RECT source{};
+    float x = 0, y = 0, scaleX = 1, scaleY = 1, centreX = 0, centreY = 0, rotation = 0;
+    gfx::D3DCOLOR colour = 0xFFFFFFFFu;
+};
+// Quads of one texture in one draw: the pixels of drawing each with DrawTexturedQuad, in
+// order.
+gfx::HRESULT DrawTexturedQuads(gfx::Texture* texture, const TexturedQuad* quads, size_t count);
 // The simpler routine of surfaces: as above, drawn as one triangle strip.
 gfx::HRESULT DrawTexturedQuadSimple(gfx::Texture* texture, const gfx::RECT* sourceRect, float x, float y,
                                     float scaleX, float scaleY, float centreX, float centreY, float rotation,

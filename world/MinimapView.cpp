@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -234,7 +235,15 @@ void MinimapView::Draw()
         }
     }
 
-    // The flimbs, facing their way and turned to their gravity.
+    // The flimbs, facing their way and turned to their gravity: one draw for each run of
+    // flimbs with the same icon.
+    std::vector<Draw2D::TexturedQuad> quads;
+    const AnimSurface* runIcon = nullptr;
+    const auto drawRun = [&] {
+        if (!quads.empty())
+            Draw2D::DrawTexturedQuads(runIcon->bitmap->texture, quads.data(), quads.size());
+        quads.clear();
+    };
     for (const Flimb& flimb : World()) {
         if (flimb.IsFree() || !flimb.IsAlive())
             continue;
@@ -245,10 +254,18 @@ void MinimapView::Draw()
         const bool sideways = flimb.gravity == 1 || flimb.gravity == 3;
         const bool asDrawn = (flimb.walkSpeed > 0 && sideways) || (flimb.walkSpeed <= 0 && !sideways);
         const FloatPoint at = WorldToPanel(static_cast<float>(flimb.x), static_cast<float>(flimb.y));
-        DrawTurnedFrame(icon, 0, rect.left + at.x, rect.top + at.y, asDrawn ? scale : -scale, scale,
-                        GravitySpriteAngle(flimb.gravity & 3) + turn, panelColour,
-                        static_cast<float>(icon->frameWidth) / 2.0f, static_cast<float>(icon->frameHeight) / 2.0f);
+        Draw2D::TexturedQuad quad;
+        if (!TurnedFrameQuad(icon, 0, rect.left + at.x, rect.top + at.y, asDrawn ? scale : -scale, scale,
+                             GravitySpriteAngle(flimb.gravity & 3) + turn, panelColour,
+                             static_cast<float>(icon->frameWidth) / 2.0f, static_cast<float>(icon->frameHeight) / 2.0f,
+                             quad))
+            continue;
+        if (icon != runIcon)
+            drawRun();
+        runIcon = icon;
+        quads.push_back(quad);
     }
+    drawRun();
 
     // The background layers marked for the minimap, at their places on the map.
     for (Trap* background : GetTrapsOfKind(kBackgroundKind)) {

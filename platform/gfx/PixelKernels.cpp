@@ -202,6 +202,74 @@ bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
 
 namespace {
 
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define FLIMBS_AVX2 __attribute__((target("avx2")))
+
+// Columns a, b (two pixels of the low 128-bit half) and c, d (of the high half) of one
+// texture row, weighed horizontally.
+FLIMBS_AVX2 inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int64_t b, int64_t c, int64_t d, __m256i w0,
+                                             __m256i w1)
+{
+    const __m128i ab = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b)));
+    const __m128i cd = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + c)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + d)));
+    const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i left = _mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), w0);
+    const __m256i right = _mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), w1);
+    return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
+}
+
+// FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for
+// blocks whose footprints lie inside: the same lane arithmetic, pixels 0-3 in the low
+// 128-bit half and 4-7 in the high one. Returns the pixels done (it stops at the first
+// block reaching outside, or with fewer than eight left).
+FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv, int64_t s, int64_t ds,
+                                     int64_t maskU, uint64_t innerW, int count, uint32_t* out)
+{
+    const __m256i all256 = _mm256_set1_epi16(256);
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
+    __m256i sLow = _mm256_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                     int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
+                                     int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
+    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
+        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
+        const int64_t c4 = ((s + 4 * ds) >> 16) & maskU, c5 = ((s + 5 * ds) >> 16) & maskU;
+        const int64_t c6 = ((s + 6 * ds) >> 16) & maskU, c7 = ((s + 7 * ds) >> 16) & maskU;
+        if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW) & (uint64_t(c3) < innerW)
+              & (uint64_t(c4) < innerW) & (uint64_t(c5) < innerW) & (uint64_t(c6) < innerW)
+              & (uint64_t(c7) < innerW)))
+            break;
+        __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        f = _mm256_packs_epi32(f, f);
+        f = _mm256_unpacklo_epi16(f, f);
+        const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
+        const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
+        __m256i lo = BilinearPairsAvx2(r0, c0, c1, c4, c5, wu0a, wu1a);
+        __m256i hi = BilinearPairsAvx2(r0, c2, c3, c6, c7, wu0b, wu1b);
+        if (fv != 0) {
+            const __m256i lo1 = BilinearPairsAvx2(r1, c0, c1, c4, c5, wu0a, wu1a);
+            const __m256i hi1 = BilinearPairsAvx2(r1, c2, c3, c6, c7, wu0b, wu1b);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+#undef FLIMBS_AVX2
+
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
 // only the columns and their weights move. Four pixels a step where their footprints lie
 // inside; the same arithmetic as the one-pixel sample (a weight of 0 keeps a texel as it is).
@@ -226,9 +294,6 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     const __m128i all256 = _mm_set1_epi16(256);
     const __m128i byteMask = _mm_set1_epi32(255);
     const __m128i wv1 = _mm_set1_epi16(short(fv)), wv0 = _mm_sub_epi16(all256, wv1);
-    // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
-    __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
-                                  int(uint32_t(s + 3 * ds)));
     const __m128i step4 = _mm_set1_epi32(int(uint32_t(4 * ds)));
     // Columns a and b (footprints inside) as two pixels' rows of one texture row.
     auto pair = [&](const uint32_t* row, int64_t a, int64_t b, __m128i w0, __m128i w1) {
@@ -242,12 +307,31 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
     };
     int i = 0;
-    for (; i + 4 <= count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
-        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
-        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
+    while (count - i >= 8 && HasAvx2()) {
+        const int done = FetchBilinearRowAvx2(r0, r1, fv, s, ds, maskU, innerW, count - i, out + i);
+        i += done;
+        s += done * ds;
+        // A block reaching outside: its first pixel alone where that one does (the start of
+        // a clamped span), the rest of the span as below where a later one does.
+        if (count - i < 8 || uint64_t((s >> 16) & maskU) < innerW)
+            break;
+        out[i++] = onePixel(s);
+        s += ds;
+    }
+    // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
+    __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                  int(uint32_t(s + 3 * ds)));
+    // The last one to three pixels go as a block too, its missing pixels reading the last
+    // one's texels, kept out of the span.
+    for (; i < count; i += 4, s += 4 * ds, sLow = _mm_add_epi32(sLow, step4)) {
+        const int rest = std::min(4, count - i);
+        const int64_t c0 = (s >> 16) & maskU;
+        const int64_t c1 = rest > 1 ? ((s + ds) >> 16) & maskU : c0;
+        const int64_t c2 = rest > 2 ? ((s + 2 * ds) >> 16) & maskU : c1;
+        const int64_t c3 = rest > 3 ? ((s + 3 * ds) >> 16) & maskU : c2;
         if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW)
               & (uint64_t(c3) < innerW))) {
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < rest; ++k)
                 out[i + k] = onePixel(s + k * ds);
             continue;
         }
@@ -261,10 +345,17 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
             lo = vertical(lo, pair(r1, c0, c1, wu0a, wu1a));
             hi = vertical(hi, pair(r1, c2, c3, wu0b, wu1b));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        const __m128i pixels = _mm_packus_epi16(lo, hi);
+        if (rest == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+        } else {
+            out[i] = uint32_t(_mm_cvtsi128_si32(pixels));
+            if (rest > 1)
+                out[i + 1] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 4)));
+            if (rest > 2)
+                out[i + 2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 8)));
+        }
     }
-    for (; i < count; ++i, s += ds)
-        out[i] = onePixel(s);
 }
 
 } // namespace
@@ -620,13 +711,83 @@ FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, c
     return i;
 }
 
-#undef FLIMBS_AVX2
-
-bool HasAvx2()
+// ModulateAlphaBlendRun eight pixels at a time on processors with AVX2: the same lane
+// arithmetic as its four-pixel block. Returns the pixels done.
+template <bool kModulate, bool kTest>
+FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t* texels, uint32_t factor,
+                                       D3DCMPFUNC func, uint32_t ref, int count, uint32_t* target)
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
+    const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i factorV = _mm256_set1_epi32(int(factor));
+    const __m256i factorLo = _mm256_unpacklo_epi8(factorV, zero), factorHi = _mm256_unpackhi_epi8(factorV, zero);
+    const __m256i refV = _mm256_set1_epi32(int(ref & 255));
+    const bool masked = kTest || config.writeMask != 0xFFFFFFFFu;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        if constexpr (kModulate)
+            s = _mm256_packus_epi16(Mul8x8Avx2(_mm256_unpacklo_epi8(s, zero), factorLo),
+                                    Mul8x8Avx2(_mm256_unpackhi_epi8(s, zero), factorHi));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        __m256i m = writeMask;
+        if constexpr (kTest) {
+            const __m256i a = _mm256_srli_epi32(s, 24);
+            __m256i pass;
+            switch (func) {
+            case D3DCMP_NEVER: pass = zero; break;
+            case D3DCMP_LESS: pass = _mm256_cmpgt_epi32(refV, a); break;
+            case D3DCMP_EQUAL: pass = _mm256_cmpeq_epi32(a, refV); break;
+            case D3DCMP_LESSEQUAL: pass = _mm256_xor_si256(_mm256_cmpgt_epi32(a, refV), ones); break;
+            case D3DCMP_GREATER: pass = _mm256_cmpgt_epi32(a, refV); break;
+            case D3DCMP_NOTEQUAL: pass = _mm256_xor_si256(_mm256_cmpeq_epi32(a, refV), ones); break;
+            case D3DCMP_GREATEREQUAL: pass = _mm256_xor_si256(_mm256_cmpgt_epi32(refV, a), ones); break;
+            default: pass = ones; break;
+            }
+            m = _mm256_and_si256(m, pass);
+        }
+        const __m256i a = _mm256_and_si256(s, alphaBits);
+        __m256i r;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
+            r = d;
+        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
+            r = s;
+        else
+            r = _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                    AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        r = _mm256_or_si256(r, fill);
+        if (masked)
+            r = _mm256_or_si256(_mm256_and_si256(r, m), _mm256_andnot_si256(m, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), r);
+    }
+    return i;
 }
+
+// BlendConstantSpan's blend of one colour of alpha 1..254 eight pixels at a time on
+// processors with AVX2: the same lanes as its four-pixel block. Returns the pixels done.
+FLIMBS_AVX2 int BlendConstantAvx2(uint32_t colour, uint32_t fill, int count, uint32_t* target)
+{
+    const uint32_t alpha = colour >> 24;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
+    const __m256i source = Mul8x8Avx2(s, _mm256_set1_epi16(short(alpha)));
+    const __m256i inverse = _mm256_set1_epi16(short(255 - alpha));
+    const __m256i fillV = _mm256_set1_epi32(int(fill));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i lo = _mm256_add_epi16(source, Mul8x8Avx2(_mm256_unpacklo_epi8(d, zero), inverse));
+        const __m256i hi = _mm256_add_epi16(source, Mul8x8Avx2(_mm256_unpackhi_epi8(d, zero), inverse));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), fillV));
+    }
+    return i;
+}
+
+#undef FLIMBS_AVX2
 
 template <BlendKind kKind>
 void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target)
@@ -648,7 +809,87 @@ void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32
         BlendRun<kKind, false>(config, src, keep, count, target);
 }
 
+// Lanes whose alpha (the top byte) passes the test against ref (0..255): all ones, else 0.
+inline __m128i AlphaTestMask(__m128i colour, D3DCMPFUNC f, __m128i ref)
+{
+    // Alphas and the reference lie in 0..255: the signed compares are exact.
+    const __m128i a = _mm_srli_epi32(colour, 24);
+    const __m128i ones = _mm_set1_epi32(-1);
+    switch (f) {
+    case D3DCMP_NEVER: return _mm_setzero_si128();
+    case D3DCMP_LESS: return _mm_cmplt_epi32(a, ref);
+    case D3DCMP_EQUAL: return _mm_cmpeq_epi32(a, ref);
+    case D3DCMP_LESSEQUAL: return _mm_xor_si128(_mm_cmpgt_epi32(a, ref), ones);
+    case D3DCMP_GREATER: return _mm_cmpgt_epi32(a, ref);
+    case D3DCMP_NOTEQUAL: return _mm_xor_si128(_mm_cmpeq_epi32(a, ref), ones);
+    case D3DCMP_GREATEREQUAL: return _mm_xor_si128(_mm_cmplt_epi32(a, ref), ones);
+    default: return ones;
+    }
+}
+
+// Four (or the last one to three) pixels of ModulateAlphaBlendSpan: BlendRun's alpha block.
+template <bool kModulate, bool kTest>
+inline __m128i ModulateAlphaBlendBlock(__m128i texels, __m128i d, __m128i factor, D3DCMPFUNC func, __m128i ref,
+                                       __m128i fill, __m128i writeMask)
+{
+    const __m128i s = kModulate ? ModulateVec(texels, factor) : texels;
+    const __m128i m = kTest ? _mm_and_si128(writeMask, AlphaTestMask(s, func, ref)) : writeMask;
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i a = _mm_and_si128(s, alphaBits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF)
+        return BlendBlock<BlendKind::Replace, true>(d, d, fill, m);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF)
+        return BlendBlock<BlendKind::Replace, true>(s, d, fill, m);
+    return BlendBlock<BlendKind::Alpha, true>(s, d, fill, m);
+}
+
+template <bool kModulate, bool kTest>
+void ModulateAlphaBlendRun(const BlendConfig& config, const uint32_t* texels, uint32_t factor, D3DCMPFUNC func,
+                           uint32_t ref, int count, uint32_t* target)
+{
+    const __m128i factorV = _mm_set1_epi32(int(factor)), refV = _mm_set1_epi32(int(ref & 255));
+    const __m128i fill = _mm_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
+    const __m128i writeMask = _mm_set1_epi32(int(config.writeMask));
+    int i = 0;
+    if (count >= 8 && HasAvx2())
+        i = ModulateAlphaBlendAvx2<kModulate, kTest>(config, texels, factor, func, ref, count, target);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         ModulateAlphaBlendBlock<kModulate, kTest>(t, d, factorV, func, refV, fill, writeMask));
+    }
+    if (i < count) {
+        const int rest = count - i;
+        const __m128i t = LoadPartial(texels + i, rest);
+        const __m128i d = LoadPartial(target + i, rest);
+        StorePartial(target + i, rest,
+                     ModulateAlphaBlendBlock<kModulate, kTest>(t, d, factorV, func, refV, fill, writeMask));
+    }
+}
+
 } // namespace
+
+bool IsAlphaBlend(const BlendConfig& config)
+{
+    return Classify(config) == BlendKind::Alpha;
+}
+
+void ModulateAlphaBlendSpan(const BlendConfig& config, const uint32_t* texels, bool modulate, uint32_t factor,
+                            bool alphaTest, D3DCMPFUNC alphaFunc, uint32_t alphaRef, int count, uint32_t* target)
+{
+    if (modulate) {
+        if (alphaTest)
+            ModulateAlphaBlendRun<true, true>(config, texels, factor, alphaFunc, alphaRef, count, target);
+        else
+            ModulateAlphaBlendRun<true, false>(config, texels, factor, alphaFunc, alphaRef, count, target);
+    } else {
+        if (alphaTest)
+            ModulateAlphaBlendRun<false, true>(config, texels, factor, alphaFunc, alphaRef, count, target);
+        else
+            ModulateAlphaBlendRun<false, false>(config, texels, factor, alphaFunc, alphaRef, count, target);
+    }
+}
 
 void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count, uint32_t* target)
 {
@@ -692,7 +933,7 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     const __m128i source = Mul8x8(s, _mm_set1_epi16(short(alpha)));
     const __m128i inverse = _mm_set1_epi16(short(255 - alpha));
     const __m128i fillV = _mm_set1_epi32(int(fill));
-    int i = 0;
+    int i = count >= 8 && HasAvx2() ? BlendConstantAvx2(colour, fill, count, target) : 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
         const __m128i lo = _mm_add_epi16(source, Mul8x8(_mm_unpacklo_epi8(d, zero), inverse));

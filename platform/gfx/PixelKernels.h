@@ -89,6 +89,16 @@ void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* k
 // nothing is kept).
 void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
 
+// Whether BlendSpan blends with the source's alpha (SRCALPHA, INVSRCALPHA, ADD).
+bool IsAlphaBlend(const BlendConfig& config);
+
+// The alpha blend (IsAlphaBlend) of texels times one colour (ModulateSpan's product; the
+// texels as they are when modulate is false), with pixels whose product's alpha fails the
+// test (alphaFunc against alphaRef, when alphaTest) discarded: ModulateSpan, the alpha test
+// and BlendSpan in one pass, with their pixels.
+void ModulateAlphaBlendSpan(const BlendConfig& config, const uint32_t* texels, bool modulate, uint32_t factor,
+                            bool alphaTest, D3DCMPFUNC alphaFunc, uint32_t alphaRef, int count, uint32_t* target);
+
 // BlendSpan of count pixels of one colour, none discarded.
 void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, uint32_t* target);
 

@@ -298,6 +298,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
     setup_ = setup;
     combine_ = CombineKind::Generic;
     affineTextured_ = false;
+    alphaBlend_ = IsAlphaBlend(setup_.blend);
     needTexture_[0] = needTexture_[1] = false;
     for (int i = 0; i < setup_.stageCount; ++i)
         needTexture_[i] = setup_.stages[i].hasTexture && UsesTexture(setup_.stages[i]);
@@ -399,12 +400,20 @@ void Rasterizer::SetUpAttributes(const RasterVertex* v[3], const RasterVertex* p
         return p;
     };
     ts.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
+    ts.flatColour = false;
+    ts.exactTexels = false;
     // 1 / w interpolates only under perspective, depth only for the depth and stencil tests.
     if (ts.perspective)
         ts.rhw = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
     if (setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable))
         ts.z = plane(v[0]->z, v[1]->z, v[2]->z);
-    const uint32_t c0 = PackColour(v[0]->diffuse), c1 = PackColour(v[1]->diffuse), c2 = PackColour(v[2]->diffuse);
+    // Vertices of one colour (a sprite's) pack it once; equal doubles pack alike.
+    const auto same = [](const double* a, const double* b) {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+    };
+    const uint32_t c0 = PackColour(v[0]->diffuse);
+    const uint32_t c1 = same(v[1]->diffuse, v[0]->diffuse) ? c0 : PackColour(v[1]->diffuse);
+    const uint32_t c2 = same(v[2]->diffuse, v[0]->diffuse) ? c0 : PackColour(v[2]->diffuse);
     if (setup_.flatShading || (c0 == c1 && c1 == c2)) {
         ts.flatColour = true;
         ts.flat = setup_.flatShading ? PackColour(provoking->diffuse) : c0;
@@ -582,7 +591,7 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
         return false;
 
     // Winding and attributes as SetUpTriangle has them; a culled half goes the general way.
-    TriangleSetup ts[2];
+    TriangleSetup* ts = pairSetup_;
     for (int k = 0; k < 2; ++k) {
         int64_t* x = X[k];
         int64_t* y = Y[k];
@@ -764,6 +773,21 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
             if (got != out)
                 std::copy_n(got, pieces[p].count, out);
         }
+    }
+    if (alphaBlend_ && !depthTests && combine_ != CombineKind::AddSignedModulateAlpha) {
+        // Modulated, tested and blended in one pass (texels as they are blend as they are).
+        const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                              : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                           : 0u;
+        const uint32_t factor = first.flat | keep;
+        const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
+        uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0;
+        if (modulate || setup_.alphaTest)
+            ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
+                                   setup_.alphaRef, count, row);
+        else
+            BlendSpan(setup_.blend, texels, nullptr, count, row);
+        return true;
     }
     const uint32_t* colour = texels;
     if (combine_ == CombineKind::AddSignedModulateAlpha) {

@@ -148,8 +148,12 @@ private:
     void FetchMipSpan(const TriangleSetup& ts, int st, double fx, double fy, int count);
 
     RasterSetup setup_;
+    // RectanglePair's halves, kept between calls (SetUpAttributes sets every field a span
+    // reads) so that each pair does not clear them anew.
+    TriangleSetup pairSetup_[2];
     CombineKind combine_ = CombineKind::Generic;
     bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
+    bool alphaBlend_ = false;     // the draw blends with the source's alpha (IsAlphaBlend)
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};
 

@@ -7,7 +7,9 @@
 #include "platform/gfx/D3DX.h"
 #include "platform/gfx/Device.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace gfx;
 
@@ -123,6 +125,68 @@ TEST_F(ImageCacheTest, DrawingHelpersPaintTheBackBuffer)
     EXPECT_EQ(pixel(43, 23), 0x000080u);
     EXPECT_EQ(pixel(44, 24), 0u);
     EXPECT_EQ(pixel(30, 40), 0xFFFFFFu);
+}
+
+TEST_F(ImageCacheTest, AQuadBatchPaintsWhatItsQuadsPaintOneByOne)
+{
+    StartDevice();
+    Device* device = DXManager::GetDevice();
+    AddImage("Graphics\\icon.png", 6, 5, [](int x, int y) { return (uint32_t(40 * x + 30 * y) << 24) | 0x3080C0u; });
+    BitmapBaseSurface icon;
+    ASSERT_EQ(icon.Load("Graphics\\icon.png", 0, false), 0);
+    Texture* texture = icon.texture;
+    ASSERT_NE(texture, nullptr);
+    // Overlapping, turned, mirrored and magnified quads, one reaching past the guard band
+    // (clipped, so the halves of the quads after it pair across quads).
+    std::vector<Draw2D::TexturedQuad> quads;
+    uint32_t seed = 5;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int i = 0; i < 24; ++i) {
+        Draw2D::TexturedQuad q;
+        q.source = RECT{next(2), next(2), 4 + next(3), 3 + next(3)};
+        q.x = float(next(640)) / 10.0f;
+        q.y = float(next(480)) / 10.0f;
+        q.scaleX = float(next(5) + 1) * (next(2) ? 1.0f : -1.0f);
+        q.scaleY = float(next(4) + 1) / 2.0f;
+        q.centreX = 2.0f;
+        q.centreY = 1.5f;
+        q.rotation = i % 3 == 0 ? 0.0f : float(next(628)) / 100.0f;
+        q.colour = 0x80FFFFFFu | (uint32_t(next(256)) << 24);
+        quads.push_back(q);
+    }
+    quads[9].x = 20000.0f;
+    quads[9].scaleX = 3000.0f;
+    auto picture = [&](bool batched) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        device->BeginScene();
+        if (batched) {
+            EXPECT_EQ(Draw2D::DrawTexturedQuads(texture, quads.data(), quads.size()), D3D_OK);
+        } else {
+            for (const Draw2D::TexturedQuad& q : quads)
+                EXPECT_EQ(Draw2D::DrawTexturedQuad(texture, &q.source, q.x, q.y, q.scaleX, q.scaleY, q.centreX,
+                                                   q.centreY, q.rotation, q.colour),
+                          D3D_OK);
+        }
+        device->EndScene();
+        Ref<Surface> copy;
+        Surface* back = DXManager::GetBackBuffer();
+        device->CreateOffscreenPlainSurface(64, 48, back->Format(), D3DPOOL_SYSTEMMEM, copy.out(), nullptr);
+        EXPECT_EQ(device->GetRenderTargetData(back, copy.get()), D3D_OK);
+        std::vector<uint32_t> pixels;
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                pixels.push_back(copy->ReadPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> oneByOne = picture(false);
+    EXPECT_GT(std::count_if(oneByOne.begin(), oneByOne.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0x102030u; }),
+              500);
+    EXPECT_EQ(picture(true), oneByOne);
+    EXPECT_EQ(Draw2D::DrawTexturedQuads(texture, quads.data(), 0), D3D_OK);
+    EXPECT_EQ(Draw2D::DrawTexturedQuads(nullptr, quads.data(), 1), D3DERR_INVALIDCALL);
 }
 
 TEST_F(ImageCacheTest, TransformedBoundsAndPieCopy)

@@ -164,6 +164,59 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
     }
 }
 
+// One pass of modulation, alpha test and alpha blend against the definitions one after the
+// other, for every test function, with runs of clear and opaque products.
+TEST(PixelKernels, ModulatedTestedAlphaBlendSpansMatchTheDefinition)
+{
+    std::mt19937 random(58);
+    const D3DCMPFUNC funcs[] = {D3DCMP_NEVER, D3DCMP_LESS, D3DCMP_EQUAL, D3DCMP_LESSEQUAL, D3DCMP_GREATER,
+                                D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_ALWAYS};
+    for (int round = 0; round < 1200; ++round) {
+        const int count = 1 + int(random() % 40);
+        std::vector<uint32_t> texels(static_cast<size_t>(count)), dst(texels);
+        for (int i = 0; i < count;) {
+            const uint32_t kind = random() % 3; // runs of clear, opaque or any alpha
+            for (int run = 1 + int(random() % 12); run > 0 && i < count; --run, ++i) {
+                const uint32_t colour = random() & 0x00FFFFFFu;
+                texels[size_t(i)] = kind == 0 ? colour : kind == 1 ? (colour | 0xFF000000u) : uint32_t(random());
+                dst[size_t(i)] = random();
+            }
+        }
+        const bool modulate = round % 4 != 0;
+        const uint32_t factor = round % 8 == 1 ? 0xFFFFFFFFu : round % 8 == 2 ? 0x80FFFFFFu : uint32_t(random());
+        const bool alphaTest = round % 3 != 0;
+        const D3DCMPFUNC func = funcs[random() % 8];
+        const uint32_t ref = round % 5 == 0 ? 0u : random() % 256;
+        BlendConfig config;
+        config.enable = true;
+        config.src = D3DBLEND_SRCALPHA;
+        config.dst = D3DBLEND_INVSRCALPHA;
+        config.opaqueTarget = round % 2 == 0;
+        config.writeMask = round % 7 == 0 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        ASSERT_TRUE(IsAlphaBlend(config));
+        std::vector<uint32_t> target = dst;
+        ModulateAlphaBlendSpan(config, texels.data(), modulate, factor, alphaTest, func, ref, count, target.data());
+        for (int i = 0; i < count; ++i) {
+            uint32_t s = texels[size_t(i)];
+            if (modulate)
+                ModulateSpan(&s, &factor, 0, 1, &s);
+            const uint32_t a = s >> 24;
+            const bool pass = !alphaTest || (func == D3DCMP_NEVER      ? false
+                                             : func == D3DCMP_LESS      ? a < ref
+                                             : func == D3DCMP_EQUAL     ? a == ref
+                                             : func == D3DCMP_LESSEQUAL ? a <= ref
+                                             : func == D3DCMP_GREATER   ? a > ref
+                                             : func == D3DCMP_NOTEQUAL  ? a != ref
+                                             : func == D3DCMP_GREATEREQUAL ? a >= ref
+                                                                          : true);
+            const uint32_t d = dst[size_t(i)];
+            const uint32_t m = pass ? config.writeMask : 0u;
+            const uint32_t expected = (AlphaBlendDefinition(s, d, config.opaqueTarget) & m) | (d & ~m);
+            ASSERT_EQ(target[size_t(i)], expected) << "pixel " << i << " of " << count << " round " << round;
+        }
+    }
+}
+
 // Widely magnified spans over an even patch read as its colour; those that reach a texel of
 // another colour (a border column, the row below when it is weighed) read the definition.
 TEST(PixelKernels, MagnifiedSpansOverAnEvenPatchMatchTheDefinition)
