@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -146,8 +147,7 @@ class LevelBoundaryRun : public LevelFixture {};
 TEST_F(LevelBoundaryRun, AnOpenBottomLosesTheFallenFlimbsAClosedOneKeepsThem)
 {
     const std::string home = (std::filesystem::temp_directory_path() /
-                              ("levelrun-pit-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "-" + std::to_string(std::rand())))
+                              ("levelrun-pit-" + std::to_string(::getpid())))
                                  .string();
     std::filesystem::create_directories(home + "/Level");
     const auto run = [&](const char* level) {
