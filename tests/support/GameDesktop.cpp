@@ -164,8 +164,10 @@ VirtualDisplay::VirtualDisplay(const char* screen)
     if (pid_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        // No autorepeat: xdotool starved of processor time between a key's press and release
+        // would otherwise give the key twice.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-ardelay",
+               "30000", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
