@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -73,23 +74,23 @@ TEST_F(PackageUpload, SendsTheFormAndOpensTheConfirmationAddress)
     EXPECT_EQ(log.Text().find("confirm"), std::string::npos) << "the address stays out of the log";
 }
 
+// The site holds its answer until the bar has been seen full: the progress is read while the
+// upload runs, however the threads are scheduled.
 TEST_F(PackageUpload, ProgressReachesTheFileSize)
 {
-    server.SetReply("/package/upload2", HttpAnswer(200, "token"));
+    server.SetReply("/package/upload2", HttpAnswer(200, "token").Held());
     std::atomic<int> status{0};
-    int highest = 0;
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        while (!done.load()) {
-            highest = std::max(highest, status.load());
-            std::this_thread::yield();
-        }
-    });
-    const PackageUploadResult result = UploadPackage(Request(), status, nullptr);
-    done.store(true);
-    watcher.join();
+    PackageUploadResult result;
+    std::thread upload([&] { result = UploadPackage(Request(), status, nullptr); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (status.load() < 300000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int highest = status.load();
+    server.ReleaseHeld();
+    upload.join();
     ASSERT_TRUE(result.uploaded);
     EXPECT_GE(highest, 300000) << "the bar fills up to the package's size";
+    EXPECT_EQ(status.load(), -1) << "and is put away once the upload has ended";
 }
 
 TEST_F(PackageUpload, ErrorsSilenceAndBadTokensFailWithoutOpeningAnything)

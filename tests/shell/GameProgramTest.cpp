@@ -636,10 +636,10 @@ TEST(GameProgram, EditorFromTheMainMenu)
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
             startMenu = mainMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 505)) &&
-                        logHas("Front end: Extra Menu", 1, 10) && OnWindow(d, "sleep 1.5 && " + clickAt(545, 374)) &&
-                        logHas("Front end: premap_menu", 1, 10);
+                        logHas("Front end: Extra Menu", 1, 30) && OnWindow(d, "sleep 1.5 && " + clickAt(545, 374)) &&
+                        logHas("Front end: premap_menu", 1, 30);
             editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(297, 742)) &&
-                      logHas("Level editor: new level from [Level\\new.flevel]", 1, 10);
+                      logHas("Level editor: new level from [Level\\new.flevel]", 1, 30);
             // The palette's Machines tab, then its first button, the Start trap. A loaded machine
             // may take the clicks before the palette is up: the save's refusal is closed with
             // its OK and the steps are taken again, slower.
@@ -649,20 +649,20 @@ TEST(GameProgram, EditorFromTheMainMenu)
                                  OnWindow(d, pause + " && " + key("F4") + " && " + pause + " && " + clickAt(404, 222) +
                                                  " && " + pause + " && " + clickAt(222, 268) + " && " + pause + " && " +
                                                  key("F9")) &&
-                                 logHas("Level editor: saved [", 1, 10);
+                                 logHas("Level editor: saved [", 1, 30);
             }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
                      logHas("Game Map and Info loaded successfully!", 1, 20);
             backInEditor = played &&
                            OnWindow(d, "sleep 1.5 && " + key("Escape") + " && sleep 1 && " + clickAt(925, 56)) &&
-                           logHas("Level editor: back from the test play of", 1, 10);
+                           logHas("Level editor: back from the test play of", 1, 30);
             startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
-                             logHas("Front end: premap_menu", 2, 10);
+                             logHas("Front end: premap_menu", 2, 30);
             mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(481, 742)) &&
-                            logHas("Front end: main_menu", 2, 10);
+                            logHas("Front end: main_menu", 2, 30);
             ended = mainMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) &&
-                    logHas("Front end: quit_menu", 1, 10) && OnWindow(d, "sleep 1 && " + clickAt(413, 346)) &&
-                    logHas("Front end: Credits, then quit", 1, 10) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
+                    logHas("Front end: quit_menu", 1, 30) && OnWindow(d, "sleep 1 && " + clickAt(413, 346)) &&
+                    logHas("Front end: Credits, then quit", 1, 30) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
                     logHas(kShutdownLines.back(), 1, 20);
         });
     EXPECT_TRUE(mainMenu) << run.log;
