@@ -11,6 +11,7 @@ BandThreads::BandThreads(int workers)
 
 BandThreads::~BandThreads()
 {
+    Join();
     {
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
@@ -23,7 +24,7 @@ BandThreads::~BandThreads()
 bool BandThreads::Claim(unsigned long long round, int& band)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (round != round_ || next_ > int(threads_.size()))
+    if (round != round_ || next_ >= count_)
         return false;
     band = next_++;
     return true;
@@ -34,33 +35,54 @@ void BandThreads::Finish()
     bool last;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        last = ++done_ == int(threads_.size()) + 1;
+        last = ++done_ == count_;
     }
     if (last)
         finished_.notify_all();
 }
 
-void BandThreads::Run(Job job, void* context)
+void BandThreads::Run(Job job, void* context, int bands)
 {
-    unsigned long long round;
+    Start(job, context, bands);
+    Join();
+}
+
+void BandThreads::Start(Job job, void* context, int bands)
+{
     {
         std::lock_guard<std::mutex> guard(lock_);
         job_ = job;
         context_ = context;
         next_ = 0;
         done_ = 0;
-        round = ++round_;
+        count_ = bands;
+        ++round_;
     }
+    running_ = true;
+    started_ = job;
+    startedContext_ = context;
     wake_.notify_all();
+}
+
+void BandThreads::Join()
+{
+    if (!running_)
+        return;
+    unsigned long long round;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        round = round_;
+    }
     int band;
     while (Claim(round, band)) {
-        job(context, band);
+        started_(startedContext_, band);
         Finish();
     }
     std::unique_lock<std::mutex> guard(lock_);
-    finished_.wait(guard, [this] { return done_ == int(threads_.size()) + 1; });
+    finished_.wait(guard, [this] { return done_ >= count_; });
     job_ = nullptr;
     context_ = nullptr;
+    running_ = false;
 }
 
 void BandThreads::Work()

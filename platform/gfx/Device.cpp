@@ -212,6 +212,7 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
 Device::~Device()
 {
     if (recorder_) {
+        recorder_->SetSubmittedHook(nullptr, nullptr);
         recorder_->Flush();
         std::string spent;
         for (int band = 0; band < recorder_->Bands(); ++band)
@@ -229,8 +230,10 @@ void Device::SetBandCount(int bands)
     if (bands == BandCount())
         return;
     recorder_.reset();
-    if (bands > 1)
+    if (bands > 1) {
         recorder_ = std::make_unique<detail::FrameRecorder>(bands);
+        recorder_->SetSubmittedHook(&Device::ShowPresentedFrame, this);
+    }
 }
 
 int Device::BandCount() const
@@ -420,30 +423,52 @@ HRESULT Device::GetDisplayMode(uint32_t, D3DDISPLAYMODE* mode) const
 
 HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
 {
-    FlushRecordedDraws();
     if (WindowChanged() && condition_ == Condition::Operational)
         condition_ = Condition::NotReset;
-    if (condition_ != Condition::Operational)
-        return D3DERR_DEVICELOST;
-    if (inScene_)
-        return D3DERR_INVALIDCALL;
+    if (condition_ != Condition::Operational || inScene_) {
+        FlushRecordedDraws();
+        return condition_ != Condition::Operational ? D3DERR_DEVICELOST : D3DERR_INVALIDCALL;
+    }
     ++presentCount_;
+    if (recorder_) {
+        // The frame before is made and taken by the presenter first; it is sent to the
+        // display while the band threads make this one.
+        recorder_->Submit();
+        if (frameTaken_ && presenter_)
+            presenter_->Send();
+        frameTaken_ = false;
+        return D3D_OK;
+    }
     Blit();
     return D3D_OK;
 }
 
+void Device::ShowPresentedFrame(void* device)
+{
+    auto& self = *static_cast<Device*>(device);
+    if (self.condition_ == Condition::Operational && self.backBuffer_)
+        self.frameTaken_ = self.TakeFrame();
+}
+
 void Device::Blit()
 {
+    if (TakeFrame())
+        presenter_->Send();
+}
+
+bool Device::TakeFrame()
+{
     if (!window_ || !window_->Handle() || platform::IsHeadless() || !window_->IsVisible())
-        return;
+        return false;
     if (!presenter_ || presenterGeneration_ != PresentPathGeneration()) {
         presenterGeneration_ = PresentPathGeneration();
         presenter_.reset(); // a renderer and the window surface never live side by side
         std::string reason;
         presenter_ = MakePresenter(window_->Handle(), RequestedPresentPath(), reason);
         platform::PlatformLog("Present path: %s (%s)\n", presenter_->Name(), reason.c_str());
+        frameTaken_ = false;
     }
-    presenter_->Show(*backBuffer_);
+    return presenter_->Take(*backBuffer_);
 }
 
 // --- Surfaces and resources ---------------------------------------------------------------

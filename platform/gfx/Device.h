@@ -34,7 +34,9 @@
 // (FrameRecorder.h); the pictures are the same for every N. The record is made before
 // anything can see or change what it refers to: Present, a render-target or depth-stencil
 // switch, a reset, and any access to the pixels of a surface it draws into or samples
-// (Surface.h). With N = 1 (the default) every call draws at once.
+// (Surface.h). With N = 1 (the default) every call draws at once. With bands, Present hands
+// the frame to the band threads and returns while they make it; it reaches the window when
+// the next frame is presented (or something waits for it sooner), as a GPU queues frames.
 //
 // Lost devices: a change of the window's full-screen state or client size (or the test
 // hook SimulateDeviceLost) loses the device. TestCooperativeLevel then answers
@@ -220,6 +222,10 @@ private:
     HRESULT Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t vertexCount,
                  uint32_t stride, const void* indices, bool index32, uint32_t indexCount, int32_t baseVertex);
     void Blit();
+    // Blit in two steps (Presenter::Take and Send); false when nothing was taken.
+    bool TakeFrame();
+    // The band threads' hook: a presented frame has been made.
+    static void ShowPresentedFrame(void* device);
 
     D3DCAPS9 caps_;
     D3DDISPLAYMODE mode_;
@@ -241,6 +247,7 @@ private:
     std::unique_ptr<detail::FrameRecorder> recorder_; // null with one band
     std::unique_ptr<Presenter> presenter_;
     unsigned presenterGeneration_ = 0;
+    bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent
 };
 
 } // namespace gfx

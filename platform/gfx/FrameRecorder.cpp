@@ -32,19 +32,30 @@ double ThreadMilliseconds()
 }
 
 constexpr size_t kMaxCommands = 1 << 18;
+// Slices a band: enough that the threads finish close together, few enough that walking
+// the record once a slice stays cheap.
+constexpr int kSlicesPerBand = 4;
 constexpr size_t kMaxVertices = 1 << 20;
 
 } // namespace
 
-FrameRecorder::FrameRecorder(int bands) : bands_(std::max(bands, 2))
+FrameRecorder::FrameRecorder(int bands) : bands_(std::max(bands, 2)), slices_(bands_ * kSlicesPerBand)
 {
-    for (int i = 0; i <= bands_; ++i)
-        split_.push_back(double(i) / bands_);
-    cost_.assign(size_t(bands_), 0.0);
-    spent_.assign(size_t(bands_), 0.0);
-    for (int i = 0; i < bands_; ++i)
+    for (int i = 0; i <= slices_; ++i)
+        split_.push_back(double(i) / slices_);
+    cost_.assign(size_t(slices_), 0.0);
+    spent_.assign(size_t(slices_), 0.0);
+    for (int i = 0; i < slices_; ++i)
         rasterizers_.push_back(std::make_unique<Rasterizer>());
     threads_ = std::make_unique<BandThreads>(bands_ - 1);
+}
+
+double FrameRecorder::BandMilliseconds(int band) const
+{
+    double spent = 0.0;
+    for (int i = band * kSlicesPerBand; i < (band + 1) * kSlicesPerBand && i < slices_; ++i)
+        spent += spent_[size_t(i)];
+    return spent;
 }
 
 FrameRecorder::~FrameRecorder()
@@ -56,16 +67,16 @@ void FrameRecorder::Uses(Surface* surface, bool written)
 {
     if (!surface)
         return;
-    const bool known = surface->Pending() == this;
-    surface->MarkPending(this, written); // may flush another recorder's draws
+    const bool known = surface->Pending() == this && surface->UsedBy() == recording_.number;
+    surface->MarkPending(this, written, recording_.number); // may flush another recorder's draws
     if (!known)
-        marked_.push_back(surface);
+        recording_.marked.push_back(surface);
 }
 
 void FrameRecorder::Begin(const RasterSetup& setup, Texture* const textures[2])
 {
     // A caller that never shows its frames still has them made, a bounded record at a time.
-    if (commands_.size() >= kMaxCommands || vertices_.size() >= kMaxVertices)
+    if (recording_.commands.size() >= kMaxCommands || recording_.vertices.size() >= kMaxVertices)
         Flush();
     Uses(setup.target, true);
     Uses(setup.depthStencil, true);
@@ -73,131 +84,178 @@ void FrameRecorder::Begin(const RasterSetup& setup, Texture* const textures[2])
         if (Texture* texture = textures[st])
             for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
                 Uses(texture->Level(level), false);
-    commands_.push_back(Command{Op::Setup, INT_MIN, INT_MAX, uint32_t(setups_.size())});
-    setups_.push_back(setup);
+    recording_.commands.push_back(Command{Op::Setup, INT_MIN, INT_MAX, uint32_t(recording_.setups.size())});
+    recording_.setups.push_back(setup);
 }
 
 void FrameRecorder::Add(Op op, uint32_t index, const RasterVertex* const* vertices, int count)
 {
     Command command{op, 0, 0, index};
     RowRange(vertices, count, command.top, command.bottom);
-    commands_.push_back(command);
+    recording_.commands.push_back(command);
     for (int i = 0; i < count; ++i)
-        vertices_.push_back(*vertices[i]);
+        recording_.vertices.push_back(*vertices[i]);
 }
 
 void FrameRecorder::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
     const RasterVertex* v[3] = {&a, &b, &c};
-    Add(Op::Triangle, uint32_t(vertices_.size()), v, 3);
+    Add(Op::Triangle, uint32_t(recording_.vertices.size()), v, 3);
 }
 
 void FrameRecorder::TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3])
 {
     const RasterVertex* v[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
-    Add(Op::Pair, uint32_t(vertices_.size()), v, 6);
+    Add(Op::Pair, uint32_t(recording_.vertices.size()), v, 6);
 }
 
 void FrameRecorder::Line(const RasterVertex& a, const RasterVertex& b)
 {
     const RasterVertex* v[2] = {&a, &b};
-    Add(Op::Line, uint32_t(vertices_.size()), v, 2);
+    Add(Op::Line, uint32_t(recording_.vertices.size()), v, 2);
 }
 
 void FrameRecorder::Point(const RasterVertex& a)
 {
     const RasterVertex* v[1] = {&a};
-    Add(Op::Point, uint32_t(vertices_.size()), v, 1);
+    Add(Op::Point, uint32_t(recording_.vertices.size()), v, 1);
 }
 
 void FrameRecorder::Fill(Surface* surface, const RECT& rect, uint32_t keep, uint32_t value)
 {
     Uses(surface, true);
-    commands_.push_back(Command{Op::Fill, rect.top, rect.bottom - 1, uint32_t(fills_.size())});
-    fills_.push_back(FillCommand{surface, rect, keep, value});
+    recording_.commands.push_back(Command{Op::Fill, rect.top, rect.bottom - 1, uint32_t(recording_.fills.size())});
+    recording_.fills.push_back(FillCommand{surface, rect, keep, value});
 }
 
 void FrameRecorder::Flush()
 {
     if (flushing_)
         return;
-    if (!commands_.empty()) {
-        // One split of the rows for the whole record, so that a row's pixels (colour, depth
-        // and stencil) are only ever touched by one band.
-        height_ = 0;
-        for (const RasterSetup& setup : setups_)
-            height_ = std::max(height_, setup.target->Height());
-        for (const FillCommand& fill : fills_)
-            height_ = std::max(height_, fill.surface->Height());
-        flushing_ = true;
-        ++flushes_;
-        threads_->Run(&FrameRecorder::ReplayJob, this);
-        flushing_ = false;
-        Rebalance();
+    FinishMaking();
+    if (!recording_.commands.empty() || !recording_.marked.empty()) {
+        StartMaking(false);
+        FinishMaking();
     }
-    commands_.clear();
-    setups_.clear();
-    vertices_.clear();
-    fills_.clear();
-    for (Surface* surface : marked_)
-        surface->ClearPending();
-    marked_.clear();
 }
 
-void FrameRecorder::ReplayJob(void* recorder, int band)
+void FrameRecorder::Settle(const Surface& surface, bool change)
+{
+    const uint64_t needed = change ? surface.UsedBy() : surface.WrittenBy();
+    if (needed <= made_ || flushing_)
+        return;
+    if (inFlight_ && needed <= making_.number)
+        FinishMaking();
+    else
+        Flush();
+}
+
+void FrameRecorder::Submit()
+{
+    FinishMaking();
+    StartMaking(true);
+}
+
+void FrameRecorder::StartMaking(bool submitted)
+{
+    std::swap(making_, recording_); // what was made before is forgotten: recording_ starts empty
+    recording_.number = making_.number + 1;
+    making_.submitted = submitted;
+    inFlight_ = true;
+    if (making_.commands.empty())
+        return;
+    // One split of the rows for the whole record, so that a row's pixels (colour, depth and
+    // stencil) are only ever touched by one slice.
+    making_.height = 0;
+    for (const RasterSetup& setup : making_.setups)
+        making_.height = std::max(making_.height, setup.target->Height());
+    for (const FillCommand& fill : making_.fills)
+        making_.height = std::max(making_.height, fill.surface->Height());
+    ++flushes_;
+    threads_->Start(&FrameRecorder::ReplayJob, this, slices_);
+}
+
+void FrameRecorder::FinishMaking()
+{
+    if (!inFlight_)
+        return;
+    const bool drawn = threads_->Running();
+    flushing_ = true;
+    threads_->Join();
+    flushing_ = false;
+    made_ = making_.number;
+    inFlight_ = false;
+    if (drawn)
+        Rebalance();
+    for (Surface* surface : making_.marked)
+        if (surface->Pending() == this && surface->UsedBy() <= made_)
+            surface->ClearPending();
+    making_.commands.clear();
+    making_.setups.clear();
+    making_.vertices.clear();
+    making_.fills.clear();
+    making_.marked.clear();
+    const bool submitted = making_.submitted;
+    making_.submitted = false;
+    if (submitted && hook_)
+        hook_(hookContext_);
+}
+
+void FrameRecorder::ReplayJob(void* recorder, int slice)
 {
     auto& self = *static_cast<FrameRecorder*>(recorder);
     const double start = ThreadMilliseconds();
-    self.Replay(band);
-    self.cost_[size_t(band)] = ThreadMilliseconds() - start;
+    self.Replay(slice);
+    self.cost_[size_t(slice)] = ThreadMilliseconds() - start;
 }
 
 void FrameRecorder::Rebalance()
 {
-    // The rows' cost taken as even within each band: the split that would have given every
-    // band the same share, approached halfway. Small records say little and are left out.
+    // The rows' cost taken as even within each slice: the split that would have given every
+    // slice the same share, approached halfway. Small records say little and are left out.
     double total = 0.0;
-    for (int band = 0; band < bands_; ++band) {
-        total += cost_[size_t(band)];
-        spent_[size_t(band)] += cost_[size_t(band)];
+    for (int slice = 0; slice < slices_; ++slice) {
+        total += cost_[size_t(slice)];
+        spent_[size_t(slice)] += cost_[size_t(slice)];
     }
     if (total < 0.5)
         return;
-    const double minShare = 1.0 / (8.0 * bands_);
+    const double minShare = 1.0 / (8.0 * slices_);
     std::vector<double> even(split_.size());
     even.front() = 0.0;
     even.back() = 1.0;
-    int band = 0;
-    double before = 0.0; // cost of the bands above `band`
-    for (int k = 1; k < bands_; ++k) {
-        const double goal = total * k / bands_;
-        while (band < bands_ - 1 && before + cost_[size_t(band)] < goal)
-            before += cost_[size_t(band++)];
-        const double width = split_[size_t(band) + 1] - split_[size_t(band)];
-        const double part = cost_[size_t(band)] > 0.0 ? (goal - before) / cost_[size_t(band)] : 0.5;
-        even[size_t(k)] = split_[size_t(band)] + width * std::clamp(part, 0.0, 1.0);
+    int slice = 0;
+    double before = 0.0; // cost of the slices above `slice`
+    for (int k = 1; k < slices_; ++k) {
+        const double goal = total * k / slices_;
+        while (slice < slices_ - 1 && before + cost_[size_t(slice)] < goal)
+            before += cost_[size_t(slice++)];
+        const double width = split_[size_t(slice) + 1] - split_[size_t(slice)];
+        const double part = cost_[size_t(slice)] > 0.0 ? (goal - before) / cost_[size_t(slice)] : 0.5;
+        even[size_t(k)] = split_[size_t(slice)] + width * std::clamp(part, 0.0, 1.0);
     }
-    for (int k = 1; k < bands_; ++k) {
+    for (int k = 1; k < slices_; ++k) {
         const double moved = 0.5 * (split_[size_t(k)] + even[size_t(k)]);
-        split_[size_t(k)] = std::clamp(moved, split_[size_t(k) - 1] + minShare, 1.0 - minShare * (bands_ - k));
+        split_[size_t(k)] = std::clamp(moved, split_[size_t(k) - 1] + minShare, 1.0 - minShare * (slices_ - k));
     }
 }
 
-void FrameRecorder::Replay(int band)
+void FrameRecorder::Replay(int slice)
 {
-    const double height = height_;
-    const int rowsTop = int(std::lround(split_[size_t(band)] * height));
-    const int rowsEnd = int(std::lround(split_[size_t(band) + 1] * height)); // exclusive
+    const Record& record = making_;
+    const double height = record.height;
+    const int rowsTop = int(std::lround(split_[size_t(slice)] * height));
+    const int rowsEnd = int(std::lround(split_[size_t(slice) + 1] * height)); // exclusive
     if (rowsTop >= rowsEnd)
         return;
 
-    Rasterizer& rasterizer = *rasterizers_[size_t(band)];
-    const RasterSetup* setup = nullptr; // the current set-up, not yet begun on this band
-    bool live = false;                  // the current set-up clips to rows of this band
+    Rasterizer& rasterizer = *rasterizers_[size_t(slice)];
+    const RasterSetup* setup = nullptr; // the current set-up, not yet begun on this slice
+    bool live = false;                  // the current set-up clips to rows of this slice
     bool begun = false;
-    for (const Command& command : commands_) {
+    for (const Command& command : record.commands) {
         if (command.op == Op::Setup) {
-            setup = &setups_[command.index];
+            setup = &record.setups[command.index];
             live = setup->clip.top < rowsEnd && setup->clip.bottom > rowsTop;
             begun = false;
             continue;
@@ -205,7 +263,7 @@ void FrameRecorder::Replay(int band)
         if (command.bottom < rowsTop || command.top >= rowsEnd)
             continue;
         if (command.op == Op::Fill) {
-            const FillCommand& fill = fills_[command.index];
+            const FillCommand& fill = record.fills[command.index];
             const int top = std::max<int>(fill.rect.top, rowsTop), bottom = std::min<int>(fill.rect.bottom, rowsEnd);
             for (int y = top; y < bottom; ++y) {
                 FillWords(fill.surface->RasterRow<uint32_t>(uint32_t(y)) + fill.rect.left,
@@ -222,7 +280,7 @@ void FrameRecorder::Replay(int band)
             rasterizer.Begin(clipped);
             begun = true;
         }
-        const RasterVertex* v = &vertices_[command.index];
+        const RasterVertex* v = &record.vertices[command.index];
         switch (command.op) {
         case Op::Triangle: rasterizer.Triangle(v[0], v[1], v[2]); break;
         case Op::Pair: {

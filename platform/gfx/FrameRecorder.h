@@ -1,15 +1,21 @@
 #pragma once
-// A frame's draws recorded and made later on horizontal bands of the render target, one
-// thread a band. Internal to the device.
+// A frame's draws recorded and made later on horizontal slices of the render target by
+// several threads at once (N bands: N threads, a few slices each). Internal to the device.
 //
 // The device records what it would hand the rasteriser: pipeline set-ups (by value, texel
-// views included) and screen-space primitives, plus clears. Flush replays the record once
-// per band, each band's rasteriser clipped to its rows; since every pixel depends only on
-// its own row's arithmetic and on the writes before it in the record, the pictures are
-// the same for any number of bands and wherever their borders lie. The borders follow the
-// cost: each record moves them towards giving every band the same CPU time. The surfaces
-// the record draws into or samples are marked pending (Surface::MarkPending), so that any
-// access to their pixels flushes first.
+// views included) and screen-space primitives, plus clears. Making a record replays it once
+// per slice, each slice's rasteriser clipped to its rows; since every pixel depends only on
+// its own row's arithmetic and on the writes before it in the record, the pictures are the
+// same for any number of bands and wherever the borders lie. The threads take the slices
+// one by one, so one that starts late (the caller, busy recording the next frame) finds
+// the last ones left to it. The borders follow the cost: each record moves them towards
+// giving every slice the same CPU time. The surfaces the record draws into or samples are
+// marked pending (Surface::MarkPending), so that any access to their pixels waits for the
+// draws it depends on.
+//
+// Two records live at once: the one being recorded and, after Submit, one being made by the
+// band threads while the caller goes on recording the next. Submit waits for the record
+// before (the device shows it then, through the hook), so at most one is in flight.
 
 #include "platform/gfx/Rasterizer.h"
 
@@ -28,10 +34,9 @@ public:
     FrameRecorder& operator=(const FrameRecorder&) = delete;
 
     int Bands() const { return bands_; }
-    bool Empty() const { return commands_.empty(); }
     uint64_t FlushCount() const { return flushes_; }
-    // CPU milliseconds band `band` has spent on all records.
-    double BandMilliseconds(int band) const { return spent_[size_t(band)]; }
+    // CPU milliseconds the rows of band `band` have taken on all records.
+    double BandMilliseconds(int band) const;
 
     // The set-up of the following primitives; textures[stage] are the textures it samples.
     void Begin(const RasterSetup& setup, Texture* const textures[2]);
@@ -44,6 +49,16 @@ public:
 
     // Makes every recorded draw and forgets them.
     void Flush() override;
+    void Settle(const Surface& surface, bool change) override;
+    // Hands the record to the band threads and starts a new one; the record handed over
+    // before is made first. When a submitted record has been made, hook(context) is called
+    // on the calling thread before anything else touches its pixels.
+    void Submit();
+    void SetSubmittedHook(void (*hook)(void*), void* context)
+    {
+        hook_ = hook;
+        hookContext_ = context;
+    }
 
 private:
     enum class Op : uint8_t { Setup, Triangle, Pair, Line, Point, Fill };
@@ -58,25 +73,41 @@ private:
         uint32_t keep, value;
     };
 
+    struct Record {
+        uint64_t number = 1; // records are made in the order of their numbers
+        std::vector<Command> commands;
+        std::vector<RasterSetup> setups;
+        std::vector<RasterVertex> vertices;
+        std::vector<FillCommand> fills;
+        std::vector<Surface*> marked;
+        uint32_t height = 0; // rows split between the slices
+        bool submitted = false;
+    };
+
     // A surface the record writes (written) or samples.
     void Uses(Surface* surface, bool written);
     void Add(Op op, uint32_t index, const RasterVertex* const* vertices, int count);
-    void Replay(int band);
-    // Moves the bands' borders towards an even share of the last record's cost.
+    // Starts making the record being recorded (a new one begins).
+    void StartMaking(bool submitted);
+    // Waits until the record in flight is made.
+    void FinishMaking();
+    void Replay(int slice);
+    // Moves the slices' borders towards an even share of the last record's cost.
     void Rebalance();
-    static void ReplayJob(void* recorder, int band);
+    static void ReplayJob(void* recorder, int slice);
 
     int bands_;
-    std::vector<Command> commands_;
-    std::vector<RasterSetup> setups_;
-    std::vector<RasterVertex> vertices_;
-    std::vector<FillCommand> fills_;
-    std::vector<Surface*> marked_;
+    int slices_;
+    Record recording_;
+    Record making_;           // in flight while inFlight_
+    bool inFlight_ = false;
+    uint64_t made_ = 0;       // records up to this number are made
+    void (*hook_)(void*) = nullptr;
+    void* hookContext_ = nullptr;
     std::vector<std::unique_ptr<Rasterizer>> rasterizers_;
     std::unique_ptr<BandThreads> threads_;
-    uint32_t height_ = 0;       // rows split between the bands
-    std::vector<double> split_; // band b: rows from split_[b] to split_[b + 1] of the height
-    std::vector<double> cost_;  // CPU milliseconds each band took on the last record
+    std::vector<double> split_; // slice i: rows from split_[i] to split_[i + 1] of the height
+    std::vector<double> cost_;  // CPU milliseconds each slice took on the last record
     std::vector<double> spent_; // and on all records
     bool flushing_ = false;
     uint64_t flushes_ = 0;

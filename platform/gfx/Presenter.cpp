@@ -26,14 +26,14 @@ class FramebufferPresenter final : public Presenter {
 public:
     explicit FramebufferPresenter(SDL_Window* window) : window_(window) {}
 
-    bool Show(const Surface& frame) override
+    bool Take(const Surface& frame) override
     {
         SDL_Surface* screen = SDL_GetWindowSurface(window_);
         if (!screen)
             return false;
         // A view of the back buffer's pixels: nothing is copied here.
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(frame.Bits()), int(frame.Width()), int(frame.Height()), 32, frame.Pitch(),
+            const_cast<uint8_t*>(frame.MadeBits()), int(frame.Width()), int(frame.Height()), 32, frame.Pitch(),
             SdlFormatOf(frame));
         if (!source)
             return false;
@@ -47,8 +47,9 @@ public:
         else
             SDL_BlitScaled(source, nullptr, screen, &target);
         SDL_FreeSurface(source);
-        return SDL_UpdateWindowSurface(window_) == 0;
+        return true;
     }
+    bool Send() override { return SDL_UpdateWindowSurface(window_) == 0; }
     const char* Name() const override { return "framebuffer"; }
 
 private:
@@ -78,7 +79,7 @@ public:
         return renderer_ != nullptr;
     }
 
-    bool Show(const Surface& frame) override
+    bool Take(const Surface& frame) override
     {
         const int w = int(frame.Width()), h = int(frame.Height());
         const uint32_t format = SdlFormatOf(frame);
@@ -90,12 +91,16 @@ public:
                 return false;
             textureWidth_ = w, textureHeight_ = h, textureFormat_ = format;
         }
-        if (SDL_UpdateTexture(texture_, nullptr, frame.Bits(), frame.Pitch()) != 0)
+        return SDL_UpdateTexture(texture_, nullptr, frame.MadeBits(), frame.Pitch()) == 0;
+    }
+    bool Send() override
+    {
+        if (!texture_)
             return false;
         int outputWidth = 0, outputHeight = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0)
             SDL_GetWindowSize(window_, &outputWidth, &outputHeight);
-        const platform::FrameFit fit = platform::FitFrame(w, h, outputWidth, outputHeight);
+        const platform::FrameFit fit = platform::FitFrame(textureWidth_, textureHeight_, outputWidth, outputHeight);
         const SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);

@@ -43,8 +43,13 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     // Shows the frame (32-bit, X8R8G8B8 or A8R8G8B8) in the window; false when the window
-    // cannot take it now (the frame is simply not shown).
-    virtual bool Show(const Surface& frame) = 0;
+    // cannot take it now (the frame is simply not shown). The pixels are taken as made: the
+    // device shows only frames it has finished.
+    bool Show(const Surface& frame) { return Take(frame) && Send(); }
+    // Show in two steps: Take copies the frame into the window's own buffer (the frame may
+    // change once it returns); Send hands that buffer to the display and waits for it.
+    virtual bool Take(const Surface& frame) = 0;
+    virtual bool Send() = 0;
     virtual const char* Name() const = 0;
 };
 

@@ -157,12 +157,14 @@ Surface::~Surface()
     BeforeWrite();
 }
 
-void Surface::MarkPending(PendingDraws* draws, bool written)
+void Surface::MarkPending(PendingDraws* draws, bool written, uint64_t record)
 {
     if (pending_ && pending_ != draws)
         pending_->Flush();
     pending_ = draws;
-    pendingWrite_ = pendingWrite_ || written;
+    usedBy_ = record;
+    if (written)
+        writtenBy_ = record;
 }
 
 uint32_t Surface::AddRef() { return container_ ? container_->AddRef() : Resource::AddRef(); }

@@ -72,12 +72,19 @@ private:
 };
 
 class Texture;
+class Surface;
 
 // Draws recorded but not yet made (the device's banded frames). A surface they draw into or
-// sample from names them, and they are made before its pixels are read or changed.
+// sample from names them, and they are made before its pixels are read or changed. Records
+// are numbered from 1 in the order they are made; a surface keeps the numbers of the latest
+// records that use it and that write it.
 class PendingDraws {
 public:
+    // Makes every pending draw.
     virtual void Flush() = 0;
+    // Makes the pending draws that a read (change false) or change of the surface's pixels
+    // must wait for.
+    virtual void Settle(const Surface& surface, bool change) = 0;
 
 protected:
     ~PendingDraws() = default;
@@ -120,15 +127,20 @@ public:
     template <class P> P* RasterRow(uint32_t y) { return reinterpret_cast<P*>(bits_.data() + size_t(y) * pitch_); }
     Texture* Container() const { return container_; }
 
-    // Names the pending draws that write (or only sample) this surface; a surface pending
-    // on other draws has those made first.
-    void MarkPending(PendingDraws* draws, bool written);
+    // Names record `record` of the pending draws as writing (or only sampling) this surface;
+    // a surface pending on other draws has those made first.
+    void MarkPending(PendingDraws* draws, bool written, uint64_t record);
     // Forgets the pending draws (they have been made).
-    void ClearPending() const { pending_ = nullptr; pendingWrite_ = false; }
+    void ClearPending() const { pending_ = nullptr; usedBy_ = writtenBy_ = 0; }
     const PendingDraws* Pending() const { return pending_; }
+    uint64_t UsedBy() const { return usedBy_; }       // the latest record drawing with it, 0 none
+    uint64_t WrittenBy() const { return writtenBy_; } // the latest record drawing into it, 0 none
     // Makes the pending draws that a read (or a change) of the pixels must wait for.
-    void BeforeRead() const { if (pendingWrite_) pending_->Flush(); }
-    void BeforeWrite() const { if (pending_) pending_->Flush(); }
+    void BeforeRead() const { if (writtenBy_) pending_->Settle(*this, false); }
+    void BeforeWrite() const { if (usedBy_) pending_->Settle(*this, true); }
+    // The pixels as the draws made so far left them, without waiting for pending ones: for
+    // the device showing a frame it has finished.
+    const uint8_t* MadeBits() const { return bits_.data(); }
 
     // Pixel (x, y) as ARGB whatever the format (X8 reads alpha 255).
     D3DCOLOR ReadPixel(uint32_t x, uint32_t y) const;
@@ -149,7 +161,7 @@ private:
     bool lockedForWrite_ = false;
     uint64_t generation_ = 0;
     mutable PendingDraws* pending_ = nullptr;
-    mutable bool pendingWrite_ = false;
+    mutable uint64_t usedBy_ = 0, writtenBy_ = 0;
 };
 
 // What the rasteriser samples: ARGB texels of one level.

@@ -316,3 +316,49 @@ TEST_F(BandRendering, ATextureTwoDevicesDrawWithIsLeftToTheLaterOne)
     texture->Level(0)->WritePixel(0, 0, 0xFF00FF00u);
     EXPECT_EQ(texture->Level(0)->ReadPixel(0, 0), 0xFF00FF00u);
 }
+
+// Presented frames are made while the next one is recorded: textures rewritten or released
+// after a present, while the frame that samples them may still be in the making, leave that
+// frame's pixels as they would be drawn at once. The frames pile up (no clear) so that each
+// one's pixels count in the last picture.
+TEST_F(BandRendering, AFrameInTheMakingKeepsTheTexelsItWasDrawnWith)
+{
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Blended(true);
+    auto drawFrames = [&](int bands) {
+        device_->SetBandCount(bands);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        Ref<Texture> kept = MakeTexture(16, 16, 1);
+        std::vector<D3DCOLOR> midway;
+        for (int frame = 0; frame < 6; ++frame) {
+            Ref<Texture> brief = MakeTexture(8, 8, uint32_t(frame) + 10, frame % 2 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8);
+            device_->BeginScene();
+            device_->SetTexture(0, kept.get());
+            DrawQuad(Quad(150, 48, 260, 80, 0.1f * frame, 0x90FFFFFFu, 0x60FFFFFFu));
+            device_->SetTexture(0, brief.get());
+            DrawQuad(Quad(60.0f + 30 * frame, 40, 70, 60, -0.2f * frame, 0xA0FFFFFFu, 0xA0FFFFFFu));
+            device_->SetTexture(0, nullptr);
+            device_->EndScene();
+            EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            brief.reset(); // its only reference goes while the frame may be in the making
+            kept->Level(0)->WritePixel(uint32_t(frame), 5, 0x80FF0000u + uint32_t(frame));
+            if (frame == 3)
+                midway.push_back(backBuffer_->ReadPixel(150, 48));
+        }
+        std::vector<D3DCOLOR> picture = Picture();
+        picture.insert(picture.end(), midway.begin(), midway.end());
+        return picture;
+    };
+    const std::vector<D3DCOLOR> reference = drawFrames(1);
+    for (int bands : {2, 3}) {
+        SCOPED_TRACE(bands);
+        const std::vector<D3DCOLOR> picture = drawFrames(bands);
+        ASSERT_EQ(picture.size(), reference.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            differing += picture[i] != reference[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+    }
+}
