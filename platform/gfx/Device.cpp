@@ -443,11 +443,27 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
     return D3D_OK;
 }
 
-void Device::ShowPresentedFrame(void* device)
+bool Device::ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy)
 {
     auto& self = *static_cast<Device*>(device);
-    if (self.condition_ == Condition::Operational && self.backBuffer_)
-        self.frameTaken_ = self.TakeFrame();
+    self.frameTaken_ = false;
+    if (self.condition_ != Condition::Operational || !self.backBuffer_)
+        return false;
+    Presenter* presenter = self.ReadyPresenter();
+    if (!presenter)
+        return false;
+    const Surface& frame = *self.backBuffer_;
+    if (overlap && presenter->TakeTarget(frame, copy.to, copy.toPitch)) {
+        // Copied row by row while the next frame is drawn (FrameRecorder::Submit).
+        copy.from = frame.MadeBits();
+        copy.fromPitch = frame.Pitch();
+        copy.rowBytes = int(frame.Width()) * 4;
+        copy.rows = int(frame.Height());
+        self.frameTaken_ = true;
+        return true;
+    }
+    self.frameTaken_ = presenter->Take(frame);
+    return false;
 }
 
 void Device::Blit()
@@ -458,8 +474,13 @@ void Device::Blit()
 
 bool Device::TakeFrame()
 {
+    return ReadyPresenter() && presenter_->Take(*backBuffer_);
+}
+
+Presenter* Device::ReadyPresenter()
+{
     if (!window_ || !window_->Handle() || platform::IsHeadless() || !window_->IsVisible())
-        return false;
+        return nullptr;
     if (!presenter_ || presenterGeneration_ != PresentPathGeneration()) {
         presenterGeneration_ = PresentPathGeneration();
         presenter_.reset(); // a renderer and the window surface never live side by side
@@ -468,7 +489,7 @@ bool Device::TakeFrame()
         platform::PlatformLog("Present path: %s (%s)\n", presenter_->Name(), reason.c_str());
         frameTaken_ = false;
     }
-    return presenter_->Take(*backBuffer_);
+    return presenter_.get();
 }
 
 // --- Surfaces and resources ---------------------------------------------------------------

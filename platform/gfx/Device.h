@@ -58,6 +58,7 @@ namespace gfx {
 
 namespace detail {
 class FrameRecorder;
+struct FrameCopy;
 class Rasterizer;
 }
 class Presenter;
@@ -224,8 +225,10 @@ private:
     void Blit();
     // Blit in two steps (Presenter::Take and Send); false when nothing was taken.
     bool TakeFrame();
-    // The band threads' hook: a presented frame has been made.
-    static void ShowPresentedFrame(void* device);
+    // The band threads' hook: a presented frame has been made (FrameRecorder::MadeHook).
+    static bool ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy);
+    // The presenter, chosen anew when asked; null when nothing can be shown.
+    Presenter* ReadyPresenter();
 
     D3DCAPS9 caps_;
     D3DDISPLAYMODE mode_;

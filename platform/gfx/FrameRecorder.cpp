@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace gfx::detail {
 namespace {
@@ -152,8 +154,26 @@ void FrameRecorder::Settle(const Surface& surface, bool change)
 
 void FrameRecorder::Submit()
 {
-    FinishMaking();
+    const bool copy = FinishMaking(true);
+    if (copy)
+        copied_.store(0, std::memory_order_relaxed); // before any thread starts
     StartMaking(true);
+    if (copy)
+        CopyOut();
+}
+
+void FrameRecorder::CopyOut()
+{
+    constexpr int kBlockRows = 16;
+    const FrameCopy copy = copy_;
+    for (int y = 0; y < copy.rows; y += kBlockRows) {
+        const int end = std::min(copy.rows, y + kBlockRows);
+        for (int row = y; row < end; ++row)
+            std::memcpy(copy.to + size_t(row) * size_t(copy.toPitch), copy.from + size_t(row) * size_t(copy.fromPitch),
+                        size_t(copy.rowBytes));
+        copied_.store(end, std::memory_order_release);
+    }
+    copied_.store(INT32_MAX, std::memory_order_release);
 }
 
 void FrameRecorder::StartMaking(bool submitted)
@@ -175,10 +195,10 @@ void FrameRecorder::StartMaking(bool submitted)
     threads_->Start(&FrameRecorder::ReplayJob, this, slices_);
 }
 
-void FrameRecorder::FinishMaking()
+bool FrameRecorder::FinishMaking(bool overlap)
 {
     if (!inFlight_)
-        return;
+        return false;
     const bool drawn = threads_->Running();
     flushing_ = true;
     threads_->Join();
@@ -197,13 +217,17 @@ void FrameRecorder::FinishMaking()
     making_.marked.clear();
     const bool submitted = making_.submitted;
     making_.submitted = false;
-    if (submitted && hook_)
-        hook_(hookContext_);
+    return submitted && hook_ && hook_(hookContext_, overlap, copy_) && overlap;
 }
 
 void FrameRecorder::ReplayJob(void* recorder, int slice)
 {
     auto& self = *static_cast<FrameRecorder*>(recorder);
+    // The rows this slice draws on must have been copied out of the frame before.
+    const int rowsEnd = int(std::lround(self.split_[size_t(slice) + 1] * self.making_.height));
+    for (int spins = 0; self.copied_.load(std::memory_order_acquire) < std::min(rowsEnd, self.copy_.rows); ++spins)
+        if (spins > 64)
+            std::this_thread::yield();
     const double start = ThreadMilliseconds();
     self.Replay(slice);
     self.cost_[size_t(slice)] = ThreadMilliseconds() - start;

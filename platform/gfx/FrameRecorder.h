@@ -15,16 +15,30 @@
 //
 // Two records live at once: the one being recorded and, after Submit, one being made by the
 // band threads while the caller goes on recording the next. Submit waits for the record
-// before (the device shows it then, through the hook), so at most one is in flight.
+// before (the device shows it then, through the hook), so at most one is in flight. The
+// hook may instead hand Submit a copy of the finished frame to make (into the window's
+// buffer): Submit then starts the next record at once and copies the rows top to bottom
+// while the threads draw, each slice waiting until the rows it draws on are copied.
 
 #include "platform/gfx/Rasterizer.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace gfx::detail {
 
 class BandThreads;
+
+// Rows of a finished frame to copy out.
+struct FrameCopy {
+    const uint8_t* from = nullptr;
+    int fromPitch = 0;
+    uint8_t* to = nullptr;
+    int toPitch = 0;
+    int rowBytes = 0;
+    int rows = 0;
+};
 
 class FrameRecorder final : public PendingDraws {
 public:
@@ -54,7 +68,11 @@ public:
     // before is made first. When a submitted record has been made, hook(context) is called
     // on the calling thread before anything else touches its pixels.
     void Submit();
-    void SetSubmittedHook(void (*hook)(void*), void* context)
+
+    // A submitted record has been made: the hook shows the frame, or, when `overlap` is
+    // true (inside Submit), may fill `copy` and return true to have Submit copy it.
+    using MadeHook = bool (*)(void* context, bool overlap, FrameCopy& copy);
+    void SetSubmittedHook(MadeHook hook, void* context)
     {
         hook_ = hook;
         hookContext_ = context;
@@ -89,8 +107,10 @@ private:
     void Add(Op op, uint32_t index, const RasterVertex* const* vertices, int count);
     // Starts making the record being recorded (a new one begins).
     void StartMaking(bool submitted);
-    // Waits until the record in flight is made.
-    void FinishMaking();
+    // Waits until the record in flight is made; true when the hook asked for copy_.
+    bool FinishMaking(bool overlap = false);
+    // Copies copy_ out, row blocks at a time, opening the rows to the slices' draws.
+    void CopyOut();
     void Replay(int slice);
     // Moves the slices' borders towards an even share of the last record's cost.
     void Rebalance();
@@ -102,8 +122,10 @@ private:
     Record making_;           // in flight while inFlight_
     bool inFlight_ = false;
     uint64_t made_ = 0;       // records up to this number are made
-    void (*hook_)(void*) = nullptr;
+    MadeHook hook_ = nullptr;
     void* hookContext_ = nullptr;
+    FrameCopy copy_;
+    std::atomic<int> copied_{INT32_MAX}; // rows of the copy done: slices wait for theirs
     std::vector<std::unique_ptr<Rasterizer>> rasterizers_;
     std::unique_ptr<BandThreads> threads_;
     std::vector<double> split_; // slice i: rows from split_[i] to split_[i + 1] of the height

@@ -50,6 +50,21 @@ public:
         return true;
     }
     bool Send() override { return SDL_UpdateWindowSurface(window_) == 0; }
+    bool TakeTarget(const Surface& frame, uint8_t*& pixels, int& pitch) override
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        if (!screen || SDL_MUSTLOCK(screen) || screen->w != int(frame.Width()) || screen->h != int(frame.Height()))
+            return false;
+        const SDL_PixelFormat* format = screen->format;
+        uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
+        int bpp = 0;
+        SDL_PixelFormatEnumToMasks(SdlFormatOf(frame), &bpp, &rmask, &gmask, &bmask, &amask);
+        if (format->BytesPerPixel != 4 || format->Rmask != rmask || format->Gmask != gmask || format->Bmask != bmask)
+            return false;
+        pixels = static_cast<uint8_t*>(screen->pixels);
+        pitch = screen->pitch;
+        return pixels != nullptr;
+    }
     const char* Name() const override { return "framebuffer"; }
 
 private:

@@ -10,6 +10,7 @@
 // logged once each time ("Present path: ..."). Either path keeps the frame's aspect in the
 // window with black bars (platform/window/FrameFit.h).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,9 @@ public:
     // change once it returns); Send hands that buffer to the display and waits for it.
     virtual bool Take(const Surface& frame) = 0;
     virtual bool Send() = 0;
+    // Where Take would copy the frame when that is a plain copy of its rows (same size and
+    // pixel layout): the caller copies the rows itself, then calls Send. False otherwise.
+    virtual bool TakeTarget(const Surface& /*frame*/, uint8_t*& /*pixels*/, int& /*pitch*/) { return false; }
     virtual const char* Name() const = 0;
 };
 
