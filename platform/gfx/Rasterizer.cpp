@@ -649,7 +649,21 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
         if (SmallRectangle(ts, leftHalf, int(xl), int(xr), yStart, yEnd, cuts))
             return true;
     }
+    // A narrow rectangle's target rows are far apart, beyond the reach of the hardware's
+    // prefetching: each is asked for a few rows ahead of its turn.
+    const bool prefetch = xr - xl < kPrefetchWidth;
+    // (GCC drops __builtin_prefetch here, hence the instruction itself.)
+    const auto prefetchRow = [this, xl, xr](int y) {
+        const uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y));
+        for (int64_t x = xl; x <= xr; x += 16)
+            asm volatile("prefetcht0 %0" : : "m"(row[x]));
+        asm volatile("prefetcht0 %0" : : "m"(row[xr]));
+    };
+    for (int y = yStart; prefetch && y < yStart + kPrefetchRows && y <= yEnd; ++y)
+        prefetchRow(y);
     for (int y = yStart; y <= yEnd; ++y, split.Next()) {
+        if (prefetch && y + kPrefetchRows <= yEnd)
+            prefetchRow(y + kPrefetchRows);
         int64_t left[2], right[2];
         left[leftHalf] = xl;
         right[leftHalf] = std::min<int64_t>(xr, -split.q - 1);

@@ -68,6 +68,8 @@ public:
 
 private:
     static constexpr int kSmallRectangleSide = 8; // SmallRectangle's most rows and columns
+    static constexpr int kPrefetchWidth = 64;       // RectanglePair prefetches narrower rectangles' rows
+    static constexpr int kPrefetchRows = 8;         // this many rows ahead
     struct Plane {
         double origin = 0, dx = 0, dy = 0, x0 = 0, y0 = 0;
         double At(double x, double y) const { return origin + (x - x0) * dx + (y - y0) * dy; }
