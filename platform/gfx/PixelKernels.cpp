@@ -358,6 +358,108 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     }
 }
 
+// Bilinear texels at the 16.16 positions position(i, s, t) gives: texels whose 2x2 footprint
+// lies inside the texture take the inlined path, two at a time where both do; BilinearSample's
+// arithmetic throughout.
+template <class Position>
+inline void FetchBilinearAt(const Sampler& sampler, Position position, int count, uint32_t* out)
+{
+    const TexelView& v = sampler.view;
+    const uint64_t innerW = uint64_t(v.width - 1), innerH = uint64_t(v.height - 1);
+    const __m128i zero = _mm_setzero_si128();
+    auto verticalWeights = [](uint32_t fv) {
+        const __m128i x = _mm_cvtsi32_si128(int((fv << 16) | (256 - fv)));
+        const __m128i y = _mm_unpacklo_epi16(x, x);
+        return _mm_unpacklo_epi32(y, y);
+    };
+    // Wrapping power-of-two textures (a scrolled sky) take the inlined path wherever the
+    // wrapped footprint lies inside: the same texels the wrapping sample would read.
+    const int64_t maskU =
+        sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
+    const int64_t maskV =
+        sampler.addressV == D3DTADDRESS_WRAP && (v.height & (v.height - 1)) == 0 ? int64_t(v.height - 1) : -1;
+    // Clamped footprints at the texture's border: the border texels repeated, which is what
+    // the one-pixel sample reads too (a weight of 0 leaves a texel as it is).
+    const bool clampBoth = sampler.addressU == D3DTADDRESS_CLAMP && sampler.addressV == D3DTADDRESS_CLAMP;
+    const int64_t lastX = v.width - 1, lastY = v.height - 1;
+    auto onePixel = [&](int64_t ps, int64_t pt) -> uint32_t {
+        const int64_t si = (ps >> 16) & maskU, tj = (pt >> 16) & maskV;
+        __m128i a, b;
+        if (uint64_t(si) < innerW && uint64_t(tj) < innerH) {
+            const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
+            a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+            b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
+        } else if (clampBoth) {
+            const int64_t i = ps >> 16, j = pt >> 16;
+            const size_t x0 = size_t(std::clamp<int64_t>(i, 0, lastX)), x1 = size_t(std::clamp<int64_t>(i + 1, 0, lastX));
+            const uint32_t* r0 = v.texels + size_t(std::clamp<int64_t>(j, 0, lastY)) * v.pitch;
+            const uint32_t* r1 = v.texels + size_t(std::clamp<int64_t>(j + 1, 0, lastY)) * v.pitch;
+            a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[x0])), _mm_cvtsi32_si128(int(r0[x1]))),
+                                  zero);
+            b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[x0])), _mm_cvtsi32_si128(int(r1[x1]))),
+                                  zero);
+        } else {
+            return BilinearSample(sampler, ps, pt);
+        }
+        const uint32_t fu = uint32_t(ps >> 8) & 255u;
+        const __m128i wv = verticalWeights(uint32_t(pt >> 8) & 255u);
+        const __m128i x = _mm_cvtsi32_si128(int((fu << 16) | (256 - fu)));
+        const __m128i y = _mm_unpacklo_epi16(x, x);
+        const __m128i wu = _mm_unpacklo_epi32(y, y);
+        a = _mm_mullo_epi16(a, wu);
+        b = _mm_mullo_epi16(b, wu);
+        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        b = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
+        __m128i r = _mm_mullo_epi16(_mm_unpacklo_epi64(a, b), wv);
+        r = _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_si128(r, 8)), 8);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+    };
+    // Two pixels at a time where both footprints lie inside: the same arithmetic with the
+    // pair side by side in one register (lanes 0-3 the first pixel, 4-7 the second).
+    const __m128i all256 = _mm_set1_epi16(256);
+    auto pairWeights = [](uint32_t f0, uint32_t f1) {
+        const __m128i x = _mm_cvtsi32_si128(int((f1 << 16) | f0));
+        const __m128i y = _mm_unpacklo_epi16(x, x);
+        return _mm_unpacklo_epi32(y, y);
+    };
+    const size_t pitch = v.pitch;
+    int i = 0;
+    while (i + 1 < count) {
+        int64_t s0, t0, s1, t1;
+        position(i, s0, t0);
+        position(i + 1, s1, t1);
+        const int64_t si0 = (s0 >> 16) & maskU, tj0 = (t0 >> 16) & maskV;
+        const int64_t si1 = (s1 >> 16) & maskU, tj1 = (t1 >> 16) & maskV;
+        if (!(uint64_t(si0) < innerW && uint64_t(tj0) < innerH && uint64_t(si1) < innerW && uint64_t(tj1) < innerH)) {
+            out[i++] = onePixel(s0, t0);
+            continue;
+        }
+        const uint32_t* p0 = v.texels + size_t(tj0) * pitch + si0;
+        const uint32_t* p1 = v.texels + size_t(tj1) * pitch + si1;
+        const __m128i wu1 = pairWeights(uint32_t(s0 >> 8) & 255u, uint32_t(s1 >> 8) & 255u);
+        const __m128i wu0 = _mm_sub_epi16(all256, wu1);
+        auto row = [&](const uint32_t* q0, const uint32_t* q1) {
+            const __m128i x = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q0)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q1)));
+            const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wu0);
+            const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wu1);
+            return _mm_srli_epi16(_mm_add_epi16(left, right), 8);
+        };
+        const __m128i top = row(p0, p1);
+        const __m128i bottom = row(p0 + pitch, p1 + pitch);
+        const __m128i wv1 = pairWeights(uint32_t(t0 >> 8) & 255u, uint32_t(t1 >> 8) & 255u);
+        const __m128i wv0 = _mm_sub_epi16(all256, wv1);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
+        i += 2;
+    }
+    if (i < count) {
+        int64_t ps, pt;
+        position(i, ps, pt);
+        out[i] = onePixel(ps, pt);
+    }
+}
+
 } // namespace
 
 const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
@@ -403,116 +505,20 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         FetchBilinearRow(sampler, s, t, ds, count, out);
         return out;
     }
-    // Bilinear: texels whose 2x2 footprint lies inside the texture take the inlined path.
-    const uint64_t innerW = uint64_t(v.width - 1), innerH = uint64_t(v.height - 1);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i wv = zero;
-    auto verticalWeights = [](uint32_t fv) {
-        const __m128i x = _mm_cvtsi32_si128(int((fv << 16) | (256 - fv)));
-        const __m128i y = _mm_unpacklo_epi16(x, x);
-        return _mm_unpacklo_epi32(y, y);
-    };
-    if (dt == 0)
-        wv = verticalWeights(uint32_t(t >> 8) & 255u);
-    // Wrapping power-of-two textures (a scrolled sky) take the inlined path wherever the
-    // wrapped footprint lies inside: the same texels the wrapping sample would read.
-    const int64_t maskU =
-        sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;
-    const int64_t maskV =
-        sampler.addressV == D3DTADDRESS_WRAP && (v.height & (v.height - 1)) == 0 ? int64_t(v.height - 1) : -1;
-    // Clamped footprints at the texture's border: the border texels repeated, which is what
-    // the one-pixel sample reads too (a weight of 0 leaves a texel as it is).
-    const bool clampBoth = sampler.addressU == D3DTADDRESS_CLAMP && sampler.addressV == D3DTADDRESS_CLAMP;
-    const int64_t lastX = v.width - 1, lastY = v.height - 1;
-    auto onePixel = [&](int64_t ps, int64_t pt) -> uint32_t {
-        const int64_t si = (ps >> 16) & maskU, tj = (pt >> 16) & maskV;
-        __m128i a, b;
-        if (uint64_t(si) < innerW && uint64_t(tj) < innerH) {
-            const uint32_t* r0 = v.texels + size_t(tj) * v.pitch + si;
-            a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-            b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + v.pitch)), zero);
-        } else if (clampBoth) {
-            const int64_t i = ps >> 16, j = pt >> 16;
-            const size_t x0 = size_t(std::clamp<int64_t>(i, 0, lastX)), x1 = size_t(std::clamp<int64_t>(i + 1, 0, lastX));
-            const uint32_t* r0 = v.texels + size_t(std::clamp<int64_t>(j, 0, lastY)) * v.pitch;
-            const uint32_t* r1 = v.texels + size_t(std::clamp<int64_t>(j + 1, 0, lastY)) * v.pitch;
-            a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[x0])), _mm_cvtsi32_si128(int(r0[x1]))),
-                                  zero);
-            b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[x0])), _mm_cvtsi32_si128(int(r1[x1]))),
-                                  zero);
-        } else {
-            return BilinearSample(sampler, ps, pt);
-        }
-        const uint32_t fu = uint32_t(ps >> 8) & 255u;
-        const __m128i wvHere = dt != 0 ? verticalWeights(uint32_t(pt >> 8) & 255u) : wv;
-        const __m128i x = _mm_cvtsi32_si128(int((fu << 16) | (256 - fu)));
-        const __m128i y = _mm_unpacklo_epi16(x, x);
-        const __m128i wu = _mm_unpacklo_epi32(y, y);
-        a = _mm_mullo_epi16(a, wu);
-        b = _mm_mullo_epi16(b, wu);
-        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
-        b = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
-        __m128i r = _mm_mullo_epi16(_mm_unpacklo_epi64(a, b), wvHere);
-        r = _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_si128(r, 8)), 8);
-        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-    };
-    // Two pixels at a time where both footprints lie inside: the same arithmetic with the
-    // pair side by side in one register (lanes 0-3 the first pixel, 4-7 the second).
-    const __m128i all256 = _mm_set1_epi16(256);
-    auto pairWeights = [](uint32_t f0, uint32_t f1) {
-        const __m128i x = _mm_cvtsi32_si128(int((f1 << 16) | f0));
-        const __m128i y = _mm_unpacklo_epi16(x, x);
-        return _mm_unpacklo_epi32(y, y);
-    };
-    const uint32_t fvFixed = uint32_t(t >> 8) & 255u;
-    const __m128i wv1Fixed = pairWeights(fvFixed, fvFixed);
-    const __m128i wv0Fixed = _mm_sub_epi16(all256, wv1Fixed);
-    const size_t pitch = v.pitch;
-    int i = 0;
-    while (i + 1 < count) {
-        const int64_t s1 = s + ds, t1 = t + dt;
-        const int64_t si0 = (s >> 16) & maskU, tj0 = (t >> 16) & maskV;
-        const int64_t si1 = (s1 >> 16) & maskU, tj1 = (t1 >> 16) & maskV;
-        if (!(uint64_t(si0) < innerW && uint64_t(tj0) < innerH && uint64_t(si1) < innerW && uint64_t(tj1) < innerH)) {
-            out[i++] = onePixel(s, t);
-            s += ds;
-            t += dt;
-            continue;
-        }
-        const uint32_t* p0 = v.texels + size_t(tj0) * pitch + si0;
-        const uint32_t* p1 = v.texels + size_t(tj1) * pitch + si1;
-        const __m128i wu1 = pairWeights(uint32_t(s >> 8) & 255u, uint32_t(s1 >> 8) & 255u);
-        const __m128i wu0 = _mm_sub_epi16(all256, wu1);
-        auto row = [&](const uint32_t* q0, const uint32_t* q1) {
-            const __m128i x = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q0)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q1)));
-            const __m128i left = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wu0);
-            const __m128i right = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wu1);
-            return _mm_srli_epi16(_mm_add_epi16(left, right), 8);
-        };
-        const __m128i top = row(p0, p1);
-        const __m128i bottom = row(p0 + pitch, p1 + pitch);
-        __m128i wv0 = wv0Fixed, wv1 = wv1Fixed;
-        if (dt != 0) {
-            wv1 = pairWeights(uint32_t(t >> 8) & 255u, uint32_t(t1 >> 8) & 255u);
-            wv0 = _mm_sub_epi16(all256, wv1);
-        }
-        const __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bottom, wv1)), 8);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
-        i += 2;
-        s = s1 + ds;
-        t = t1 + dt;
-    }
-    if (i < count)
-        out[i] = onePixel(s, t);
+    FetchBilinearAt(sampler, [s, t, ds, dt](int i, int64_t& ps, int64_t& pt) {
+        ps = s + i * ds;
+        pt = t + i * dt;
+    }, count, out);
     return out;
 }
 
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out)
 {
     if (sampler.bilinear)
-        for (int i = 0; i < count; ++i)
-            out[i] = BilinearSample(sampler, s[i], t[i]);
+        FetchBilinearAt(sampler, [s, t](int i, int64_t& ps, int64_t& pt) {
+            ps = s[i];
+            pt = t[i];
+        }, count, out);
     else
         for (int i = 0; i < count; ++i)
             out[i] = PointSample(sampler, s[i], t[i]);

@@ -60,6 +60,18 @@ inline bool Fixed16PairAt(const PlaneT& p, const PlaneT& q, double x, double y, 
     return true;
 }
 
+// The 16.16 texel position of stage 0 at pixel (x, y) of an affine triangle, as its spans
+// start: exact planes in integers, others as Plane::At. False outside 32-bit lanes.
+template <class Setup>
+inline bool TexelStart(const Setup& ts, int x, int y, int64_t& s, int64_t& t)
+{
+    if (!ts.exactTexels)
+        return Fixed16PairAt(ts.s[0], ts.t[0], double(x), double(y), s, t);
+    s = ts.sExact.At(x, y);
+    t = ts.tExact.At(x, y);
+    return true;
+}
+
 // Whether v is a whole multiple of 1/scale with |v| < limit (scale a power of two).
 inline bool OnGrid(double v, double scale, double limit)
 {
@@ -627,7 +639,31 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
     split.Init(B * (int64_t(yStart) * 256) + C, B * 256, A * 256);
     const int leftHalf = (missing[0] & 1) ? 0 : 1, rightHalf = 1 - leftHalf;
     const bool share = CanShareSpans(ts[0], ts[1]);
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    if (share && affineTextured_ && !depthTests && !ts[0].perspective && !ts[1].perspective && ts[0].flatColour
+        && xr - xl < kSmallRectangleSide && yEnd - yStart < kSmallRectangleSide) {
+        int64_t cuts[kSmallRectangleSide];
+        FloorDivStepper rows = split;
+        for (int y = yStart; y <= yEnd; ++y, rows.Next())
+            cuts[y - yStart] = -rows.q;
+        if (SmallRectangle(ts, leftHalf, int(xl), int(xr), yStart, yEnd, cuts))
+            return true;
+    }
+    // A narrow rectangle's target rows are far apart, beyond the reach of the hardware's
+    // prefetching: each is asked for a few rows ahead of its turn.
+    const bool prefetch = xr - xl < kPrefetchWidth;
+    // (GCC drops __builtin_prefetch here, hence the instruction itself.)
+    const auto prefetchRow = [this, xl, xr](int y) {
+        const uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y));
+        for (int64_t x = xl; x <= xr; x += 16)
+            asm volatile("prefetcht0 %0" : : "m"(row[x]));
+        asm volatile("prefetcht0 %0" : : "m"(row[xr]));
+    };
+    for (int y = yStart; prefetch && y < yStart + kPrefetchRows && y <= yEnd; ++y)
+        prefetchRow(y);
     for (int y = yStart; y <= yEnd; ++y, split.Next()) {
+        if (prefetch && y + kPrefetchRows <= yEnd)
+            prefetchRow(y + kPrefetchRows);
         int64_t left[2], right[2];
         left[leftHalf] = xl;
         right[leftHalf] = std::min<int64_t>(xr, -split.q - 1);
@@ -703,16 +739,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     const TriangleSetup& first = *pieces[0].ts;
     if (first.perspective || !first.flatColour)
         return false;
-    const double fy = y;
     const int x0 = pieces[0].x0;
-    // The pixels lie below 2^20, where exact planes hold.
-    const auto startAt = [y, fy](const TriangleSetup& ts, int x, int64_t& s, int64_t& t) {
-        if (!ts.exactTexels)
-            return Fixed16PairAt(ts.s[0], ts.t[0], double(x), fy, s, t);
-        s = ts.sExact.At(x, y);
-        t = ts.tExact.At(x, y);
-        return true;
-    };
     int64_t s[2] = {0, 0}, t[2] = {0, 0};
     int count = 0;
     bool continues = true;
@@ -720,7 +747,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         // Every texel depends on its own position alone, so a piece that goes on where the
         // previous one stops, with the same steps and sampler, fetches the same texels.
         const TriangleSetup& ts = *pieces[p].ts;
-        if (ts.perspective || !startAt(ts, pieces[p].x0, s[p], t[p]))
+        // The pixels lie below 2^20, where exact planes hold.
+        if (ts.perspective || !TexelStart(ts, pieces[p].x0, y, s[p], t[p]))
             return false;
         continues = continues
                     && (p == 0
@@ -774,19 +802,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
                 std::copy_n(got, pieces[p].count, out);
         }
     }
-    if (alphaBlend_ && !depthTests && combine_ != CombineKind::AddSignedModulateAlpha) {
-        // Modulated, tested and blended in one pass (texels as they are blend as they are).
-        const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
-                              : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
-                                                                           : 0u;
-        const uint32_t factor = first.flat | keep;
-        const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
-        uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0;
-        if (modulate || setup_.alphaTest)
-            ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
-                                   setup_.alphaRef, count, row);
-        else
-            BlendSpan(setup_.blend, texels, nullptr, count, row);
+    if (!depthTests) {
+        ShadeTexels(first, texels, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
         return true;
     }
     const uint32_t* colour = texels;
@@ -809,6 +826,77 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         return true;
     BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
               setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+    return true;
+}
+
+void Rasterizer::ShadeTexels(const TriangleSetup& ts, const uint32_t* texels, int count, uint32_t* target)
+{
+    const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
+                          : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
+                                                                       : 0u;
+    const uint32_t factor = ts.flat | keep;
+    if (alphaBlend_ && combine_ != CombineKind::AddSignedModulateAlpha) {
+        // Modulated, tested and blended in one pass (texels as they are blend as they are).
+        const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
+        if (modulate || setup_.alphaTest)
+            ModulateAlphaBlendSpan(setup_.blend, texels, modulate, factor, setup_.alphaTest, setup_.alphaFunc,
+                                   setup_.alphaRef, count, target);
+        else
+            BlendSpan(setup_.blend, texels, nullptr, count, target);
+        return;
+    }
+    const uint32_t* colour = texels;
+    if (combine_ == CombineKind::AddSignedModulateAlpha) {
+        AddSignedModulateAlphaSpan(texels, ts.flat, count, colour_);
+        colour = colour_;
+    } else if (combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu) {
+        ModulateSpan(texels, &factor, 0, count, colour_);
+        colour = colour_;
+    }
+    if (setup_.alphaTest)
+        AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, colour, count, keep_);
+    BlendSpan(setup_.blend, colour, setup_.alphaTest ? keep_ : nullptr, count, target);
+}
+
+bool Rasterizer::SmallRectangle(const TriangleSetup* ts, int leftHalf, int xl, int xr, int yStart, int yEnd,
+                                const int64_t* split)
+{
+    constexpr int kMost = kSmallRectangleSide * kSmallRectangleSide;
+    alignas(16) uint32_t texels[kMost];
+    alignas(16) uint32_t pixels[kMost];
+    uint32_t* at[kMost];
+    int64_t s[kMost], t[kMost];
+    // Each half's pixels row by row, stepped from its span's start as its rows would be.
+    int n = 0, halfStart[3] = {0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const TriangleSetup& half = ts[k];
+        for (int y = yStart; y <= yEnd; ++y) {
+            const int64_t cut = split[y - yStart];
+            const int left = k == leftHalf ? xl : int(std::max<int64_t>(xl, cut));
+            const int right = k == leftHalf ? int(std::min<int64_t>(xr, cut - 1)) : xr;
+            if (left > right)
+                continue;
+            int64_t ps, pt;
+            if (!TexelStart(half, left, y, ps, pt))
+                return false;
+            uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y));
+            for (int x = left; x <= right; ++x, ++n, ps += half.sStep[0], pt += half.tStep[0]) {
+                s[n] = ps;
+                t[n] = pt;
+                at[n] = row + x;
+            }
+        }
+        halfStart[k + 1] = n;
+    }
+    for (int k = 0; k < 2; ++k)
+        FetchArrays(*ts[k].sampler[0], s + halfStart[k], t + halfStart[k], halfStart[k + 1] - halfStart[k],
+                    texels + halfStart[k]);
+    // Every pixel is written once, so they blend as well gathered as in place.
+    for (int i = 0; i < n; ++i)
+        pixels[i] = *at[i];
+    ShadeTexels(ts[0], texels, n, pixels);
+    for (int i = 0; i < n; ++i)
+        *at[i] = pixels[i];
     return true;
 }
 

@@ -67,6 +67,9 @@ public:
     void Point(const RasterVertex& a);
 
 private:
+    static constexpr int kSmallRectangleSide = 8; // SmallRectangle's most rows and columns
+    static constexpr int kPrefetchWidth = 64;       // RectanglePair prefetches narrower rectangles' rows
+    static constexpr int kPrefetchRows = 8;         // this many rows ahead
     struct Plane {
         double origin = 0, dx = 0, dy = 0, x0 = 0, y0 = 0;
         double At(double x, double y) const { return origin + (x - x0) * dx + (y - y0) * dy; }
@@ -128,6 +131,15 @@ private:
     // pixels and spans of TrianglePair, walking one edge instead of six. False when they do
     // not form one; nothing is drawn then.
     bool RectanglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
+    // RectanglePair's pixels for a small rectangle whose halves take AffineTexturedSpan
+    // without depth tests (a particle's): every pixel's texel as its row would fetch it, then
+    // all of them combined, tested and blended in one pass. split holds each row's first
+    // column of the right half. False when it does not apply; nothing is drawn then.
+    bool SmallRectangle(const TriangleSetup* ts, int leftHalf, int xl, int xr, int yStart, int yEnd,
+                        const int64_t* split);
+    // AffineTexturedSpan's combine, alpha test and blend of count fetched texels into target,
+    // without depth or stencil tests.
+    void ShadeTexels(const TriangleSetup& ts, const uint32_t* texels, int count, uint32_t* target);
     void PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x, double e1y,
                           double e2x, double e2y, double det) const;
     void Span(const TriangleSetup& ts, int y, int x0, int count);

@@ -91,6 +91,18 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
                 ASSERT_EQ(got[i], BilinearDefinition(sampler, s + i * ds, t + i * dt))
                     << "mode " << mode << " s " << s << " t " << t << " ds " << ds << " dt " << dt << " pixel " << i;
             EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+            // Positions one by one (perspective spans, small rectangles): pixels in and out
+            // of the texture side by side.
+            std::vector<int64_t> ps(out.size() - 1), pt(out.size() - 1);
+            for (int i = 0; i < count; ++i) {
+                ps[size_t(i)] = c.far + int64_t(random() % (60 << 16)) - (10 << 16);
+                pt[size_t(i)] = round % 5 == 0 ? t : int64_t(random() % (30 << 16)) - (6 << 16);
+            }
+            FetchArrays(sampler, ps.data(), pt.data(), count, out.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[size_t(i)], BilinearDefinition(sampler, ps[size_t(i)], pt[size_t(i)]))
+                    << "mode " << mode << " s " << ps[size_t(i)] << " t " << pt[size_t(i)] << " pixel " << i;
+            EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu) << "wrote past the positions";
         }
     }
 }
