@@ -682,30 +682,34 @@ FLIMBS_AVX2 inline __m256i AlphaBlendHalfAvx2(__m256i s, __m256i d)
     return _mm256_add_epi16(Mul8x8Avx2(s, a), Mul8x8Avx2(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
 }
 
+// Eight source pixels blended by their alpha over eight target pixels (all transparent or
+// all opaque ones without arithmetic).
+FLIMBS_AVX2 inline __m256i AlphaBlend8Avx2(__m256i s, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i a = _mm256_and_si256(s, alphaBits);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
+        return d;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
+        return s;
+    return _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                               AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+}
+
 // The alpha blend eight pixels at a time on processors with AVX2: the same lane arithmetic
 // as the SSE2 block (unpacks and packs stay within 128-bit halves). Returns the pixels done.
 FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count,
                                uint32_t* target)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
     const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
-    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     const bool masked = keep || config.writeMask != 0xFFFFFFFFu;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
-        const __m256i a = _mm256_and_si256(s, alphaBits);
-        __m256i r;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
-            r = d;
-        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
-            r = s;
-        else
-            r = _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                    AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        r = _mm256_or_si256(r, fill);
+        __m256i r = _mm256_or_si256(AlphaBlend8Avx2(s, d), fill);
         if (masked) {
             __m256i m = writeMask;
             if (keep)
@@ -727,7 +731,6 @@ FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
     const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
-    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i factorV = _mm256_set1_epi32(int(factor));
     const __m256i factorLo = _mm256_unpacklo_epi8(factorV, zero), factorHi = _mm256_unpackhi_epi8(factorV, zero);
     const __m256i refV = _mm256_set1_epi32(int(ref & 255));
@@ -755,16 +758,7 @@ FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t
             }
             m = _mm256_and_si256(m, pass);
         }
-        const __m256i a = _mm256_and_si256(s, alphaBits);
-        __m256i r;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
-            r = d;
-        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
-            r = s;
-        else
-            r = _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                    AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        r = _mm256_or_si256(r, fill);
+        __m256i r = _mm256_or_si256(AlphaBlend8Avx2(s, d), fill);
         if (masked)
             r = _mm256_or_si256(_mm256_and_si256(r, m), _mm256_andnot_si256(m, d));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), r);
