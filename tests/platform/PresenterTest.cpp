@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace gfx;
 
 namespace {
@@ -97,6 +99,27 @@ TEST_F(PresenterTest, AForcedTextureShowsTheFrameAndGivesTheWindowBackAfterwards
     EXPECT_STREQ(presenter->Name(), "framebuffer");
     EXPECT_TRUE(presenter->Show(frame_));
     ExpectWindowShowsFrame();
+}
+
+// The window's buffer handed out for a frame of its size and layout: rows copied into it
+// and sent show the frame; a frame of another size gets none.
+TEST_F(PresenterTest, TheFramebufferLendsItsBufferToAFrameOfItsShape)
+{
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Framebuffer, reason);
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(presenter->TakeTarget(frame_, pixels, pitch));
+    ASSERT_NE(pixels, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(pixels + size_t(y) * size_t(pitch), frame_.MadeBits() + size_t(y) * size_t(frame_.Pitch()),
+                    size_t(kWidth) * 4);
+    EXPECT_TRUE(presenter->Send());
+    ExpectWindowShowsFrame();
+
+    Surface wider(kWidth + 2, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    EXPECT_FALSE(presenter->TakeTarget(wider, pixels, pitch));
+    EXPECT_TRUE(presenter->Show(wider)) << "scaled into the window instead";
 }
 
 TEST_F(PresenterTest, AskingForAPathCountsAsANewChoice)
