@@ -14,6 +14,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"
+#include "tests/support/GameDesktop.h"
 #include "tests/support/LevelFixture.h"
 #include "traps/Trap.h"
 #include "traps_flow/ModifyTrapTrap.h"
@@ -242,14 +243,8 @@ TEST_F(EditorSaveLevelrun, TheSavedLevelPlays)
     const std::string root = GetUserRoot();
     const std::string command = "FLIMBS_HOME='" + root + "' SDL_VIDEODRIVER=offscreen '" +
                                 std::string(FLIMBS_GAME_DIR) + "/Bin/levelrun' m_lcs_quarrel-hill --updates 200 2>&1";
-    std::string output;
     int status = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, got);
-        status = pclose(pipe);
-    }
+    const std::string output = game_desktop::CommandOutput(command, &status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("saved="), std::string::npos) << output << ReadLogTail();
 }
