@@ -268,6 +268,71 @@ FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
     return i;
 }
 
+// Eight bilinear pixels of texture rows r0 and r1 (r1 weighed fv) at columns c, weighed
+// across by f (32-bit lanes).
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(const uint32_t* r0, const uint32_t* r1,
+                                                                            uint32_t fv, const int64_t* c, __m256i f)
+{
+    const __m256i all256 = _mm256_set1_epi16(256);
+    f = _mm256_packs_epi32(f, f);
+    f = _mm256_unpacklo_epi16(f, f);
+    const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
+    const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
+    __m256i lo = BilinearPairsAvx2(r0, c[0], c[1], c[4], c[5], wu0a, wu1a);
+    __m256i hi = BilinearPairsAvx2(r0, c[2], c[3], c[6], c[7], wu0b, wu1b);
+    if (fv != 0) {
+        const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
+        const __m256i lo1 = BilinearPairsAvx2(r1, c[0], c[1], c[4], c[5], wu0a, wu1a);
+        const __m256i hi1 = BilinearPairsAvx2(r1, c[2], c[3], c[6], c[7], wu0b, wu1b);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
+    }
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// FetchBilinearRow on processors with AVX2 for a texture clamped across, at least two texels
+// wide, with every position of the span's blocks below 2^30 in size: eight pixels a step,
+// the last block stored in part. Blocks whose footprints lie inside go as
+// FetchBilinearRowAvx2's; in the others, a footprint reaching left of the texture reads its
+// first two texels with all the weight on the first, one reaching right the last two with
+// all of it on the last: the clamped texels, as the one-pixel sample has them.
+FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv, int64_t s, int64_t ds,
+                                     int width, int count, uint32_t* out)
+{
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i lastPair = _mm256_set1_epi32(width - 2);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i sLow =
+        _mm256_add_epi32(_mm256_set1_epi32(int32_t(s)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(ds))));
+    const __m256i step8 = _mm256_set1_epi32(int32_t(8 * ds));
+    const uint64_t innerW = uint64_t(width - 1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c[8] = {s >> 16,           (s + ds) >> 16,     (s + 2 * ds) >> 16, (s + 3 * ds) >> 16,
+                              (s + 4 * ds) >> 16, (s + 5 * ds) >> 16, (s + 6 * ds) >> 16, (s + 7 * ds) >> 16};
+        if (!(uint64_t(c[0]) < innerW && uint64_t(c[7]) < innerW)) // columns run one way
+            break;
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BilinearBlockAvx2(r0, r1, fv, c, f));
+    }
+    for (; i < count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const __m256i column = _mm256_srai_epi32(sLow, 16);
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair));
+        const int64_t c[8] = {at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7]};
+        __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        f = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, column), f);
+        f = _mm256_blendv_epi8(f, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
+        const __m256i pixels = BilinearBlockAvx2(r0, r1, fv, c, f);
+        if (count - i >= 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i),
+                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lanes), pixels);
+    }
+}
+
 #undef FLIMBS_AVX2
 
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
@@ -280,6 +345,15 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
     const uint32_t fv = uint32_t(t >> 8) & 255u;
     const uint32_t* r0 = v.texels + size_t(AddressTexel(j, v.height, sampler.addressV)) * v.pitch;
     const uint32_t* r1 = v.texels + size_t(AddressTexel(j + 1, v.height, sampler.addressV)) * v.pitch;
+    if (sampler.addressU == D3DTADDRESS_CLAMP && v.width >= 2 && HasAvx2()) {
+        // Every lane's position, up to the end of the last block, in 32 bits.
+        constexpr int64_t kLimit = int64_t(1) << 30;
+        const int64_t stop = s + int64_t(count + 7) * ds;
+        if (s > -kLimit && s < kLimit && stop > -kLimit && stop < kLimit && ds > -kLimit && ds < kLimit) {
+            FetchClampedRowAvx2(r0, r1, fv, s, ds, v.width, count, out);
+            return;
+        }
+    }
     const uint64_t innerW = uint64_t(v.width - 1);
     const int64_t maskU =
         sampler.addressU == D3DTADDRESS_WRAP && (v.width & (v.width - 1)) == 0 ? int64_t(v.width - 1) : -1;

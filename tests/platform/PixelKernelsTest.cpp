@@ -65,6 +65,9 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
         int64_t far; // added to s: far-off texel positions of a wrapping texture
     };
     const Case cases[] = {{D3DTADDRESS_CLAMP, 37, 0},
+                          {D3DTADDRESS_CLAMP, 2, 0},
+                          {D3DTADDRESS_CLAMP, 37, int64_t(1) << 30},
+                          {D3DTADDRESS_CLAMP, 37, -(int64_t(1) << 40)},
                           {D3DTADDRESS_WRAP, 32, 0},
                           {D3DTADDRESS_WRAP, 32, int64_t(32) << 31},
                           {D3DTADDRESS_WRAP, 37, 0},
