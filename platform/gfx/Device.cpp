@@ -865,7 +865,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint3
     if (!state_.stream || state_.streamStride == 0)
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(type, primitiveCount);
-    const uint64_t end = state_.streamOffset + uint64_t(startVertex + count) * state_.streamStride;
+    const uint64_t end = state_.streamOffset + (uint64_t(startVertex) + count) * state_.streamStride;
     if (end > state_.stream->Length())
         return D3DERR_INVALIDCALL;
     return Draw(type, primitiveCount,
@@ -881,7 +881,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     const bool index32 = state_.indices->Format() == D3DFMT_INDEX32;
     const uint32_t indexSize = index32 ? 4 : 2;
     const uint32_t count = VertexCount(type, primitiveCount);
-    if (uint64_t(startIndex + count) * indexSize > state_.indices->Length())
+    if ((uint64_t(startIndex) + count) * indexSize > state_.indices->Length())
         return D3DERR_INVALIDCALL;
     const uint32_t available = (state_.stream->Length() - std::min(state_.stream->Length(), state_.streamOffset))
                                / state_.streamStride;

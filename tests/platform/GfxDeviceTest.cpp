@@ -497,6 +497,49 @@ TEST_F(GfxDevice, SpriteDrawsTexelsOneToOneAndRestoresState)
     EXPECT_EQ(blend, 0u);
 }
 
+TEST_F(GfxDevice, DrawsReachingPastTheirBuffersAreRefused)
+{
+    const TVertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 1, 0},
+                             {0, 4, 0, 1, 0xFFFFFFFFu, 0, 1}, {4, 4, 0, 1, 0xFFFFFFFFu, 1, 1}};
+    Ref<VertexBuffer> vertices;
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, kTVertexFvf, D3DPOOL_MANAGED, vertices.out(), nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+    std::copy_n(reinterpret_cast<const uint8_t*>(quad), sizeof(quad), static_cast<uint8_t*>(data));
+    vertices->Unlock();
+    const uint16_t corners[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IndexBuffer> indices;
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(corners), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.out(), nullptr),
+              D3D_OK);
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    std::copy_n(reinterpret_cast<const uint8_t*>(corners), sizeof(corners), static_cast<uint8_t*>(data));
+    indices->Unlock();
+    device_->SetFVF(kTVertexFvf);
+    device_->SetStreamSource(0, vertices.get(), 0, sizeof(TVertex));
+    device_->SetIndices(indices.get());
+
+    // First vertex or index and primitive count; starts near 2^32 must not wrap into range.
+    const struct {
+        uint32_t start, primitives;
+        HRESULT plain, indexed;
+    } cases[] = {
+        {0, 2, D3DERR_INVALIDCALL, D3D_OK}, // six vertices of four; six indices
+        {1, 1, D3D_OK, D3D_OK},
+        {2, 1, D3DERR_INVALIDCALL, D3D_OK},
+        {4, 1, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {0xFFFFFFFFu, 1, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {0xFFFFFFFEu, 2, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, c.start, c.primitives), c.plain);
+        EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, c.start, c.primitives), c.indexed);
+    }
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu, 1), D3DERR_INVALIDCALL);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    device_->SetIndices(nullptr);
+}
+
 TEST_F(GfxDevice, SixteenBitTexturesLockAndSample)
 {
     Ref<Texture> tex;
