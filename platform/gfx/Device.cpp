@@ -1159,7 +1159,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
     };
     auto vertexAt = [&](uint32_t i, ClipVertex& out) {
         const int64_t index = indexAt(i);
-        return index >= 0 && fetch(uint32_t(index), out);
+        return index >= 0 && index <= int64_t(UINT32_MAX) && fetch(uint32_t(index), out);
     };
 
     // Triangle p of a list or strip, in drawing order.

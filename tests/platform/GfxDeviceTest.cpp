@@ -536,6 +536,16 @@ TEST_F(GfxDevice, DrawsReachingPastTheirBuffersAreRefused)
         EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, c.start, c.primitives), c.indexed);
     }
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu, 1), D3DERR_INVALIDCALL);
+    // A 32-bit index plus the base vertex past 2^32 must not wrap onto the first vertices.
+    const uint32_t farCorners[3] = {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu};
+    Ref<IndexBuffer> far;
+    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(farCorners), 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, far.out(), nullptr),
+              D3D_OK);
+    ASSERT_EQ(far->Lock(0, 0, &data, 0), D3D_OK);
+    std::copy_n(reinterpret_cast<const uint8_t*>(farCorners), sizeof(farCorners), static_cast<uint8_t*>(data));
+    far->Unlock();
+    device_->SetIndices(far.get());
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 1), D3DERR_INVALIDCALL);
     device_->SetStreamSource(0, nullptr, 0, 0);
     device_->SetIndices(nullptr);
 }
