@@ -507,13 +507,20 @@ TEST_F(GfxDevice, DrawsReachingPastTheirBuffersAreRefused)
     ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
     std::copy_n(reinterpret_cast<const uint8_t*>(quad), sizeof(quad), static_cast<uint8_t*>(data));
     vertices->Unlock();
+    // An index buffer holding bytes of one format.
+    const auto indexBuffer = [&](const void* bytes, uint32_t size, D3DFORMAT format) {
+        Ref<IndexBuffer> buffer;
+        void* at = nullptr;
+        if (device_->CreateIndexBuffer(size, 0, format, D3DPOOL_MANAGED, buffer.out(), nullptr) != D3D_OK
+            || buffer->Lock(0, 0, &at, 0) != D3D_OK)
+            return Ref<IndexBuffer>();
+        std::copy_n(static_cast<const uint8_t*>(bytes), size, static_cast<uint8_t*>(at));
+        buffer->Unlock();
+        return buffer;
+    };
     const uint16_t corners[6] = {0, 1, 2, 2, 1, 3};
-    Ref<IndexBuffer> indices;
-    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(corners), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.out(), nullptr),
-              D3D_OK);
-    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
-    std::copy_n(reinterpret_cast<const uint8_t*>(corners), sizeof(corners), static_cast<uint8_t*>(data));
-    indices->Unlock();
+    const Ref<IndexBuffer> indices = indexBuffer(corners, sizeof(corners), D3DFMT_INDEX16);
+    ASSERT_TRUE(indices);
     device_->SetFVF(kTVertexFvf);
     device_->SetStreamSource(0, vertices.get(), 0, sizeof(TVertex));
     device_->SetIndices(indices.get());
@@ -538,12 +545,8 @@ TEST_F(GfxDevice, DrawsReachingPastTheirBuffersAreRefused)
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu, 1), D3DERR_INVALIDCALL);
     // A 32-bit index plus the base vertex past 2^32 must not wrap onto the first vertices.
     const uint32_t farCorners[3] = {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu};
-    Ref<IndexBuffer> far;
-    ASSERT_EQ(device_->CreateIndexBuffer(sizeof(farCorners), 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, far.out(), nullptr),
-              D3D_OK);
-    ASSERT_EQ(far->Lock(0, 0, &data, 0), D3D_OK);
-    std::copy_n(reinterpret_cast<const uint8_t*>(farCorners), sizeof(farCorners), static_cast<uint8_t*>(data));
-    far->Unlock();
+    const Ref<IndexBuffer> far = indexBuffer(farCorners, sizeof(farCorners), D3DFMT_INDEX32);
+    ASSERT_TRUE(far);
     device_->SetIndices(far.get());
     EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 1), D3DERR_INVALIDCALL);
     device_->SetStreamSource(0, nullptr, 0, 0);
