@@ -226,48 +226,6 @@ FLIMBS_AVX2 inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int
     return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
 }
 
-// FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for
-// blocks whose footprints lie inside: the same lane arithmetic, pixels 0-3 in the low
-// 128-bit half and 4-7 in the high one. Returns the pixels done (it stops at the first
-// block reaching outside, or with fewer than eight left).
-FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv, int64_t s, int64_t ds,
-                                     int64_t maskU, uint64_t innerW, int count, uint32_t* out)
-{
-    const __m256i all256 = _mm256_set1_epi16(256);
-    const __m256i byteMask = _mm256_set1_epi32(255);
-    const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
-    __m256i sLow = _mm256_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
-                                     int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
-                                     int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
-    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
-    int i = 0;
-    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
-        const int64_t c0 = (s >> 16) & maskU, c1 = ((s + ds) >> 16) & maskU;
-        const int64_t c2 = ((s + 2 * ds) >> 16) & maskU, c3 = ((s + 3 * ds) >> 16) & maskU;
-        const int64_t c4 = ((s + 4 * ds) >> 16) & maskU, c5 = ((s + 5 * ds) >> 16) & maskU;
-        const int64_t c6 = ((s + 6 * ds) >> 16) & maskU, c7 = ((s + 7 * ds) >> 16) & maskU;
-        if (!((uint64_t(c0) < innerW) & (uint64_t(c1) < innerW) & (uint64_t(c2) < innerW) & (uint64_t(c3) < innerW)
-              & (uint64_t(c4) < innerW) & (uint64_t(c5) < innerW) & (uint64_t(c6) < innerW)
-              & (uint64_t(c7) < innerW)))
-            break;
-        __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
-        f = _mm256_packs_epi32(f, f);
-        f = _mm256_unpacklo_epi16(f, f);
-        const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
-        const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
-        __m256i lo = BilinearPairsAvx2(r0, c0, c1, c4, c5, wu0a, wu1a);
-        __m256i hi = BilinearPairsAvx2(r0, c2, c3, c6, c7, wu0b, wu1b);
-        if (fv != 0) {
-            const __m256i lo1 = BilinearPairsAvx2(r1, c0, c1, c4, c5, wu0a, wu1a);
-            const __m256i hi1 = BilinearPairsAvx2(r1, c2, c3, c6, c7, wu0b, wu1b);
-            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
-            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
-    return i;
-}
-
 // Eight bilinear pixels of texture rows r0 and r1 (r1 weighed fv) at columns c, weighed
 // across by f (32-bit lanes).
 FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(const uint32_t* r0, const uint32_t* r1,
@@ -288,6 +246,33 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(cons
         hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
     }
     return _mm256_packus_epi16(lo, hi);
+}
+
+// FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for
+// blocks whose footprints lie inside: the same lane arithmetic, pixels 0-3 in the low
+// 128-bit half and 4-7 in the high one. Returns the pixels done (it stops at the first
+// block reaching outside, or with fewer than eight left).
+FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv, int64_t s, int64_t ds,
+                                     int64_t maskU, uint64_t innerW, int count, uint32_t* out)
+{
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    __m256i sLow = _mm256_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),
+                                     int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
+                                     int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
+    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c[8] = {(s >> 16) & maskU,          ((s + ds) >> 16) & maskU,     ((s + 2 * ds) >> 16) & maskU,
+                              ((s + 3 * ds) >> 16) & maskU, ((s + 4 * ds) >> 16) & maskU, ((s + 5 * ds) >> 16) & maskU,
+                              ((s + 6 * ds) >> 16) & maskU, ((s + 7 * ds) >> 16) & maskU};
+        if (!((uint64_t(c[0]) < innerW) & (uint64_t(c[1]) < innerW) & (uint64_t(c[2]) < innerW)
+              & (uint64_t(c[3]) < innerW) & (uint64_t(c[4]) < innerW) & (uint64_t(c[5]) < innerW)
+              & (uint64_t(c[6]) < innerW) & (uint64_t(c[7]) < innerW)))
+            break;
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BilinearBlockAvx2(r0, r1, fv, c, f));
+    }
+    return i;
 }
 
 // FetchBilinearRow on processors with AVX2 for a texture clamped across, at least two texels
