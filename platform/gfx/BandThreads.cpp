@@ -59,8 +59,6 @@ void BandThreads::Start(Job job, void* context, int bands)
         ++round_;
     }
     running_ = true;
-    started_ = job;
-    startedContext_ = context;
     wake_.notify_all();
 }
 
@@ -69,13 +67,17 @@ void BandThreads::Join()
     if (!running_)
         return;
     unsigned long long round;
+    Job job;
+    void* context;
     {
         std::lock_guard<std::mutex> guard(lock_);
         round = round_;
+        job = job_;
+        context = context_;
     }
     int band;
     while (Claim(round, band)) {
-        started_(startedContext_, band);
+        job(context, band);
         Finish();
     }
     std::unique_lock<std::mutex> guard(lock_);

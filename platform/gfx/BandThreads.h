@@ -48,8 +48,6 @@ private:
     Job job_ = nullptr;
     void* context_ = nullptr;
     bool running_ = false; // started and not yet joined (the calling thread's own)
-    Job started_ = nullptr;
-    void* startedContext_ = nullptr;
     std::vector<std::thread> threads_;
 };
 
