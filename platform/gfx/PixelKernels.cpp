@@ -732,44 +732,47 @@ FLIMBS_AVX2 inline __m256i Mul8x8Avx2(__m256i a, __m256i b)
     return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
 }
 
-FLIMBS_AVX2 inline __m256i AlphaBlendHalfAvx2(__m256i s, __m256i d)
+// The blend of eight pixels whose alpha words (each pixel's alpha in both 16-bit halves)
+// are alpha, the channels split into even bytes (blue, red) and odd ones (green, alpha), each
+// in the low byte of a 16-bit lane: Mul8(s, a) + Mul8(d, 255 - a) per channel, which stays
+// within 255, packed back. Lane for lane the arithmetic of the SSE2 block, without shuffles.
+FLIMBS_AVX2 inline __m256i AlphaBlendSplitAvx2(__m256i sEven, __m256i sOdd, __m256i d, __m256i alpha)
 {
-    // Each pixel's alpha word (bytes 6 and 7 of its eight) into all four of its words.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
-                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i a = _mm256_shuffle_epi8(s, spread);
-    return _mm256_add_epi16(Mul8x8Avx2(s, a), Mul8x8Avx2(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i inverse = _mm256_sub_epi16(low, alpha);
+    const __m256i even = _mm256_add_epi16(Mul8x8Avx2(sEven, alpha), Mul8x8Avx2(_mm256_and_si256(d, low), inverse));
+    const __m256i odd = _mm256_add_epi16(Mul8x8Avx2(sOdd, alpha), Mul8x8Avx2(_mm256_srli_epi16(d, 8), inverse));
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
 // Eight source pixels blended by their alpha over eight target pixels (all transparent or
-// all opaque ones without arithmetic).
+// all opaque ones without arithmetic: one test tells both).
 FLIMBS_AVX2 inline __m256i AlphaBlend8Avx2(__m256i s, __m256i d)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i a = _mm256_and_si256(s, alphaBits);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1)
+    if (_mm256_testz_si256(s, alphaBits))
         return d;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaBits)) == -1)
+    if (_mm256_testc_si256(s, alphaBits))
         return s;
-    return _mm256_packus_epi16(AlphaBlendHalfAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                               AlphaBlendHalfAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    return AlphaBlendSplitAvx2(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(s, 8), d,
+                               _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
 }
 
-// The alpha blend eight pixels at a time on processors with AVX2: the same lane arithmetic
-// as the SSE2 block (unpacks and packs stay within 128-bit halves). Returns the pixels done.
+// The alpha blend eight pixels at a time on processors with AVX2: the same arithmetic per
+// channel as the SSE2 block. Returns the pixels done.
+template <bool kMasked>
 FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, const uint32_t* keep, int count,
                                uint32_t* target)
 {
     const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
     const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
-    const bool masked = keep || config.writeMask != 0xFFFFFFFFu;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
         __m256i r = _mm256_or_si256(AlphaBlend8Avx2(s, d), fill);
-        if (masked) {
+        if constexpr (kMasked) {
             __m256i m = writeMask;
             if (keep)
                 m = _mm256_and_si256(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep + i)));
@@ -780,8 +783,8 @@ FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, c
     return i;
 }
 
-// ModulateAlphaBlendRun eight pixels at a time on processors with AVX2: the same lane
-// arithmetic as its four-pixel block. Returns the pixels done.
+// ModulateAlphaBlendRun eight pixels at a time on processors with AVX2: the same arithmetic
+// per channel as its four-pixel block. Returns the pixels done.
 template <bool kModulate, bool kTest>
 FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t* texels, uint32_t factor,
                                        D3DCMPFUNC func, uint32_t ref, int count, uint32_t* target)
@@ -790,20 +793,25 @@ FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
     const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF), highWords = _mm256_set1_epi32(int(0xFFFF0000u));
+    const __m256i alphaWords = _mm256_set1_epi32(0x00FF0000);
     const __m256i factorV = _mm256_set1_epi32(int(factor));
-    const __m256i factorLo = _mm256_unpacklo_epi8(factorV, zero), factorHi = _mm256_unpackhi_epi8(factorV, zero);
+    const __m256i factorEven = _mm256_and_si256(factorV, low), factorOdd = _mm256_srli_epi16(factorV, 8);
     const __m256i refV = _mm256_set1_epi32(int(ref & 255));
     const bool masked = kTest || config.writeMask != 0xFFFFFFFFu;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
-        if constexpr (kModulate)
-            s = _mm256_packus_epi16(Mul8x8Avx2(_mm256_unpacklo_epi8(s, zero), factorLo),
-                                    Mul8x8Avx2(_mm256_unpackhi_epi8(s, zero), factorHi));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        // The (modulated) texels split into even and odd channels, as AlphaBlendSplitAvx2 takes them.
+        __m256i sEven = _mm256_and_si256(t, low), sOdd = _mm256_srli_epi16(t, 8);
+        if constexpr (kModulate) {
+            sEven = Mul8x8Avx2(sEven, factorEven);
+            sOdd = Mul8x8Avx2(sOdd, factorOdd);
+        }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
         __m256i m = writeMask;
         if constexpr (kTest) {
-            const __m256i a = _mm256_srli_epi32(s, 24);
+            const __m256i a = _mm256_srli_epi32(sOdd, 16);
             __m256i pass;
             switch (func) {
             case D3DCMP_NEVER: pass = zero; break;
@@ -817,7 +825,16 @@ FLIMBS_AVX2 int ModulateAlphaBlendAvx2(const BlendConfig& config, const uint32_t
             }
             m = _mm256_and_si256(m, pass);
         }
-        __m256i r = _mm256_or_si256(AlphaBlend8Avx2(s, d), fill);
+        // The alpha words of sOdd: all clear, all opaque or else.
+        __m256i r;
+        if (_mm256_testz_si256(sOdd, alphaWords))
+            r = d;
+        else if (_mm256_testc_si256(sOdd, alphaWords))
+            r = _mm256_or_si256(sEven, _mm256_slli_epi16(sOdd, 8));
+        else
+            r = AlphaBlendSplitAvx2(sEven, sOdd, d,
+                                    _mm256_or_si256(_mm256_srli_epi32(sOdd, 16), _mm256_and_si256(sOdd, highWords)));
+        r = _mm256_or_si256(r, fill);
         if (masked)
             r = _mm256_or_si256(_mm256_and_si256(r, m), _mm256_andnot_si256(m, d));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), r);
@@ -853,7 +870,8 @@ void BlendRunMasked(const BlendConfig& config, const uint32_t* src, const uint32
 {
     if constexpr (kKind == BlendKind::Alpha) {
         if (count >= 8 && HasAvx2()) {
-            const int done = BlendAlphaAvx2(config, src, keep, count, target);
+            const int done = keep || config.writeMask != 0xFFFFFFFFu ? BlendAlphaAvx2<true>(config, src, keep, count, target)
+                                                                      : BlendAlphaAvx2<false>(config, src, keep, count, target);
             if (done == count)
                 return;
             src += done;

@@ -159,13 +159,15 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
                     keep[size_t(i)] = random() % 4 ? 0xFFFFFFFFu : 0u;
                 }
             }
-            for (bool withKeep : {false, true}) {
+            // Unmasked, kept pixels under a write mask, and a write mask alone.
+            for (int variant = 0; variant < 3; ++variant) {
+                const bool withKeep = variant == 1;
                 BlendConfig config;
                 config.enable = true;
                 config.src = D3DBLEND_SRCALPHA;
                 config.dst = D3DBLEND_INVSRCALPHA;
                 config.opaqueTarget = opaqueTarget;
-                config.writeMask = withKeep ? 0xFFFFFF00u : 0xFFFFFFFFu;
+                config.writeMask = variant == 0 ? 0xFFFFFFFFu : 0xFFFFFF00u;
                 std::vector<uint32_t> target = dst;
                 BlendSpan(config, src.data(), withKeep ? keep.data() : nullptr, count, target.data());
                 for (int i = 0; i < count; ++i) {
