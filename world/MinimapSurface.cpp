@@ -1,6 +1,7 @@
 #include "world/MinimapSurface.h"
 
 #include "media/DXManager.h"
+#include "platform/gfx/Resources.h"
 #include "world/BashTypes.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@ MinimapSurface::MinimapSurface(const Landscape& landscape) : landscape_(landscap
     pixels_.assign(size_t(width_) * size_t(height_), kEmptyColour);
     if (width_ > 0 && height_ > 0 && DXManager::GetDevice())
         Create(width_, height_);
+    // Drawn scaled in the same place frame after frame: its filtered rows are kept.
+    if (texture)
+        texture->ReuseSampledRows(true);
     Update(0, 0, landscape.Width(), landscape.Height());
 }
 

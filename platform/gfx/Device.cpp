@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -558,6 +559,7 @@ HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !IsTargetFormat(format)))
         return D3DERR_INVALIDCALL;
     auto* t = new Texture(width, height, levels, format, pool, usage);
+    t->SetSerial(++textureSerials_);
     if (pool == D3DPOOL_DEFAULT)
         t->TrackIn(defaultPoolTally_);
     *texture = t;
@@ -1030,7 +1032,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             a.diffuse[2] = (c >> 8) & 255;
             a.diffuse[3] = c & 255;
         }
-        for (uint32_t st = 0; st < kStageCount; ++st) {
+        for (uint32_t st = 0; st < uint32_t(setup.stageCount); ++st) { // stages past them are not drawn
             const uint32_t set = state_.stageStates[st][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
             float uv[2] = {0, 0};
             if (set < texSets)
@@ -1074,14 +1076,26 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         }
         return true;
     };
+    bool haveLast = false;
+    uint64_t lastW = 0, lastZ = 0;
+    double lastRhw = 0.0, lastScreenZ = 0.0;
     auto toScreen = [&](ClipVertex& c) {
         if (pretransformed)
             return;
         const double w = c.p[3];
-        c.a.rhw = 1.0 / w;
+        // Vertices of a flat picture facing the camera share w and z: their quotients once.
+        const uint64_t wBits = std::bit_cast<uint64_t>(w), zBits = std::bit_cast<uint64_t>(c.p[2]);
+        if (!haveLast || wBits != lastW || zBits != lastZ) {
+            haveLast = true;
+            lastW = wBits;
+            lastZ = zBits;
+            lastRhw = 1.0 / w;
+            lastScreenZ = vp.MinZ + c.p[2] / w * (vp.MaxZ - vp.MinZ);
+        }
+        c.a.rhw = lastRhw;
         c.a.x = vp.X + (1.0 + c.p[0] / w) * vp.Width / 2.0;
         c.a.y = vp.Y + (1.0 - c.p[1] / w) * vp.Height / 2.0;
-        c.a.z = vp.MinZ + c.p[2] / w * (vp.MaxZ - vp.MinZ);
+        c.a.z = lastScreenZ;
     };
     const double guardX = kGuardBand / std::max(1.0, double(vp.Width) / 2.0);
     const double guardY = kGuardBand / std::max(1.0, double(vp.Height) / 2.0);

@@ -240,6 +240,7 @@ private:
     bool inScene_ = false;
     uint64_t presentCount_ = 0;
     std::shared_ptr<std::atomic<int>> defaultPoolTally_;
+    uint64_t textureSerials_ = 0; // the last serial given to a texture
 
     Ref<Surface> backBuffer_;
     Ref<Surface> autoDepth_;

@@ -789,9 +789,18 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     }
     const uint32_t* texels = texels_[0];
     if (continues) {
-        texels = TexelRowInPlace(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count);
+        const Sampler& sampler = *first.sampler[0];
+        const int64_t ds = first.sStep[0], dt = first.tStep[0];
+        texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
+        if (!texels && sampler.view.serial != 0) {
+            texels = sampledRows_.Find(sampler, s[0], t[0], ds, dt, count);
+            if (!texels) {
+                texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
+                sampledRows_.Keep(sampler, s[0], t[0], ds, dt, count, texels);
+            }
+        }
         if (!texels)
-            texels = FetchAffine(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, texels_[0]);
+            texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
     } else {
         for (int p = 0; p < pieceCount; ++p) {
             const TriangleSetup& ts = *pieces[p].ts;

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/MipSampling.h"
 #include "platform/gfx/PixelKernels.h"
+#include "platform/gfx/SampledRows.h"
 
 namespace gfx::detail {
 
@@ -171,6 +172,7 @@ private:
 
     alignas(16) uint32_t diffuse_[kSpanChunk];
     alignas(16) uint32_t texels_[2][kSpanChunk];
+    SampledRows sampledRows_; // rows of a texture that reuses them
     const uint32_t* tex_[2] = {texels_[0], texels_[1]}; // fetched texels (maybe in the texture itself)
     alignas(16) uint32_t colour_[kSpanChunk];
     alignas(16) uint32_t keep_[kSpanChunk];

@@ -171,6 +171,10 @@ struct TexelView {
     int width = 0;
     int height = 0;
     int pitch = 0; // in texels
+    // For a texture whose spans reuse the rows fetched before (Texture::ReuseSampledRows):
+    // its device-wide serial and its pixels' generation; serial 0 otherwise.
+    uint64_t serial = 0;
+    uint64_t generation = 0;
 };
 
 class Texture : public Resource {
@@ -193,6 +197,13 @@ public:
     TexelView View();
     // Any level as ARGB texels (level 0 is View()).
     TexelView LevelView(uint32_t level);
+    // Lets spans drawn from level 0 again (same place, same scale) reuse the texels fetched
+    // for them before until the pixels change: for a picture drawn scaled in the same place
+    // frame after frame. Needs a serial (textures the device made have one).
+    void ReuseSampledRows(bool on) { reuseRows_ = on; }
+    // The device's number for the texture, unique among those it made (0: none).
+    uint64_t Serial() const { return serial_; }
+    void SetSerial(uint64_t serial) { serial_ = serial; }
 
 private:
     struct ConvertedLevel {
@@ -207,6 +218,8 @@ private:
     std::vector<uint32_t, PageBackedAllocator<uint32_t>> converted_;
     uint64_t convertedGeneration_ = ~uint64_t(0);
     std::vector<ConvertedLevel> convertedLevels_; // levels 1.. of formats other than A8R8G8B8
+    uint64_t serial_ = 0;
+    bool reuseRows_ = false;
 };
 
 class VertexBuffer : public Resource {

@@ -362,3 +362,65 @@ TEST_F(BandRendering, AFrameInTheMakingKeepsTheTexelsItWasDrawnWith)
         EXPECT_EQ(differing, 0u);
     }
 }
+
+// A texture that keeps its filtered rows draws, frame after frame and after its texels
+// change, the pictures of one that does not: on one band and on three.
+TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
+{
+    Ref<Texture> reusing = MakeTexture(37, 23, 4), plain = MakeTexture(37, 23, 4);
+    reusing->ReuseSampledRows(true);
+    const auto frame = [&](Texture* texture, int shift) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->SetTexture(0, texture);
+        Blended(true);
+        for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+            device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            const float down = filter == D3DTEXF_LINEAR ? 0.0f : 48.0f;
+            // Scaled by four and two, and by a half: both halves of each quad step alike, so
+            // each row is one span.
+            DrawQuad(Quad(80.0f + float(shift), 25.0f + down, 148.0f, 46.0f, 0.0f, 0xC0FFFFFFu, 0xC0FFFFFFu));
+            DrawQuad(Quad(230.0f, 24.0f + down, 18.5f, 11.5f, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+            DrawQuad(Quad(200.0f, 30.0f + down, 90.0f, 40.0f, 0.3f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        }
+        Blended(false);
+        device_->EndScene();
+        return Picture();
+    };
+    const auto change = [&](Texture* texture, uint32_t seed) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 2; y < 20; ++y)
+            for (uint32_t x = 5; x < 30; ++x)
+                static_cast<uint32_t*>(locked.pBits)[y * uint32_t(locked.Pitch) / 4 + x] = 0xB0000000u + seed * 977u
+                                                                                           + x * 4099u + y * 31u;
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    // The same changes to each texture in turn, the plain one's pictures first: drawing only
+    // the other one after them keeps its rows through the changes.
+    const auto rounds = [&](Texture* texture, int bands, std::vector<std::vector<uint32_t>>& pictures) {
+        for (int round = 0; round < 6; ++round) {
+            if (round == 2 || round == 4)
+                change(texture, uint32_t(round + bands));
+            if (round == 3)
+                texture->Level(0)->WritePixel(9, 9, 0xFF00FF00u);
+            const int shift = round == 5 ? 3 : 0; // rows not kept before
+            pictures.push_back(frame(texture, shift));
+            pictures.push_back(frame(texture, shift)); // the reusing one's kept rows
+        }
+    };
+    for (int bands : {1, 3}) {
+        SCOPED_TRACE(bands);
+        device_->SetBandCount(bands);
+        std::vector<std::vector<uint32_t>> expected, drawn;
+        rounds(plain.get(), bands, expected);
+        rounds(reusing.get(), bands, drawn);
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_TRUE(drawn[i] == expected[i]) << "frame " << i;
+    }
+}
