@@ -969,6 +969,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             const DWORD* ss = state_.samplerStates[st];
             for (detail::Sampler* s : {&stage.magSampler, &stage.minSampler}) {
                 s->view = tex->View();
+                s->rowsSerial = tex->ReusedRowsSerial();
+                s->rowsGeneration = s->rowsSerial != 0 ? tex->Level(0)->Generation() : 0;
                 s->addressU = D3DTEXTUREADDRESS(ss[D3DSAMP_ADDRESSU]);
                 s->addressV = D3DTEXTUREADDRESS(ss[D3DSAMP_ADDRESSV]);
             }

@@ -48,6 +48,10 @@ struct Sampler {
     bool bilinear = false;
     D3DTEXTUREADDRESS addressU = D3DTADDRESS_WRAP;
     D3DTEXTUREADDRESS addressV = D3DTADDRESS_WRAP;
+    // For a texture whose spans reuse the rows fetched before (Texture::ReuseSampledRows):
+    // its serial and its level 0's generation; serial 0 otherwise.
+    uint64_t rowsSerial = 0;
+    uint64_t rowsGeneration = 0;
 };
 
 // Texel positions in 16.16 fixed point, texel centres at integers (s = u * width - 0.5).

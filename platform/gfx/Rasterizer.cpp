@@ -792,7 +792,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const Sampler& sampler = *first.sampler[0];
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
-        if (!texels && sampler.view.serial != 0) {
+        if (!texels && sampler.rowsSerial != 0) {
             texels = sampledRows_.Find(sampler, s[0], t[0], ds, dt, count);
             if (!texels) {
                 texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);

@@ -295,10 +295,6 @@ TexelView Texture::View()
     TexelView view;
     view.width = int(top.Width());
     view.height = int(top.Height());
-    if (reuseRows_ && serial_ != 0) {
-        view.serial = serial_;
-        view.generation = top.Generation();
-    }
     if (format_ == D3DFMT_A8R8G8B8) {
         view.texels = top.Row<uint32_t>(0);
         view.pitch = top.Pitch() / 4;

@@ -171,10 +171,6 @@ struct TexelView {
     int width = 0;
     int height = 0;
     int pitch = 0; // in texels
-    // For a texture whose spans reuse the rows fetched before (Texture::ReuseSampledRows):
-    // its device-wide serial and its pixels' generation; serial 0 otherwise.
-    uint64_t serial = 0;
-    uint64_t generation = 0;
 };
 
 class Texture : public Resource {
@@ -201,6 +197,8 @@ public:
     // for them before until the pixels change: for a picture drawn scaled in the same place
     // frame after frame. Needs a serial (textures the device made have one).
     void ReuseSampledRows(bool on) { reuseRows_ = on; }
+    // The serial when its spans reuse rows, else 0.
+    uint64_t ReusedRowsSerial() const { return reuseRows_ ? serial_ : 0; }
     // The device's number for the texture, unique among those it made (0: none).
     uint64_t Serial() const { return serial_; }
     void SetSerial(uint64_t serial) { serial_ = serial; }

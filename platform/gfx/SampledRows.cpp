@@ -29,11 +29,10 @@ void SampledRows::Forget()
 
 const uint32_t* SampledRows::Find(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count)
 {
-    const TexelView& view = sampler.view;
-    if (view.serial != serial_ || view.generation != generation_) {
+    if (sampler.rowsSerial != serial_ || sampler.rowsGeneration != generation_) {
         Forget();
-        serial_ = view.serial;
-        generation_ = view.generation;
+        serial_ = sampler.rowsSerial;
+        generation_ = sampler.rowsGeneration;
         return nullptr;
     }
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
@@ -51,7 +50,7 @@ const uint32_t* SampledRows::Find(const Sampler& sampler, int64_t s, int64_t t, 
 void SampledRows::Keep(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
                        const uint32_t* texels)
 {
-    if (count <= 0 || sampler.view.serial != serial_ || sampler.view.generation != generation_)
+    if (count <= 0 || sampler.rowsSerial != serial_ || sampler.rowsGeneration != generation_)
         return;
     if (texels_.size() + size_t(count) > kMostTexels)
         Forget();

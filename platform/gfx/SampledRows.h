@@ -2,7 +2,7 @@
 // Texel rows fetched for spans of one texture, kept so that a span fetching the same row
 // again (same start, steps, length and filter) reuses them: a picture drawn scaled in the
 // same place frame after frame pays for its filtering once. Rows are kept for the texture
-// whose view asks for it (TexelView::serial), until its pixels change (its generation) or
+// whose sampler asks for it (Sampler::rowsSerial), until its pixels change (its generation) or
 // another such texture is drawn. Internal to the device; one per rasteriser.
 #include "platform/gfx/PixelKernels.h"
 
