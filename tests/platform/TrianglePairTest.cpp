@@ -98,6 +98,11 @@ TEST_F(TrianglePairs, DrawingInPairsGivesThePicturesOfOneTriangleAtATime)
         overlapping[size_t(k)].x += 7.0f;
         overlapping[size_t(k)].y += 3.0f;
     }
+    // The second half's corners on the diagonal lie where the first half's do but differ
+    // in their last bytes (colour, texel): each half keeps its own.
+    std::vector<PairVertex> unlikeCorners = TurnedQuad(100, 36, 80, 40, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    unlikeCorners[3].colour = 0x80FF4020u;
+    unlikeCorners[4].v = 0.5f;
     std::vector<PairVertex> several = TurnedQuad(40, 30, 50, 30, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu);
     for (const std::vector<PairVertex>& more : {TurnedQuad(70, 40, 60, 40, 0.0f, 0x80FFFFFFu, 0x80FFFFFFu),
                                                 TurnedQuad(300, 20, 200, 30, 1.2f, 0xFF80FF80u, 0xFF80FF80u)})
@@ -124,6 +129,7 @@ TEST_F(TrianglePairs, DrawingInPairsGivesThePicturesOfOneTriangleAtATime)
         {"wider than a span chunk", TurnedQuad(300, 36, 560, 50, 0.02f, 0xE0FFFFFFu, 0xE0FFFFFFu)},
         {"past the target's edges", TurnedQuad(20, 10, 120, 70, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu)},
         {"second half over the first", overlapping},
+        {"halves unlike on their diagonal", unlikeCorners},
         {"several quads and an odd one", several},
         {"strip", strip, true},
     };
