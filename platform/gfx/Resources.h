@@ -200,7 +200,6 @@ public:
     // The serial when its spans reuse rows, else 0.
     uint64_t ReusedRowsSerial() const { return reuseRows_ ? serial_ : 0; }
     // The device's number for the texture, unique among those it made (0: none).
-    uint64_t Serial() const { return serial_; }
     void SetSerial(uint64_t serial) { serial_ = serial; }
 
 private:

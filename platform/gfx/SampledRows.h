@@ -19,7 +19,6 @@ public:
     const uint32_t* Find(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count);
     // Keeps count texels fetched for these arguments (after a Find that found none).
     void Keep(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count, const uint32_t* texels);
-    size_t KeptTexels() const { return texels_.size(); }
 
 private:
     struct Key {
