@@ -179,7 +179,10 @@ void LevelEditorHUD::DropPreviewIcon()
 
 int LevelEditorHUD::OnKey(int value, int code, bool, IInputDevice&)
 {
-    if (value == 0 || code < kFirstFunctionKey || code > kLastFunctionKey)
+    // Presses only: a held key's repeats (2) would run the command again, and a tool bar
+    // window's command closes what its press opened.
+    constexpr int kRepeat = 2;
+    if (value == 0 || value == kRepeat || code < kFirstFunctionKey || code > kLastFunctionKey)
         return 0;
     if (!foregroundTest || !foregroundTest())
         return 0;

@@ -22,7 +22,10 @@
 #include "gui/FlimbsMessageBox.h"
 #include "gui/ToolTip.h"
 #include "gui/UiScale.h"
+#include "media/ButtonPresses.h"
 #include "media/ImageCache.h"
+#include "media/InputClock.h"
+#include "media/KBManager.h"
 
 #include <cmath>
 #include <filesystem>
@@ -109,6 +112,29 @@ TEST_F(EditorHud, TheToolBarHoldsElevenButtonsWhoseTipsNameTheirKeys)
     EXPECT_FALSE(Shown("Level-Settings"));
     Hud().Update();
     EXPECT_TRUE(Shown("Level-Settings"));
+}
+
+// A function key held past the repeat delay, through the keyboard's dispatch and repeats: the
+// window its press opened stays open, and only a second press closes it.
+TEST_F(EditorHud, AHeldKeysRepeatsDoNotRunItsCommandAgain)
+{
+    static uint32_t now = 1000;
+    SetInputClock([] { return now; });
+    buttonPresses.SetGuiRouter(RouteKeyToGui);
+    DispatchButtonEvent(0x80, kF4, false, kbManager);
+    EXPECT_TRUE(Open("Add Contraption"));
+    for (int step = 1; step <= 4; ++step) {
+        now += 60;
+        RepeatHeldButtons();
+        EXPECT_TRUE(Open("Add Contraption")) << "repeat " << step << " of the held key";
+    }
+    DispatchButtonEvent(0, kF4, false, kbManager);
+    EXPECT_TRUE(Open("Add Contraption"));
+    DispatchButtonEvent(0x80, kF4, false, kbManager);
+    DispatchButtonEvent(0, kF4, false, kbManager);
+    EXPECT_FALSE(Open("Add Contraption")) << "a second press";
+    buttonPresses.Clear();
+    SetInputClock(nullptr);
 }
 
 TEST_F(EditorHud, ASecondPressClosesItsWindowAndOpeningOneClosesTheOthers)
