@@ -74,7 +74,7 @@ bool KBManager::IsBoundKeyDown(const std::string& keyName) const
 
 bool KBManager::IsShiftDown() const
 {
-    return IsKeyDown(42) || IsKeyDown(54);
+    return IsKeyDown(kLeftShift) || IsKeyDown(kRightShift);
 }
 
 bool KBManager::IsCtrlDown() const
@@ -102,9 +102,13 @@ void KBManager::Update()
             DispatchButtonEvent(record.value, record.code, IsShiftDown(), *this);
         });
     } else if (!ReadKeyState()) {
+        eventShift_ = 0;
         return;
     }
     ReadBufferedData();
+    // With no event waiting, the key state is the state the next event starts from.
+    if (link_.WaitingCount() == 0)
+        eventShift_ = (IsKeyDown(kLeftShift) ? 1 : 0) | (IsKeyDown(kRightShift) ? 2 : 0);
 }
 
 bool KBManager::ReadKeyState()
@@ -141,5 +145,11 @@ void KBManager::TranslateKeyboardEvent(const InputEvent& event)
     if (device_ && code >= 0 && code < kKeyCount)
         code = static_cast<int>(device_->ToUsLayout(static_cast<uint32_t>(code)));
     recorder_.Add(1, code, event.value, InputClockNow());
-    DispatchButtonEvent(event.value, code, IsShiftDown(), *this);
+    // Shift as it was at this event: the frame's key state already holds the frame's later
+    // events, so a Shift pressed and let go around a key within one frame would be missed.
+    if (event.code == kLeftShift || event.code == kRightShift) {
+        const uint8_t bit = event.code == kLeftShift ? 1 : 2;
+        eventShift_ = event.value != 0 ? (eventShift_ | bit) : (eventShift_ & ~bit);
+    }
+    DispatchButtonEvent(event.value, code, eventShift_ != 0, *this);
 }

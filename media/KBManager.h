@@ -68,8 +68,11 @@ private:
     void ReadBufferedData();
     void ReleaseHeldKeys();
 
+    static constexpr int kLeftShift = 42, kRightShift = 54;
+
     InputDeviceLink link_;
     platform::KeyboardDevice* device_ = nullptr; // owned by link_
+    uint8_t eventShift_ = 0; // the Shift keys (bit 0 left, bit 1 right) as of the last dispatched event
     uint8_t keyState_[kKeyCount] = {};
     ButtonBinding bindings_[kKeyCount];
     InputRecorder recorder_;

@@ -137,6 +137,43 @@ TEST_F(InputFixture, GuiTakesPressesBeforeTheActionAndGetsTheirRelease)
     EXPECT_EQ(buttonPresses.Record(30).target, nullptr);
 }
 
+// A key's Shift is the Shift of its moment, also when a slow frame holds Shift's press and
+// release around it; a Shift held over frames counts until its release.
+TEST_F(InputFixture, EachKeyIsDispatchedWithTheShiftOfItsMoment)
+{
+    std::vector<std::pair<int, bool>> presses; // code, shift
+    buttonPresses.SetGuiRouter([&](int value, int code, bool shift, IInputDevice&) -> IKeyTarget* {
+        if (value != 0 && code != 42 && code != 54)
+            presses.emplace_back(code, shift);
+        return nullptr;
+    });
+    const auto tap = [&](SDL_Scancode place, SDL_Keycode symbol) {
+        Key(true, place, symbol);
+        Key(false, place, symbol);
+    };
+    // One frame: "-", then Shift around "-" (an underscore), then "-" again.
+    tap(SDL_SCANCODE_MINUS, SDLK_MINUS);
+    Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    tap(SDL_SCANCODE_MINUS, SDLK_MINUS);
+    Key(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    tap(SDL_SCANCODE_MINUS, SDLK_MINUS);
+    Poll();
+    // Right Shift held over frames, the left one pressed and let go meanwhile.
+    Key(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+    Poll();
+    Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    Key(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    tap(SDL_SCANCODE_A, SDLK_a);
+    Poll();
+    Poll();
+    tap(SDL_SCANCODE_A, SDLK_a);
+    Key(false, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+    tap(SDL_SCANCODE_A, SDLK_a);
+    Poll();
+    EXPECT_EQ(presses, (std::vector<std::pair<int, bool>>{
+                           {12, false}, {12, true}, {12, false}, {30, true}, {30, true}, {30, false}}));
+}
+
 TEST_F(InputFixture, KeyboardAndMouseEventsDispatchInTimeThenSequenceOrder)
 {
     ASSERT_EQ(kbManager.BindButton(30, HandlerA), 0);
