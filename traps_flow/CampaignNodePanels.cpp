@@ -15,6 +15,7 @@
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/PanelEditing.h"
+#include "traps/TrapKindHelpers.h"
 #include "traps_flow/FlimbMasterTrap.h"
 #include "traps_flow/LevelTrap.h"
 #include "world/ViewServices.h"
