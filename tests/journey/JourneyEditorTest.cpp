@@ -106,17 +106,6 @@ TEST(Journey, LevelDesignerRoundTrip)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLIMBS_JOURNEY_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(FLIMBS_JOURNEY_UNDER_ASAN)
-    // In the sanitizer build a palette click given right after a held modifier is now and
-    // then lost on a busy machine (the plain build passes every time); the walk runs in the
-    // plain build only until that is understood. The editor's own tests run in both.
-    GTEST_SKIP() << "palette clicks after a held modifier are lost now and then in the sanitizer build";
-#endif
     VirtualDisplay display("1024x768x24");
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();

@@ -605,16 +605,6 @@ TEST(GameProgram, EditorFromTheMainMenu)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLIMBS_EDITOR_WALK_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(FLIMBS_EDITOR_WALK_UNDER_ASAN)
-    // In the sanitizer build on two busy cores the palette's clicks are lost now and then (the
-    // plain build passes); the walk runs in the plain build only until that is understood.
-    GTEST_SKIP() << "the palette's clicks are lost now and then in the sanitizer build";
-#endif
     VirtualDisplay display("1024x768x24");
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
@@ -729,16 +719,6 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLIMBS_SHELL_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(FLIMBS_SHELL_UNDER_ASAN)
-    // Under the sanitizers the chooser's row click before Load is lost every time (the plain
-    // build passes); the walk runs in the plain build only until that is understood.
-    GTEST_SKIP() << "the chooser's row click is lost in the sanitizer build";
-#endif
     VirtualDisplay display("1024x768x24");
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
