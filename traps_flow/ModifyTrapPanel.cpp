@@ -6,6 +6,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "game/GameHooks.h"
+#include "gui/FlimbsLayoutEngine.h"
 #include "gui/LayoutEngine.h"
 #include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"

@@ -8,6 +8,7 @@
 #include "gui/LayoutEngine.h"
 #include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"
+#include "gui/TextButtons.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
 #include "media/Draw2D.h"

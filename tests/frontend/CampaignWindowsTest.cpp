@@ -14,6 +14,7 @@
 #include "game/FlimbMasterLevelList.h"
 #include "gui/FlimbsDoor.h"
 #include "gui/GraphicButtons.h"
+#include "gui/Label.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "hud/transitions/TransitionedCutscene.h"

@@ -4,6 +4,7 @@
 #include "app/FileManager.h"
 #include "app/MemoryFileManager.h"
 #include "game/GameController.h"
+#include "world/FlimbTable.h"
 #include "net/NetSettings.h"
 #include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
