@@ -1178,10 +1178,46 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         return index >= 0 && index <= int64_t(UINT32_MAX) && fetch(uint32_t(index), out);
     };
 
-    // Triangle p of a list or strip, in drawing order.
-    auto assemble = [&](uint32_t p, ClipVertex (&t)[3]) {
-        if (type == D3DPT_TRIANGLELIST)
-            return vertexAt(p * 3, t[0]) && vertexAt(p * 3 + 1, t[1]) && vertexAt(p * 3 + 2, t[2]);
+    // Whether vertices i and j of the draw are alike (the same index or the same bytes).
+    auto sameVertex = [&](int64_t i, int64_t j) {
+        if (i == j)
+            return true;
+        const uint8_t* a = vertices + size_t(i) * stride;
+        const uint8_t* b = vertices + size_t(j) * stride;
+        for (uint32_t k = 0; k < vertexSize; k += 4) { // FVF sizes are whole words
+            uint32_t x, y;
+            std::memcpy(&x, a + k, 4);
+            std::memcpy(&y, b + k, 4);
+            if (x != y)
+                return false;
+        }
+        return true;
+    };
+    // Triangle p of a list or strip, in drawing order. A list's triangle after `previous`
+    // (triangle p - 1, as fetched) copies the vertices it repeats of that one's first and
+    // last: a quad's halves share their diagonal.
+    auto assemble = [&](uint32_t p, ClipVertex (&t)[3], const ClipVertex* previous = nullptr) {
+        if (type == D3DPT_TRIANGLELIST) {
+            if (!previous)
+                return vertexAt(p * 3, t[0]) && vertexAt(p * 3 + 1, t[1]) && vertexAt(p * 3 + 2, t[2]);
+            const int64_t shared[2] = {indexAt((p - 1) * 3), indexAt((p - 1) * 3 + 2)};
+            for (uint32_t k = 0; k < 3; ++k) {
+                const int64_t index = indexAt(p * 3 + k);
+                if (index >= 0 && index < int64_t(vertexCount)) {
+                    if (sameVertex(index, shared[0])) {
+                        t[k] = previous[0];
+                        continue;
+                    }
+                    if (sameVertex(index, shared[1])) {
+                        t[k] = previous[2];
+                        continue;
+                    }
+                }
+                if (!vertexAt(p * 3 + k, t[k]))
+                    return false;
+            }
+            return true;
+        }
         const bool odd = (p & 1) != 0;
         return vertexAt(p, t[odd ? 1 : 0]) && vertexAt(p + 1, t[odd ? 0 : 1]) && vertexAt(p + 2, t[2]);
     };
@@ -1201,18 +1237,18 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         return true;
     };
 
-    ClipVertex v0, v1, v2;
+    // Every vertex fetched writes all that the draw reads of it (the same layout throughout).
+    ClipVertex v0, v1, v2, t[3], u[3];
     for (uint32_t p = 0; p < primitiveCount; ++p) {
         bool ok = true;
         switch (type) {
         case D3DPT_TRIANGLELIST:
         case D3DPT_TRIANGLESTRIP: {
-            ClipVertex t[3], u[3];
             ok = assemble(p, t);
             if (!ok)
                 break;
             // trianglePair leaves both untouched when it declines.
-            if (p + 1 < primitiveCount && assemble(p + 1, u) && trianglePair(t, u)) {
+            if (p + 1 < primitiveCount && assemble(p + 1, u, t) && trianglePair(t, u)) {
                 ++p;
                 break;
             }

@@ -12,6 +12,7 @@
 // resources survive a reset.
 
 #include "platform/gfx/D3DTypes.h"
+#include "platform/gfx/PageBackedAllocator.h"
 
 #include <atomic>
 #include <cstddef>
@@ -155,7 +156,7 @@ private:
     D3DPOOL pool_;
     DWORD usage_;
     int pitch_;
-    std::vector<uint8_t> bits_;
+    std::vector<uint8_t, PageBackedAllocator<uint8_t>> bits_;
     Texture* container_;
     bool locked_ = false;
     bool lockedForWrite_ = false;
@@ -211,7 +212,7 @@ private:
     D3DPOOL pool_;
     DWORD usage_;
     std::vector<std::unique_ptr<Surface>> levels_;
-    std::vector<uint32_t> converted_;
+    std::vector<uint32_t, PageBackedAllocator<uint32_t>> converted_;
     uint64_t convertedGeneration_ = ~uint64_t(0);
     std::vector<ConvertedLevel> convertedLevels_; // levels 1.. of formats other than A8R8G8B8
     uint64_t serial_ = 0;
