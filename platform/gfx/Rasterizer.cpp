@@ -602,6 +602,16 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
     if ((missing[0] ^ missing[1]) != 3)
         return false;
 
+    // Top and left edges take the pixels on them, bottom and right ones do not. A rectangle
+    // between pixel centres (a third of a view's particles) draws nothing, culled or not.
+    const RECT& clip = setup_.clip;
+    const int yStart = int(std::max<int64_t>(-FloorDiv(-ya, 256), clip.top));
+    const int yEnd = int(std::min<int64_t>(-FloorDiv(-yb, 256) - 1, clip.bottom - 1));
+    const int64_t xl = std::max<int64_t>(-FloorDiv(-xa, 256), clip.left);
+    const int64_t xr = std::min<int64_t>(-FloorDiv(-xb, 256) - 1, clip.right - 1);
+    if (yStart > yEnd || xl > xr)
+        return true;
+
     // Winding and attributes as SetUpTriangle has them; a culled half goes the general way.
     TriangleSetup* ts = pairSetup_;
     for (int k = 0; k < 2; ++k) {
@@ -618,15 +628,6 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
         }
         SetUpAttributes(v[k], provoking, x, y, ts[k]);
     }
-
-    // Top and left edges take the pixels on them, bottom and right ones do not.
-    const RECT& clip = setup_.clip;
-    const int yStart = int(std::max<int64_t>(-FloorDiv(-ya, 256), clip.top));
-    const int yEnd = int(std::min<int64_t>(-FloorDiv(-yb, 256) - 1, clip.bottom - 1));
-    const int64_t xl = std::max<int64_t>(-FloorDiv(-xa, 256), clip.left);
-    const int64_t xr = std::min<int64_t>(-FloorDiv(-xb, 256) - 1, clip.right - 1);
-    if (yStart > yEnd || xl > xr)
-        return true;
 
     // The diagonal runs between the corners both share, from the top one p to the bottom one
     // q; it is a left edge of the half to its right (pixels on it go there), a right edge of
