@@ -202,10 +202,16 @@ bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
 
 namespace {
 
-bool HasAvx2()
+// Asked once, as the library loads (the processor's features read first, as a static
+// initialiser must); a plain load on every span after that.
+const bool g_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return g_hasAvx2;
 }
 
 #define FLIMBS_AVX2 __attribute__((target("avx2")))
