@@ -714,8 +714,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                 recorder_->Fill(depthStencil_.get(), r, keepMask, value);
                 continue;
             }
-            for (int y = r.top; y < r.bottom; ++y)
-                detail::FillWords(depthStencil_->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, keepMask, value);
+            depthStencil_->SettleDraws(true);
+            detail::FillRows(*depthStencil_, r, keepMask, value);
         }
     }
     return D3D_OK;

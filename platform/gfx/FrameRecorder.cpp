@@ -288,11 +288,10 @@ void FrameRecorder::Replay(int slice)
             continue;
         if (command.op == Op::Fill) {
             const FillCommand& fill = record.fills[command.index];
-            const int top = std::max<int>(fill.rect.top, rowsTop), bottom = std::min<int>(fill.rect.bottom, rowsEnd);
-            for (int y = top; y < bottom; ++y) {
-                FillWords(fill.surface->RasterRow<uint32_t>(uint32_t(y)) + fill.rect.left,
-                          fill.rect.right - fill.rect.left, fill.keep, fill.value);
-            }
+            RECT rows = fill.rect;
+            rows.top = std::max<int32_t>(rows.top, rowsTop);
+            rows.bottom = std::min<int32_t>(rows.bottom, rowsEnd);
+            FillRows(*fill.surface, rows, fill.keep, fill.value);
             continue;
         }
         if (!live)

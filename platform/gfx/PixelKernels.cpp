@@ -1029,6 +1029,18 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     }
 }
 
+void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value)
+{
+    if (rect.top >= rect.bottom || rect.left >= rect.right)
+        return;
+    if (surface.FillsRowsLater() && rect.left == 0 && uint32_t(rect.right) == surface.Width()) {
+        surface.FillRowsLater(uint32_t(rect.top), uint32_t(rect.bottom), keep, value);
+        return;
+    }
+    for (int y = rect.top; y < rect.bottom; ++y)
+        FillWords(surface.FilledRasterRow<uint32_t>(uint32_t(y)) + rect.left, rect.right - rect.left, keep, value);
+}
+
 // row[i] = (row[i] & keep) | value over count words, four at a time (without reading the
 // row when nothing is kept).
 void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)

@@ -93,6 +93,10 @@ void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* k
 // nothing is kept).
 void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
 
+// FillWords over the rectangle's rows of a surface drawn into by the device: the rows of a
+// depth-stencil buffer wholly covered are filled when next touched (Surface::FillRowsLater).
+void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value);
+
 // Whether BlendSpan blends with the source's alpha (SRCALPHA, INVSRCALPHA, ADD).
 bool IsAlphaBlend(const BlendConfig& config);
 

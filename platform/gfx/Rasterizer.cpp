@@ -1137,7 +1137,7 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
     Surface& ds = *setup_.depthStencil;
     if (uint32_t(y) >= ds.Height() || uint32_t(x0 + count) > ds.Width())
         return true; // the depth buffer does not cover this target area: no tests
-    uint32_t* row = ds.RasterRow<uint32_t>(uint32_t(y)) + x0;
+    uint32_t* row = ds.FilledRasterRow<uint32_t>(uint32_t(y)) + x0;
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
     if (!setup_.stencilEnable && setup_.zEnable) {
         if (setup_.zFunc == D3DCMP_LESSEQUAL)

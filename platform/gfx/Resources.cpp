@@ -1,5 +1,7 @@
 #include "platform/gfx/Resources.h"
 
+#include "platform/gfx/PixelKernels.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -150,11 +152,45 @@ Surface::Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool
       pitch_(static_cast<int>(((width * std::max(1, BytesPerPixel(format))) + 3u) & ~3u)),
       bits_(size_t(pitch_) * height, 0), container_(container)
 {
+    if (format == D3DFMT_D24S8)
+        rowFills_.resize(height);
+}
+
+void Surface::FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32_t value)
+{
+    bottom = std::min(bottom, uint32_t(rowFills_.size()));
+    for (uint32_t y = top; y < bottom; ++y) {
+        RowFill& fill = rowFills_[y];
+        if (fill.pending) { // one fill that does both
+            fill.value = (fill.value & keep) | value;
+            fill.keep &= keep;
+        } else {
+            fill = RowFill{keep, value, true};
+        }
+    }
+    if (top < bottom)
+        rowFillsPending_.store(true, std::memory_order_relaxed);
+}
+
+void Surface::MakeRowFill(uint32_t y) const
+{
+    RowFill& fill = rowFills_[y];
+    detail::FillWords(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(bits_.data()) + size_t(y) * pitch_), int(width_),
+                      fill.keep, fill.value);
+    fill.pending = false;
+}
+
+void Surface::MakeAllRowFills() const
+{
+    for (uint32_t y = 0; y < rowFills_.size(); ++y)
+        if (rowFills_[y].pending)
+            MakeRowFill(y);
+    rowFillsPending_.store(false, std::memory_order_relaxed);
 }
 
 Surface::~Surface()
 {
-    BeforeWrite();
+    SettleDraws(true);
 }
 
 void Surface::MarkPending(PendingDraws* draws, bool written, uint64_t record)

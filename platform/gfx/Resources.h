@@ -136,9 +136,37 @@ public:
     const PendingDraws* Pending() const { return pending_; }
     uint64_t UsedBy() const { return usedBy_; }       // the latest record drawing with it, 0 none
     uint64_t WrittenBy() const { return writtenBy_; } // the latest record drawing into it, 0 none
-    // Makes the pending draws that a read (or a change) of the pixels must wait for.
-    void BeforeRead() const { if (writtenBy_) pending_->Settle(*this, false); }
-    void BeforeWrite() const { if (usedBy_) pending_->Settle(*this, true); }
+    // Makes the pending draws that a read (or a change) of the pixels must wait for, then the
+    // rows' pending fills.
+    void BeforeRead() const
+    {
+        SettleDraws(false);
+        MakeRowFills();
+    }
+    void BeforeWrite() const
+    {
+        SettleDraws(true);
+        MakeRowFills();
+    }
+    void SettleDraws(bool change) const
+    {
+        if (change ? usedBy_ : writtenBy_)
+            pending_->Settle(*this, change);
+    }
+
+    // The depth-stencil buffer's fills of whole rows wait until the row is next touched: a
+    // frame tests depth on a few of them, and a clear of the others would only be cleared
+    // again. Row y becomes (row & keep) | value, after the fills before it.
+    void FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32_t value);
+    bool FillsRowsLater() const { return !rowFills_.empty(); }
+    // RasterRow with the row's pending fill made: the device's access to a depth-stencil row.
+    // Rows of different bands may be asked for at once.
+    template <class P> P* FilledRasterRow(uint32_t y)
+    {
+        if (!rowFills_.empty() && rowFills_[y].pending)
+            MakeRowFill(y);
+        return RasterRow<P>(y);
+    }
     // The pixels as the draws made so far left them, without waiting for pending ones: for
     // the device showing a frame it has finished.
     const uint8_t* MadeBits() const { return bits_.data(); }
@@ -163,6 +191,20 @@ private:
     uint64_t generation_ = 0;
     mutable PendingDraws* pending_ = nullptr;
     mutable uint64_t usedBy_ = 0, writtenBy_ = 0;
+
+    struct RowFill {
+        uint32_t keep = 0, value = 0;
+        bool pending = false;
+    };
+    void MakeRowFill(uint32_t y) const;
+    void MakeRowFills() const
+    {
+        if (rowFillsPending_.load(std::memory_order_relaxed))
+            MakeAllRowFills();
+    }
+    void MakeAllRowFills() const;
+    mutable std::vector<RowFill> rowFills_; // one a row for a depth-stencil buffer, else none
+    mutable std::atomic<bool> rowFillsPending_{false};
 };
 
 // What the rasteriser samples: ARGB texels of one level.
