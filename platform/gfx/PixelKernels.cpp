@@ -1037,8 +1037,12 @@ void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value)
         surface.FillRowsLater(uint32_t(rect.top), uint32_t(rect.bottom), keep, value);
         return;
     }
-    for (int y = rect.top; y < rect.bottom; ++y)
+    const bool topBytes = (keep >> 24) != 0xFF; // part of a row's stencil changes
+    for (int y = rect.top; y < rect.bottom; ++y) {
         FillWords(surface.FilledRasterRow<uint32_t>(uint32_t(y)) + rect.left, rect.right - rect.left, keep, value);
+        if (topBytes)
+            surface.TopBytesChanged(uint32_t(y));
+    }
 }
 
 // row[i] = (row[i] & keep) | value over count words, four at a time (without reading the

@@ -1149,6 +1149,8 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
                                  [](__m128i a, __m128i b) { return _mm_cmplt_epi32(a, b); });
     }
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
+    if (setup_.stencilEnable && wm != 0)
+        ds.TopBytesChanged(uint32_t(y));
     bool any = false;
     for (int i = 0; i < count; ++i) {
         if (!keep_[i])

@@ -165,7 +165,14 @@ void Surface::FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32
             fill.value = (fill.value & keep) | value;
             fill.keep &= keep;
         } else {
-            fill = RowFill{keep, value, true};
+            fill.keep = keep;
+            fill.value = value;
+            fill.pending = true;
+        }
+        // Keeping only top bytes that are all alike is setting them.
+        if (fill.evenTop && (fill.keep & 0x00FFFFFFu) == 0) {
+            fill.value |= (uint32_t(fill.top) << 24) & fill.keep;
+            fill.keep = 0;
         }
     }
     if (top < bottom)
@@ -178,6 +185,12 @@ void Surface::MakeRowFill(uint32_t y) const
     detail::FillWords(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(bits_.data()) + size_t(y) * pitch_), int(width_),
                       fill.keep, fill.value);
     fill.pending = false;
+    if ((fill.keep >> 24) == 0) {
+        fill.evenTop = true;
+        fill.top = uint8_t(fill.value >> 24);
+    } else if (fill.evenTop) {
+        fill.top = uint8_t((fill.top & (fill.keep >> 24)) | (fill.value >> 24));
+    }
 }
 
 void Surface::MakeAllRowFills() const

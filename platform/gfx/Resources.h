@@ -147,6 +147,7 @@ public:
     {
         SettleDraws(true);
         MakeRowFills();
+        TopBytesChanged();
     }
     void SettleDraws(bool change) const
     {
@@ -159,6 +160,14 @@ public:
     // again. Row y becomes (row & keep) | value, after the fills before it.
     void FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32_t value);
     bool FillsRowsLater() const { return !rowFills_.empty(); }
+    // Row y's top bytes (the stencil) may now differ from one another: the rasteriser wrote
+    // stencil values into it. A row whose top bytes are all alike takes a depth-only fill
+    // without reading the row.
+    void TopBytesChanged(uint32_t y)
+    {
+        if (!rowFills_.empty())
+            rowFills_[y].evenTop = false;
+    }
     // RasterRow with the row's pending fill made: the device's access to a depth-stencil row.
     // Rows of different bands may be asked for at once.
     template <class P> P* FilledRasterRow(uint32_t y)
@@ -195,7 +204,14 @@ private:
     struct RowFill {
         uint32_t keep = 0, value = 0;
         bool pending = false;
+        bool evenTop = true; // every word of the row (as made, without the pending fill) has top as its top byte
+        uint8_t top = 0;
     };
+    void TopBytesChanged() const
+    {
+        for (RowFill& fill : rowFills_)
+            fill.evenTop = false;
+    }
     void MakeRowFill(uint32_t y) const;
     void MakeRowFills() const
     {

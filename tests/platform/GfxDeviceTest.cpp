@@ -242,9 +242,9 @@ TEST_F(GfxDevice, DepthOrStencilClearKeepsTheOtherPart)
     }
 }
 
-// Whole-row clears of depth and stencil one after the other, some rows depth-tested between
-// them and a narrower clear over some: each word ends as the clears and draws in their order
-// make it, whether a row was touched in between or not.
+// Whole-row clears of depth and stencil one after the other, some rows depth-tested or given
+// stencil values between them and narrower clears over some: each word ends as the clears and
+// draws in their order make it, whether a row was touched in between or not.
 TEST_F(GfxDevice, SuccessiveDepthAndStencilClearsOfWholeRowsAddUp)
 {
     Ref<Surface> ds;
@@ -252,9 +252,8 @@ TEST_F(GfxDevice, SuccessiveDepthAndStencilClearsOfWholeRowsAddUp)
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x)
             ds->Row<uint32_t>(y)[x] = 0xA5123456u;
-    const uint32_t half = 0x800000u; // depth 0.5
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
-    // Rows 0-3: a quad behind the cleared depth is hidden, one in front drawn (and written).
+    // Rows 0-3: a quad behind the cleared depth is hidden, one in front drawn.
     device_->SetTexture(0, nullptr);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
@@ -262,22 +261,32 @@ TEST_F(GfxDevice, SuccessiveDepthAndStencilClearsOfWholeRowsAddUp)
     DrawQuad(0, 2, 16, 4, 0xFF00FF00u, 0.25f);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 9), D3D_OK);
+    // Stencil 5 on the left half of rows 8 and 9, colours untouched.
+    device_->SetRenderState(D3DRS_STENCILENABLE, 1);
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device_->SetRenderState(D3DRS_STENCILREF, 5);
+    device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    DrawQuad(0, 8, 8, 10, 0xFFFFFFFFu);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device_->SetRenderState(D3DRS_STENCILENABLE, 0);
     const D3DRECT narrow{4, 6, 8, 8};
-    ASSERT_EQ(device_->Clear(1, &narrow, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->Clear(1, &narrow, D3DCLEAR_STENCIL, 0, 1.0f, 7), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.75f, 0), D3D_OK);
     const D3DRECT lower{0, 12, 16, 16};
     ASSERT_EQ(device_->Clear(1, &lower, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 3), D3D_OK);
     EXPECT_EQ(Pixel(5, 1), kBackground) << "behind the cleared depth";
     EXPECT_EQ(Pixel(5, 3), 0xFF00FF00u) << "in front of it";
-    const uint32_t quarter = 0x400000u; // the depth the front quad wrote (0.25 of 2^24 - 1, rounded)
+    EXPECT_EQ(Pixel(3, 9), kBackground) << "stencil only";
+    const uint32_t threeQuarters = 0xBFFFFFu;
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x) {
-            uint32_t expected = 0x09000000u | half;
-            if (y >= 2 && y < 4)
-                expected = 0x09000000u | quarter;
+            uint32_t stencil = 9;
+            if (y >= 8 && y < 10 && x < 8)
+                stencil = 5;
             if (y >= 6 && y < 8 && x >= 4 && x < 8)
-                expected = 0x09000000u | 0xFFFFFFu;
-            if (y >= 12)
-                expected = 0x03000000u;
+                stencil = 7;
+            const uint32_t expected = y >= 12 ? 0x03000000u : (stencil << 24) | threeQuarters;
             ASSERT_EQ(ds->Row<uint32_t>(y)[x], expected) << x << "," << y;
         }
 }
