@@ -276,6 +276,28 @@ TEST(PixelKernels, MagnifiedSpansOverAnEvenPatchMatchTheDefinition)
     EXPECT_GT(evenSpans, 100) << "the even path went untried";
 }
 
+// Fills change the words of the span alone, keeping the bits asked for, at every length
+// (short rows word by word, long ones as one store).
+TEST(PixelKernels, FillsCoverTheirWordsAndKeepTheBitsAskedFor)
+{
+    std::mt19937 random(60);
+    for (const int count : {0, 1, 3, 4, 5, 63, 64, 65, 200, 1283}) {
+        for (const uint32_t keep : {0u, 0xFF000000u, 0x00FFFFFFu}) {
+            std::vector<uint32_t> row(size_t(count) + 8);
+            for (uint32_t& word : row)
+                word = random();
+            const std::vector<uint32_t> before = row;
+            const uint32_t value = random() & ~keep;
+            FillWords(row.data() + 4, count, keep, value);
+            for (size_t i = 0; i < row.size(); ++i) {
+                const bool inside = i >= 4 && i < size_t(count) + 4;
+                ASSERT_EQ(row[i], inside ? (before[i] & keep) | value : before[i])
+                    << "count " << count << " keep " << keep << " word " << i;
+            }
+        }
+    }
+}
+
 // A span of one colour blends as the same colour repeated would, for every class of alpha,
 // target kind and write mask, and for other blends.
 TEST(PixelKernels, ConstantBlendSpansMatchRepeatedColours)
