@@ -451,8 +451,11 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
                 if (!onMainMenu)
                     return;
                 geometry = WindowOutput(d, "xdotool getwindowgeometry --shell \"$w\"");
-                for (int i = 0; i < 4; ++i) {
-                    OnWindow(d, moveTo(corners[i][0], corners[i][1]) + " && sleep 0.4 && xdotool key --window \"$w\" F12");
+                // Two rounds of the four corners: a bubble of the menu's background rising
+                // past a corner between two pictures shows as a difference there.
+                for (int i = 0; i < 8; ++i) {
+                    OnWindow(d, moveTo(corners[i % 4][0], corners[i % 4][1]) +
+                                    " && sleep 0.4 && xdotool key --window \"$w\" F12");
                     if (auto shot = ReadScreenshot(i))
                         shots.push_back(std::move(*shot));
                 }
@@ -475,14 +478,24 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
         EXPECT_TRUE(options) << "the main menu's Options row";
         EXPECT_TRUE(backOnMainMenu) << "the options' Okay";
         EXPECT_TRUE(extras) << "the main menu's Extras row";
-        ASSERT_EQ(shots.size(), 4u) << run.log;
+        ASSERT_EQ(shots.size(), 8u) << run.log;
+        for (const auto& shot : shots) {
+            ASSERT_EQ(shot.width, kPictureWidth);
+            ASSERT_EQ(shot.height, kPictureHeight);
+        }
+        // Each corner's tip against the opposite corner's picture of the same round; the
+        // cursor is where the pointer is in one round at least (a bubble spoils one at most).
         for (int i = 0; i < 4; ++i) {
-            ASSERT_EQ(shots[i].width, kPictureWidth);
-            ASSERT_EQ(shots[i].height, kPictureHeight);
-            const auto tip = CursorTipNear(shots[i], shots[(i + 2) % 4], corners[i][0], corners[i][1]);
-            ASSERT_TRUE(tip.has_value()) << "no cursor near corner " << i;
-            EXPECT_LE(std::abs(tip->first - corners[i][0]), 2) << "corner " << i;
-            EXPECT_LE(std::abs(tip->second - corners[i][1]), 2) << "corner " << i;
+            std::string seen;
+            bool onThePointer = false;
+            for (int round = 0; round < 2 && !onThePointer; ++round) {
+                const auto tip = CursorTipNear(shots[size_t(round * 4 + i)], shots[size_t(round * 4 + (i + 2) % 4)],
+                                               corners[i][0], corners[i][1]);
+                onThePointer = tip && std::abs(tip->first - corners[i][0]) <= 2 && std::abs(tip->second - corners[i][1]) <= 2;
+                seen += tip ? " (" + std::to_string(tip->first) + ", " + std::to_string(tip->second) + ")" : " none";
+            }
+            EXPECT_TRUE(onThePointer) << "corner " << i << " at (" << corners[i][0] << ", " << corners[i][1]
+                                      << "), the tip seen at" << seen;
         }
     }
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
