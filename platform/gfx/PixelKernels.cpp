@@ -254,6 +254,74 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(cons
     return _mm256_packus_epi16(lo, hi);
 }
 
+// One texture row's texels c0 + offsets and the ones right of them, weighed across: pixels
+// 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as BilinearPairsAvx2 lays them.
+FLIMBS_AVX2 __attribute__((always_inline)) inline void NearPairsAvx2(const uint32_t* row, __m256i offsets,
+                                                                     __m256i wu0a, __m256i wu1a, __m256i wu0b,
+                                                                     __m256i wu1b, __m256i& lo, __m256i& hi)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i left =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), offsets);
+    const __m256i right =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1)), offsets);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), wu0a),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), wu1a)),
+                           8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero), wu0b),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero), wu1b)),
+                           8);
+}
+
+// Eight bilinear pixels whose columns lie at most seven texels right of c0, with texel c0 + 8
+// inside the row (a magnified or 1:1 block): each texture row's left and right texels are two
+// loads moved into place by the lanes' offsets from c0; the arithmetic BilinearBlockAvx2's.
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i NearBlockAvx2(const uint32_t* r0, const uint32_t* r1,
+                                                                        uint32_t fv, int64_t c0, __m256i offsets,
+                                                                        __m256i f)
+{
+    const __m256i all256 = _mm256_set1_epi16(256);
+    f = _mm256_packs_epi32(f, f);
+    f = _mm256_unpacklo_epi16(f, f);
+    const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
+    const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
+    __m256i lo, hi;
+    NearPairsAvx2(r0 + c0, offsets, wu0a, wu1a, wu0b, wu1b, lo, hi);
+    if (fv != 0) {
+        const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
+        __m256i lo1, hi1;
+        NearPairsAvx2(r1 + c0, offsets, wu0a, wu1a, wu0b, wu1b, lo1, hi1);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
+    }
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Blocks of eight pixels from i on while the span steps at most one texel rightwards and the
+// block's texels lie inside without wrapping (width the row's, maskU as FetchBilinearRowAvx2
+// has it); returns the pixel reached. sLow holds the pixels' positions modulo 2^32.
+FLIMBS_AVX2 __attribute__((always_inline)) inline int NearBlocksAvx2(const uint32_t* r0, const uint32_t* r1,
+                                                                     uint32_t fv, int64_t& s, int64_t ds, int64_t maskU,
+                                                                     int width, int i, int count, __m256i& sLow,
+                                                                     uint32_t* out)
+{
+    if (ds < 0 || ds > 0x10000)
+        return i;
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c0 = (s >> 16) & maskU;
+        if (!(c0 >= 0 && c0 + 9 <= width))
+            break;
+        // Each lane's texel less the first one's: exact in 32 bits, being below eight texels.
+        const __m256i offsets =
+            _mm256_srli_epi32(_mm256_sub_epi32(sLow, _mm256_set1_epi32(int(uint32_t(s) & 0xFFFF0000u))), 16);
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), NearBlockAvx2(r0, r1, fv, c0, offsets, f));
+    }
+    return i;
+}
+
 // FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for
 // blocks whose footprints lie inside: the same lane arithmetic, pixels 0-3 in the low
 // 128-bit half and 4-7 in the high one. Returns the pixels done (it stops at the first
@@ -266,7 +334,7 @@ FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
                                      int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
                                      int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
     const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
-    int i = 0;
+    int i = NearBlocksAvx2(r0, r1, fv, s, ds, maskU, int(innerW + 1), 0, count, sLow, out);
     for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
         const int64_t c[8] = {(s >> 16) & maskU,          ((s + ds) >> 16) & maskU,     ((s + 2 * ds) >> 16) & maskU,
                               ((s + 3 * ds) >> 16) & maskU, ((s + 4 * ds) >> 16) & maskU, ((s + 5 * ds) >> 16) & maskU,
@@ -298,7 +366,7 @@ FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
         _mm256_add_epi32(_mm256_set1_epi32(int32_t(s)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(ds))));
     const __m256i step8 = _mm256_set1_epi32(int32_t(8 * ds));
     const uint64_t innerW = uint64_t(width - 1);
-    int i = 0;
+    int i = NearBlocksAvx2(r0, r1, fv, s, ds, -1, width, 0, count, sLow, out);
     for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
         const int64_t c[8] = {s >> 16,           (s + ds) >> 16,     (s + 2 * ds) >> 16, (s + 3 * ds) >> 16,
                               (s + 4 * ds) >> 16, (s + 5 * ds) >> 16, (s + 6 * ds) >> 16, (s + 7 * ds) >> 16};
