@@ -1147,6 +1147,9 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
         if (setup_.zFunc == D3DCMP_LESS)
             return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t a, uint32_t b) { return a < b; },
                                  [](__m128i a, __m128i b) { return _mm_cmplt_epi32(a, b); });
+        if (setup_.zFunc == D3DCMP_ALWAYS) // the terrain writing its depth
+            return DepthOnlySpan(row, keep_, zStart, dz, count, setup_.zWrite, [](uint32_t, uint32_t) { return true; },
+                                 [](__m128i, __m128i) { return _mm_set1_epi32(-1); });
     }
     const uint32_t ref = setup_.stencilRef & 255, mask = setup_.stencilMask & 255, wm = setup_.stencilWriteMask & 255;
     if (setup_.stencilEnable && wm != 0)

@@ -369,7 +369,8 @@ TEST_F(GfxDevice, DepthOnlyTestMatchesTheDepthStencilTest)
     };
     const Case cases[] = {{D3DCMP_LESSEQUAL, true, 0.5f, 0.5f}, {D3DCMP_LESS, true, 0.5f, 0.5f},
                           {D3DCMP_LESSEQUAL, true, 0.0f, 1.0f}, {D3DCMP_LESS, false, 1.0f, -0.2f},
-                          {D3DCMP_LESSEQUAL, false, 0.1f, 0.9f}};
+                          {D3DCMP_LESSEQUAL, false, 0.1f, 0.9f}, {D3DCMP_ALWAYS, true, 0.0f, 1.0f},
+                          {D3DCMP_ALWAYS, false, 0.3f, 0.6f}};
     auto draw = [&](const Case& c, bool stencil) -> std::vector<uint32_t> {
         for (uint32_t y = 0; y < kSize; ++y)
             for (uint32_t x = 0; x < kSize; ++x)
