@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace game_desktop {
@@ -155,15 +159,35 @@ const std::vector<std::string> kShutdownLines = {
     "Destroying Window....\n", "Steam Destroy....\n", "xmlCleanupParser....\n", "fileManager....\n",
     "CoUninitialize....\n",    "protobuf....\n",      "[night falls, and once again peace fills the land....]\n"};
 
+namespace {
+
+// Ends a child: SIGTERM, then SIGKILL when it has not gone within the grace time.
+void EndChild(pid_t pid, std::chrono::milliseconds grace)
+{
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
 VirtualDisplay::VirtualDisplay(const char* screen)
 {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return;
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
+        const int writeEnd = dup(fds[1]); // without close-on-exec: the server's end
+        const std::string fd = std::to_string(writeEnd);
         // No autorepeat: xdotool starved of processor time between a key's press and release
         // would otherwise give the key twice.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-ardelay",
@@ -171,21 +195,29 @@ VirtualDisplay::VirtualDisplay(const char* screen)
         _exit(127);
     }
     close(fds[1]);
+    // The server writes its display's number once it listens; one that has not within the
+    // time is ended rather than waited for.
     std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
         number.push_back(c);
+    }
     close(fds[0]);
-    if (!number.empty())
+    if (!number.empty() && number.size() < 8)
         name_ = ":" + number;
+    else if (pid_ > 0)
+        EndChild(std::exchange(pid_, -1), std::chrono::seconds(5));
 }
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0)
+        EndChild(pid_, std::chrono::seconds(10));
 }
 
 bool OnPath(const char* program)
