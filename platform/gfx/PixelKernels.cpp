@@ -232,44 +232,66 @@ FLIMBS_AVX2 inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int
     return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
 }
 
+// The across weights of eight pixels from their column fractions f (32-bit lanes), each in
+// the 16-bit lanes of its pixel's channels: pixels 0, 1, 4, 5 in the "a" pair, 2, 3, 6, 7 in
+// the "b" one; w1 weighs the right texel, w0 the left.
+struct AcrossWeights {
+    __m256i w0a, w1a, w0b, w1b;
+};
+
+FLIMBS_AVX2 __attribute__((always_inline)) inline AcrossWeights AcrossWeightsAvx2(__m256i f)
+{
+    const __m256i all256 = _mm256_set1_epi16(256);
+    f = _mm256_packs_epi32(f, f);
+    f = _mm256_unpacklo_epi16(f, f);
+    AcrossWeights w;
+    w.w1a = _mm256_unpacklo_epi32(f, f);
+    w.w1b = _mm256_unpackhi_epi32(f, f);
+    w.w0a = _mm256_sub_epi16(all256, w.w1a);
+    w.w0b = _mm256_sub_epi16(all256, w.w1b);
+    return w;
+}
+
+// The top texture row's weighed pixels (lo, hi) mixed with the bottom row's (lo1, hi1), the
+// bottom one weighed fv, and packed.
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i MixDownAvx2(__m256i lo, __m256i hi, __m256i lo1,
+                                                                      __m256i hi1, uint32_t fv)
+{
+    const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(_mm256_set1_epi16(256), wv1);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
 // Eight bilinear pixels of texture rows r0 and r1 (r1 weighed fv) at columns c, weighed
 // across by f (32-bit lanes).
 FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(const uint32_t* r0, const uint32_t* r1,
                                                                             uint32_t fv, const int64_t* c, __m256i f)
 {
-    const __m256i all256 = _mm256_set1_epi16(256);
-    f = _mm256_packs_epi32(f, f);
-    f = _mm256_unpacklo_epi16(f, f);
-    const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
-    const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
-    __m256i lo = BilinearPairsAvx2(r0, c[0], c[1], c[4], c[5], wu0a, wu1a);
-    __m256i hi = BilinearPairsAvx2(r0, c[2], c[3], c[6], c[7], wu0b, wu1b);
-    if (fv != 0) {
-        const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
-        const __m256i lo1 = BilinearPairsAvx2(r1, c[0], c[1], c[4], c[5], wu0a, wu1a);
-        const __m256i hi1 = BilinearPairsAvx2(r1, c[2], c[3], c[6], c[7], wu0b, wu1b);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
-    }
-    return _mm256_packus_epi16(lo, hi);
+    const AcrossWeights w = AcrossWeightsAvx2(f);
+    const __m256i lo = BilinearPairsAvx2(r0, c[0], c[1], c[4], c[5], w.w0a, w.w1a);
+    const __m256i hi = BilinearPairsAvx2(r0, c[2], c[3], c[6], c[7], w.w0b, w.w1b);
+    if (fv == 0)
+        return _mm256_packus_epi16(lo, hi);
+    return MixDownAvx2(lo, hi, BilinearPairsAvx2(r1, c[0], c[1], c[4], c[5], w.w0a, w.w1a),
+                       BilinearPairsAvx2(r1, c[2], c[3], c[6], c[7], w.w0b, w.w1b), fv);
 }
 
-// One texture row's texels c0 + offsets and the ones right of them, weighed across: pixels
-// 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as BilinearPairsAvx2 lays them.
+// One texture row's texels offsets (from row) and the ones right of them, weighed across:
+// pixels 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as BilinearPairsAvx2 lays them.
 FLIMBS_AVX2 __attribute__((always_inline)) inline void NearPairsAvx2(const uint32_t* row, __m256i offsets,
-                                                                     __m256i wu0a, __m256i wu1a, __m256i wu0b,
-                                                                     __m256i wu1b, __m256i& lo, __m256i& hi)
+                                                                     const AcrossWeights& w, __m256i& lo, __m256i& hi)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i left =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), offsets);
     const __m256i right =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1)), offsets);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), wu0a),
-                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), wu1a)),
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), w.w0a),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), w.w1a)),
                            8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero), wu0b),
-                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero), wu1b)),
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero), w.w0b),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero), w.w1b)),
                            8);
 }
 
@@ -280,31 +302,26 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i NearBlockAvx2(const ui
                                                                         uint32_t fv, int64_t c0, __m256i offsets,
                                                                         __m256i f)
 {
-    const __m256i all256 = _mm256_set1_epi16(256);
-    f = _mm256_packs_epi32(f, f);
-    f = _mm256_unpacklo_epi16(f, f);
-    const __m256i wu1a = _mm256_unpacklo_epi32(f, f), wu1b = _mm256_unpackhi_epi32(f, f);
-    const __m256i wu0a = _mm256_sub_epi16(all256, wu1a), wu0b = _mm256_sub_epi16(all256, wu1b);
+    const AcrossWeights w = AcrossWeightsAvx2(f);
     __m256i lo, hi;
-    NearPairsAvx2(r0 + c0, offsets, wu0a, wu1a, wu0b, wu1b, lo, hi);
-    if (fv != 0) {
-        const __m256i wv1 = _mm256_set1_epi16(short(fv)), wv0 = _mm256_sub_epi16(all256, wv1);
-        __m256i lo1, hi1;
-        NearPairsAvx2(r1 + c0, offsets, wu0a, wu1a, wu0b, wu1b, lo1, hi1);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, wv0), _mm256_mullo_epi16(lo1, wv1)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, wv0), _mm256_mullo_epi16(hi1, wv1)), 8);
-    }
-    return _mm256_packus_epi16(lo, hi);
+    NearPairsAvx2(r0 + c0, offsets, w, lo, hi);
+    if (fv == 0)
+        return _mm256_packus_epi16(lo, hi);
+    __m256i lo1, hi1;
+    NearPairsAvx2(r1 + c0, offsets, w, lo1, hi1);
+    return MixDownAvx2(lo, hi, lo1, hi1, fv);
 }
 
-// Blocks of eight pixels from i on while the span steps at most one texel rightwards and the
-// block's texels lie inside without wrapping (width the row's, maskU as FetchBilinearRowAvx2
-// has it); returns the pixel reached. sLow holds the pixels' positions modulo 2^32.
+// Blocks of eight pixels from the span's start while it steps at most one texel rightwards
+// and each block's texels lie inside without wrapping (width the row's, maskU as
+// FetchBilinearRowAvx2 has it); returns the pixels done, s and sLow (the pixels' positions
+// modulo 2^32) moved past them.
 FLIMBS_AVX2 __attribute__((always_inline)) inline int NearBlocksAvx2(const uint32_t* r0, const uint32_t* r1,
                                                                      uint32_t fv, int64_t& s, int64_t ds, int64_t maskU,
-                                                                     int width, int i, int count, __m256i& sLow,
+                                                                     int width, int count, __m256i& sLow,
                                                                      uint32_t* out)
 {
+    int i = 0;
     if (ds < 0 || ds > 0x10000)
         return i;
     const __m256i byteMask = _mm256_set1_epi32(255);
@@ -334,7 +351,7 @@ FLIMBS_AVX2 int FetchBilinearRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
                                      int(uint32_t(s + 3 * ds)), int(uint32_t(s + 4 * ds)), int(uint32_t(s + 5 * ds)),
                                      int(uint32_t(s + 6 * ds)), int(uint32_t(s + 7 * ds)));
     const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
-    int i = NearBlocksAvx2(r0, r1, fv, s, ds, maskU, int(innerW + 1), 0, count, sLow, out);
+    int i = NearBlocksAvx2(r0, r1, fv, s, ds, maskU, int(innerW + 1), count, sLow, out);
     for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
         const int64_t c[8] = {(s >> 16) & maskU,          ((s + ds) >> 16) & maskU,     ((s + 2 * ds) >> 16) & maskU,
                               ((s + 3 * ds) >> 16) & maskU, ((s + 4 * ds) >> 16) & maskU, ((s + 5 * ds) >> 16) & maskU,
@@ -366,7 +383,7 @@ FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
         _mm256_add_epi32(_mm256_set1_epi32(int32_t(s)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(ds))));
     const __m256i step8 = _mm256_set1_epi32(int32_t(8 * ds));
     const uint64_t innerW = uint64_t(width - 1);
-    int i = NearBlocksAvx2(r0, r1, fv, s, ds, -1, width, 0, count, sLow, out);
+    int i = NearBlocksAvx2(r0, r1, fv, s, ds, -1, width, count, sLow, out);
     for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
         const int64_t c[8] = {s >> 16,           (s + ds) >> 16,     (s + 2 * ds) >> 16, (s + 3 * ds) >> 16,
                               (s + 4 * ds) >> 16, (s + 5 * ds) >> 16, (s + 6 * ds) >> 16, (s + 7 * ds) >> 16};
