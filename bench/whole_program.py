@@ -96,8 +96,9 @@ def run_once(args, case, size):
     xvfb, display = start_display(size)
     home = player_folder(width, height)
     log_path = os.path.join(home, "Cache", "Log", "flimbs.log")
+    # FLIMBS_VSYNC=0: frames are not held to the display's refresh, so that they can be counted.
     env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=display, SDL_AUDIODRIVER="dummy",
-               ALSOFT_DRIVERS="null", FLIMBS_HOME=home)
+               ALSOFT_DRIVERS="null", FLIMBS_HOME=home, FLIMBS_VSYNC="0")
     command = ["taskset", "-c", args.cpus, os.path.join(args.game_dir, "Bin", "FlimbsGame")] + CASES[case]
     game = subprocess.Popen(command, cwd=args.game_dir, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)

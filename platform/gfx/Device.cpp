@@ -3,6 +3,7 @@
 #include "platform/gfx/FrameRecorder.h"
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Rasterizer.h"
+#include "platform/gfx/RefreshPacer.h"
 #include "platform/log_sink.h"
 #include "platform/window/MainWindow.h"
 
@@ -154,6 +155,8 @@ HRESULT Direct3D::GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) 
         if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
             mode->Width = uint32_t(desktop.w);
             mode->Height = uint32_t(desktop.h);
+            if (desktop.refresh_rate > 0)
+                mode->RefreshRate = uint32_t(desktop.refresh_rate);
         } else {
             mode->Width = 1280;
             mode->Height = 720;
@@ -204,6 +207,8 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
     : caps_(caps), mode_(mode), window_(window), params_(params),
       defaultPoolTally_(std::make_shared<std::atomic<int>>(0)), rasterizer_(std::make_unique<detail::Rasterizer>())
 {
+    if (RefreshPacer::WaitWanted())
+        pacer_ = std::make_unique<RefreshPacer>();
     if (window_ && window_->IsFullscreen() == params_.Windowed)
         window_->SetFullscreen(!params_.Windowed);
     ObserveWindow();
@@ -438,10 +443,21 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
         if (frameTaken_ && presenter_)
             presenter_->Send();
         frameTaken_ = false;
+        WaitForRefresh(); // the band threads make the frame meanwhile
         return D3D_OK;
     }
     Blit();
+    WaitForRefresh();
     return D3D_OK;
+}
+
+void Device::WaitForRefresh()
+{
+    // Frames drawn headless are made to be compared, not shown: nothing to wait for.
+    if (!pacer_ || params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE || !window_ || !window_->Handle() ||
+        platform::IsHeadless())
+        return;
+    pacer_->Wait(mode_.RefreshRate);
 }
 
 bool Device::ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy)

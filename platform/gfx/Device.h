@@ -121,6 +121,8 @@ struct DeviceState {
     Ref<IndexBuffer> indices;
 };
 
+class RefreshPacer;
+
 class Device : public Resource {
 public:
     static constexpr uint32_t kStageCount = 2;
@@ -229,6 +231,8 @@ private:
     static bool ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy);
     // The presenter, chosen anew when asked; null when nothing can be shown.
     Presenter* ReadyPresenter();
+    // Holds a present shown in a window to the display's refresh (presentation interval one).
+    void WaitForRefresh();
 
     D3DCAPS9 caps_;
     D3DDISPLAYMODE mode_;
@@ -252,6 +256,7 @@ private:
     std::unique_ptr<Presenter> presenter_;
     unsigned presenterGeneration_ = 0;
     bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent
+    std::unique_ptr<RefreshPacer> pacer_; // null when the environment turns the wait off
 };
 
 } // namespace gfx

@@ -1,0 +1,33 @@
+#include "platform/gfx/RefreshPacer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace gfx {
+
+RefreshPacer::Clock::time_point RefreshPacer::Slot(Clock::time_point now, unsigned refreshHz)
+{
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
+        1'000'000'000LL / (refreshHz == 0 ? 60 : refreshHz)));
+    const Clock::time_point slot = started_ && next_ > now ? next_ : now;
+    started_ = true;
+    next_ = slot + period;
+    return slot;
+}
+
+void RefreshPacer::Wait(unsigned refreshHz)
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point slot = Slot(now, refreshHz);
+    if (slot > now)
+        std::this_thread::sleep_until(slot);
+}
+
+bool RefreshPacer::WaitWanted()
+{
+    const char* value = std::getenv("FLIMBS_VSYNC");
+    return value == nullptr || std::strcmp(value, "0") != 0;
+}
+
+} // namespace gfx

@@ -1,0 +1,31 @@
+#pragma once
+// The wait of a present on the display's vertical retrace (a presentation interval of one),
+// for a device that has no retrace to wait on: presents are held to at most one a refresh
+// period. A present later than its slot goes at once and starts the count anew, so a slow
+// frame costs no more than its own time (no halving of the rate as with a real retrace).
+// Setting FLIMBS_VSYNC=0 in the environment turns the wait off, as drivers' own switches do,
+// for benchmarks that count how many frames the device can make.
+
+#include <chrono>
+
+namespace gfx {
+
+class RefreshPacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // When the present made at `now` may go (now itself when it is late or the first), for a
+    // display refreshed `refreshHz` times a second (0: 60). The next slot follows it.
+    Clock::time_point Slot(Clock::time_point now, unsigned refreshHz);
+    // Sleeps until the present's slot.
+    void Wait(unsigned refreshHz);
+
+    // False when the environment turns the wait off (FLIMBS_VSYNC=0).
+    static bool WaitWanted();
+
+private:
+    Clock::time_point next_{};
+    bool started_ = false;
+};
+
+} // namespace gfx
