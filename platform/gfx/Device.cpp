@@ -4,11 +4,11 @@
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RefreshPacer.h"
+#include "platform/gfx/UsableCores.h"
 #include "platform/log_sink.h"
 #include "platform/window/MainWindow.h"
 
 #include <SDL.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <bit>
@@ -115,12 +115,7 @@ AdapterProfile GetAdapterProfile()
 
 int AutomaticBandCount()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cores = 1;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        cores = CPU_COUNT(&set);
-    return std::clamp(cores, 1, 4);
+    return std::clamp(UsableCores(), 1, 4);
 }
 
 Direct3D* Direct3DCreate9(uint32_t sdkVersion)

@@ -103,7 +103,7 @@ private:
 Direct3D* Direct3DCreate9(uint32_t sdkVersion);
 
 // The band count (Device::SetBandCount) that suits the machine: the cores this process may
-// run on, at most 4.
+// run on within its processor quota (UsableCores), at most 4.
 int AutomaticBandCount();
 
 // The state a state block saves: everything set through the Set* calls except the render
