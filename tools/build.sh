@@ -20,4 +20,5 @@ fi
 GENERATOR=()
 if command -v ninja >/dev/null 2>&1 && [ ! -f "$BUILD_DIR/Makefile" ]; then GENERATOR=(-G Ninja); fi
 cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+source tools/cores.sh
+cmake --build "$BUILD_DIR" --parallel "$(usable_cores)"

@@ -7,6 +7,7 @@
 #                              of one core when there are fewer cores than targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/cores.sh
 BUILD_DIR="${FLIMBS_SANITIZE_BUILD_DIR:-build-asan}"
 WALL_SECONDS="${FLIMBS_FUZZ_SECONDS:-150}"
 CORE_SECONDS="${FLIMBS_FUZZ_CORE_SECONDS:-20}"
@@ -371,7 +372,7 @@ TARGETS=(
   "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly"
   "fuzz_avatar_file avatar")
 
-cores=$(nproc)
+cores=$(usable_cores)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))
 [ "$needed" -gt "$WALL_SECONDS" ] && WALL_SECONDS=$needed
 echo "fuzz.sh: ${#TARGETS[@]} targets at once for ${WALL_SECONDS}s on $cores cores"

@@ -5,6 +5,7 @@
 # printed at the end with the compiler cache's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/cores.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
 TIMES=()
@@ -22,7 +23,7 @@ report() {
 # The figures are printed however the command ends.
 trap report EXIT
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 900
+  ctest --test-dir "$1" --output-on-failure --parallel "$(usable_cores)" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh

@@ -54,6 +54,26 @@ int CoresOfCfsQuota(const std::string& quotaText, const std::string& periodText)
     return CoresOf(q, p);
 }
 
+std::string GroupPath(const std::string& procSelfCgroup, const std::string& controller)
+{
+    std::istringstream lines(procSelfCgroup);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        bool listed = controllers == controller;
+        std::istringstream names(controllers);
+        for (std::string name; !listed && std::getline(names, name, ',');)
+            listed = !controller.empty() && name == controller;
+        if (listed)
+            return line.substr(second + 1);
+    }
+    return std::string();
+}
+
 int UsableCores()
 {
     cpu_set_t set;
@@ -61,14 +81,17 @@ int UsableCores()
     int cores = 1;
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
         cores = CPU_COUNT(&set);
-    // The group's own files, as a container sees them (v2, then v1's two usual places).
-    int quota = CoresOfCpuMax(FileText("/sys/fs/cgroup/cpu.max"));
-    if (quota == 0)
-        quota = CoresOfCfsQuota(FileText("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"),
-                                FileText("/sys/fs/cgroup/cpu/cpu.cfs_period_us"));
-    if (quota == 0)
-        quota = CoresOfCfsQuota(FileText("/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_quota_us"),
-                                FileText("/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_period_us"));
+    // The process's own group (v2, then v1's two usual mount points); in a container with a
+    // group namespace its path is "/".
+    const std::string groups = FileText("/proc/self/cgroup");
+    int quota = 0;
+    if (const std::string path = GroupPath(groups, ""); !path.empty())
+        quota = CoresOfCpuMax(FileText(("/sys/fs/cgroup" + path + "/cpu.max").c_str()));
+    if (const std::string path = GroupPath(groups, "cpu"); quota == 0 && !path.empty())
+        for (const char* mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"})
+            if (quota == 0)
+                quota = CoresOfCfsQuota(FileText((mount + path + "/cpu.cfs_quota_us").c_str()),
+                                        FileText((mount + path + "/cpu.cfs_period_us").c_str()));
     if (quota > 0 && quota < cores)
         cores = quota;
     return cores < 1 ? 1 : cores;

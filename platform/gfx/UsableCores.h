@@ -14,5 +14,8 @@ int UsableCores();
 int CoresOfCpuMax(const std::string& text);
 // ... and v1's quota and period ("cpu.cfs_quota_us", -1 for none; "cpu.cfs_period_us").
 int CoresOfCfsQuota(const std::string& quotaText, const std::string& periodText);
+// The group path of a controller in /proc/self/cgroup's text ("cpu" for v1; "" for v2's
+// unified line "0::/path"); empty when not listed.
+std::string GroupPath(const std::string& procSelfCgroup, const std::string& controller);
 
 } // namespace gfx

@@ -20,3 +20,14 @@ TEST(UsableCores, QuotaFilesGiveTheCoresRoundedUp)
     EXPECT_EQ(gfx::CoresOfCfsQuota("", "100000\n"), 0);
     EXPECT_GE(gfx::UsableCores(), 1);
 }
+
+TEST(UsableCores, TheProcessGroupIsFoundForEitherVersion)
+{
+    const std::string v1 = "4:memory:/a\n2:cpu,cpuacct:/ci/job\n1:name=systemd:/\n0::/unified/x\n";
+    EXPECT_EQ(gfx::GroupPath(v1, "cpu"), "/ci/job");
+    EXPECT_EQ(gfx::GroupPath(v1, ""), "/unified/x");
+    EXPECT_EQ(gfx::GroupPath("0::/\n", ""), "/");
+    EXPECT_EQ(gfx::GroupPath("0::/\n", "cpu"), "");
+    EXPECT_EQ(gfx::GroupPath("3:cpuacct:/b\n", "cpu"), "") << "a controller of a longer name is not it";
+    EXPECT_EQ(gfx::GroupPath("garbage", ""), "");
+}
