@@ -46,12 +46,7 @@ int CoresOfCpuMax(const std::string& text)
 
 int CoresOfCfsQuota(const std::string& quotaText, const std::string& periodText)
 {
-    std::istringstream quotaField(quotaText), periodField(periodText);
-    std::string quota, period;
-    long long q = 0, p = 0;
-    if (!(quotaField >> quota) || !(periodField >> period) || !ParseCount(quota, q) || !ParseCount(period, p))
-        return 0;
-    return CoresOf(q, p);
+    return CoresOfCpuMax(quotaText + ' ' + periodText); // the same two numbers in two files
 }
 
 std::string GroupPath(const std::string& procSelfCgroup, const std::string& controller)
