@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 
+// The longest file name a save can write: its temporary, beside it, adds ".tmp-XXXXXX".
+constexpr std::size_t kAtomicSaveMaxNameBytes = 255 - 11;
+
 class AtomicFileSave {
 public:
     // Makes the temporary beside `hostPath` (creating the folder when missing).

@@ -189,14 +189,23 @@ void ReadInfo(const std::string& bytes, const std::string& label, PackageContent
     contents.description = ChildText(root, "description");
 }
 
-void ReadLevelTitle(PackageLevel& level, const std::string& label)
+// Reads the level as the game does (the bounded reader, a "flimbs-level" root with its
+// globals) and takes its title. Empty when it reads as a level, else the reason.
+std::string ReadLevelTitle(PackageLevel& level, const std::string& label)
 {
-    XmlDocument doc = XmlParseBuffer(level.bytes.data(), level.bytes.size(), label + ":" + level.entryName);
+    std::string problem;
+    XmlDocument doc = XmlParseBuffer(level.bytes.data(), level.bytes.size(), label + ":" + level.entryName, &problem);
+    xmlNode* root = XmlRoot(doc.get());
+    if (!root)
+        return "not a level: " + (problem.empty() ? std::string("it has no root element") : problem);
+    if (XmlName(root) != "flimbs-level")
+        return "not a level: its root element is <" + XmlName(root) + ">";
     xmlNode* globals = nullptr;
-    if (xmlNode* root = XmlRoot(doc.get()))
-        for (xmlNode* child = XmlChildren(root); child && !globals; child = XmlNext(child))
-            if (XmlName(child) == "globals")
-                globals = child;
+    for (xmlNode* child = XmlChildren(root); child && !globals; child = XmlNext(child))
+        if (XmlName(child) == "globals")
+            globals = child;
+    if (!globals)
+        return "not a level: it has no globals";
     xmlNode* title = nullptr;
     for (xmlNode* child = globals ? XmlChildren(globals) : nullptr; child && !title; child = XmlNext(child))
         if (XmlName(child) == "title")
@@ -205,6 +214,15 @@ void ReadLevelTitle(PackageLevel& level, const std::string& label)
     level.titleRead = !level.title.empty();
     if (!level.titleRead)
         WriteLog("WARNING: package %s: level %s has no readable title\n", label.c_str(), level.entryName.c_str());
+    return {};
+}
+
+// A symbolic link stored by a Unix zip: its data is the link's target, not a level.
+bool IsSymbolicLink(const unz_file_info64& info)
+{
+    constexpr uLong kMadeOnUnix = 3;
+    constexpr uLong kTypeMask = 0170000, kLink = 0120000;
+    return (info.version >> 8) == kMadeOnUnix && ((info.external_fa >> 16) & kTypeMask) == kLink;
 }
 
 // A name as it may go into a log line or a message: control characters shown as '?'.
@@ -237,14 +255,22 @@ bool IsEmptyArchive(std::string_view archive)
 
 } // namespace
 
-bool IsPlainPackageEntryName(std::string_view name)
+std::string PackageEntryNameProblem(std::string_view name)
 {
-    if (name.empty() || name.size() > 255 || name.front() == '.' || name.find("..") != std::string_view::npos)
-        return false;
+    if (name.size() > kPackageMaxEntryNameBytes)
+        return StringPrintf("its name is longer than the %zu bytes a level file can be saved with",
+                            kPackageMaxEntryNameBytes);
+    if (name.empty() || name.front() == '.' || name.find("..") != std::string_view::npos)
+        return "not a plain file name";
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
-            return false;
-    return true;
+            return "not a plain file name";
+    return {};
+}
+
+bool IsPlainPackageEntryName(std::string_view name)
+{
+    return PackageEntryNameProblem(name).empty();
 }
 
 PackageContents ReadPackageFromMemory(std::string_view archive, const std::string& label)
@@ -288,14 +314,29 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
         contents.entryNames.push_back(name);
         const bool isInfo = name.find("package.xml") != std::string::npos;
         const bool isLevel = !isInfo && name.find(".flevel") != std::string::npos;
-        if (!IsPlainPackageEntryName(name)) {
-            Refuse(contents, label, name, "not a plain file name");
+        if (const std::string problem = PackageEntryNameProblem(name); !problem.empty()) {
+            Refuse(contents, label, name, problem);
             continue;
         }
-        if (!isInfo && !isLevel)
+        if (isInfo && name != "package.xml") {
+            Refuse(contents, label, name, "neither the package description (package.xml) nor a level name");
+            continue;
+        }
+        if (!isInfo && !isLevel) {
+            const std::string lower = ToLowerAscii(name);
+            if (lower.find(".flevel") != std::string::npos || lower.find("package.xml") != std::string::npos) {
+                Refuse(contents, label, name, "a level or description name must be in lower case");
+                continue;
+            }
+            WriteLog("Package %s: entry [%s] passed over (not a level)\n", label.c_str(), Printable(name).c_str());
             continue; // a preview
+        }
         if (isLevel && !EndsWithNoCase(name, ".flevel")) {
             Refuse(contents, label, name, "not a level file name");
+            continue;
+        }
+        if (IsSymbolicLink(info)) {
+            Refuse(contents, label, name, "a symbolic link");
             continue;
         }
         if (isInfo && contents.hasInfo) {
@@ -326,7 +367,10 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
         level.entryName = name;
         level.generated = name.find("f_dm_") != std::string::npos;
         level.bytes = std::move(bytes);
-        ReadLevelTitle(level, label);
+        if (const std::string problem = ReadLevelTitle(level, label); !problem.empty()) {
+            Refuse(contents, label, name, problem);
+            continue;
+        }
         contents.levels.push_back(std::move(level));
     }
     if (step != UNZ_OK && step != UNZ_END_OF_LIST_OF_FILE)

@@ -6,7 +6,7 @@
 // else (the previews) is passed over unread.
 //
 // Packages come from other players. An entry whose name is not a plain file name (empty,
-// '/', '\', "..", a drive, a leading dot, a control character, over 255 bytes), a level
+// '/', '\', "..", a drive, a leading dot, a control character, too long to be saved), a level
 // name that does not end in ".flevel", a repeated name, an encrypted or broken entry and an
 // entry over its cap (by declared and by inflated size) is refused with a log line; the
 // rest of the package is still read. An archive over the file cap or with more entries than
@@ -60,6 +60,12 @@ PackageContents ReadPackage(const std::string& hostPath);
 // Reads a package held in memory; `label` names it in log lines.
 PackageContents ReadPackageFromMemory(std::string_view archive, const std::string& label = "package");
 
-// True for a name that is a plain file name: not empty, at most 255 bytes, no '/', '\' or
-// ':', no "..", no leading dot and no control character.
+// The longest entry name installed: a save's temporary and a backup's number prefix
+// ("0001_") must still fit the file system's 255 bytes.
+constexpr size_t kPackageMaxEntryNameBytes = 255 - 11 - 5;
+
+// True for a name that is a plain file name: not empty, at most kPackageMaxEntryNameBytes,
+// no '/', '\' or ':', no "..", no leading dot and no control character.
 bool IsPlainPackageEntryName(std::string_view name);
+// Why a name is not a plain file name, or empty when it is.
+std::string PackageEntryNameProblem(std::string_view name);

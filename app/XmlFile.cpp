@@ -17,8 +17,7 @@
 namespace {
 
 constexpr size_t kChunk = 4095;
-// Inflated documents larger than this are refused (a small file must not fill memory).
-constexpr uint64_t kMaxInflated = 256ull << 20;
+constexpr size_t kPlainPiece = 64u << 10;
 constexpr int kParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
 
 void SilentXmlError(void*, const char*, ...) {}
@@ -40,21 +39,195 @@ bool IsZlib(const uint8_t* data, size_t size)
     return size >= 2 && (data[0] & 0x0F) == 8 && (data[0] >> 4) <= 7 && ((data[0] << 8) | data[1]) % 31 == 0;
 }
 
-// Inflates into the push parser in chunks; null on a stream error or a broken document.
-XmlDocument ParseInflated(const uint8_t* data, size_t size, int windowBits, const std::string& label)
+// What a document has spent of its bounds. The tree builder's callbacks are wrapped: each
+// counts what it is about to add (an attribute counts twice, for its value's text node) and
+// the parser is stopped at the first bound passed, before the node is made.
+struct ParseBudget {
+    xmlSAXHandler tree{};
+    uint64_t nodes = 0;
+    int depth = 0;
+    std::string problem; // set when a bound was passed
+};
+
+// Why a document was refused; `overBound` when it passed one of the bounds.
+struct ParseOutcome {
+    std::string problem;
+    bool overBound = false;
+};
+
+ParseBudget& BudgetOf(void* context)
 {
+    return *static_cast<ParseBudget*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+bool Refuse(void* context, std::string problem)
+{
+    ParseBudget& budget = BudgetOf(context);
+    if (budget.problem.empty())
+        budget.problem = std::move(problem);
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    return false;
+}
+
+bool Spend(void* context, uint64_t nodes)
+{
+    ParseBudget& budget = BudgetOf(context);
+    if (!budget.problem.empty())
+        return false;
+    budget.nodes += nodes;
+    if (budget.nodes > kXmlMaxNodes)
+        return Refuse(context, "it holds more than " + std::to_string(kXmlMaxNodes) + " nodes");
+    return true;
+}
+
+void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                  const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
+{
+    ParseBudget& budget = BudgetOf(context);
+    if (!Spend(context, 1 + uint64_t(std::max(namespaceCount, 0)) + 2 * uint64_t(std::max(attributeCount, 0))))
+        return;
+    if (++budget.depth > kXmlMaxDepth) {
+        Refuse(context, "it nests deeper than " + std::to_string(kXmlMaxDepth) + " levels");
+        return;
+    }
+    budget.tree.startElementNs(context, name, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                               attributes);
+}
+
+void EndElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri)
+{
+    ParseBudget& budget = BudgetOf(context);
+    if (!budget.problem.empty())
+        return;
+    --budget.depth;
+    budget.tree.endElementNs(context, name, prefix, uri);
+}
+
+void Characters(void* context, const xmlChar* text, int length)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.characters(context, text, length);
+}
+
+void CdataBlock(void* context, const xmlChar* text, int length)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.cdataBlock(context, text, length);
+}
+
+void Comment(void* context, const xmlChar* text)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.comment(context, text);
+}
+
+void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.processingInstruction(context, target, data);
+}
+
+void Reference(void* context, const xmlChar* name)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.reference(context, name);
+}
+
+void EntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                xmlChar* content)
+{
+    if (Spend(context, 1))
+        BudgetOf(context).tree.entityDecl(context, name, type, publicId, systemId, content);
+}
+
+// A push parser whose tree building is held to the bounds; frees the context when it goes.
+class BoundedParser {
+public:
+    explicit BoundedParser(const std::string& label)
+        : context_(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, label.c_str()))
+    {
+        if (!context_)
+            return;
+        xmlCtxtUseOptions(context_, kParseOptions);
+        xmlSAXHandler* sax = context_->sax;
+        budget_.tree = *sax;
+        context_->_private = &budget_;
+        if (sax->startElementNs)
+            sax->startElementNs = StartElement;
+        if (sax->endElementNs)
+            sax->endElementNs = EndElement;
+        if (sax->characters)
+            sax->characters = Characters;
+        if (sax->cdataBlock)
+            sax->cdataBlock = CdataBlock;
+        if (sax->comment)
+            sax->comment = Comment;
+        if (sax->processingInstruction)
+            sax->processingInstruction = ProcessingInstruction;
+        if (sax->reference)
+            sax->reference = Reference;
+        if (sax->entityDecl)
+            sax->entityDecl = EntityDecl;
+    }
+    ~BoundedParser()
+    {
+        if (context_) {
+            if (context_->myDoc)
+                xmlFreeDoc(context_->myDoc);
+            xmlFreeParserCtxt(context_);
+        }
+    }
+    BoundedParser(const BoundedParser&) = delete;
+    BoundedParser& operator=(const BoundedParser&) = delete;
+
+    bool Ready() const { return context_ != nullptr; }
+    // False once the document is broken or past a bound.
+    bool Feed(const void* bytes, size_t size)
+    {
+        bytes_ += size;
+        if (bytes_ > kXmlMaxDocumentBytes) {
+            if (budget_.problem.empty())
+                budget_.problem = "it is larger than " + std::to_string(kXmlMaxDocumentBytes) + " bytes";
+            return false;
+        }
+        return size == 0 || xmlParseChunk(context_, static_cast<const char*>(bytes), static_cast<int>(size), 0) == 0;
+    }
+    // The document when it was whole, well formed and within the bounds; else null with
+    // `problem` saying why.
+    XmlDocument Finish(bool fed, ParseOutcome& outcome)
+    {
+        if (fed && budget_.problem.empty())
+            xmlParseChunk(context_, nullptr, 0, 1);
+        XmlDocument doc(context_->myDoc);
+        context_->myDoc = nullptr;
+        outcome.overBound = !budget_.problem.empty();
+        outcome.problem = budget_.problem;
+        if (!outcome.overBound && (!fed || !context_->wellFormed))
+            outcome.problem = "it is not well-formed XML";
+        if (!outcome.problem.empty())
+            return nullptr;
+        return doc;
+    }
+
+private:
+    xmlParserCtxtPtr context_ = nullptr;
+    ParseBudget budget_;
+    uint64_t bytes_ = 0;
+};
+
+// Inflates into the bounded parser in chunks; null on a stream error or a refused document.
+XmlDocument ParseInflated(const uint8_t* data, size_t size, int windowBits, const std::string& label,
+                          ParseOutcome& outcome)
+{
+    BoundedParser parser(label);
     z_stream stream{};
-    if (inflateInit2(&stream, windowBits) != Z_OK)
-        return nullptr;
-    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, label.c_str());
-    if (!context) {
-        inflateEnd(&stream);
+    if (!parser.Ready() || inflateInit2(&stream, windowBits) != Z_OK) {
+        outcome.problem = "it cannot be read";
         return nullptr;
     }
-    xmlCtxtUseOptions(context, kParseOptions);
     unsigned char out[kChunk];
     bool failed = false;
-    uint64_t total = 0;
+    bool streamBroken = false;
     size_t offset = 0;
     bool ended = false;
     while (!failed && !ended) {
@@ -70,18 +243,10 @@ XmlDocument ParseInflated(const uint8_t* data, size_t size, int windowBits, cons
         stream.avail_out = kChunk;
         const int result = inflate(&stream, Z_NO_FLUSH);
         if (result == Z_STREAM_ERROR || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_NEED_DICT) {
-            failed = true;
+            failed = streamBroken = true;
             break;
         }
-        const size_t produced = kChunk - stream.avail_out;
-        total += produced;
-        if (total > kMaxInflated) {
-            WriteLog("ERROR: [%s] inflates beyond %llu bytes\n", label.c_str(),
-                     static_cast<unsigned long long>(kMaxInflated));
-            failed = true;
-            break;
-        }
-        if (produced && xmlParseChunk(context, reinterpret_cast<const char*>(out), static_cast<int>(produced), 0) != 0)
+        if (!parser.Feed(out, kChunk - stream.avail_out))
             failed = true;
         if (result == Z_STREAM_END) {
             // Another gzip member may follow.
@@ -94,38 +259,54 @@ XmlDocument ParseInflated(const uint8_t* data, size_t size, int windowBits, cons
         }
     }
     inflateEnd(&stream);
-    if (!failed)
-        xmlParseChunk(context, nullptr, 0, 1);
-    XmlDocument doc(context->myDoc);
-    context->myDoc = nullptr;
-    const bool wellFormed = context->wellFormed != 0;
-    xmlFreeParserCtxt(context);
-    if (failed || !wellFormed)
-        return nullptr;
+    XmlDocument doc = parser.Finish(!failed, outcome);
+    if (streamBroken && !outcome.overBound)
+        outcome.problem = "its compressed data is broken";
     return doc;
+}
+
+XmlDocument ParsePlain(const uint8_t* data, size_t size, const std::string& label, ParseOutcome& outcome)
+{
+    BoundedParser parser(label);
+    if (!parser.Ready()) {
+        outcome.problem = "it cannot be read";
+        return nullptr;
+    }
+    bool fed = true;
+    for (size_t offset = 0; fed && offset < size; offset += kPlainPiece)
+        fed = parser.Feed(data + offset, std::min(kPlainPiece, size - offset));
+    return parser.Finish(fed, outcome);
 }
 
 } // namespace
 
-XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label)
+XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (!bytes || size == 0)
-        return nullptr;
-    QuietParser();
-    if (IsGzip(bytes, size)) {
-        XmlDocument doc = ParseInflated(bytes, size, 31, label);
-        if (doc)
-            xmlSetDocCompressMode(doc.get(), 9);
-        return doc;
+    ParseOutcome outcome;
+    XmlDocument doc;
+    if (!bytes || size == 0) {
+        outcome.problem = "it is empty";
+    } else {
+        QuietParser();
+        if (IsGzip(bytes, size)) {
+            doc = ParseInflated(bytes, size, 31, label, outcome);
+            if (doc)
+                xmlSetDocCompressMode(doc.get(), 9);
+        } else {
+            if (IsZlib(bytes, size))
+                doc = ParseInflated(bytes, size, 15, label, outcome);
+            if (!doc && !outcome.overBound)
+                doc = ParsePlain(bytes, size, label, outcome);
+        }
     }
-    if (IsZlib(bytes, size))
-        if (XmlDocument doc = ParseInflated(bytes, size, 15, label))
-            return doc;
-    if (size > static_cast<size_t>(INT_MAX))
-        return nullptr;
-    return XmlDocument(xmlReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(size), label.c_str(),
-                                     nullptr, kParseOptions));
+    if (doc)
+        outcome.problem.clear();
+    else if (outcome.overBound)
+        WriteLog("ERROR: [%s] refused: %s\n", label.c_str(), outcome.problem.c_str());
+    if (problem)
+        *problem = outcome.problem;
+    return doc;
 }
 
 std::string XmlDocumentText(xmlDoc* doc)
@@ -140,16 +321,17 @@ std::string XmlDocumentText(xmlDoc* doc)
     return result;
 }
 
-XmlDocument XmlLoadFile(const std::string& name)
+XmlDocument XmlLoadFile(const std::string& name, std::string* problem)
 {
     FileHandle handle = FileHandle::FromString(name);
-    if (!handle.IsOpen())
+    const uint64_t size = handle.IsOpen() ? handle.Size() : 0;
+    const uint8_t* data = size ? handle.ReadAll() : nullptr;
+    if (!data) {
+        if (problem)
+            *problem = handle.IsOpen() ? "it is empty" : "it cannot be opened";
         return nullptr;
-    const uint64_t size = handle.Size();
-    const uint8_t* data = handle.ReadAll();
-    if (!data || size == 0)
-        return nullptr;
-    return XmlParseBuffer(data, static_cast<size_t>(size), name);
+    }
+    return XmlParseBuffer(data, static_cast<size_t>(size), name, problem);
 }
 
 XmlDocument XmlLoadFileOrThrow(const std::string& name, const char* failure)

@@ -237,6 +237,17 @@ float XmlGetTagFloat(xmlNode* node, const char* name, xmlNode* defaults, float f
     return value;
 }
 
+float XmlGetTagFloatInRange(xmlNode* node, const char* name, xmlNode* defaults, float fallback, float minimum,
+                            float maximum, const char* secondName)
+{
+    const float value = XmlGetTagFloat(node, name, defaults, fallback, secondName);
+    if (value >= minimum && value <= maximum)
+        return value;
+    WriteLog("WARNING: Tag [%s] value %g is outside %g to %g. Using %.4f\n", name, static_cast<double>(value),
+             static_cast<double>(minimum), static_cast<double>(maximum), static_cast<double>(fallback));
+    return fallback;
+}
+
 int XmlGetChildInt(xmlNode* node, const char* name, int defaultValue)
 {
     xmlNode* child = node ? XmlGetChild(node->children, name) : nullptr;

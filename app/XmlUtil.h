@@ -69,6 +69,13 @@ int32_t XmlGetTagInt(xmlNode* node, const char* name, xmlNode* defaults, int32_t
 float XmlGetTagFloat(xmlNode* node, const char* name, xmlNode* defaults, float fallback,
                      const char* secondName = nullptr);
 
+// The same for a field that must lie in [minimum, maximum] (a size or scale later turned
+// into whole pixels): a value outside it gives `fallback` with a log line.
+// The largest scale a trap or image may be read with (either sign).
+constexpr float kMaxReadScale = 1000.0f;
+float XmlGetTagFloatInRange(xmlNode* node, const char* name, xmlNode* defaults, float fallback, float minimum,
+                            float maximum, const char* secondName = nullptr);
+
 // Child reads with a default (atoi / atof semantics).
 int XmlGetChildInt(xmlNode* node, const char* name, int defaultValue);
 float XmlGetChildFloat(xmlNode* node, const char* name, float defaultValue);
@@ -93,10 +100,18 @@ void XmlRemoveNode(xmlNode* node);
 // A new document with a root element of that name.
 XmlDocument XmlNewDocument(const char* rootName);
 
+// Bounds of every document read from a file, a package or a peer: past one of them the
+// document is refused with a log line naming the bound. The largest level shipped holds
+// under 1,500 nodes, 5 deep; a level of 20,000 traps about 500,000.
+constexpr uint64_t kXmlMaxDocumentBytes = 64ull << 20; // plain, or once inflated
+constexpr uint64_t kXmlMaxNodes = 1'000'000;            // an attribute counts two
+constexpr int kXmlMaxDepth = 64;
+
 // Files.
 // Loads through `fileManager`: gzip (1F 8B) or zlib data is inflated first; blank text
-// nodes are dropped. Null when the file is missing, empty, broken or not well formed.
-XmlDocument XmlLoadFile(const std::string& name);
+// nodes are dropped. Null when the file is missing, empty, broken, not well formed or past
+// a bound.
+XmlDocument XmlLoadFile(const std::string& name, std::string* problem = nullptr);
 // The same for a file start-up cannot do without: throws GameException(failure) when it
 // cannot be read or has no root element.
 XmlDocument XmlLoadFileOrThrow(const std::string& name, const char* failure);
@@ -105,8 +120,10 @@ XmlDocument XmlLoadUserFile(const std::string& name);
 XmlDocument XmlCopyDocument(xmlDoc* doc);
 // Loads a file by its path on this machine.
 XmlDocument XmlLoadHostFile(const std::string& hostPath);
-// Parses a buffer the same way (the loader's second half).
-XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label);
+// Parses a buffer the same way (the loader's second half); when refused, `problem` (if
+// given) says why ("it holds more than 1000000 nodes", "it is not well-formed XML"...).
+XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label,
+                           std::string* problem = nullptr);
 // The document as UTF-8 text with its XML declaration, unindented (network payloads).
 std::string XmlDocumentText(xmlDoc* doc);
 // Saves indented under the user-folder map; gzip when the document has a compression level.

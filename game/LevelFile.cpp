@@ -2,10 +2,10 @@
 
 #include "app/FileManager.h"
 #include "app/GameException.h"
-#include "app/GzipFile.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/StringUtil.h"
+#include "app/XmlUtil.h"
 #include "game/LevelNames.h"
 #include "game/LevelSections.h"
 #include "levelmodel/MapObject.h"
@@ -13,7 +13,8 @@
 
 #include <libxml/tree.h>
 #include <libxml/valid.h>
-#include <libxml/xmlreader.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -32,30 +33,19 @@ void Append(xmlNode* parent, const char* name, const std::string& text)
     xmlNewTextChild(parent, nullptr, X(name), X(text.c_str()));
 }
 
-// Looks at the first bytes of the file: throws for a missing or empty file; true for gzip.
-bool PeekGzip(const std::string& path)
+// Throws for a missing or empty file and for a gzip header of another method.
+void CheckLevelFileStart(const std::string& path)
 {
     const int handle = fileManager ? fileManager->Open(path) : 0;
     if (handle == 0)
         throw GameException("Bad resource for ResourceXmlSource");
-    unsigned char head[2] = {0, 0};
+    unsigned char head[3] = {0, 0, 0};
     const size_t got = fileManager->Read(handle, head, sizeof head);
     fileManager->Close(handle);
     if (got == 0)
         throw GameException("Bad resource for ResourceXmlSource");
-    return got == 2 && head[0] == 0x1F && head[1] == 0x8B;
-}
-
-int ReadFromGzip(void* context, char* buffer, int length)
-{
-    if (length <= 0)
-        return 0;
-    return static_cast<int>(static_cast<GzipFile*>(context)->Read(buffer, static_cast<size_t>(length)));
-}
-
-int CloseNothing(void*)
-{
-    return 0;
+    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B && (got < 3 || head[2] != Z_DEFLATED))
+        throw GameException("Couldn't init gzip!");
 }
 
 void ReadSummaryGlobals(xmlNode* globals, LevelChooserEntry& entry)
@@ -134,68 +124,26 @@ bool ReadLevelSummary(const std::string& path, LevelChooserEntry& entry, std::st
     entry.fileName = fileName;
     entry.name = ToLowerAscii(GetFileTitle(path, true));
 
-    const bool gzip = PeekGzip(path);
-    GzipFile file;
-    if (!file.Open("rb", path))
-        throw GameException("Bad resource for ResourceXmlSource");
-    if (gzip && !file.compressed)
-        throw GameException("Couldn't init gzip!");
-
-    xmlTextReaderPtr reader =
-        xmlReaderForIO(ReadFromGzip, CloseNothing, &file, path.c_str(), nullptr,
-                       XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!reader)
-        return refuse("it cannot be read");
-    bool sawRoot = false;
-    bool ok = true;
-    const char* why = "it is not a level file";
-    int result = xmlTextReaderRead(reader);
-    while (result == 1) {
-        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) {
-            result = xmlTextReaderRead(reader);
-            continue;
-        }
-        const int depth = xmlTextReaderDepth(reader);
-        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
-        if (depth == 0) {
-            if (!name || std::strcmp(name, "flimbs-level") != 0) {
-                ok = false;
-                break;
-            }
-            sawRoot = true;
-            xmlChar* hash = xmlTextReaderGetAttribute(reader, X("hash"));
-            entry.hash = hash ? reinterpret_cast<const char*>(hash) : "";
-            xmlFree(hash);
-            result = xmlTextReaderRead(reader);
-            continue;
-        }
-        const bool globals = name && std::strcmp(name, "globals") == 0;
-        const bool groups = name && std::strcmp(name, "groups") == 0;
-        if (depth == 1 && (globals || groups)) {
-            xmlNode* section = xmlTextReaderExpand(reader);
-            if (!section) {
-                why = "its XML is broken";
-                ok = false;
-                break;
-            }
-            if (globals) {
-                ReadSummaryGlobals(section, entry);
-            } else {
-                ReadSummaryGroups(section, entry);
-                break;
-            }
-        }
-        result = xmlTextReaderNext(reader);
-    }
-    if (result < 0) {
-        why = "its XML is broken";
-        ok = false;
-    }
-    xmlFreeTextReader(reader);
-    file.Close();
-    if (!ok || !sawRoot) {
+    CheckLevelFileStart(path);
+    std::string why;
+    XmlDocument doc = XmlLoadFile(path, &why);
+    xmlNode* root = XmlRoot(doc.get());
+    if (!root || XmlName(root) != "flimbs-level") {
         WriteLog("Error : Couldn't read the level summary of [%s]\n", path.c_str());
-        return refuse(why);
+        if (!root)
+            return refuse(why == "it is not well-formed XML" ? "its XML is broken" : why.c_str());
+        return refuse("it is not a level file");
+    }
+    const char* hash = XmlGetAttrValue(root, "hash");
+    entry.hash = hash ? hash : "";
+    for (xmlNode* section = XmlChildren(root); section; section = XmlNext(section)) {
+        const std::string name = XmlName(section);
+        if (name == "globals") {
+            ReadSummaryGlobals(section, entry);
+        } else if (name == "groups") {
+            ReadSummaryGroups(section, entry);
+            break;
+        }
     }
     return true;
 }

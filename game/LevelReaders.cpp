@@ -140,8 +140,13 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
     info.height = XmlGetTagInt(globals, "height", defaults, kMinLevelHeight);
     info.permission = PermissionFromName(text("permission"));
     if (loader.mode != kLevelLoadPreview) {
-        info.width = std::clamp(info.width, kMinLevelWidth, kMaxLevelSide);
-        info.height = std::clamp(info.height, kMinLevelHeight, kMaxLevelSide);
+        const int32_t width = std::clamp(info.width, kMinLevelWidth, kMaxLevelSide);
+        const int32_t height = std::clamp(info.height, kMinLevelHeight, kMaxLevelSide);
+        if (width != info.width || height != info.height)
+            WriteLog("WARNING: level size %d x %d is out of range; using %d x %d\n", info.width, info.height, width,
+                     height);
+        info.width = width;
+        info.height = height;
     } else if (info.width <= 0 || info.height <= 0) {
         throw GameException(StringPrintf("Level size %d x %d cannot be previewed", info.width, info.height));
     }

@@ -290,6 +290,9 @@ void InstallerDialog::ListPackage()
         levels_->AddItem(level);
     levels_->Sort();
     install_->enabled = listing.installable ? 1 : 0;
+    // What stays out of the installation (and why Install is off) is said at once.
+    if (const std::string notice = listing.Notice(); !notice.empty())
+        ShowInstallerMessage(listing.installable ? "Warning" : "Error", notice);
 }
 
 void InstallerDialog::Install()

@@ -262,7 +262,11 @@ int RunListCommand(const std::string& path, std::ostream& out, std::ostream& err
     out << "Title: " << listing.title << "\n";
     for (const std::string& title : listing.levelTitles)
         out << "Level: " << title << "\n";
-    return 0;
+    for (const InstallLine& entry : listing.refused)
+        out << "Not installable: " << entry.name << ": " << entry.detail << "\n";
+    if (!listing.installable)
+        errors << kProgramName << ": " << path << ": the package holds no level that can be installed\n";
+    return listing.installable && listing.refused.empty() ? 0 : 1;
 }
 
 int RunInstallCommand(const std::string& path, std::ostream& out, std::ostream& errors)
@@ -272,6 +276,9 @@ int RunInstallCommand(const std::string& path, std::ostream& out, std::ostream& 
         out << "Installed: " << GetUserPath(installed) << "\n";
     for (const std::string& backup : report.backups)
         out << "Backed up: " << GetUserPath(backup) << "\n";
+    for (const std::vector<InstallLine>* lines : {&report.skipped, &report.failed})
+        for (const InstallLine& line : *lines)
+            errors << "Not installed: " << line.name << ": " << line.detail << "\n";
     (report.Complete() ? out : errors) << report.Title() << ": " << report.Message() << "\n";
     return report.Complete() ? 0 : 1;
 }

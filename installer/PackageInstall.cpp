@@ -89,13 +89,32 @@ PackageListing ListPackageContents(const PackageContents& contents)
     listing.opened = contents.opened;
     listing.error = contents.error;
     listing.title = contents.title;
-    listing.installable = contents.opened && contents.entryCount > 0;
+    listing.installable = contents.opened && !contents.levels.empty();
+    for (const RefusedPackageEntry& entry : contents.refused)
+        listing.refused.push_back({entry.entryName, entry.reason});
     for (const PackageLevel& level : contents.levels)
         if (!level.generated && level.titleRead)
             listing.levelTitles.push_back(level.title);
     std::stable_sort(listing.levelTitles.begin(), listing.levelTitles.end(),
                      [](const std::string& a, const std::string& b) { return ToLowerAscii(a) < ToLowerAscii(b); });
     return listing;
+}
+
+std::string PackageListing::Notice() const
+{
+    if (!opened)
+        return error.empty() ? std::string() : "The package could not be read: " + error + ".";
+    std::string text;
+    if (!installable)
+        text = "Nothing can be installed: the package holds no level that reads as one.";
+    if (!refused.empty()) {
+        if (!text.empty())
+            text += "\n";
+        text += StringPrintf("Not installed (%zu):\n", refused.size());
+        size_t shown = 0;
+        AppendNames(text, refused, shown);
+    }
+    return text;
 }
 
 PackageListing ListPackage(const std::string& hostPath)

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+struct InstallLine {
+    std::string name;
+    std::string detail;
+};
+
 struct PackageListing {
     bool opened = false;
     std::string error;
@@ -15,17 +20,17 @@ struct PackageListing {
     // The titles of the levels but the generated one, sorted as the installer's list shows
     // them; a level without a readable title has no line.
     std::vector<std::string> levelTitles;
-    // The archive holds at least one entry.
+    // Entries that will not be installed, with the reason, in archive order.
+    std::vector<InstallLine> refused;
+    // The package holds at least one level that reads as one.
     bool installable = false;
+
+    // Why Install stays off, or what will be left out; empty when the package is sound.
+    std::string Notice() const;
 };
 
 PackageListing ListPackage(const std::string& hostPath);
 PackageListing ListPackageContents(const PackageContents& contents);
-
-struct InstallLine {
-    std::string name;
-    std::string detail;
-};
 
 struct InstallReport {
     bool opened = false;

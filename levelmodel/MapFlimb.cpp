@@ -137,7 +137,7 @@ void MapFlimb::ReadProps(xmlNode* element, xmlNode* defaults)
     f.y = ReadShort(element, "posY", defaults, "posy", f.y);
     f.prevX = f.x;
     f.prevY = f.y;
-    f.scale = XmlGetTagFloat(element, "scaleFactor", defaults, f.scale, "scale");
+    f.scale = XmlGetTagFloatInRange(element, "scaleFactor", defaults, f.scale, kMinFlimbScale, kMaxFlimbScale, "scale");
     readGroup = XmlGetTagInt(element, "group", defaults, f.group);
     if (readGroup >= 0 && readGroup <= 255)
         f.group = static_cast<uint8_t>(readGroup);

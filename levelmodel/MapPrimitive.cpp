@@ -224,8 +224,8 @@ void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)
     posX = static_cast<float>(XmlGetTagInt(element, "posX", defaults, 0, "x"));
     posY = static_cast<float>(XmlGetTagInt(element, "posY", defaults, 0, "y"));
     alpha = XmlGetTagInt(element, "alpha", defaults, alpha);
-    scaleX = XmlGetTagFloat(element, "scaleX", defaults, scaleX, "scalex");
-    scaleY = XmlGetTagFloat(element, "scaleY", defaults, scaleY, "scaley");
+    scaleX = XmlGetTagFloatInRange(element, "scaleX", defaults, scaleX, -kMaxReadScale, kMaxReadScale, "scalex");
+    scaleY = XmlGetTagFloatInRange(element, "scaleY", defaults, scaleY, -kMaxReadScale, kMaxReadScale, "scaley");
     rotation = XmlGetTagFloat(element, "rotation", defaults, rotation);
     tint = XmlGetTagUInt(element, "tint", defaults);
     if (tint == 0xFFFFFFu || tint == 0x7F7F7Fu)

@@ -3,15 +3,12 @@
 #include "app/GameException.h"
 #include "app/GzipFile.h"
 #include "app/HostPath.h"
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
-#include "game/GameController.h"
 #include "game/LevelNames.h"
 #include "session/NetInfoFile.h"
-#include "media/SoundManager.h"
 #include "modes/ModeServices.h"
 #include "session/CameraView.h"
 #include "session/ClientCommandState.h"
@@ -21,12 +18,11 @@
 #include "world/ViewServices.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kNoticeEffect = 12;
 
 bool UserFileExists(const std::string& gamePath)
 {
@@ -220,23 +216,35 @@ void GameClient::LoadPlayback(const std::string& path)
     const std::string invalid = StringPrintf("Playback file [%s] contains invalid data", path.c_str());
     std::vector<NetRecord> records;
     uint32_t updates = 0;
+    // The update of the last record; a level's first record starts a block above 0 so that
+    // a stamp behind it is seen.
+    std::optional<uint32_t> lastUpdate;
     while (const uint8_t* stored = reader.ReadRecord()) {
         NetRecord record = NetRecord::Copy(stored);
         if (ValidateRecord(record.data(), record.size()) != RecordFault::None)
             throw GameException(invalid);
         if (!NetCommandTable[record.Command()].clientRecords)
             continue;
+        const uint8_t stamp = record.data()[1];
+        if (record.Command() == kCmdGameData || !lastUpdate)
+            lastUpdate = 256u + stamp;
+        const uint32_t update = RebuildUpdateNumber(*lastUpdate, stamp);
+        if (update < *lastUpdate)
+            throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu: a record goes back %u updates",
+                                             path.c_str(),
+                                             static_cast<unsigned long long>(reader.RecordsEnd() - record.size()),
+                                             *lastUpdate - update));
+        lastUpdate = update;
         if (record.Command() == kCmdUpdateFlimbs)
             ++updates;
         if (record.Command() == kCmdGameData && !CurrentGameMode()) {
             SessionLevelInfo info;
             const std::string level = GetText(record.data(), netfield::kGameDataName, netfield::kGameDataNameBytes);
-            if (SessionGame().ResolveLevel(level, info) && info.crc != GetU32(record.data(), netfield::kGameDataCrc)) {
-                Controller().messages.Add(TranslateText("Warning:  The level has been changed since this playback "
-                                                        "was recorded.  Playback may be incorrect."),
-                                          -1);
-                soundManager.PlayEffect(kNoticeEffect, 1.0f);
-            }
+            // Another version of the level would play to another end: refused, not warned about.
+            const uint32_t recorded = GetU32(record.data(), netfield::kGameDataCrc);
+            if (recorded != 0 && SessionGame().ResolveLevel(level, info) && info.crc != recorded)
+                throw GameException(StringPrintf("Playback file [%s] was recorded on another version of level %s",
+                                                 path.c_str(), level.c_str()));
         }
         records.push_back(std::move(record));
     }

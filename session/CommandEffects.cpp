@@ -331,6 +331,13 @@ void NewPlayer(const uint8_t* r)
     const uint8_t kind = r[7];
     switch (kind) {
     case 0:
+        // The host's server posts its own line; every other client tells its player here.
+        if (const PlayerRecord* leaving = FindPlayer(id);
+            leaving && leaving != Controller().localPlayer && !leaving->name.empty() && !CurrentServer()) {
+            const std::string line = StringPrintf("%s has left the game.", leaving->name.c_str());
+            Controller().messages.Add(line, -2);
+            WriteLog("%s\n", line.c_str());
+        }
         RemovePlayer(id);
         break;
     case 4:

@@ -146,6 +146,8 @@ const uint8_t* GameClient::Receive()
 {
     while (stream_ && stream_->Receive(receiveBuffer_.get(), static_cast<int>(kMaxNetRecord))) {
         const RecordFault fault = ValidateRecord(receiveBuffer_.get(), kMaxNetRecord);
+        if (fault == RecordFault::None && receiveBuffer_[0] == kCmdKeepAlive)
+            continue; // the server's sign of life: the stream has done its work
         if (fault == RecordFault::None)
             return receiveBuffer_.get();
         WriteLog("CLIENT: skipped a record from the server (%s, command %d)\n", RecordFaultText(fault),

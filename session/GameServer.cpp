@@ -271,8 +271,21 @@ void GameServer::Update(bool processNetwork)
             }
             ReceiveFrom(number, client);
         }
+        SendKeepAlives();
     }
     StateStep();
+}
+
+void GameServer::SendKeepAlives()
+{
+    const uint32_t now = clock_();
+    if (TicksSince(now, lastKeepAlive_) < GameClient::kKeepAliveMs)
+        return;
+    lastKeepAlive_ = now;
+    const NetRecord alive = MakeKeepAlive();
+    for (const auto& [number, client] : clients_)
+        if (client->stream && client->stream->IsConnected())
+            SendTo(number, alive.data());
 }
 
 void GameServer::ReceiveFrom(int number, Client& client)

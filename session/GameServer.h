@@ -113,6 +113,9 @@ private:
     void DropClient(int number);
     void StateStep();
     void SendTicks();
+    // Once a second a keep-alive to every connected client, so that the stream finds a
+    // client that went silent as a client finds a silent host.
+    void SendKeepAlives();
     bool HandleNetResult(int client, const std::string& label);
     bool HandleLevelQueryAnswer(int client);
     // The name the host shows for a client: its player's, else its log label.
@@ -151,6 +154,7 @@ private:
     int savedState_ = kConstructed;
     uint32_t tickBase_ = 0;
     uint32_t lastPing_ = 0;
+    uint32_t lastKeepAlive_ = 0;
     int pingReplies_ = 0;
     std::unique_ptr<NetInfoFileWriter> recording_;
     std::unique_ptr<LanServerBroadcaster> announcer_;

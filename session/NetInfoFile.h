@@ -41,6 +41,8 @@ public:
     // begins.
     bool CutShort() const { return cut_; }
     uint64_t CutAt() const { return kPlaybackHeaderSize + consumed_; }
+    // The byte of the content (header included) just after the last record returned.
+    uint64_t RecordsEnd() const { return kPlaybackHeaderSize + consumed_; }
 
 private:
     std::unique_ptr<GzipFile> file_;

@@ -65,6 +65,15 @@ printf '%s' "$LEVEL" | gzip -9 -c >"$SEEDS/xml/level.gz"
 printf '%s' '<?xml version="1.0"?><flimbs-level><globals><title>T &amp; U</title></globals><traps><trap><x>5</x></trap><TRAP><x>-1</x></TRAP></traps><groups><group id="1" available_group="yes"/></groups></flimbs-level>' \
   >"$SEEDS/xml/traps.xml"
 printf '%s' '<r><!--c--><debug><a hash="x"/></debug><![CDATA[z]]></r>' >"$SEEDS/xml/comment.xml"
+# The bounded reader's bombs: empty elements past the node bound (gzip), nesting past the
+# depth bound, attributes by the thousand.
+python3 - "$SEEDS/xml" <<'PYEOF'
+import gzip, sys
+d = sys.argv[1]
+open(d + '/node_bomb.gz', 'wb').write(gzip.compress(b'<r>' + b'<a/>' * 1100000 + b'</r>', 9))
+open(d + '/deep.xml', 'wb').write(b'<a>' * 100 + b'</a>' * 100)
+open(d + '/attributes.xml', 'wb').write(b'<r ' + b' '.join(b'a%d=""' % i for i in range(4000)) + b'/>')
+PYEOF
 
 # Game-mode option blocks: every option, the rescue mode's own, bad numbers and words, none.
 printf '%s' '<game-mode-state><gamemode_data><allow_paint>1</allow_paint><allow_stun>yes</allow_stun><double_fall>0</double_fall><sticky_gibs>YES</sticky_gibs><explosion_physics>1</explosion_physics><explosion_mag>55</explosion_mag><exploding_gibs>0</exploding_gibs><contagious_nova>1</contagious_nova><statsmatch>1</statsmatch><shatter_doppel>0</shatter_doppel><doublespeed_morph>4</doublespeed_morph><showMinSave>0</showMinSave></gamemode_data></game-mode-state>' \

@@ -250,7 +250,7 @@ void FollowTrap::Load(xmlNode* node, xmlNode* defaults, int32_t /*mode*/)
     if (!node)
         return;
     targetGroup = static_cast<uint8_t>(XmlGetTagInt(node, "target_group", defaults, targetGroup));
-    followerScale = XmlGetTagFloat(node, "scale", defaults, followerScale);
+    followerScale = XmlGetTagFloatInRange(node, "scale", defaults, followerScale, 0.0f, kMaxReadScale);
     followMode = static_cast<uint8_t>(XmlGetTagInt(node, "follow_mode", defaults, followMode));
     landMode = static_cast<uint8_t>(XmlGetTagInt(node, "land_mode", defaults, landMode));
     killFlimbs = static_cast<uint8_t>(XmlGetTagInt(node, "kill_flimbs", defaults, killFlimbs));

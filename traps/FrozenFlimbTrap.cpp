@@ -255,7 +255,7 @@ void FrozenFlimbTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
     Trap::Load(node, defaults, mode);
     if (!node)
         return;
-    flimbSize = XmlGetTagFloat(node, "flimb_size", defaults, flimbSize);
+    flimbSize = XmlGetTagFloatInRange(node, "flimb_size", defaults, flimbSize, kMinFlimbScale, kMaxFlimbScale);
     darkFlimb = XmlGetTagInt(node, "dark_flimb", defaults, 0) != 0 ? 1 : 0;
     group = CheckedTrapGroup(XmlGetTagInt(node, "group", defaults, group), true, "FrozenFlimb", id);
     spawnEnergy = XmlGetTagInt(node, "spawn_energy", defaults, spawnEnergy);

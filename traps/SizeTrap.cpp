@@ -278,8 +278,8 @@ void SizeTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
     Trap::Load(node, defaults, mode);
     if (!node)
         return;
-    sizeIn = XmlGetTagFloat(node, "size-in", defaults, sizeIn);
-    sizeOut = XmlGetTagFloat(node, "size-out", defaults, sizeOut);
+    sizeIn = XmlGetTagFloatInRange(node, "size-in", defaults, sizeIn, kMinFlimbScale, kMaxFlimbScale);
+    sizeOut = XmlGetTagFloatInRange(node, "size-out", defaults, sizeOut, kMinFlimbScale, kMaxFlimbScale);
     if (pickup_mode && sizeOut != kLarge)
         sizeOut = kTiny;
     ReleaseGraphics();

@@ -139,9 +139,9 @@ void Trap::Load(xmlNode* node, xmlNode* defaults, int32_t /*mode*/)
     if (traits.rotatable)
         rotation = static_cast<float>(readInt("trap_rotation", 0));
     if (traits.scalable) {
-        scale_x = XmlGetTagFloat(node, "scale_x", defaults, scale_x, "scale");
+        scale_x = XmlGetTagFloatInRange(node, "scale_x", defaults, scale_x, -kMaxReadScale, kMaxReadScale, "scale");
         note("scale_x", "scale");
-        scale_y = XmlGetTagFloat(node, "scale_y", defaults, scale_y, "scale");
+        scale_y = XmlGetTagFloatInRange(node, "scale_y", defaults, scale_y, -kMaxReadScale, kMaxReadScale, "scale");
         note("scale_y", "scale");
     }
     if (traits.tintable) {

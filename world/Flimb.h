@@ -80,6 +80,10 @@ enum : uint8_t {
 
 constexpr int32_t kFlimbStartEnergy = 13023;
 
+// The scales a flimb may be given from a file or a peer (its sprite is sized by them).
+constexpr float kMinFlimbScale = 0.01f;
+constexpr float kMaxFlimbScale = 100.0f;
+
 struct Flimb {
     uint8_t flags;
     uint8_t flags2;

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/StringUtil.h"
+#include "app/XmlUtil.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -23,11 +24,10 @@ std::string Attribute(const xmlNode* node, const char* name)
 bool ParseEffectTable(const std::vector<uint8_t>& xml, std::map<int, std::string>& table)
 {
     table.clear();
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(xml.data()), static_cast<int>(xml.size()), nullptr,
-                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const XmlDocument doc = XmlParseBuffer(xml.data(), xml.size(), "sound effect table");
     if (!doc)
         return false;
-    const xmlNode* root = xmlDocGetRootElement(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
     const bool ok = root && xmlStrcmp(root->name, BAD_CAST "sound-effects") == 0;
     for (const xmlNode* n = ok ? root->children : nullptr; n; n = n->next) {
         if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, BAD_CAST "effect") != 0)
@@ -40,7 +40,6 @@ bool ParseEffectTable(const std::vector<uint8_t>& xml, std::map<int, std::string
         }
         table[id] = file;
     }
-    xmlFreeDoc(doc);
     return ok;
 }
 

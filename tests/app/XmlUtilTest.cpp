@@ -307,3 +307,58 @@ TEST_F(XmlFilesTest, AHostPathOpensWithoutARefusal)
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
     EXPECT_EQ(logged.find("refused"), std::string::npos) << logged;
 }
+
+namespace {
+
+std::string Repeated(const std::string& piece, size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+TEST(XmlBounds, DocumentsPastABoundAreRefusedWithTheReasonAndAFileNearThemReads)
+{
+    const std::string overNodes = "<r>" + Repeated("<a/>", kXmlMaxNodes) + "</r>";
+    const std::string overAttributes = "<r>" + Repeated("<a b=\"\" c=\"\"/>", kXmlMaxNodes / 5 + 1) + "</r>";
+    const std::string overDepth = Repeated("<a>", kXmlMaxDepth + 1) + Repeated("</a>", kXmlMaxDepth + 1);
+    const std::string deepest = Repeated("<a>", kXmlMaxDepth) + Repeated("</a>", kXmlMaxDepth);
+    const std::string wide = "<r>" + Repeated("<a>t</a>", kXmlMaxNodes / 2 - 2) + "</r>";
+    const std::string nodes = "it holds more than 1000000 nodes";
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string problem; // empty: it reads
+    } cases[] = {
+        {"nodes", overNodes, nodes},
+        {"nodes, gzip", DeflateBytes(overNodes, 31), nodes},
+        {"attributes", overAttributes, nodes},
+        {"depth", overDepth, "it nests deeper than 64 levels"},
+        {"deepest allowed", deepest, ""},
+        {"widest allowed", wide, ""},
+        {"broken", "<r><a></r>", "it is not well-formed XML"},
+        {"broken gzip", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + "garbage", "its compressed data is broken"},
+        {"empty", "", "it is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string problem = "unset";
+        const XmlDocument doc = XmlParseBuffer(c.bytes.data(), c.bytes.size(), c.label, &problem);
+        EXPECT_EQ(doc != nullptr, c.problem.empty());
+        EXPECT_EQ(problem, c.problem);
+    }
+}
+
+TEST(XmlRead, AFloatOutsideItsRangeTakesTheFallbackWithALine)
+{
+    const std::string text = "<r><big>100000000</big><low>-2147483649</low><nan>nan</nan><fine>2.5</fine></r>";
+    const XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "floats");
+    xmlNode* root = XmlRoot(doc.get());
+    const std::pair<const char*, float> cases[] = {{"big", 1.0f}, {"low", 1.0f}, {"nan", 1.0f}, {"fine", 2.5f}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(XmlGetTagFloatInRange(root, name, nullptr, 1.0f, 0.01f, 100.0f), expected) << name;
+}

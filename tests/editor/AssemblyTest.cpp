@@ -242,4 +242,26 @@ TEST_F(AssemblyTest, FilesThatAreNotAssembliesInsertNothing)
     EXPECT_NE(log.Text().find("trap type is not recognized"), std::string::npos) << log.Text();
 }
 
+TEST_F(AssemblyTest, AScaleFactorNoSpriteCanBeSizedWithTakesTheDefaultWithALine)
+{
+    std::filesystem::create_directories(GetUserPath("User\\Assemblies"));
+    for (const char* scale : {"100000000", "-2147483649"}) {
+        SCOPED_TRACE(scale);
+        const std::string name = std::string("scaled") + (scale[0] == '-' ? "low" : "high");
+        std::ofstream(GetUserPath(AssemblyPath(name)), std::ios::binary)
+            << "<flimbs-assembly><globals><width>200</width><height>100</height></globals><preflimbs><flimb>"
+               "<objectID>8</objectID><posX>5</posX><posY>5</posY><scaleFactor>"
+            << scale << "</scaleFactor><group>0</group></flimb></preflimbs></flimbs-assembly>";
+        manager->IndexNames(nullptr, 0, nullptr);
+        LogCapture log;
+        ASSERT_TRUE(InsertAssembly(AssemblyPath(name)));
+        ASSERT_EQ(editor.selection.size(), 1u);
+        const auto* placed = dynamic_cast<MapFlimb*>(editor.selection.front());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->GetFlimb()->scale, 1.0f);
+        EXPECT_TRUE(log.Contains("Tag [scaleFactor] value")) << log.Text();
+        editor.selection.clear();
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-// XML files from untrusted bytes (plain, gzip or zlib) through the file manager, then the
+// XML files from untrusted bytes (plain, gzip or zlib) through the file manager and the
+// bounded reader (a document it gives stays within its node and depth bounds), then the
 // content-hash check and the searches a level reader makes.
 #include "FuzzHome.h"
 #include "app/FileManager.h"
@@ -10,6 +11,17 @@
 namespace {
 FileManager* g_manager = nullptr;
 MemoryFileManager* g_memory = nullptr;
+
+// Elements and texts of the tree (attributes not counted) and its depth.
+void Measure(xmlNode* node, int depth, uint64_t& nodes, int& deepest)
+{
+    deepest = depth > deepest ? depth : deepest;
+    for (xmlNode* child = node; child; child = XmlNext(child)) {
+        ++nodes;
+        if (xmlNode* first = XmlChildren(child))
+            Measure(first, depth + 1, nodes, deepest);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -30,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!doc)
         return 0;
     xmlNode* root = XmlRoot(doc.get());
+    uint64_t nodes = 0;
+    int depth = 0;
+    Measure(root, 1, nodes, depth);
+    if (nodes > kXmlMaxNodes || depth > kXmlMaxDepth + 1)
+        __builtin_trap();
     XmlVerifyHash(root);
     XmlSetHash(root);
     if (!XmlVerifyHash(root))

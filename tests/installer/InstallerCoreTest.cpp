@@ -138,20 +138,81 @@ TEST_F(InstallerCore, WhatCannotBeListedListsNothing)
     EXPECT_FALSE(ListPackage(cut).opened);
 }
 
-TEST_F(InstallerCore, LevelsWithoutATitleInstallWithoutAListLine)
+TEST_F(InstallerCore, OnlyWhatReadsAsALevelIsInstalledAndEveryOtherEntryIsNamed)
 {
-    const std::string path = Package("odd.fpak", {{"m_plain.flevel", "this is not xml"},
-                                                  {"m_untitled.flevel", "<flimbs-level><globals/></flimbs-level>"},
-                                                  {"m_good.flevel", LevelWithTitle("Good")},
-                                                  {"package.xml", "<package_info><description>d</description></package_info>"}});
+    std::string random(4096, '\0');
+    uint32_t seed = 86;
+    for (char& c : random)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+        "<flimbs-level><globals><title>&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;</title></globals></flimbs-level>";
+    const PackageEntries entries = {
+        {"m_broken.flevel", "<flimbs-level><globals><title>Cut</title></glob"},
+        {"m_random.flevel", random},
+        {"m_zeros.flevel", std::string(1u << 20, '\0')},
+        {"m_laughs.flevel", laughs},
+        {"m_other.flevel", "<flimbs-avatar><globals/></flimbs-avatar>"},
+        {"m_untitled.flevel", "<flimbs-level><globals/></flimbs-level>"},
+        {"m_good.flevel", LevelWithTitle("Good")},
+        {"package.xml", "<package_info><description>d</description></package_info>"}};
+    const std::string path = (work / "odd.fpak").string();
+    ASSERT_TRUE(WritePackageFileWithLinks(path, entries, {{"m_link.flevel", "../../../etc/passwd"}}));
+
     const PackageListing listing = ListPackage(path);
     EXPECT_TRUE(listing.installable);
-    EXPECT_EQ(listing.title, "");
-    EXPECT_EQ(listing.levelTitles, std::vector<std::string>{"Good"});
+    EXPECT_EQ(listing.levelTitles, std::vector<std::string>{"Good"}); // the untitled level has no line
+    std::vector<std::string> refused;
+    for (const InstallLine& line : listing.refused)
+        refused.push_back(line.name + ": " + line.detail);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "m_broken.flevel: not a level: it is not well-formed XML",
+                           "m_random.flevel: not a level: it is not well-formed XML",
+                           "m_zeros.flevel: not a level: it is not well-formed XML",
+                           "m_laughs.flevel: not a level: it is not well-formed XML",
+                           "m_other.flevel: not a level: its root element is <flimbs-avatar>",
+                           "m_link.flevel: a symbolic link",
+                       }));
+    EXPECT_NE(listing.Notice().find("Not installed (6):\nm_broken.flevel: not a level"), std::string::npos)
+        << listing.Notice();
+
     const InstallReport report = InstallPackage(path);
-    EXPECT_TRUE(report.Complete()) << report.Message();
-    EXPECT_EQ(FilesBelow(root / "Level"),
-              (std::vector<std::string>{"m_good.flevel", "m_plain.flevel", "m_untitled.flevel"}));
+    EXPECT_FALSE(report.Complete());
+    EXPECT_EQ(report.Title(), "Warning");
+    EXPECT_NE(report.Message().find("2 of 2 levels installed. Not installed (6):"), std::string::npos)
+        << report.Message();
+    EXPECT_EQ(FilesBelow(root / "Level"), (std::vector<std::string>{"m_good.flevel", "m_untitled.flevel"}));
+
+    // Nothing that reads as a level: Install stays off, and the listing says why.
+    const std::string none = Package("none.fpak", {{"m_random.flevel", random}});
+    const PackageListing nothing = ListPackage(none);
+    EXPECT_FALSE(nothing.installable);
+    EXPECT_EQ(nothing.Notice(), "Nothing can be installed: the package holds no level that reads as one.\n"
+                                "Not installed (1):\nm_random.flevel: not a level: it is not well-formed XML\n");
+}
+
+TEST_F(InstallerCore, NamesASaveCannotWriteAndNamesInTheWrongCaseAreRefusedWithALine)
+{
+    const std::string longest(kPackageMaxEntryNameBytes - 7, 'l');
+    const std::string tooLong(kPackageMaxEntryNameBytes - 6, 'x');
+    const std::string path = Package("names.fpak", {{longest + ".flevel", LevelWithTitle("Longest")},
+                                                    {tooLong + ".flevel", LevelWithTitle("Too long")},
+                                                    {"UPPER.FLEVEL", LevelWithTitle("Upper")},
+                                                    {"package.xml.flevel", LevelWithTitle("Which")},
+                                                    {"m_preview.jpg", "jpeg"}});
+    LogCapture log;
+    const InstallReport report = InstallPackage(path);
+    EXPECT_EQ(report.installed, std::vector<std::string>{"Level\\" + longest + ".flevel"});
+    ASSERT_EQ(report.skipped.size(), 3u);
+    EXPECT_EQ(report.skipped[0].detail, "its name is longer than the 239 bytes a level file can be saved with");
+    EXPECT_EQ(report.skipped[1].name, "UPPER.FLEVEL");
+    EXPECT_EQ(report.skipped[1].detail, "a level or description name must be in lower case");
+    EXPECT_EQ(report.skipped[2].name, "package.xml.flevel");
+    EXPECT_TRUE(log.Contains("entry [m_preview.jpg] passed over (not a level)"));
+    EXPECT_TRUE(report.failed.empty()) << report.Message();
 }
 
 TEST_F(InstallerCore, NamesThatLeaveTheLevelFolderWriteNothingAndAreReported)

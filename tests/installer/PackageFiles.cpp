@@ -20,7 +20,23 @@ bool AddEntry(zipFile zip, const std::string& name, const std::string& bytes)
     return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
-bool WriteAll(const std::string& hostPath, const PackageEntries& entries, const RawPackageEntry* raw)
+// A symbolic link as a Unix zip stores it: the target as the data, the link type in the
+// high half of the external attributes.
+bool AddLink(zipFile zip, const std::string& name, const std::string& target)
+{
+    zip_fileinfo info{};
+    info.external_fa = 0120777ul << 16;
+    constexpr uLong kMadeOnUnix = (3u << 8) | 20u;
+    if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                kMadeOnUnix, 0, 0) != ZIP_OK)
+        return false;
+    const bool written = zipWriteInFileInZip(zip, target.data(), static_cast<unsigned>(target.size())) == ZIP_OK;
+    return zipCloseFileInZip(zip) == ZIP_OK && written;
+}
+
+bool WriteAll(const std::string& hostPath, const PackageEntries& entries, const RawPackageEntry* raw,
+              const PackageEntries& links = {})
 {
     zipFile zip = zipOpen64(hostPath.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -28,6 +44,8 @@ bool WriteAll(const std::string& hostPath, const PackageEntries& entries, const 
     bool ok = true;
     for (const auto& [name, bytes] : entries)
         ok = ok && AddEntry(zip, name, bytes);
+    for (const auto& [name, target] : links)
+        ok = ok && AddLink(zip, name, target);
     if (ok && raw) {
         zip_fileinfo info{};
         const std::string deflated = DeflateBytes(raw->inflated, -15);
@@ -52,6 +70,12 @@ bool WritePackageFileWithRawEntry(const std::string& hostPath, const PackageEntr
                                   const RawPackageEntry& raw)
 {
     return WriteAll(hostPath, entries, &raw);
+}
+
+bool WritePackageFileWithLinks(const std::string& hostPath, const PackageEntries& entries,
+                               const PackageEntries& links)
+{
+    return WriteAll(hostPath, entries, nullptr, links);
 }
 
 std::string ReadWholeTestFile(const std::string& hostPath)

@@ -21,6 +21,10 @@ struct RawPackageEntry {
 bool WritePackageFileWithRawEntry(const std::string& hostPath, const PackageEntries& entries,
                                   const RawPackageEntry& raw);
 
+// Adds symbolic-link entries (name, target) after the plain ones.
+bool WritePackageFileWithLinks(const std::string& hostPath, const PackageEntries& entries,
+                               const PackageEntries& links);
+
 // The bytes of a file, empty when it cannot be read.
 std::string ReadWholeTestFile(const std::string& hostPath);
 // A level file's text with the title in its globals.

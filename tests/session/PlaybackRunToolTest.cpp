@@ -1,10 +1,12 @@
 // The headless tools as their users call them: playbackrun on a recording whose level does
-// not exist, on a recording cut inside a record (given by a relative path), and -h.
+// not exist, on a recording cut inside a record (given by a relative path), on recordings of
+// another level version or with a record out of order, and -h.
 #include "session/NetCommand.h"
 #include "session/NetInfoFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -113,6 +115,54 @@ TEST_F(PlaybackRunTool, ACutRecordingPlaysToTheCutAndSaysWhere)
     EXPECT_NE(run.output.find("level s_dm_sunset_ridge"), std::string::npos) << "it played: " << run.output;
     EXPECT_NE(run.output.find("ends inside a record at byte " + std::to_string(cutAt)), std::string::npos)
         << run.output;
+}
+
+TEST_F(PlaybackRunTool, ARecordingOfAnotherLevelVersionOrWithAStampGoingBackIsRefused)
+{
+    NetInfoFileReader reader;
+    ASSERT_TRUE(reader.Open(std::string(FLIMBS_GAME_DIR) + "/Level/Solutions/s_dm_sunset_ridge.flimbs"));
+    std::vector<std::vector<uint8_t>> records;
+    while (const uint8_t* record = reader.ReadRecord())
+        records.emplace_back(record, record + RecordLength(record));
+    ASSERT_GT(records.size(), 400u);
+
+    // Another shipped level named in GAMEDATA, the CRC still the recorded level's.
+    std::vector<std::vector<uint8_t>> renamed = records;
+    auto gameData = std::find_if(renamed.begin(), renamed.end(), [](const auto& r) { return r[0] == kCmdGameData; });
+    ASSERT_NE(gameData, renamed.end());
+    const uint32_t crc = GetU32(gameData->data(), netfield::kGameDataCrc);
+    *gameData = RecordBytesOf(MakeGameData("s_dm_dig_and_build", crc, 0));
+    WriteRawPlayback(work / "renamed.flimbs", renamed);
+
+    // A record moved behind the 39 updates that followed it.
+    std::vector<std::vector<uint8_t>> moved = records;
+    size_t from = 100;
+    while (from < moved.size() && moved[from][0] == kCmdUpdateFlimbs)
+        ++from;
+    size_t to = from;
+    for (int updates = 0; updates < 39 && to + 1 < moved.size(); )
+        updates += moved[++to][0] == kCmdUpdateFlimbs ? 1 : 0;
+    ASSERT_LT(to, moved.size());
+    const std::vector<uint8_t> late = moved[from];
+    moved.erase(moved.begin() + std::ptrdiff_t(from));
+    moved.insert(moved.begin() + std::ptrdiff_t(to), late);
+    uint64_t movedAt = kPlaybackHeaderSize;
+    for (size_t i = 0; i < to; ++i)
+        movedAt += moved[i].size();
+    WriteRawPlayback(work / "moved.flimbs", moved);
+
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {{"renamed.flimbs", "was recorded on another version of level s_dm_dig_and_build"},
+                 {"moved.flimbs", "is damaged at byte " + std::to_string(movedAt) + ": a record goes back"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ToolRun run = Run("playbackrun", c.file);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("result "), std::string::npos) << "no result line: " << run.output;
+    }
 }
 
 TEST_F(PlaybackRunTool, DashHPrintsTheUsageOfEveryHeadlessTool)

@@ -95,8 +95,8 @@ TEST_F(PlaybackTest, ASavedPlaybackHoldsTheRecordingThenTheCameraAndTheEnd)
     EXPECT_EQ(end, Bytes(MakeNetLoad(0, 1)));
     EXPECT_FALSE(Exists(path + ".part"));
 
-    // The recording goes on after a save.
-    const NetRecord more = MakeGulpChange(3, true);
+    // The recording goes on after a save (stamped in the last recorded update).
+    const NetRecord more = MakeGulpChange(3, true).U8(1, 4);
     CommandState().recording->WriteRecord(more.data());
     ASSERT_TRUE(GameClient::SavePlayback("mine"));
     EXPECT_EQ(ReadFile(path).size(), written.size() + 3);
