@@ -28,7 +28,7 @@ void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0, double lighten = 0
 bool NoPicture(cairo_t* cr, const ImageSpec& s, int)
 {
     const double w = s.frameWidth, h = s.frameHeight, size = std::min(w, h);
-    RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, size * 0.08);
+    cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
     SetColour(cr, 0x2b3340);
     cairo_fill_preserve(cr);
     SetColour(cr, 0x4a5566);
