@@ -7,6 +7,7 @@
 #include "platform/desktop/RaiseRequest.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRate.h"
+#include "shell/LayoutFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,7 @@ private:
     // The package installer asks through it for the window to come back to the front.
     platform::RaiseListener raiseRequests_;
     platform::InstanceLock playerFolderLock_;
+    LayoutFile layoutFile_;
 };
 
 // Set to clear the stencil buffer with the next frame's clear (one frame only).
