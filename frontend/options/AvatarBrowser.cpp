@@ -84,7 +84,7 @@ void StepAvatarPicture(OptionsMenu* menu, bool forward)
         return;
     if (ConsoleParam* avatar = ConsoleParam::Find("avatar"))
         avatar->SetFromString(next);
-    ShowPicture(menu->AvatarImage(), ShownAvatarPicture("User\\Avatars\\" + next));
+    ShowPicture(menu->AvatarImage(), "User\\Avatars\\" + next);
     UpdateAvatarEditButton(menu);
 }
 
