@@ -389,6 +389,8 @@ TEST_F(CheckpointRestore, ACheckpointThatCannotBeWrittenIsNotSet)
     EXPECT_TRUE(CurrentProfile().ListCheckpoints("s_dm_sunset_ridge.flevel").empty());
     const uint32_t before = Counter();
     EXPECT_TRUE(Until([&] { return Counter() > before + 30; })) << "the level goes on";
+    DrawFrameLikeTheGame();
+    WritePicture("hud-checkpoint-not-saved.png", 1280, 720);
     EXPECT_EQ(MenuRow("Load Checkpoint"), nullptr) << "nothing to restore";
     std::filesystem::remove(folder);
 }
