@@ -362,6 +362,14 @@ void MapEditor::DeleteObject(MapObject* object)
 
 void MapEditor::DeleteObjects(const std::vector<MapObject*>& doomed)
 {
+    std::vector<std::unique_ptr<MapObject>> taken = TakeObjects(doomed);
+    if (undo)
+        undo->KeepDeleted(std::move(taken));
+}
+
+std::vector<std::unique_ptr<MapObject>> MapEditor::TakeObjects(const std::vector<MapObject*>& doomed)
+{
+    std::vector<std::unique_ptr<MapObject>> taken;
     std::unordered_set<const MapObject*> dying;
     std::vector<Trap*> dyingTraps;
     for (MapObject* object : doomed) {
@@ -372,7 +380,7 @@ void MapEditor::DeleteObjects(const std::vector<MapObject*>& doomed)
                 dyingTraps.push_back(trap);
     }
     if (dying.empty())
-        return;
+        return taken;
     // Only the kinds that hold other traps are told.
     if (!dyingTraps.empty())
         for (const auto& each : traps_)
@@ -386,16 +394,21 @@ void MapEditor::DeleteObjects(const std::vector<MapObject*>& doomed)
         ObjectList& list = *ListOf(kind);
         auto* ids = IdMapOf(kind);
         const size_t before = list.size();
-        std::erase_if(list, [&](const std::unique_ptr<MapObject>& object) {
-            if (!dying.count(object.get()))
-                return false;
+        ObjectList kept;
+        kept.reserve(list.size());
+        for (std::unique_ptr<MapObject>& object : list) {
+            if (!dying.count(object.get())) {
+                kept.push_back(std::move(object));
+                continue;
+            }
             if (ids) {
                 const auto entry = ids->find(object->id);
                 if (entry != ids->end() && entry->second == object.get())
                     ids->erase(entry);
             }
-            return true;
-        });
+            taken.push_back(std::move(object));
+        }
+        list = std::move(kept);
         if (list.size() == before)
             continue;
         if (kind == kMapPrimitive)
@@ -406,6 +419,7 @@ void MapEditor::DeleteObjects(const std::vector<MapObject*>& doomed)
         }
     }
     RenumberOrder();
+    return taken;
 }
 
 std::vector<MapObject*> MapEditor::PlaceObjects(std::vector<Placement> placements)

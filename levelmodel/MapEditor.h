@@ -99,7 +99,11 @@ public:
     void DeleteObject(MapObject* object);
     // Destroys the objects together: each list is walked once and renumbered once, so the
     // cost follows the level's size plus the objects', not their product.
+    // Objects that the open undo step records as deleted are kept by it (undo files them
+    // again).
     void DeleteObjects(const std::vector<MapObject*>& doomed);
+    // Takes the objects out of the level as DeleteObjects does; the caller owns them.
+    std::vector<std::unique_ptr<MapObject>> TakeObjects(const std::vector<MapObject*>& leaving);
     // An object to put at a place of its list: one already filed (moved) or a new one.
     struct Placement {
         MapObject* filed = nullptr;

@@ -10,6 +10,9 @@
 #include "world/Flimb.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +38,19 @@ std::unique_ptr<MapObject> RemakeObject(const UndoRecord& record, const std::str
     if (auto* placed = dynamic_cast<MapTrap*>(made.get()); placed && placed->GetTrap())
         placed->GetTrap()->id = record.id;
     return made;
+}
+
+// The order number a state text holds, -1 when it has none (read without parsing the text).
+int OrderNumberOf(const std::string& state)
+{
+    static constexpr std::string_view kTag = "<map_order>";
+    const size_t at = state.rfind(kTag);
+    if (at == std::string::npos)
+        return -1;
+    const char* digits = state.c_str() + at + kTag.size();
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    return end != digits && value >= 0 && value <= INT32_MAX ? static_cast<int>(value) : -1;
 }
 
 } // namespace
@@ -138,6 +154,20 @@ void UndoHistory::CommitStep()
     owner.modified = true;
 }
 
+void UndoHistory::KeepDeleted(std::vector<std::unique_ptr<MapObject>> taken)
+{
+    if (!stepOpen)
+        return;
+    for (std::unique_ptr<MapObject>& object : taken) {
+        const auto found = openRecords_.find(RecordKey(object->GetKind(), object->id));
+        if (found == openRecords_.end())
+            continue;
+        UndoRecord& record = records[found->second];
+        if (record.action == kUndoDeleted)
+            record.kept = std::move(object);
+    }
+}
+
 std::vector<const UndoRecord*> UndoHistory::RecordsOf(int32_t stepNumber) const
 {
     std::vector<const UndoRecord*> found;
@@ -152,19 +182,26 @@ std::vector<const UndoRecord*> UndoHistory::RecordsOf(int32_t stepNumber) const
 
 bool UndoHistory::ApplyStep(bool forwards)
 {
-    const std::vector<const UndoRecord*> found = RecordsOf(step);
+    // The step's records, newest first.
+    std::vector<UndoRecord*> found;
+    for (auto it = records.rbegin(); it != records.rend() && it->step >= step; ++it)
+        if (it->step == step)
+            found.push_back(&*it);
     owner.selection.clear();
     // Undo takes away what the step made; redo takes away what it deleted.
     const int32_t goes = forwards ? kUndoDeleted : kUndoCreated;
     const int32_t comes = forwards ? kUndoCreated : kUndoDeleted;
     std::vector<MapObject*> leaving;
+    std::unordered_map<const MapObject*, UndoRecord*> leavingRecords;
     std::vector<MapEditor::Placement> placements;
-    for (const UndoRecord* record : found) {
+    for (UndoRecord* record : found) {
         const std::string& text = forwards ? record->after : record->before;
         MapObject* existing = owner.FindObjectOfKind(record->kind, record->id);
         if (record->action == goes) {
-            if (existing)
+            if (existing) {
                 leaving.push_back(existing);
+                leavingRecords[existing] = record;
+            }
             continue;
         }
         if (record->action != comes && record->action != kUndoModified)
@@ -174,6 +211,10 @@ bool UndoHistory::ApplyStep(bool forwards)
             // Never a second copy: an object still there takes the text.
             existing->LoadState(text);
             placement.filed = existing;
+        } else if (record->action == comes && record->kept) {
+            // The very object the step took out, as it was: its order comes from the text.
+            placement.fresh = std::move(record->kept);
+            placement.index = OrderNumberOf(text);
         } else if (record->action == comes) {
             placement.fresh = RemakeObject(*record, text);
             if (!placement.fresh)
@@ -182,21 +223,24 @@ bool UndoHistory::ApplyStep(bool forwards)
             continue;
         }
         const MapObject& object = placement.filed ? *placement.filed : *placement.fresh;
-        placement.index = object.GetKind() == kMapFlimb ? (placement.filed ? -2 : record->listIndex)
-                                                          : object.GetZOrder();
-        if (placement.index == -2) {
-            owner.selection.push_back(placement.filed); // a flimb keeps its place
-            continue;
+        if (object.GetKind() == kMapFlimb) {
+            if (placement.filed) {
+                owner.selection.push_back(placement.filed); // a flimb keeps its place
+                continue;
+            }
+            placement.index = record->listIndex;
+        } else if (!(placement.fresh && placement.index >= 0)) {
+            placement.index = object.GetZOrder();
         }
         placements.push_back(std::move(placement));
     }
-    owner.DeleteObjects(leaving);
-    // Newest record first in the step: the selection follows the records' order.
+    // What leaves is kept with its record, to come back as itself.
+    for (std::unique_ptr<MapObject>& object : owner.TakeObjects(leaving))
+        if (UndoRecord* record = leavingRecords[object.get()])
+            record->kept = std::move(object);
     for (MapObject* object : owner.PlaceObjects(std::move(placements)))
         if (object)
             owner.selection.push_back(object);
-    for (MapObject* object : owner.selection)
-        object->CommitState();
     owner.UpdateSelectionBounds();
     return !found.empty();
 }

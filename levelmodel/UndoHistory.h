@@ -23,6 +23,9 @@ struct UndoRecord {
     std::string after;
     // A flimb's place in the flimb list (flimbs carry no order number); -1 for the others.
     int32_t listIndex = -1;
+    // The object itself while the step has taken it out of the level (deleted, or its
+    // creation undone): bringing it back files it again instead of making it anew.
+    std::unique_ptr<MapObject> kept;
 };
 
 class UndoHistory {
@@ -38,6 +41,9 @@ public:
     // where it was; otherwise the step counts and the level is marked modified. Each object
     // of the step keeps its "after" text as its saved state.
     void CommitStep();
+    // Objects just taken out of the level: those the open step records as deleted are kept
+    // with their records; the others are destroyed.
+    void KeepDeleted(std::vector<std::unique_ptr<MapObject>> taken);
     void Undo();
     void Redo();
     void Clear();
