@@ -37,6 +37,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -324,23 +326,61 @@ TEST_F(LanJoinerMatch, HostQuittingAtTheEndOfTheMatchIsTold)
     ExpectToldAndBackInTheFrontEnd(kServerLeft);
 }
 
-TEST(LanJoiner, ClosedPort)
+// Direct Connect to a port where no game answers: nothing (a closed port) or garbage from a
+// second process. The menu stays open with the status "Connect Error" and the reason as the
+// status's tooltip, Connect can be pressed again, and no session is left behind.
+TEST(LanJoiner, DirectConnectWithoutAGameThereSaysWhy)
 {
     LogCapture log;
     ScopedConsoleInt pulse("lag", kPulseMs);
     MenuProcessScope scope(kLevel, Drawing());
+    ProfileScope profile("Joiner");
     ASSERT_TRUE(scope.HasDevice());
-    int port = 0;
-    {
-        platform::net::UdpSocket probe;
-        ASSERT_TRUE(probe.Open() && probe.Bind(platform::net::MakeIpv4(127, 0, 0, 1), 0));
-        port = probe.LocalEndpoint().port;
+    const struct {
+        const char* what;
+        bool garbage;
+        const char* reason;
+    } cases[] = {{"a closed port", false, "The connection to the server timed out."},
+                 {"a port answering garbage", true, "The connection to the server timed out."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int port = 0;
+        std::unique_ptr<ChildProcess> answerer;
+        const std::string portFile = GetUserRoot() + "/lan-joiner-garbage-port.txt";
+        std::remove(portFile.c_str());
+        if (c.garbage) {
+            answerer = std::make_unique<ChildProcess>("LanJoinerPeer.Garbage",
+                                                      std::map<std::string, std::string>{{"FLIMBS_LAN_JOINER_PORTFILE", portFile}});
+            std::string text;
+            ASSERT_TRUE(LoopUntil([&] { return !(text = ReadTextFile(portFile)).empty() && text.back() == '\n'; }, [] {},
+                                  30000));
+            port = std::atoi(text.c_str());
+        } else {
+            platform::net::UdpSocket probe;
+            ASSERT_TRUE(probe.Open() && probe.Bind(platform::net::MakeIpv4(127, 0, 0, 1), 0));
+            port = probe.LocalEndpoint().port;
+        }
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(DirectConnectTo(port));
+        auto* menu = dynamic_cast<DirectConnectMenu*>(FindOpenWindow(DirectConnectMenu::kName));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->StatusText(), "Connecting");
+        ASSERT_TRUE(LoopUntil([&] { return menu->StatusText() != "Connecting"; }, MenuFrame, 30000));
+        EXPECT_EQ(menu->StatusText(), "Connect Error");
+        EXPECT_EQ(menu->StatusTip(), c.reason);
+        EXPECT_TRUE(menu->ConnectButton()->enabled);
+        EXPECT_FALSE(IsOpen("FlimbsGameBase"));
+        // The game's input pass drops closed windows: the session and its client go.
+        const auto inputAndFrame = [] {
+            UpdateGuiInput(0, 0);
+            MenuFrame();
+        };
+        EXPECT_TRUE(LoopUntil([] { return CurrentClient() == nullptr; }, inputAndFrame, 5000)) << "the client is gone";
+        if (answerer)
+            EXPECT_TRUE(answerer->Wait(30000));
+        CloseAllWindows();
+        MenuFrame();
     }
-    ASSERT_TRUE(DirectConnectTo(port));
-    const bool told = LoopUntil([] { return !IsOpen("FlimbsGameBase") || !AnyBoxText().empty(); }, MenuFrame, 30000);
-    auto* menu = dynamic_cast<DirectConnectMenu*>(FindOpenWindow(DirectConnectMenu::kName));
-    std::printf("told=%d box=[%s] status=[%s] tip=[%s]\n", told, AnyBoxText().c_str(),
-                menu ? menu->StatusText().c_str() : "-", menu ? menu->StatusTip().c_str() : "-");
 }
 
 // ---- The second process -------------------------------------------------------------------
@@ -402,6 +442,43 @@ TEST(LanJoinerPeer, Host)
             host->Close();
             host.reset();
             return;
+        }
+    }
+}
+
+// Answers every datagram with a few of garbage, for at most 30 seconds and 2,000 answers.
+TEST(LanJoinerPeer, Garbage)
+{
+    const char* portFile = std::getenv("FLIMBS_LAN_JOINER_PORTFILE");
+    if (!portFile || std::getenv("FLIMBS_LAN_JOINER_STEP"))
+        GTEST_SKIP() << "run by the LanJoiner tests";
+    platform::net::UdpSocket socket;
+    ASSERT_TRUE(socket.Open() && socket.Bind(platform::net::MakeIpv4(127, 0, 0, 1), 0));
+    socket.SetNonBlocking();
+    std::ofstream(portFile) << socket.LocalEndpoint().port << "\n" << std::flush;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 214013u + 2531011u) >> 16; };
+    uint8_t buffer[2048];
+    int answers = 0, quiet = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answers < 2000 && std::chrono::steady_clock::now() < deadline && quiet < 200) {
+        platform::net::Ipv4Endpoint from{};
+        const int got = socket.ReceiveFrom(buffer, sizeof buffer, &from);
+        if (got <= 0) {
+            ++quiet;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        quiet = 0;
+        for (int i = 0; i < 3; ++i, ++answers) {
+            uint8_t junk[600];
+            const int length = int(next() % sizeof junk) + 1;
+            for (int b = 0; b < length; ++b)
+                junk[b] = uint8_t(next());
+            // Now and then the sender's own first bytes, so that the header looks right.
+            if (i == 1)
+                std::copy(buffer, buffer + std::min(got, 12), junk);
+            socket.SendTo(junk, length, from);
         }
     }
 }
