@@ -293,8 +293,9 @@ TEST(JourneyLanWalk, InTheNamespace)
     }
 
     // B comes in.
-    if (way != "console")
+    if (way != "console") {
         ASSERT_TRUE(b.Click("Tournaments")) << b.Tail();
+    }
     if (way == "browser") {
         ASSERT_TRUE(b.Click("Find Tournament")) << b.Tail();
         ASSERT_TRUE(b.Click("LAN")) << b.Tail();

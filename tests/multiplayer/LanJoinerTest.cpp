@@ -376,8 +376,9 @@ TEST(LanJoiner, DirectConnectWithoutAGameThereSaysWhy)
             MenuFrame();
         };
         EXPECT_TRUE(LoopUntil([] { return CurrentClient() == nullptr; }, inputAndFrame, 5000)) << "the client is gone";
-        if (answerer)
+        if (answerer) {
             EXPECT_TRUE(answerer->Wait(30000));
+        }
         CloseAllWindows();
         MenuFrame();
     }
