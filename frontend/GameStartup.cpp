@@ -112,6 +112,7 @@ void GameStartup::Start(const GameStartOptions& options)
     xmlCheckVersion(20628);
     Step("loading paramfile..");
     ConsoleParam::All();
+    LoadStartupParamFile(GetUserRoot() + "/" + kParamFileName);
 
     if (!platform::steam::Init(GetUserPath("Cache\\Settings\\PlatformStore")))
         throw GameException("Steam must be running to play this game (SteamAPI_Init() failed).");

@@ -264,6 +264,17 @@ void DeactivateAllWindows()
     });
 }
 
+void MoveWindowToFront(Primitive* window)
+{
+    auto& windows = State().windows;
+    const auto place = std::find(windows.begin(), windows.end(), window);
+    if (place == windows.end() || place == windows.begin())
+        return;
+    windows.erase(place);
+    windows.insert(windows.begin(), window);
+    State().changed = true;
+}
+
 void ForgetPrimitive(Primitive* primitive)
 {
     if (!primitive)

@@ -269,7 +269,7 @@ void FlimbsBelt::OnMouseMove(int x, int y)
     }
     const uint32_t now = GuiNow();
     if (code != pointer_.hovered) {
-        keyText_ = sector == 1 ? KeyNameForAction("GulpUp") : KeyNameForType(code & 15);
+        keyText_ = KeyNameForAction(sector == 1 ? "GulpUp" : FlimbTypeName(code & 15));
         if (keyText_.empty())
             keyText_ = "??";
         hoverStart_ = now;

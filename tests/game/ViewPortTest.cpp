@@ -414,6 +414,29 @@ TEST_F(ViewPortTest, EdgeScrollingMovesTheViewWithTheCursorAtTheScreensEdge)
     EXPECT_FLOAT_EQ(view.Y(), held) << "input off: no edge scrolling";
 }
 
+// The pointer left the window across its top edge (onto the title bar): its last position
+// inside lies on the edge, but the view stays until it comes back.
+TEST_F(ViewPortTest, NoEdgeScrollingWhileThePointerIsOutsideTheWindow)
+{
+    static bool inside;
+    inside = true;
+    bool (*kept)() = InteractiveVP::pointerInsideTest;
+    InteractiveVP::pointerInsideTest = [] { return inside; };
+    GameViewPort& view = MakeView();
+    view.PanTo(4000, 3000, -1, false);
+    Step(view, 10);
+    MouseTo(640, 0);
+    inside = false;
+    Step(view, 500);
+    EXPECT_FALSE(view.edgeScrolling);
+    EXPECT_FLOAT_EQ(view.Y(), 3000.0f);
+    inside = true;
+    Step(view, 100);
+    EXPECT_TRUE(view.edgeScrolling);
+    EXPECT_LT(view.Y(), 3000.0f - 50.0f);
+    InteractiveVP::pointerInsideTest = kept;
+}
+
 } // namespace
 
 namespace {
