@@ -342,6 +342,8 @@ void GameWnd::RenderFrame()
     device->EndScene();
 
     DXManager::Present();
+    if (const platform::MainWindow* window = Window())
+        layoutFile_.AfterFrame(*window);
     if (DXManager::IsMovieRecording())
         CaptureRecordedFrame();
     frameRate_.EndFrame();

@@ -5,6 +5,7 @@
 #include "platform/desktop/RaiseRequest.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRate.h"
+#include "shell/LayoutFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<JvsBoard> jvs_;
     // The package installer asks through it for the window to come back to the front.
     platform::RaiseListener raiseRequests_;
+    LayoutFile layoutFile_;
 };
 
 // Set to clear the stencil buffer with the next frame's clear (one frame only).
