@@ -1,4 +1,5 @@
 #include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 
 #include "app/Log.h"
 #include "app/StringUtil.h"

@@ -90,11 +90,5 @@ bool ExecuteConsoleLine(std::string_view line);
 // assigns each known variable. Unknown names and refused values are logged and skipped.
 // Returns the number of assignments made.
 int LoadParamText(std::string_view text);
-// Same for a host file; returns -1 when it cannot be read or is larger than 1 MB.
+// Same for a host file; returns -1 when it cannot be read.
 int LoadParamFile(const std::string& hostPath);
-
-// The parameter file read at start-up, in the player's folder.
-constexpr const char* kParamFileName = "params.txt";
-// Reads the start-up parameter file when there is one; the log names the file and says how
-// many values it set (or that there is none).
-void LoadStartupParamFile(const std::string& hostPath);

@@ -1,6 +1,7 @@
 #include "frontend/GameStartup.h"
 
 #include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 #include "app/FileManager.h"
 #include "app/GameClock.h"
 #include "app/GameException.h"

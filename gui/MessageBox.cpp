@@ -6,6 +6,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "gui/WindowOrder.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
 #include "media/FontManager.h"

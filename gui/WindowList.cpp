@@ -1,4 +1,5 @@
 #include "gui/WindowList.h"
+#include "gui/WindowOrder.h"
 
 #include "gui/Container.h"
 #include "gui/GuiClock.h"

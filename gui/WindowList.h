@@ -16,8 +16,6 @@ bool IsWindowOpen(const Primitive* window);
 // window; null when none.
 Primitive* FindOpenWindow(const std::string& name);
 void DeactivateAllWindows();
-// Moves an open window to the front of the list (drawn last, offered input first).
-void MoveWindowToFront(Primitive* window);
 // Removes every reference to a primitive that goes away (captures, hover, focus, modal,
 // key-press records, the window list). On a thread other than the one that routes the
 // input it does nothing: such a primitive (a worker's own) was never routed.

@@ -23,6 +23,9 @@ constexpr uint32_t kBackground = 0xC0101018u;
 constexpr uint32_t kTypedColour = 0xFFB0B0B0u;
 
 constexpr int kKeyRepeat = 2;
+constexpr int kKeyGrave = 41; // the console key, left of 1
+constexpr int kKeyF12 = 88;
+constexpr int kKeySysRq = 183;
 
 // The console's own keys: the console key and Escape close it, on their press only.
 bool IsClosingKey(int code)

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kKeyGrave = 41;
+
 class ConsoleViewTest : public DeviceFixture {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 #include "../support/NetWait.h"
 
 #include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 #include "net/WorldServerClient.h"
 #include "net/flimbsworld.pb.h"
 
