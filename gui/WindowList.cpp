@@ -406,7 +406,9 @@ void RouteWheel(int value)
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
     RoutingState& s = RoutingOnGuiThread();
-    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled)
+    // While a blocking modal window is open, a focus holder outside it gets no keys.
+    const bool holderBlocked = s.modal && s.modalActive && s.focus && !s.modal->IsSelfOrAncestorOf(s.focus);
+    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked)
         if (holder->OnKey(value, code, shift, device) != 0)
             return holder;
     if (Primitive* modal = s.modal)

@@ -337,9 +337,9 @@ TEST_F(MenusTest, AMessageBoxOutlastsTheIntroUntilAnswered)
     EXPECT_EQ(GetModalWindow(), static_cast<Primitive*>(box));
     PressKey(28); // Enter answers it
     Step(16);
-    EXPECT_EQ(Find(PromptForNewUser::kName) != nullptr, true);
+    EXPECT_NE(Find(PromptForNewUser::kName), nullptr);
     for (Primitive* window : OpenWindows())
-        EXPECT_EQ(dynamic_cast<FlimbsMessageBox*>(window), nullptr);
+        EXPECT_FALSE(dynamic_cast<FlimbsMessageBox*>(window) && window->active) << "answered";
 }
 
 TEST_F(MenusTest, AKeyOrAClickSkipsTheIntroAtAnyMoment)

@@ -170,7 +170,7 @@ TEST_F(ConsoleViewTest, ItsKeysCloseItAndNoKeyGetsPastIt)
         ConsoleView* view = OpenView();
         ASSERT_NE(view, nullptr);
         Frame();
-        for (int code : {kKeyUp, kKeyH, kKeyF11, kKeyEnter})
+        for (int code : {kKeyUp, kKeyF11, kKeyEnter, kKeyH})
             type(code);
         SetKeyboardFocus(nullptr); // with the input line not focused as well
         for (int code : {kKeyUp, kKeyH, kKeyF11})
