@@ -77,6 +77,8 @@ bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quic
                      static_cast<int>(SteadyMilliseconds() - started));
     }
     CloseLevelDocument(*loader);
+    if (!written)
+        WriteLog("WARNING: no preview could be made for %s; the no-preview picture stands in\n", levelPath.c_str());
     return written;
 }
 

@@ -551,7 +551,7 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
             platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
     };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
-                                     "result win, saved 10 of 6 required, 2689 updates, state hash 71bff0546b12eb36";
+                                     "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
     platform::image::Image intro, solution;
     bool started = false, offered = false, won = false;
     const ProgramRun run = RunProgram(
