@@ -1,5 +1,6 @@
 #include "editor/LevelChooser.h"
 
+#include "app/FileManager.h"
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
@@ -245,6 +246,9 @@ void LevelChooser::BuildInfoPanel(FlimbsLayoutEngine& layout)
 
 void LevelChooser::ShowPreviewImage(const std::string& path)
 {
+    // A preview made during this run is not in the file index yet.
+    if (fileManager && path != kDefaultPreview)
+        fileManager->IndexNames(nullptr, 0, path.c_str());
     preview_->SetImage(path);
     preview_->SetScale(1.0f, 1.0f);
     const float scale = GetUiScale();
@@ -420,7 +424,9 @@ void LevelChooser::Refill()
         if (ListItem* item = list_->GetItem(index))
             item->secondText = level.entry.fileName;
     }
-    list_->SetSelection(-1, false);
+    // No row chosen: the caller selects, which shows the chosen level's info and preview
+    // (SetSelection would clamp to the first row without telling anyone).
+    list_->selected = -1;
 }
 
 void LevelChooser::SelectLevel(const std::string& levelName, bool adjustFilters)

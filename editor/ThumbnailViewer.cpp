@@ -148,10 +148,15 @@ bool ThumbControl::MakeLevelThumbnail(const std::string& cacheName)
 {
     if (!RefreshLevelPreview(path, true))
         return false;
+    const std::string preview = LevelPreviewPath(path);
+    if (fileManager) // a preview made just now is not in the file index yet
+        fileManager->IndexNames(nullptr, 0, preview.c_str());
     std::vector<uint8_t> bytes;
     platform::image::Image image;
-    if (!ReadGameFile(LevelPreviewPath(path), bytes) || !platform::image::DecodeImage(bytes.data(), bytes.size(), image))
+    if (!ReadGameFile(preview, bytes) || !platform::image::DecodeImage(bytes.data(), bytes.size(), image)) {
+        WriteLog("WARNING: the preview of %s cannot be read; the no-preview picture stands in\n", path.c_str());
         return false;
+    }
     bool fits = false;
     if (!StoreThumbnail(image, pixels, cacheName, fits))
         return false;

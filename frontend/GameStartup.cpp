@@ -188,7 +188,7 @@ void GameStartup::StartFiles(const GameStartOptions& options)
 
     auto user = std::make_unique<StandardFileManager>();
     for (const char* root : {"User\\Avatars", "User\\AvatarsData", "Cache\\Avatars", "Ads", "Level", "User\\Assemblies",
-                             "User\\Sets", "Cache\\Thumbnails", "Cache\\LevelBackups"})
+                             "User\\Sets", "Cache\\Thumbnails", "Cache\\LevelBackups", "Cache\\Previews"})
         user->AddRootFolder(root);
     files->AddMember(std::move(user));
     auto memory = std::make_unique<MemoryFileManager>();

@@ -99,8 +99,10 @@ void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bo
         control.top = int(std::floor(seen.top));
         control.right = int(std::ceil(seen.right));
         control.bottom = int(std::ceil(seen.bottom));
-        control.whole = seen.left <= own.left && seen.top <= own.top && seen.right >= own.right &&
-                        seen.bottom >= own.bottom;
+        // Within half a pixel: a clip that cuts less than a pixel off hides nothing.
+        constexpr float kSubPixel = 0.5f;
+        control.whole = seen.left <= own.left + kSubPixel && seen.top <= own.top + kSubPixel &&
+                        seen.right + kSubPixel >= own.right && seen.bottom + kSubPixel >= own.bottom;
         control.enabled = enabled;
         const Primitive* reached = PressTargetAt(int((seen.left + seen.right) / 2), int((seen.top + seen.bottom) / 2));
         control.uncovered = reached && node->IsSelfOrAncestorOf(reached);

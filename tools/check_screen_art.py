@@ -5,6 +5,7 @@ Checked against the image table data/art/images.xml:
   - every image of the folders the screens draw from (HUD, menus, palette icons, stills,
     common pieces) and every image a screen names, must not use the "missing" look (the
     pink checker) nor the "mark" part (the plain diamond of an icon without a symbol);
+  - no two rows name one picture (the game finds names ignoring case);
   - every image a screen names ("Graphics\\..." in the sources of the screen floors, and
     the editor tool bar's buttons) must be a row of the table, so that the art generator
     draws it.
@@ -32,8 +33,10 @@ PRINTF_FIELD = re.compile(r"%[-0-9.]*[sdux]")
 TOOL_BAR_ROW = re.compile(r'\{\s*"([^"\\]+\.png)"\s*,\s*"')
 
 
-def read_table(path):
-    """{lower-case name: (name, look, part)}; "{group-label}" rows stand for each group."""
+def read_table(path, findings):
+    """{lower-case name: (name, look, part)}; "{group-label}" rows stand for each group. Names
+    are looked up ignoring case, so two rows whose names differ only in case are one picture
+    drawn twice: reported."""
     root = ET.parse(path).getroot()
     labels = [g.get("label", "") for g in root.iter("group")]
     table = {}
@@ -41,6 +44,9 @@ def read_table(path):
         name = image.get("name", "")
         names = [name.replace("{group-label}", label) for label in labels] if "{group-label}" in name else [name]
         for one in names:
+            if one.lower() in table:
+                findings.append("data/art/images.xml: %s and %s are one name to the game, drawn twice"
+                                % (table[one.lower()][0], one))
             table[one.lower()] = (one, image.get("look", ""), image.get("part", ""))
     return table
 
@@ -92,12 +98,12 @@ def placeholder(row):
 
 
 def check(root):
-    table = read_table(os.path.join(root, "data", "art", "images.xml"))
     findings = []
+    table = read_table(os.path.join(root, "data", "art", "images.xml"), findings)
     for key, row in sorted(table.items()):
         if key.startswith(SCREEN_IMAGE_FOLDERS) and placeholder(row):
             findings.append("data/art/images.xml: %s is drawn as a placeholder (look '%s', part '%s')" % row)
-    reported = {f.split(": ", 1)[1].split(" is ", 1)[0].lower() for f in findings}
+    reported = {f.split(": ", 1)[1].split(" is ", 1)[0].lower() for f in findings if " is drawn " in f}
     for name, where in screen_names(root):
         rows = matching_rows(table, name)
         if not rows:
@@ -121,6 +127,7 @@ def self_test():
                         '<image name="Graphics\\default.png" look="missing"/>'
                         '<image name="Graphics\\Actions\\flimb_{group-label}.png" look="flimb"/>'
                         '<image name="Graphics\\HUD\\LevelEditor\\help.png" look="trap-icon" part="help"/>'
+                        '<image name="Graphics\\HUD\\OK.png" look="panel"/>'
                         '</images>')
         with open(os.path.join(root, "hud", "Planted.cpp"), "w") as source:
             source.write('const char* a = "Graphics\\\\HUD\\\\ok.png";\n'
@@ -134,7 +141,8 @@ def self_test():
         with open(os.path.join(root, "editor", "EditorToolBar.cpp"), "w") as source:
             source.write('{"help.png", "Help", 0x3B},\n{"gone.png", "Gone", 0x3C},\n')
         findings = check(root)
-    expected = ["planted.png is drawn as a placeholder", "hud/Planted.cpp:2: Graphics\\default.png is drawn",
+    expected = ["Graphics\\HUD\\ok.png and Graphics\\HUD\\OK.png are one name to the game",
+                "planted.png is drawn as a placeholder", "hud/Planted.cpp:2: Graphics\\default.png is drawn",
                 "hud/Planted.cpp:4: Graphics\\HUD\\absent.png is not in the image table",
                 "hud/Planted.cpp:6: Graphics\\HUD\\none_%02d.png is not in the image table",
                 "editor/EditorToolBar.cpp:2: Graphics\\HUD\\LevelEditor\\gone.png is not in the image table"]

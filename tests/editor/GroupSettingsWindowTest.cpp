@@ -16,6 +16,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
+#include "gui/ToolTip.h"
 #include "game/LevelLoader.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"
@@ -129,6 +130,25 @@ TEST_F(GroupSettingsWindowTest, MorphRowsKeepTheirLimitsAndRememberTheNumber)
         EXPECT_EQ(row->FindChild("up")->visible != 0, on && !unlimited);
         EXPECT_EQ(row->FindChild("on_img")->visible != 0, on);
         EXPECT_EQ(row->FindChild("off_img")->visible != 0, !on);
+    }
+}
+
+// Each row's morph picture is named by its tooltip, and the row's controls by theirs.
+TEST_F(GroupSettingsWindowTest, EveryMorphPictureAndControlHasATip)
+{
+    ToolTip* tip = nullptr;
+    for (Primitive* at = Row(0)->parent; at && !tip; at = at->parent)
+        if (auto* container = dynamic_cast<Container<Primitive>*>(at))
+            for (Primitive* child : container->CopyChildList())
+                if (!tip)
+                    tip = dynamic_cast<ToolTip*>(child);
+    ASSERT_NE(tip, nullptr);
+    for (int type = 0; type < kMorphTypeCount; ++type) {
+        FlimbMorphConfig* row = Row(type);
+        ASSERT_NE(row, nullptr);
+        for (const char* picture : {"on_img", "off_img"})
+            EXPECT_EQ(tip->TipFor(row->FindChild(picture)), FlimbTypeName(type)) << type << picture;
+        EXPECT_EQ(tip->TipFor(row->FindChild("up")), "Increase Morphs");
     }
 }
 

@@ -152,6 +152,22 @@ TEST_F(LevelChooser, AnUncachedPreviewShowsTheDefaultAndTheThrobberUntilTheWorke
     EXPECT_EQ(preview->ImagePath(), LevelPreviewPath(MakeLevelPath("s_dm_qxzebra")));
 }
 
+// As the screens open it: the first row chosen after a refill shows its own preview.
+TEST_F(LevelChooser, TheFirstRowChosenAfterARefillShowsItsPreview)
+{
+    Make(-1);
+    chooser->Filter("sort")->SetIntValue(1);
+    Search("qx");
+    EXPECT_EQ(chooser->List()->GetIntValue(), -1) << "a refill leaves the choice to the caller";
+    chooser->SelectLevel(std::string(), false);
+    EXPECT_EQ(chooser->GetSelectedLevelFile(), "s_dm_qxzebra.flevel");
+    EXPECT_TRUE(chooser->PreviewBusy()) << "the first row's preview is being made";
+    chooser->FinishPreview();
+    auto* preview = dynamic_cast<ScreenImage*>(chooser->FindChild(::LevelChooser::kPreviewName));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->ImagePath(), LevelPreviewPath(MakeLevelPath("s_dm_qxzebra")));
+}
+
 TEST_F(LevelChooser, ClosingWhileAPreviewIsBuiltWaitsForTheWorker)
 {
     Make(0);

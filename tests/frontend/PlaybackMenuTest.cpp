@@ -234,17 +234,27 @@ TEST_F(PlaybackMenuTest, TheChooserSearchesAndFindsAHiddenLevelByAdjustingItsFil
     LevelChooser* chooser = menu->Chooser();
     ASSERT_NE(chooser->Search(), nullptr);
     EXPECT_GE(chooser->List()->GetCount(), 5);
+    // The chosen row's preview is made on a worker; refills and selections wait for it.
+    const auto settled = [chooser] {
+        for (int i = 0; i < 4 && chooser->PreviewBusy(); ++i)
+            chooser->FinishPreview();
+    };
     chooser->Search()->SetText("waypoint");
     chooser->Search()->onChange(chooser, chooser->Search());
+    settled();
     ASSERT_EQ(chooser->List()->GetCount(), 1);
     EXPECT_EQ(chooser->GetSelectedLevelFile(), "s_dm_waypoints.flevel");
     // A multiplayer level while single-player levels are shown: the filters follow it.
     chooser->Search()->SetText("");
     chooser->Search()->onChange(chooser, chooser->Search());
+    settled();
     chooser->Filter("game_type")->SetSelection(0, true);
+    settled();
     chooser->SelectLevel("m_dm_twin_valleys", false);
+    settled();
     EXPECT_NE(chooser->GetSelectedLevelFile(), "m_dm_twin_valleys.flevel");
     chooser->SelectLevel("m_dm_twin_valleys", true);
+    settled();
     EXPECT_EQ(chooser->GetSelectedLevelFile(), "m_dm_twin_valleys.flevel");
     EXPECT_EQ(chooser->Filter("game_type")->GetIntValue(), 1);
 }

@@ -116,15 +116,20 @@ void MorphFace(cairo_t* cr, double x, double y, double w, double h, Rgb base, St
 }
 
 // The closed hatch shown while no morph of the type is left.
+// The shut hatch of a slot that holds no morph: a dark, recessed socket with the dashed
+// outline of the empty place, so that it reads as empty rather than as a button.
 void MorphHatch(cairo_t* cr, double x, double y, double w, double h, Rgb base)
 {
-    const Rgb metal = Mix(Darken(base, 0.35), palette::kDisabled, 0.5);
-    GlossyBody(cr, x + 1.5, y + 1.5, w - 3, h - 3.5, 9, metal, State::Normal);
-    for (double sy = y + 9; sy < y + h - 8; sy += 7) {
-        cairo_rectangle(cr, x + 7, sy, w - 14, 2);
-        SetRgb(cr, palette::kInk, 0.45);
-        cairo_fill(cr);
-    }
+    const Rgb socket = Mix(Darken(base, 0.6), palette::kShade, 0.5);
+    InsetField(cr, x + 1.5, y + 1.5, w - 3, h - 3.5, 9, socket);
+    const double r = std::min(w, h) * 0.28;
+    cairo_arc(cr, x + w / 2, y + h / 2, r, 0, 2 * kPi);
+    const double dash[] = {3.0, 3.0};
+    cairo_set_dash(cr, dash, 2, 0);
+    SetRgb(cr, palette::kCream, 0.35);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 bool MorphBase(cairo_t* cr, const ImageSpec& s, int frame)

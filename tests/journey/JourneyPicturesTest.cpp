@@ -1,0 +1,168 @@
+// What a new player and a new level designer see, walked with the real pointer on a real X
+// server and kept as pictures in the build folder: the editor's level chooser with a level's
+// preview (level-chooser.png), the editor's tool bar (editor-toolbar.png), the Add
+// Contraption palette (add-contraption.png), and "First Steps" under its sky, its intro over
+// the HUD of a player who has made no avatar (hud-fresh-player.png, first-steps-sky.png).
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+constexpr std::chrono::seconds kPictureWalkLimit{30};
+
+// The X screen as a picture, through ffmpeg's X11 grabber; empty without it.
+platform::image::Image GrabPicture(const std::string& display, const std::string& name)
+{
+    platform::image::Image image;
+    const std::string file = std::string(FLIMBS_GAME_DIR) + "/" + name;
+    if (!OnPath("ffmpeg"))
+        return image;
+    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + display +
+                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
+    std::vector<uint8_t> bytes;
+    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
+        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
+    return image;
+}
+
+// Polls the layout file until a control of that name is drawn; false after the limit. (Pictures
+// and the palette's animated icons are found this way: nothing is pressed on them here.)
+bool Drawn(const std::string& layout, const std::string& name)
+{
+    const auto until = std::chrono::steady_clock::now() + kPictureWalkLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.name == name)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The share of a picture's rectangle in the no-picture tile's slate.
+double SlateShare(const platform::image::Image& image, const pointer_walk::DrawnControl& at)
+{
+    if (!image.width || at.right > image.width || at.bottom > image.height)
+        return 1.0;
+    return Share(image, at.left, at.top, at.right, at.bottom, [](int r, int g, int b) {
+        return std::abs(r - 0x2b) < 8 && std::abs(g - 0x33) < 8 && std::abs(b - 0x40) < 8;
+    });
+}
+
+// The share of a rectangle that is plain black.
+double BlackShare(const platform::image::Image& image, int left, int top, int right, int bottom)
+{
+    if (!image.width)
+        return 1.0;
+    return Share(image, left, top, right, bottom, [](int r, int g, int b) { return r + g + b < 24; });
+}
+
+} // namespace
+
+// A new designer: Extras, "Level Editor": the chooser shows the first level's preview made
+// from the level; "New": the pointer rests on the tool bar's Add Contraption button, and a
+// click opens the palette.
+TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Previews"), ignored);
+    const auto click = [&](const std::string& control, const std::string& line, int count) {
+        return pointer_walk::ClickControl(d, layout, control, kPictureWalkLimit) && LogHas(line, count, 30);
+    };
+    bool mainMenu = false, chooser = false, previewed = false, editing = false, tip = false, palette = false;
+    std::optional<pointer_walk::DrawnControl> preview;
+    platform::image::Image chooserPicture, toolBarPicture, palettePicture;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            chooser = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
+                      click("Level Editor", "Front end: premap_menu", 1);
+            previewed = chooser && LogHas("Created preview for Level\\", 1, 60);
+            if (previewed) {
+                std::this_thread::sleep_for(std::chrono::seconds(3)); // the frames that take and show it
+                // A picture takes no input: found by name, not as a control to press.
+                for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+                    if (control.name == "PREVIEW_IMG")
+                        preview = control;
+                chooserPicture = GrabPicture(d, "level-chooser.png");
+            }
+            editing = chooser && click("New", "Level editor: a new level", 1);
+            tip = editing && pointer_walk::PointAtControl(d, layout, "tool_add-trap", kPictureWalkLimit);
+            if (tip) {
+                std::this_thread::sleep_for(std::chrono::seconds(2)); // past the tooltip's delay
+                toolBarPicture = GrabPicture(d, "editor-toolbar.png");
+            }
+            palette = tip && pointer_walk::ClickControl(d, layout, "tool_add-trap", kPictureWalkLimit) &&
+                      Drawn(layout, "add_trap_35");
+            if (palette) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                palettePicture = GrabPicture(d, "add-contraption.png");
+            }
+        });
+    EXPECT_TRUE(mainMenu) << run.log;
+    EXPECT_TRUE(chooser) << run.log;
+    EXPECT_TRUE(previewed) << run.log;
+    EXPECT_TRUE(preview.has_value());
+    if (preview) {
+        EXPECT_LT(SlateShare(chooserPicture, *preview), 0.5) << "the preview is the level's, not the no-picture tile";
+    }
+    EXPECT_TRUE(editing) << run.log;
+    EXPECT_TRUE(tip) << ReadFile(layout);
+    EXPECT_TRUE(palette) << ReadFile(layout);
+    EXPECT_GT(toolBarPicture.width, 0);
+    EXPECT_GT(palettePicture.width, 0);
+}
+
+// A new player: "-l s_dm_first_steps" holds the level's intro over the HUD; Return starts
+// it, and the level plays under its sky, not on black.
+TEST(Journey, ANewPlayersFirstLevelHasASky)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg (tools/setup.sh installs them)";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    UsePlayerWindowFilling1024x768();
+    bool started = false;
+    platform::image::Image hud, sky;
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            hud = GrabPicture(d, "hud-fresh-player.png");
+            started = OnWindow(d, Keys("Return"));
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            sky = GrabPicture(d, "first-steps-sky.png");
+        });
+    EXPECT_TRUE(started) << run.log;
+    ASSERT_GT(sky.width, 0);
+    // The upper middle of the view, above the ground: sky, not black.
+    EXPECT_LT(BlackShare(sky, 200, 80, 824, 300), 0.05);
+    EXPECT_GT(hud.width, 0);
+}
