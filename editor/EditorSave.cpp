@@ -163,6 +163,15 @@ bool IsValidLevelName(const std::string& name)
     return name.find_first_of(kForbiddenNameChars) == std::string::npos;
 }
 
+std::string SuggestLevelName(const std::string& name)
+{
+    std::string legal = name;
+    for (char& c : legal)
+        if (std::strchr(kForbiddenNameChars, c) && c != '\0')
+            c = '-';
+    return legal;
+}
+
 std::string SanitizeFileName(const std::string& text)
 {
     std::string name = text.substr(0, 10);
@@ -287,8 +296,14 @@ bool ValidateLevelForSave(MapEditor& editor, int checks)
         }
         if (editor.FieldText("LevelName").empty())
             editor.SetFieldText("LevelName", SanitizeFileName(editor.FieldText("LevelTitle")));
-        if (!IsValidLevelName(editor.FieldText("LevelName")))
-            return fail("ERROR", "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)");
+        if (const std::string name = editor.FieldText("LevelName"); !IsValidLevelName(name)) {
+            // The level keeps its old file; the legal name is taken for the next save.
+            const std::string legal = SuggestLevelName(name);
+            editor.SetFieldText("LevelName", legal);
+            const std::string text = "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)\n\nThe "
+                                     "level is now named \"" + legal + "\": save again to keep it under that name.";
+            return fail("ERROR", text.c_str());
+        }
         if (mode == 1) {
             bool captureable = false;
             for (const auto& object : editor.Flimbs())

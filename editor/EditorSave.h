@@ -29,6 +29,8 @@ std::string MakeLevelFileName(const MapEditor& editor, bool withExtension);
 std::string SanitizeFileName(const std::string& text);
 // False when the name holds any of / \ : * ? " < > | ^ & ! $ _ or a blank.
 bool IsValidLevelName(const std::string& name);
+// The name with each refused character made "-" ("scripted_door" -> "scripted-door").
+std::string SuggestLevelName(const std::string& name);
 // Five random digits or capital letters, from a private generator (thread safe).
 std::string MakeRandomLevelCode();
 

@@ -22,6 +22,7 @@
 #include "media/KBManager.h"
 #include "media/KeyTables.h"
 #include "media/SoundManager.h"
+#include "platform/window/MainWindow.h"
 
 #include <cmath>
 
@@ -264,6 +265,22 @@ void ExitEditor()
     ShowClosableMessageBox("Exit", "Would you like to save your changes first?",
                            {{TranslateText("Yes"), [](Primitive*, Button*) { SaveAndLeave(); }},
                             {TranslateText("No"), [](Primitive*, Button*) { LeaveEditor(); }}});
+}
+
+bool EditorAllowsClose()
+{
+    MapEditor& editor = Editor();
+    if (!editor.IsOpen() || !editor.modified)
+        return true;
+    WriteLog("Level editor: closing the window with unsaved changes asks first\n");
+    ShowClosableMessageBox("Exit", "Would you like to save your changes first?",
+                           {{TranslateText("Yes"),
+                             [](Primitive*, Button*) {
+                                 if (SaveLevel(Editor(), true))
+                                     platform::RequestQuit();
+                             }},
+                            {TranslateText("No"), [](Primitive*, Button*) { platform::RequestQuit(); }}});
+    return false;
 }
 
 void LeaveEditor()

@@ -48,3 +48,6 @@ void ExitEditor();
 void OnOverwriteConfirmed(Button* button);
 // Leaves the editor: "touchscreen" back, the editor closed, its start menu shown.
 void LeaveEditor();
+// Closing the game's window: true when nothing would be lost; with unsaved changes in the
+// editor, asks as Exit does (Yes saves and quits, No quits, the close box stays) and false.
+bool EditorAllowsClose();

@@ -7,6 +7,7 @@
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "editor/EditorServices.h"
+#include "editor/EditorToolBar.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/campaign/PreviewWorkers.h"
 #include "game/GameServices.h"
@@ -189,7 +190,8 @@ void GameWnd::StartServices(uint32_t t0)
     start.programFolder = programFolder;
     start.input = true;
     start.startMs = t0;
-    start.windowMade = [this](platform::MainWindow&) {
+    start.windowMade = [this](platform::MainWindow& window) {
+        window.SetCloseRequestHandler([] { return EditorAllowsClose(); });
         splash_ = std::make_unique<SplashScreen>();
         splash_->Show();
     };

@@ -299,10 +299,15 @@ void MainWindow::FrameToClient(int frameX, int frameY, int& clientX, int& client
 PumpResult MainWindow::PumpEvents()
 {
     SDL_Event event;
+    // A refused close: the quit that follows the last window's close event is its echo.
+    bool closeRefused = false;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            g_quitRequested.store(true);
+            if (closeRefused)
+                closeRefused = false;
+            else
+                g_quitRequested.store(true);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id_)
@@ -329,7 +334,10 @@ PumpResult MainWindow::PumpEvents()
                     handlers_.onResized(event.window.data1, event.window.data2);
                 break;
             case SDL_WINDOWEVENT_CLOSE:
-                g_quitRequested.store(true);
+                if (closeRequest_ && !closeRequest_())
+                    closeRefused = true;
+                else
+                    g_quitRequested.store(true);
                 break;
             default:
                 break;

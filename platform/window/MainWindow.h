@@ -87,6 +87,9 @@ public:
     void FrameToClient(int frameX, int frameY, int& clientX, int& clientY) const;
 
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+    // Asked when the user closes the window (its close box, the desktop's close key): false
+    // keeps the program running (the handler asks the user first and quits later itself).
+    void SetCloseRequestHandler(std::function<bool()> handler) { closeRequest_ = std::move(handler); }
 
     // Dispatches every waiting event. Returns Quit once a quit was requested.
     PumpResult PumpEvents();
@@ -106,6 +109,7 @@ private:
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     Handlers handlers_;
+    std::function<bool()> closeRequest_;
 };
 
 // Starts SDL's video and event subsystems once per process (idempotent, thread-safe).

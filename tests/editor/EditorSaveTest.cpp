@@ -328,9 +328,11 @@ TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)
          "You must enter a level title on the Level Settings screen."},
         {"g: an empty name is made from the title", [](MapEditor& e) { e.SetFieldText("LevelName", ""); }, nullptr},
         {"h: blank", [](MapEditor& e) { e.SetFieldText("LevelName", "quarrel hill"); },
-         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)"},
+         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)\n\nThe level is now named "
+         "\"quarrel-hill\": save again to keep it under that name."},
         {"h: underscore", [](MapEditor& e) { e.SetFieldText("LevelName", "quarrel_hill"); },
-         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)"},
+         "Invalid character in level name ( / \\ : * ? \" ! $ ^ & < > | _ SPACE)\n\nThe level is now named "
+         "\"quarrel-hill\": save again to keep it under that name."},
         {"i", [](MapEditor& e) { e.SetFieldText("gamemode", "CaptureTheFlimb"); },
          "You do not have any captureable flimbs.  This game mode requires at least one."},
     };
@@ -346,6 +348,17 @@ TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)
         }
         TearDown();
     }
+    // Every refused character becomes "-"; the next check passes with the suggested name.
+    SetUp();
+    editor.SetFieldText("LevelName", "a/b\\c:d*e?f\"g<h>i|j^k&l!m$n_o p");
+    EXPECT_FALSE(ValidateLevelForSave(editor, kValidateRules));
+    EXPECT_EQ(editor.FieldText("LevelName"), "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p");
+    EXPECT_TRUE(ValidateLevelForSave(editor, kValidateRules)) << LastMessage();
+    for (const std::string name : {std::string("x"), std::string(200, 'n')}) {
+        editor.SetFieldText("LevelName", name);
+        EXPECT_TRUE(ValidateLevelForSave(editor, kValidateRules)) << name.size();
+    }
+    TearDown();
     SetUp();
     editor.SetFieldText("LevelName", "");
     ASSERT_TRUE(ValidateLevelForSave(editor, kValidateRules));

@@ -7,6 +7,8 @@
 #include "editor/AddTrapWindow.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
+#include "editor/EditorToolBar.h"
+#include "gui/FlimbsMessageBox.h"
 #include "gui/EditBox.h"
 #include "gui/GraphicButtons.h"
 #include "gui/LayoutPanel.h"
@@ -178,6 +180,28 @@ TEST_F(EditorUndo, APanelKeepsItsEditsWhenClosedByItsCloseBox)
         Press(editorkeys::kDelete);
         MouseTo(640, 360);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Closing the game's window with unsaved changes asks as the Exit button does; without
+// changes it closes at once.
+TEST_F(EditorUndo, ClosingTheWindowWithChangesAsks)
+{
+    editor.modified = false;
+    EXPECT_TRUE(EditorAllowsClose());
+    EXPECT_EQ(GetModalWindow(), nullptr);
+    ASSERT_NE(AddTrapToEditor(editor, 22), nullptr);
+    ASSERT_TRUE(editor.modified);
+    EXPECT_FALSE(EditorAllowsClose());
+    auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Text(), "Would you like to save your changes first?");
+    question->Close(); // its close box: the editor stays, with its changes
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_EQ(editor.Traps().size(), 2u);
 }
 
 } // namespace

@@ -71,6 +71,37 @@ TEST(MainWindow, QuitRequestAndSignalsEndThePump)
     platform::ClearQuitRequest();
 }
 
+// Closing the window asks its handler: a refusal keeps the program running (the quit that
+// follows the close is not taken), an agreement ends the pump.
+TEST(MainWindow, AClosedWindowAsksBeforeItQuits)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 320, 200}));
+    platform::ClearQuitRequest();
+    const auto closeBox = [&window] {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = window.Id();
+        SDL_PushEvent(&close);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    int asked = 0;
+    for (const bool allow : {false, true}) {
+        window.SetCloseRequestHandler([&asked, allow] {
+            ++asked;
+            return allow;
+        });
+        closeBox();
+        EXPECT_EQ(window.PumpEvents(), allow ? PumpResult::Quit : PumpResult::Idle) << allow;
+        platform::ClearQuitRequest();
+    }
+    EXPECT_EQ(asked, 2);
+    window.SetCloseRequestHandler(nullptr);
+}
+
 TEST(MainWindow, MessageBoxWithoutADisplayDoesNotBlock)
 {
     ASSERT_TRUE(platform::InitVideo());
