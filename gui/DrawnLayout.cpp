@@ -22,19 +22,21 @@ using GuiContainer = Container<Primitive>;
 bool Usable(const Primitive* window) { return window->active && window->visible && window->enabled; }
 
 // The kinds of control that take a press inside their rectangle; other leaves (pictures,
-// labels) let it through to what lies under them.
-bool TakesPresses(Primitive* leaf)
+// labels) let it through to what lies under them; a planet only on one of its bodies.
+bool TakesPress(Primitive* leaf, int x, int y)
 {
+    if (auto* planet = dynamic_cast<PlanetScene*>(leaf))
+        return planet->interactive && planet->PickBody(x, y, nullptr);
     return dynamic_cast<Button*>(leaf) || dynamic_cast<CheckBox*>(leaf) || dynamic_cast<EditBox*>(leaf) ||
            dynamic_cast<ListBox*>(leaf) || dynamic_cast<ScrollBar*>(leaf) || dynamic_cast<ComboBox*>(leaf) ||
-           dynamic_cast<GraphicSliderBar*>(leaf) || dynamic_cast<PlanetScene*>(leaf);
+           dynamic_cast<GraphicSliderBar*>(leaf);
 }
 
 Primitive* ReachIn(Primitive* node, int x, int y)
 {
     auto* container = dynamic_cast<GuiContainer*>(node);
     if (!container)
-        return TakesPresses(node) && node->PointInRect(x, y) ? node : nullptr;
+        return node->PointInRect(x, y) && TakesPress(node, x, y) ? node : nullptr;
     const uint32_t flags = container->containerFlags;
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
