@@ -101,8 +101,9 @@ void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bo
         control.top = int(std::floor(seen.top));
         control.right = int(std::ceil(seen.right));
         control.bottom = int(std::ceil(seen.bottom));
-        control.whole = seen.left <= own.left && seen.top <= own.top && seen.right >= own.right &&
-                        seen.bottom >= own.bottom;
+        // Less than a pixel clipped away (rounding of the clip viewports) does not count.
+        control.whole = seen.left <= own.left + 1.0f && seen.top <= own.top + 1.0f &&
+                        seen.right >= own.right - 1.0f && seen.bottom >= own.bottom - 1.0f;
         control.enabled = enabled;
         const Primitive* reached = PressTargetAt(int((seen.left + seen.right) / 2), int((seen.top + seen.bottom) / 2));
         control.uncovered = reached && node->IsSelfOrAncestorOf(reached);
