@@ -109,6 +109,9 @@ ProgramRun RunOnDesktop(const std::string& display, const std::string& layout, c
 }
 
 constexpr auto kStep = std::chrono::seconds(30);
+// Keys that empty a one-line field the pointer has put the caret in.
+constexpr const char* kClearField = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                    "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
 
 } // namespace
 
@@ -137,7 +140,7 @@ TEST(PointerWalk, FindAndHostATournament)
                LogHas("Front end: server_menu", 1, 20) && WaitForControl(layout, "Start level", kStep);
         // A free port: nothing of the machine's own is disturbed.
         host = host && ClickControl(d, layout, "serverport", kStep) &&
-               OnWindow(d, "xdotool key --window \"$w\" ctrl+a && xdotool type --window \"$w\" 0 && " + Keys("Return"));
+               OnWindow(d, Keys(std::string(kClearField) + " 0 Return"));
         hostShot = host && KeepScreenshot(d, "host-tournament");
         loaded = host && ClickControl(d, layout, "Start level", kStep) &&
                  LogHas("Game Map and Info loaded successfully!", 1, 60);
@@ -172,9 +175,9 @@ TEST(PointerWalk, DirectConnectConnects)
                ClickControl(d, layout, "Direct Connect", kStep) && WaitForControl(layout, "Back", kStep) &&
                WaitForControl(layout, "Connect", kStep);
         typed = open && ClickControl(d, layout, "ip", kStep) &&
-                OnWindow(d, "xdotool key --window \"$w\" ctrl+a && xdotool type --window \"$w\" 127.0.0.1") &&
+                OnWindow(d, Keys(kClearField) + " && xdotool type --window \"$w\" 127.0.0.1") &&
                 ClickControl(d, layout, "port", kStep) &&
-                OnWindow(d, "xdotool key --window \"$w\" ctrl+a && xdotool type --window \"$w\" 1");
+                OnWindow(d, Keys(std::string(kClearField) + " 1"));
         answered = typed && ClickControl(d, layout, "Connect", kStep);
         // The status is a label: shown, not pressed.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
