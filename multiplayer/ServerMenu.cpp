@@ -115,6 +115,8 @@ ServerMenu::ServerMenu()
     chooser_ = new LevelChooser(config);
     chooser_->SetPosition(10.0f, y);
     panel->AddChild(chooser_);
+    // The first level is chosen, with its info and preview, until the player picks another.
+    chooser_->SelectLevel(std::string(), false);
     y = chooser_->GetRelativeRectVirtual().bottom + 10.0f;
 
     const auto addCheck = [&](const char* caption, const char* key, bool checked, const char* tip,

@@ -213,6 +213,7 @@ TEST_F(ServerMenuTest, StartLevelHostsTheChosenLevelOnTheServerPort)
 {
     ServerMenu* menu = ShowServerMenu();
     LevelChooser* chooser = menu->Chooser();
+    chooser->FinishPreview(); // the first level's, made as the menu opens: a refill waits for it
     chooser->Search()->SetText("no level has this name");
     chooser->Search()->onChange(chooser, chooser->Search());
     ASSERT_EQ(chooser->List()->GetCount(), 0);
