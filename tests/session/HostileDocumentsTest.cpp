@@ -31,6 +31,19 @@
 namespace {
 
 constexpr uint64_t kPeakLimitKb = 300 * 1024;
+// The sanitizer's red zones and quarantine make a peak of its own: there only the refusal
+// counts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+#else
+constexpr bool kPeakMeasured = true;
+#endif
 const char* const kKinds[] = {"level", "package", "avatar", "assembly", "trapstate"};
 
 // A document of `nodes` empty elements under the root, gzip-compressed.
@@ -118,7 +131,8 @@ TEST(HostileDocuments, NodeBombsAreRefusedWithinThreeHundredMegabytes)
         EXPECT_EQ(verdict, "REFUSED");
         EXPECT_LE(bombBytes, 26u * 1024);
         EXPECT_GT(peakKb, 0u);
-        EXPECT_LT(peakKb, kPeakLimitKb);
+        if (kPeakMeasured)
+            EXPECT_LT(peakKb, kPeakLimitKb);
     }
 }
 
