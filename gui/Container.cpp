@@ -49,21 +49,7 @@ void ClipAxis(float low, float high, int screen, uint32_t* start, uint32_t* exte
 
 Container<Primitive>::~Container()
 {
-    // The children go with their container, at once.
-    while (!children_.empty()) {
-        Primitive* child = children_.front();
-        children_.pop_front();
-        ForgetPrimitive(child);
-        child->parent = nullptr;
-        if (child->deleteWhenClosed) {
-            delete child;
-        } else {
-            child->visible = 1;
-            child->highlight = 1;
-            child->active = 1;
-        }
-    }
-    MarkWindowListChanged();
+    ClearChildren(false);
 }
 
 bool Container<Primitive>::HasChild(const Primitive* child) const
@@ -216,8 +202,7 @@ void Container<Primitive>::DropChild(Primitive* child, bool deleteIt)
     MarkWindowListChanged();
     ForgetPrimitive(child);
     if (deleteIt) {
-        child->parent = nullptr;
-        DisposePrimitive(child);
+        delete child;
         return;
     }
     child->parent = nullptr;
@@ -298,10 +283,9 @@ bool Container<Primitive>::RemoveChild(Primitive* child, bool destroy)
         return false;
     children_.remove(child);
     ForgetPrimitive(child);
-    if (destroy && child->deleteWhenClosed) {
-        child->parent = nullptr;
-        DisposePrimitive(child);
-    } else
+    if (destroy && child->deleteWhenClosed)
+        delete child;
+    else
         child->parent = nullptr;
     MarkWindowListChanged();
     return true;
@@ -318,8 +302,7 @@ void Container<Primitive>::ClearChildren(bool keep)
             children_.pop_front();
             ForgetPrimitive(child);
             if (child->deleteWhenClosed) {
-                child->parent = nullptr;
-                DisposePrimitive(child);
+                delete child;
             } else {
                 child->parent = nullptr;
                 child->visible = 1;
