@@ -328,10 +328,11 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
         platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/playthrough-screenshot.png", png);
     const auto brown = [](int r, int g, int b) { return r > g && g > b && r > 60 && r - b > 30; };
     const auto flimbBlue = [](int r, int g, int b) { return b > 170 && r > 90 && r < 200 && g > 90 && g < 200 && b > r + 30; };
-    const auto grey = [](int r, int g, int b) { return r > 90 && std::abs(r - g) < 16 && std::abs(g - b) < 16; };
+    // An empty morph slot is a dark socket.
+    const auto socket = [](int r, int g, int b) { return r < 64 && g < 48 && b < 64; };
     EXPECT_GT(Share(image, 20, 590, 1000, 620, brown), 0.4) << "the ground across the view";
     EXPECT_GT(Share(image, 20, 480, 1000, 590, flimbBlue), 0.002) << "flimbs on the ground";
-    EXPECT_GT(Share(image, 600, 640, 900, 750, grey), 0.3) << "the belt's morph buttons";
+    EXPECT_GT(Share(image, 600, 640, 900, 750, socket), 0.3) << "the belt's morph slots";
     EXPECT_GT(Share(image, 0, 0, 1024, 8, [](int r, int g, int b) { return b > r && r > 30 && g < r + 20; }), 0.5)
         << "the HUD's frame";
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
