@@ -244,6 +244,25 @@ bool NamespacesWork()
 
 } // namespace
 
+// The menu ways: Find Tournament's LAN list, Direct Connect to A's port, Instant Match.
+TEST(Journey, LanMatchJoinedFromTheLanList)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("browser"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByDirectConnect)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("direct"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByInstantMatch)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("instant"), 0);
+}
+
 TEST(Journey, LanMatchJoinedByTheConsole)
 {
     SKIP_WITHOUT_DESKTOP_TOOLS();
