@@ -217,8 +217,15 @@ void JoinIntoTheLobby(HostProcess& host, Way way = Way::DirectConnect)
 // front-end screen is open.
 void ExpectPlaying()
 {
-    ASSERT_TRUE(LoopUntil([] { return Controller().runState == kRunRunning && ClientUpdateCounter() >= 30; }, MenuFrame,
+    // The 3-2-1-go countdown gives the players their moment before the flimbs come.
+    bool countdown = false;
+    ASSERT_TRUE(LoopUntil([] { return Controller().runState == kRunRunning && ClientUpdateCounter() >= 30; },
+                          [&countdown] {
+                              MenuFrame();
+                              countdown = countdown || IsOpen("CountDownDisplay");
+                          },
                           60000));
+    EXPECT_TRUE(countdown) << "the countdown over the level";
     for (int frame = 0; frame < 10; ++frame)
         MenuFrame();
     EXPECT_FALSE(IsOpen(MultiPreGameMenu::kName)) << OpenWindowNames();
