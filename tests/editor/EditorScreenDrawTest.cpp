@@ -303,3 +303,33 @@ TEST_F(EditorScreenPicture, DroppedTerrainRestsOnOpaquePixels)
 }
 
 } // namespace
+
+TEST_F(EditorScreenPicture, PlacedPrimitivesFillAStripFromTheViewsLeftEdge)
+{
+    const gfx::RECT visible = screen().VisibleWorldRect(editor);
+    screen().ResetPlacement(editor);
+    std::vector<std::pair<int, int>> placed;
+    int width = 0;
+    for (int i = 0; i < 12; ++i) {
+        MapObject* prim = screen().PlacePrimitive(editor, "Graphics\\Terrain\\ground.png");
+        ASSERT_NE(prim, nullptr);
+        int h = 0;
+        static_cast<MapPrimitive*>(prim)->GetScaledSize(width, h);
+        placed.push_back(Pos(prim));
+    }
+    ASSERT_GT(width, 0);
+    ASSERT_LT(width, 512) << "the strip takes at least two primitives a row";
+    // From 256 left of the view, rightwards until the next place passes 256 beyond the
+    // view's left edge; then back, 128 lower.
+    int x = visible.left - 256, y = visible.top - 256;
+    for (const auto& [px, py] : placed) {
+        EXPECT_EQ(px, x);
+        EXPECT_EQ(py, y);
+        x += width;
+        if (x > visible.left + 256) {
+            x = visible.left - 256;
+            y += 128;
+        }
+    }
+    EXPECT_GT(placed.back().second, placed.front().second) << "twelve primitives take more than one row";
+}

@@ -99,7 +99,8 @@ TEST_F(FrozenFlimbTrapTest, ThawSpawnsFiftyUpdatesAfterTheTouch)
     }
 }
 
-// A fall counts the pixels fallen; landing after 95 or more shatters the ice, 94 not.
+// Each update of a fall adds the grown fall speed to the fall distance (falls of 1, 2 and 3
+// pixels count 2 + 3 + 4); landing with a distance of 95 or more shatters the ice, 94 not.
 TEST_F(FrozenFlimbTrapTest, LandingAfterNinetyFivePixelsShatters)
 {
     auto* falling = Add<FrozenFlimbTrap>(17, 300.0f, 20.0f);
@@ -107,7 +108,16 @@ TEST_F(FrozenFlimbTrapTest, LandingAfterNinetyFivePixelsShatters)
     falling->Update();
     falling->Update();
     falling->Update();
-    EXPECT_EQ(falling->fallDistance, int32_t(falling->y - 20.0f));
+    EXPECT_EQ(falling->y, 26.0f);
+    EXPECT_EQ(falling->fallDistance, 9);
+    // 89 so far at speed 5: the next five pixels make it 95, and the landing shatters it.
+    falling->fallDistance = 89;
+    falling->fallSpeed = 5;
+    falling->Update();
+    EXPECT_EQ(falling->fallDistance, 95);
+    falling->y = 149.0f;
+    falling->Update();
+    EXPECT_EQ(falling->alive, 0) << "94 pixels fallen, a distance of 95";
     for (int32_t fallen : {95, 94}) {
         auto* ice = Add<FrozenFlimbTrap>(17, 100.0f, 149.0f);
         ice->allow_fall = 1;
