@@ -14,6 +14,9 @@
 #include "modes/ModeServices.h"
 #include "multiplayer/EndOfMatchMenu.h"
 #include "multiplayer/PreGameLobby.h"
+#include "multiplayer/MultiplayerMenus.h"
+#include "multiplayer/MultiplayerSessions.h"
+#include "session/GameSessions.h"
 #include "gui/StretchGraphicButton.h"
 #include "media/AnimSurface.h"
 
@@ -172,6 +175,29 @@ TEST_F(LobbyPicture, TheEndOfMatchButtonsCarryTheirIcons)
         }
     EXPECT_GT(lit, pixels.size() / 4);
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/eom-buttons.png", pixels.data(), w, h));
+}
+
+// The Direct Connect window while it connects, grown to show its picture, written to
+// <build>/direct-connect.png.
+TEST_F(LobbyPicture, DirectConnectWhileConnecting)
+{
+    struct FakeJoin : FlimbsGameClientBase {};
+    const MultiplayerSessionFactory saved = SessionFactory();
+    SessionFactory().joinDirect = [](const std::string&, int) { return new FakeJoin; };
+    DirectConnectMenu* menu = ShowDirectConnectMenu();
+    menu->FindChild("ip")->SetText("127.0.0.1");
+    menu->FindChild("port")->SetText("9");
+    for (int i = 0; i < 100; ++i) // the controls fly in
+        Step(20);
+    const float idle = menu->GetSizeVirtual().y;
+    menu->SetConnecting(true);
+    for (int i = 0; i < 25; ++i)
+        Step(20);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, menu->TargetHeight());
+    EXPECT_GT(WritePicture("direct-connect.png"), 0.05);
+    CloseAllWindows();
+    SessionFactory() = saved;
 }
 
 } // namespace
