@@ -1,5 +1,6 @@
 #include "app/JvsBoard.h"
 
+#include "app/Log.h"
 #include "app/StringUtil.h"
 
 namespace {
@@ -32,6 +33,30 @@ std::string JvsNodeText(const JvsNode* node)
     if (!node)
         return "Invalid Node";
     return StringPrintf("Node = %d\nSwitches = 0x%02X%02X\n", node->number, node->switches[0], node->switches[1]);
+}
+
+void JvsPassLog::Pass(JvsBoard& board)
+{
+    const int state = board.State();
+    // A working board goes Idle, Send, Recv, Idle... once per exchange: that is its Idle.
+    const bool exchanging = logged_ && lastState_ == JvsBoard::Idle && (state == JvsBoard::Send || state == JvsBoard::Recv);
+    const bool changed = !exchanging && (!logged_ || state != lastState_);
+    if (changed) {
+        logged_ = true;
+        lastState_ = state;
+        WriteLog("JVS STATE = %s\n", JvsStateName(state));
+        if (state == JvsBoard::Idle)
+            WriteLog("JVS IDLE!\n");
+    }
+    if (state == JvsBoard::Idle && board.InputCount() > 0) {
+        const std::string node = JvsNodeText(board.Node(1));
+        if (node != lastNode_) {
+            lastNode_ = node;
+            WriteLog("Taito Data Ready2\n");
+            WriteLog("%s", node.c_str());
+        }
+    }
+    board.SendOutputs();
 }
 
 bool JvsBoard::Open(const std::string& device)

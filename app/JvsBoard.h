@@ -44,6 +44,21 @@ private:
     std::vector<uint8_t> received_;
 };
 
+// What one idle pass of the main loop does with the board: "JVS STATE = %s" when the state
+// differs from the one logged last ("JVS IDLE!" on entering Idle; the Send and Recv of the
+// exchanges of a working board count as its Idle), the node's switches when an input report
+// changed them, then the next exchange. A board polled every frame thus logs its changes,
+// not every pass.
+class JvsPassLog {
+public:
+    void Pass(JvsBoard& board);
+
+private:
+    bool logged_ = false;
+    int lastState_ = 0;
+    std::string lastNode_;
+};
+
 const char* JvsStateName(int state);
 // "Node = 1\nSwitches = 0xAABB\n", or "Invalid Node" without a node.
 std::string JvsNodeText(const JvsNode* node);

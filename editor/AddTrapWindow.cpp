@@ -13,6 +13,7 @@
 #include "gui/GraphicButtons.h"
 #include "gui/MessageBox.h"
 #include "gui/UiScale.h"
+#include "editor/EditorSelection.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"
@@ -173,6 +174,20 @@ void EditorViewCentre(const MapEditor& editor, int& x, int& y)
         x = editor.viewX;
         y = editor.viewY;
     }
+    int32_t width = 0, height = 0;
+    EditorLevelSize(editor, width, height);
+    x = InsideLevel(x, width);
+    y = InsideLevel(y, height);
+}
+
+int InsideLevel(int value, int32_t size)
+{
+    // Clear of the edge by a little, so that a piece put there shows whole.
+    constexpr int kEdgeMargin = 32;
+    if (size <= 0)
+        return value;
+    const int margin = std::min<int>(kEdgeMargin, size / 2);
+    return std::clamp(value, margin, std::max(margin, static_cast<int>(size) - margin));
 }
 
 MapObject* AddTrapToEditor(MapEditor& editor, int32_t kind)

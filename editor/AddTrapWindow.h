@@ -59,5 +59,8 @@ MapObject* AddTrapToEditor(MapEditor& editor, int32_t kind);
 // recorded for undo; then the tool bar's windows close, except for the palette's own
 // single-flimb button, which leaves the palette open.
 MapObject* AddFlimb(MapEditor& editor, bool closeToolWindows = true);
-// The view's centre in level pixels (the camera's look-at point), rounded.
+// The view's centre in level pixels (the camera's look-at point), rounded and kept inside
+// the level.
 void EditorViewCentre(const MapEditor& editor, int& x, int& y);
+// A coordinate kept inside a level side of that size, clear of its edges.
+int InsideLevel(int value, int32_t size);

@@ -39,9 +39,11 @@ constexpr int kPeriod = 52;
 constexpr int kSlash = 53;
 constexpr int kSpace = 57;
 constexpr int kUp = 200;
+constexpr int kPageUp = 201;
 constexpr int kLeft = 203;
 constexpr int kRight = 205;
 constexpr int kDown = 208;
+constexpr int kPageDown = 209;
 constexpr int kInsert = 210;
 constexpr int kDelete = 211;
 } // namespace editorkeys

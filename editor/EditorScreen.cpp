@@ -1,5 +1,6 @@
 #include "editor/EditorScreen.h"
 
+#include "editor/AddTrapWindow.h"
 #include "editor/EditorWindows.h"
 
 #include "app/GameClock.h"
@@ -266,16 +267,33 @@ gfx::RECT EditorScreen::VisibleWorldRect(MapEditor& editor) const
 
 void EditorScreen::ResetPlacement(MapEditor& editor)
 {
+    // The next piece goes to the middle of the view, inside the level.
+    EditorViewCentre(editor, placeX, placeY);
+}
+
+EditorPoint EditorScreen::PlacementInView(MapEditor& editor, int x, int y) const
+{
+    int32_t width = 0, height = 0;
+    EditorLevelSize(editor, width, height);
     const gfx::RECT visible = VisibleWorldRect(editor);
-    placeX = visible.left - 256;
-    placeY = visible.top - 256;
+    if (visible.right > visible.left && visible.bottom > visible.top) {
+        // The part of the level in view, when there is one.
+        const int left = std::max<int>(visible.left, 0), right = std::min<int>(visible.right, width);
+        const int top = std::max<int>(visible.top, 0), bottom = std::min<int>(visible.bottom, height);
+        if (left < right)
+            x = left + InsideLevel(x - left, right - left);
+        if (top < bottom)
+            y = top + InsideLevel(y - top, bottom - top);
+    }
+    return EditorPoint{InsideLevel(x, width), InsideLevel(y, height)};
 }
 
 MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fileName)
 {
     auto prim = std::make_unique<MapPrimitive>(fileName);
     lastPrimitive = fileName;
-    prim->SetPosition(placeX, placeY);
+    const EditorPoint at = PlacementInView(editor, placeX, placeY);
+    prim->SetPosition(at.x, at.y);
     int w = 0, h = 0;
     prim->GetScaledSize(w, h);
     placeX += w;
@@ -285,9 +303,8 @@ MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fi
         placeX = visible.left - 256;
         placeY += 128;
     }
+    editor.selection.clear(); // the new piece alone is selected, as a new trap is
     MapObject* placed = editor.AddObject(std::move(prim), true, true);
-    if (editor.undo)
-        editor.undo->CommitStep();
     if (placed) {
         int x = 0, y = 0;
         placed->GetPosition(x, y);

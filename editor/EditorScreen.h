@@ -43,6 +43,10 @@ struct EditorInputState {
     float dragCentreY = 0.0f;
     bool refOpDone = false;
     bool dragMoved = false;
+    // A pan: the screen point where it began and the view's centre then.
+    EditorPoint panScreen{};
+    float panViewX = 0.0f;
+    float panViewY = 0.0f;
     // Space held: the level preview, and the view to return to.
     bool preview = false;
     float previewX = 0.0f;
@@ -83,8 +87,10 @@ public:
     // Centres "MOUSEPORT" on the point: zoom at once, or (zoom 0) animated to the view's
     // width. Nothing without the view.
     void CentreViewOn(MapEditor& editor, int x, int y, float zoom);
-    // The next placed primitive goes 256 left and above the visible world's top left.
+    // The next placed primitive goes to the view's centre, inside the level.
     void ResetPlacement(MapEditor& editor);
+    // The point moved into the part of the level in view (clear of its edges).
+    EditorPoint PlacementInView(MapEditor& editor, int x, int y) const;
     // A new primitive of the image at the placement point, selected and recorded for undo.
     MapObject* PlacePrimitive(MapEditor& editor, const std::string& fileName);
     // The visible world rectangle of the view, whole pixels (empty without the view).
@@ -112,6 +118,11 @@ private:
     void RightPress(MapEditor& editor, const EditorPoint& point);
     void RightDrag(MapEditor& editor, const EditorPoint& point);
     void RightRelease(MapEditor& editor, const EditorPoint& point);
+    // Both buttons held: the level point under the pointer where the pan began stays under it.
+    void BeginPan(MapEditor& editor, int screenX, int screenY);
+    void PanDrag(MapEditor& editor, int screenX, int screenY);
+    // Moves the view by a share of what it shows (keys with nothing selected).
+    void PanByShare(MapEditor& editor, float shareX, float shareY);
     // A key of the command table; false for keys the editor leaves alone.
     bool RunKeyCommand(MapEditor& editor, int code, bool repeat);
     void CopyTowardsCursor(MapEditor& editor, bool repeat);

@@ -8,6 +8,8 @@
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
 #include "game/EditorViewPort.h"
+#include "gui/FlimbsWindow3.h"
+#include "gui/GraphicButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
@@ -135,6 +137,12 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
             Editor().CloseObjectPanel(true);
             return true;
         };
+    // The close box keeps the edits, as Escape and a click outside the panel do.
+    if (auto* framed = dynamic_cast<FlimbsWindow3*>(panel)) {
+        framed->onEscape = [] { Editor().CloseObjectPanel(true); };
+        if (framed->CloseButton())
+            framed->CloseButton()->onClick = [](Primitive*, Button*) { Editor().CloseObjectPanel(true); };
+    }
     // Next to the mouse, kept on the screen.
     const float scale = GetUiScale();
     const float margin = Primitive::ToVirtualX(kPanelMargin * scale);
@@ -154,6 +162,11 @@ Primitive* EditorScreen::OnLeftButton(MapEditor& editor, int x, int y, int phase
 {
     if (input.panning)
         return &editor;
+    // The left button joining a held right one over the level starts a pan.
+    if (phase == kPhaseDown && input.rubberBand && msManager.IsButtonDown(kMouseRightCode)) {
+        BeginPan(editor, x, y);
+        return &editor;
+    }
     if (!input.leftDragging)
         if (Primitive* taker = RouteToChildren(editor, x, y, phase, false))
             return taker;
@@ -359,13 +372,56 @@ Primitive* EditorScreen::OnRightButton(MapEditor& editor, int x, int y, int phas
     Landscape* land = GameLandscape();
     Landscape::CurrentViewScope current(land, land ? editor.view : nullptr);
     const EditorPoint point = ToWorld(editor, x, y);
-    if (phase == kPhaseDown)
+    const bool bothHeld = msManager.IsButtonDown(kMouseLeftCode) && msManager.IsButtonDown(kMouseRightCode);
+    if (phase == kPhaseDown && bothHeld && !editor.propsPanel) {
+        BeginPan(editor, x, y);
+    } else if (phase == kPhaseDown) {
         RightPress(editor, point);
-    else if (phase == kPhaseHeld)
+    } else if (phase == kPhaseHeld && (input.panning || bothHeld)) {
+        if (!input.panning)
+            BeginPan(editor, x, y);
+        PanDrag(editor, x, y);
+    } else if (phase == kPhaseHeld) {
         RightDrag(editor, point);
-    else
+    } else {
         RightRelease(editor, point);
+    }
     return &editor;
+}
+
+void EditorScreen::BeginPan(MapEditor& editor, int screenX, int screenY)
+{
+    input.panning = true;
+    input.rubberBand = false;
+    cursorName = "hand";
+    input.panScreen = EditorPoint{screenX, screenY};
+    if (editor.view) {
+        input.panViewX = editor.view->X();
+        input.panViewY = editor.view->Y();
+    }
+}
+
+void EditorScreen::PanDrag(MapEditor& editor, int screenX, int screenY)
+{
+    if (!editor.view)
+        return;
+    // Panning moves no level point relative to another: the difference of the two points
+    // is the same through the view as it was and as it is now.
+    const EditorPoint from = ToWorld(editor, input.panScreen.x, input.panScreen.y);
+    const EditorPoint to = ToWorld(editor, screenX, screenY);
+    editor.view->PanTo(static_cast<int>(std::lround(input.panViewX + static_cast<float>(from.x - to.x))),
+                       static_cast<int>(std::lround(input.panViewY + static_cast<float>(from.y - to.y))), -1, false);
+}
+
+void EditorScreen::PanByShare(MapEditor& editor, float shareX, float shareY)
+{
+    if (!editor.view)
+        return;
+    const gfx::RECT shown = VisibleWorldRect(editor);
+    const float dx = static_cast<float>(shown.right - shown.left) * shareX;
+    const float dy = static_cast<float>(shown.bottom - shown.top) * shareY;
+    editor.view->PanTo(static_cast<int>(std::lround(editor.view->X() + dx)),
+                       static_cast<int>(std::lround(editor.view->Y() + dy)), 200, false);
 }
 
 void EditorScreen::RightPress(MapEditor& editor, const EditorPoint& point)
@@ -391,11 +447,6 @@ void EditorScreen::RightPress(MapEditor& editor, const EditorPoint& point)
 
 void EditorScreen::RightDrag(MapEditor& editor, const EditorPoint& point)
 {
-    if (msManager.IsButtonDown(kMouseLeftCode) && msManager.IsButtonDown(kMouseRightCode)) {
-        cursorName = "hand";
-        input.panning = true;
-        return;
-    }
     input.bandEnd = point;
     if (!input.rubberBand)
         return;
@@ -421,7 +472,9 @@ void EditorScreen::RightDrag(MapEditor& editor, const EditorPoint& point)
 void EditorScreen::RightRelease(MapEditor& editor, const EditorPoint& point)
 {
     const bool ctrl = CtrlDown();
-    if (MapObject* target = PickObjectAt(editor, options, point.x, point.y)) {
+    // After a pan the release selects nothing.
+    MapObject* target = input.panning ? nullptr : PickObjectAt(editor, options, point.x, point.y);
+    if (target) {
         if (ctrl)
             editor.ToggleSelection(target, false);
         else if (editor.selection.empty())

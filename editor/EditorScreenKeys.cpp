@@ -213,6 +213,9 @@ void EditorScreen::PasteFromClipboard(MapEditor& editor)
 
 int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInputDevice& device)
 {
+    // With nothing selected the page keys scroll the level; the view zooms with them otherwise.
+    if (editor.view)
+        editor.view->pageKeysZoom = !editor.selection.empty();
     if (const int taken = editor.ChildrenKey(value, code, shift, device))
         return taken;
     Landscape* land = GameLandscape();
@@ -280,8 +283,9 @@ bool EditorScreen::RunKeyCommand(MapEditor& editor, int code, bool repeat)
             input.previewX = editor.view->X();
             input.previewY = editor.view->Y();
             input.previewZoom = editor.view->GetZoom();
+            // The whole level, its longer side across the view.
             editor.view->PanTo(width / 2, height / 2, 500, false);
-            editor.view->ZoomToFit();
+            editor.view->SetZoom(editor.view->GetFitZoom(false), 500);
         }
         break;
     case kMinus:
@@ -494,6 +498,13 @@ bool EditorScreen::RunKeyCommand(MapEditor& editor, int code, bool repeat)
     case kDown:
     case kLeft:
     case kRight: {
+        if (none) {
+            // Nothing to move: the view moves, a tenth of what it shows (half with Shift).
+            const float share = shift ? 0.5f : 0.1f;
+            PanByShare(editor, code == kLeft ? -share : code == kRight ? share : 0.0f,
+                       code == kUp ? -share : code == kDown ? share : 0.0f);
+            break;
+        }
         const int step = shift ? 100 : ctrl ? 10 : 1;
         const int dx = code == kLeft ? -step : code == kRight ? step : 0;
         const int dy = code == kUp ? -step : code == kDown ? step : 0;
@@ -501,6 +512,12 @@ bool EditorScreen::RunKeyCommand(MapEditor& editor, int code, bool repeat)
         record = true;
         break;
     }
+    case kPageUp:
+    case kPageDown:
+        if (!none)
+            return false;
+        PanByShare(editor, 0.0f, code == kPageUp ? -0.9f : 0.9f); // a page, a little kept in view
+        break;
     case kInsert:
         ShowTerrainPicker();
         break;
@@ -508,10 +525,10 @@ bool EditorScreen::RunKeyCommand(MapEditor& editor, int code, bool repeat)
         editor.CloseObjectPanel(false);
         const std::vector<MapObject*> doomed = editor.selection;
         editor.selection.clear();
-        for (MapObject* object : doomed) {
+        // Every state first (order numbers and places as they stand), then one deletion.
+        for (MapObject* object : doomed)
             editor.undo->RecordChange(object, kUndoDeleted);
-            editor.DeleteObject(object);
-        }
+        editor.DeleteObjects(doomed);
         editor.undo->CommitStep();
         break;
     }

@@ -15,6 +15,7 @@
 #include "gui/UiScale.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/MapEditor.h"
+#include "world/Flimb.h"
 #include "world/Groups.h"
 
 #include <algorithm>
@@ -96,6 +97,10 @@ GroupSettingsWindow::GroupSettingsWindow(MapEditor& editor) : editor_(editor)
     if (morphs_)
         for (int type = 0; type < kMorphTypeCount; ++type)
             if (FlimbMorphConfig* row = morphs_->Row(type)) {
+                // The morph's picture says which morph the row limits.
+                const std::string morphName = TranslateText(FlimbTypeName(type));
+                layout.SetTip(row->FindChild("on_img"), morphName);
+                layout.SetTip(row->FindChild("off_img"), morphName);
                 layout.SetTip(row->FindChild("enable"), TranslateText("Enable Morph"));
                 layout.SetTip(row->FindChild("infinite"), TranslateText("Infinite Morphs"));
                 layout.SetTip(row->FindChild("down"), TranslateText("Decrease Morphs"));

@@ -1,5 +1,7 @@
 #include "game/EditorViewPort.h"
 
+#include "platform/input/ScanCodes.h"
+
 #include <algorithm>
 
 EditorViewPort::EditorViewPort() = default;
@@ -17,4 +19,11 @@ void EditorViewPort::SetZoom(float zoom, int duration)
     zoom = std::min(zoom, 1.25f * GetFitZoom(false));
     zoom = std::max(zoom, kClosestZoom);
     InteractiveVP::SetZoom(zoom, duration);
+}
+
+int EditorViewPort::OnKey(int value, int code, bool shift, IInputDevice& device)
+{
+    if (!pageKeysZoom && (code == kKeyPageUp || code == kKeyPageDown))
+        return ViewPort::OnKey(value, code, shift, device);
+    return InteractiveVP::OnKey(value, code, shift, device);
 }

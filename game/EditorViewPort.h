@@ -11,4 +11,8 @@ public:
 
     Primitive* OnWheel(int delta) override;
     void SetZoom(float zoom, int duration) override;
+    // Page Up and Page Down zoom only while this is set; otherwise the editor has them.
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+
+    bool pageKeysZoom = true;
 };

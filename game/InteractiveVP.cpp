@@ -201,7 +201,10 @@ float InteractiveVP::GetFitZoom(bool exact)
     Landscape* land = Land();
     const int32_t width = land ? land->Width() : 0;
     const int32_t height = land ? land->Height() : 0;
-    if (fitCacheRotation == targetRotation && fitCacheWidth == width && fitCacheHeight == height)
+    const float viewWidth = rect.right - rect.left, viewHeight = rect.bottom - rect.top;
+    if (fitCacheRotation == targetRotation && fitCacheWidth == width && fitCacheHeight == height &&
+        fitCacheExact == static_cast<uint8_t>(exact) && fitCacheViewWidth == viewWidth &&
+        fitCacheViewHeight == viewHeight)
         return fitCacheZoom;
     // A view of no size cannot be fitted: the last answer stands.
     if (!land || width <= 0 || height <= 0 || rect.right - rect.left < 1.0f || rect.bottom - rect.top < 1.0f)
@@ -247,6 +250,9 @@ float InteractiveVP::GetFitZoom(bool exact)
     fitCacheRotation = targetRotation;
     fitCacheWidth = width;
     fitCacheHeight = height;
+    fitCacheExact = static_cast<uint8_t>(exact);
+    fitCacheViewWidth = viewWidth;
+    fitCacheViewHeight = viewHeight;
     fitCacheZoom = DistanceToZoom(eyeDistance);
     return fitCacheZoom;
 }

@@ -43,7 +43,8 @@ public:
     void JumpToOrigin();
     // The camera position kept inside the landscape for that distance and rotation.
     FloatPoint ClampCamera(float x, float y, float distance, float rotation, bool wholeView);
-    // The zoom at which the whole landscape shows at targetRotation; cached.
+    // The zoom at which the landscape fits the view at targetRotation: exact, the largest
+    // view inside the landscape; otherwise a view that shows the whole landscape. Cached.
     float GetFitZoom(bool exact);
     void ZoomToFit();
     void ZoomToClosest();
@@ -88,6 +89,10 @@ public:
     int32_t fitCacheHeight = 0;
     float fitCacheRotation = 0.0f;
     float fitCacheZoom = 0.0f;
+    // The cached answer is for one kind of fit and one view size.
+    uint8_t fitCacheExact = 0;
+    float fitCacheViewWidth = 0.0f;
+    float fitCacheViewHeight = 0.0f;
 
     // Whether the main window has the input (tests may replace the answer).
     static bool (*foregroundTest)();

@@ -39,8 +39,12 @@ FileTime PreviewTime(const std::string& hostPath)
 
 } // namespace
 
-bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quickStamping)
+bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quickStamping,
+                         const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(); };
+    if (stopped())
+        return false;
     const std::string levelPath = LevelPathOf(levelName);
     const std::string previewPath = LevelPreviewPath(levelPath);
     const int handle = fileManager && !levelPath.empty() ? fileManager->Open(levelPath) : 0;
@@ -57,20 +61,24 @@ bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quic
     const bool rebuild = previewTime == 0 || (checkTime && previewTime < levelTime);
     if (!rebuild)
         return true;
+    if (stopped())
+        return false;
 
     const uint32_t started = SteadyMilliseconds();
     ThreadQuickStamping quick(quickStamping);
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(levelPath, kLevelLoadPreview);
     bool written = false;
     std::vector<uint8_t> jpeg;
-    if (LoadLevel(*loader) && loader->previewSurface &&
+    if (LoadLevel(*loader) && !stopped() && loader->previewSurface &&
         DXManager::EncodeSurface(DXManager::kFormatJpeg, nullptr, loader->previewSurface.get(), 90, jpeg)) {
-        written = SaveBytesAtomically(previewHost, jpeg.data(), jpeg.size());
+        written = !stopped() && SaveBytesAtomically(previewHost, jpeg.data(), jpeg.size());
         if (written)
             WriteLog("Created preview for %s in %d ms\n", levelPath.c_str(),
                      static_cast<int>(SteadyMilliseconds() - started));
     }
     CloseLevelDocument(*loader);
+    if (!written)
+        WriteLog("WARNING: no preview could be made for %s; the no-preview picture stands in\n", levelPath.c_str());
     return written;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The cached preview image of a level: "Cache\Previews\<file title>.jpg", made from a
 // preview load of the level.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,4 +16,6 @@ std::unique_ptr<BitmapBaseSurface> LoadCachedLevelPreview(const std::string& lev
 // Only the making: true when the preview exists afterwards. Safe on a worker thread: it
 // touches no console value (quickStamping stamps this thread's terrain with the nearest
 // reader) and replaces the file in one rename, so a reader never meets half a picture.
-bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quickStamping = true);
+// Once `stop` is set it ends at its next step, writing nothing.
+bool RefreshLevelPreview(const std::string& levelName, bool checkTime, bool quickStamping = true,
+                         const std::atomic<bool>* stop = nullptr);

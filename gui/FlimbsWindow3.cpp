@@ -204,7 +204,10 @@ std::string FlimbsWindow3::GetCursorName() { return overTitle_ && draggable ? "h
 int FlimbsWindow3a::OnKey(int value, int code, bool shift, IInputDevice& device)
 {
     if (code == kKeyEscape && value != 0) {
-        Deactivate();
+        if (onEscape)
+            onEscape();
+        else
+            Deactivate();
         return 1;
     }
     return FlimbsWindow3::OnKey(value, code, shift, device);
@@ -213,7 +216,10 @@ int FlimbsWindow3a::OnKey(int value, int code, bool shift, IInputDevice& device)
 int FlimbsWindow3b::OnKey(int value, int code, bool shift, IInputDevice& device)
 {
     if (code == kKeyEscape && value != 0) {
-        Hide();
+        if (onEscape)
+            onEscape();
+        else
+            Hide();
         return 1;
     }
     return FlimbsWindow3::OnKey(value, code, shift, device);

@@ -8,6 +8,8 @@
 #include "gui/PrimContainer.h"
 #include "gui/SkinFrame.h"
 
+#include <functional>
+
 class AnimatePosition;
 class GraphicButton;
 
@@ -67,6 +69,8 @@ public:
     float BorderThickness() const { return borderThickness_; }
 
     uint8_t draggable = 0;
+    // Runs in place of the window's own closing when Escape is pressed in it.
+    std::function<void()> onEscape;
 
 protected:
     // Clears the visible and highlight bytes.

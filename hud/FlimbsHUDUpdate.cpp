@@ -23,6 +23,7 @@
 #include "hud/HudGame.h"
 #include "hud/InGameMenu.h"
 #include "hud/TimeControls.h"
+#include "media/AvatarPicture.h"
 #include "media/ImageCache.h"
 #include "media/KBManager.h"
 #include "modes/GameMode.h"
@@ -326,7 +327,7 @@ void FlimbsHUD::RefreshAvatar()
 {
     if (!avatar_)
         return;
-    avatar_->SetImage(CurrentProfile().AvatarPath());
+    avatar_->SetImage(ShownAvatarPicture(CurrentProfile().AvatarPath()));
     avatar_->SetSize(ToVirtualX(39.0f * GetUiScale()), ToVirtualY(39.0f * GetUiScale()));
 }
 

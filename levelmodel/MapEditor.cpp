@@ -4,17 +4,19 @@
 #include "game/EditorViewPort.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
+#include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/EditorScreenHook.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
-
-#include <vector>
 #include "world/Landscape.h"
+#include "world/TrapKinds.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -255,8 +257,12 @@ MapObject* MapEditor::AddObject(std::unique_ptr<MapObject> object, bool select, 
     }
     if (select) {
         selection.push_back(raw);
-        if (recordCreation)
-            RecordSelection(kUndoCreated);
+        // Its own step: objects selected before were made by earlier steps.
+        if (recordCreation && undo) {
+            undo->RecordChange(raw, kUndoCreated);
+            undo->CommitStep();
+        }
+        UpdateSelectionBounds();
     }
     return raw;
 }
@@ -350,28 +356,145 @@ void MapEditor::RenumberOrder()
 
 void MapEditor::DeleteObject(MapObject* object)
 {
-    if (!object)
-        return;
-    const int kind = object->GetKind();
-    if (kind == kMapTrap) {
-        auto* dying = static_cast<MapTrap*>(object)->GetTrap();
+    if (object)
+        DeleteObjects({object});
+}
+
+void MapEditor::DeleteObjects(const std::vector<MapObject*>& doomed)
+{
+    std::vector<std::unique_ptr<MapObject>> taken = TakeObjects(doomed);
+    if (undo)
+        undo->KeepDeleted(std::move(taken));
+}
+
+std::vector<std::unique_ptr<MapObject>> MapEditor::TakeObjects(const std::vector<MapObject*>& doomed)
+{
+    std::vector<std::unique_ptr<MapObject>> taken;
+    std::unordered_set<const MapObject*> dying;
+    std::vector<Trap*> dyingTraps;
+    for (MapObject* object : doomed) {
+        if (!object || !ListOf(object->GetKind()) || !dying.insert(object).second)
+            continue;
+        if (object->GetKind() == kMapTrap)
+            if (Trap* trap = static_cast<MapTrap*>(object)->GetTrap())
+                dyingTraps.push_back(trap);
+    }
+    if (dying.empty())
+        return taken;
+    // Only the kinds that hold other traps are told.
+    if (!dyingTraps.empty())
         for (const auto& each : traps_)
-            if (Trap* trap = static_cast<MapTrap&>(*each).GetTrap())
-                trap->ForgetTrap(dying);
+            if (Trap* trap = static_cast<MapTrap&>(*each).GetTrap();
+                trap && !dying.count(each.get()) && KindTraits(trap->kind).notified_of_removal)
+                for (Trap* gone : dyingTraps)
+                    trap->ForgetTrap(gone);
+    // Callers take them out of the selection first; a pointer left there would dangle.
+    std::erase_if(selection, [&dying](const MapObject* object) { return dying.count(object) != 0; });
+    for (const int kind : {kMapPrimitive, kMapTrap, kMapFlimb}) {
+        ObjectList& list = *ListOf(kind);
+        auto* ids = IdMapOf(kind);
+        const size_t before = list.size();
+        ObjectList kept;
+        kept.reserve(list.size());
+        for (std::unique_ptr<MapObject>& object : list) {
+            if (!dying.count(object.get())) {
+                kept.push_back(std::move(object));
+                continue;
+            }
+            if (ids) {
+                const auto entry = ids->find(object->id);
+                if (entry != ids->end() && entry->second == object.get())
+                    ids->erase(entry);
+            }
+            taken.push_back(std::move(object));
+        }
+        list = std::move(kept);
+        if (list.size() == before)
+            continue;
+        if (kind == kMapPrimitive)
+            visiblePrimitives.clear();
+        if (kind == kMapTrap) {
+            visibleTraps.clear();
+            visibleTrapsFront.clear();
+        }
     }
-    std::unique_ptr<MapObject> owned = TakeOut(object);
-    if (!owned)
-        return;
-    if (kind == kMapPrimitive)
-        visiblePrimitives.clear();
-    if (kind == kMapTrap) {
-        visibleTraps.clear();
-        visibleTrapsFront.clear();
-    }
-    // Callers take it out of the selection first; a pointer left there would dangle.
-    std::erase(selection, object);
-    owned.reset();
     RenumberOrder();
+    return taken;
+}
+
+std::vector<MapObject*> MapEditor::PlaceObjects(std::vector<Placement> placements)
+{
+    std::vector<MapObject*> placed(placements.size(), nullptr);
+    for (const int kind : {kMapPrimitive, kMapTrap, kMapFlimb}) {
+        ObjectList& list = *ListOf(kind);
+        auto* ids = IdMapOf(kind);
+        struct Entry {
+            size_t slot;
+            int index;
+            std::unique_ptr<MapObject> object;
+        };
+        std::vector<Entry> entries;
+        std::unordered_map<const MapObject*, size_t> moving; // object -> its entry
+        for (size_t slot = 0; slot < placements.size(); ++slot) {
+            Placement& each = placements[slot];
+            MapObject* object = each.filed ? each.filed : each.fresh.get();
+            if (!object || object->GetKind() != kind)
+                continue;
+            if (each.filed) {
+                if (moving.emplace(object, entries.size()).second)
+                    entries.push_back(Entry{slot, each.index, nullptr});
+            } else {
+                if (ids)
+                    (*ids)[object->id] = object;
+                placed[slot] = object;
+                entries.push_back(Entry{slot, each.index, std::move(each.fresh)});
+            }
+        }
+        if (entries.empty())
+            continue;
+        // The moved objects leave the list; they go back like the new ones.
+        if (!moving.empty()) {
+            ObjectList kept;
+            kept.reserve(list.size());
+            for (auto& object : list) {
+                const auto found = moving.find(object.get());
+                if (found == moving.end()) {
+                    kept.push_back(std::move(object));
+                    continue;
+                }
+                Entry& entry = entries[found->second];
+                placed[entry.slot] = object.get();
+                entry.object = std::move(object);
+            }
+            list = std::move(kept);
+            std::erase_if(entries, [](const Entry& entry) { return !entry.object; }); // not in the list
+        }
+        // Last ones (-1) after every numbered one; equal indexes in the order given.
+        const auto key = [](const Entry& entry) {
+            return entry.index < 0 ? std::numeric_limits<int>::max() : entry.index;
+        };
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&key](const Entry& a, const Entry& b) { return key(a) < key(b); });
+        ObjectList merged;
+        merged.reserve(list.size() + entries.size());
+        size_t next = 0;
+        for (Entry& entry : entries) {
+            while (next < list.size() && static_cast<int64_t>(merged.size()) < key(entry))
+                merged.push_back(std::move(list[next++]));
+            merged.push_back(std::move(entry.object));
+        }
+        while (next < list.size())
+            merged.push_back(std::move(list[next++]));
+        list = std::move(merged);
+        if (kind == kMapPrimitive)
+            visiblePrimitives.clear();
+        if (kind == kMapTrap) {
+            visibleTraps.clear();
+            visibleTrapsFront.clear();
+        }
+    }
+    RenumberOrder();
+    return placed;
 }
 
 void MapEditor::CollectLinkedTraps(MapObject* object)
@@ -426,11 +549,28 @@ void MapEditor::CloseObjectPanel(bool apply)
 {
     if (!propsPanel)
         return;
-    if (apply)
+    if (apply) {
+        // A field still being typed in counts, as it does when the focus leaves it.
+        ReleaseFocusWithin(propsPanel);
         ApplyToObjects(propsPanel, true);
+    }
+    ReleaseFocusWithin(propsPanel); // the keys go to the editor again
     Trap::EndEditing();
     propsPanel->Deactivate();
     propsPanel = nullptr;
+}
+
+void MapEditor::ReleaseFocusWithin(Primitive* window)
+{
+    const auto inside = [window](const Primitive* control) {
+        for (const Primitive* up = control; up; up = up->parent)
+            if (up == window)
+                return true;
+        return false;
+    };
+    // The focus falls back to the one before; a few rounds leave every field of the window.
+    for (int round = 0; round < 4 && GetKeyboardFocus() && inside(GetKeyboardFocus()); ++round)
+        SetKeyboardFocus(nullptr);
 }
 
 void MapEditor::CommitObjectStates()

@@ -76,7 +76,7 @@ public:
     // Files the object by its kind (primitives and traps also under their id, a later
     // object taking an id over from an earlier one) and inserts it at `index` of its list
     // (-1 or past the end: last). Then renumbers the order numbers when asked, and selects
-    // it when asked (recording the selection as created for undo with recordCreation).
+    // it when asked (with recordCreation its creation is one undo step of its own).
     // With renumber the object keeps its current state as its saved state (without, the
     // caller renumbers and commits the states once it has filed everything). Returns it;
     // null (the object destroyed, with a log line) for a kind that has no list.
@@ -97,6 +97,23 @@ public:
     // Destroys the object (traps first tell every trap that it goes). It also leaves the
     // selection.
     void DeleteObject(MapObject* object);
+    // Destroys the objects together: each list is walked once and renumbered once, so the
+    // cost follows the level's size plus the objects', not their product.
+    // Objects that the open undo step records as deleted are kept by it (undo files them
+    // again).
+    void DeleteObjects(const std::vector<MapObject*>& doomed);
+    // Takes the objects out of the level as DeleteObjects does; the caller owns them.
+    std::vector<std::unique_ptr<MapObject>> TakeObjects(const std::vector<MapObject*>& leaving);
+    // An object to put at a place of its list: one already filed (moved) or a new one.
+    struct Placement {
+        MapObject* filed = nullptr;
+        std::unique_ptr<MapObject> fresh;
+        int index = -1; // -1: last
+    };
+    // Puts every object at its index of its list (the lowest index first; the objects not
+    // named keep their order around them), files the new ones by id and renumbers once.
+    // The placed objects, in the order given.
+    std::vector<MapObject*> PlaceObjects(std::vector<Placement> placements);
     // The ids of the traps whose links name the object: -1 first, then in trap order.
     void CollectLinkedTraps(MapObject* object);
 
@@ -112,7 +129,8 @@ public:
     // Applies the panel to every selected object and records each as modified; commits the
     // step when asked.
     void ApplyToObjects(Primitive* panel, bool commit);
-    // Closes the open property panel, applying it first when asked.
+    // Closes the open property panel, applying it first when asked (a field being typed in
+    // included); the keyboard focus leaves it.
     void CloseObjectPanel(bool apply);
     void UpdateSelectionBounds();
     // Every object keeps its current state as its saved state (after a load).
@@ -174,6 +192,8 @@ public:
     ILevelSettingsStore* groupSettingsStore = nullptr;
 
 private:
+    // Takes the keyboard focus out of the window (its fields commit as they lose it).
+    static void ReleaseFocusWithin(Primitive* window);
     ObjectList* ListOf(int kind);
     std::unordered_map<uint32_t, MapObject*>* IdMapOf(int kind);
     // Takes the object out of its list and map; the caller owns it then.

@@ -10,6 +10,9 @@
 #include "world/Flimb.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +27,10 @@ std::string StateChildText(const std::string& state, const char* name)
 // record's id (a text cannot carry every id: 0 among them). Null when it cannot be made.
 std::unique_ptr<MapObject> RemakeObject(const UndoRecord& record, const std::string& text)
 {
+    // A remade object takes no new number: the counter stays where the level left it.
+    const uint32_t counter = MapObject::nextId;
     std::unique_ptr<MapObject> made = MakeObjectFromRecord(record);
+    MapObject::nextId = std::max(counter, record.id + 1);
     if (!made)
         return nullptr;
     made->LoadState(text);
@@ -32,6 +38,19 @@ std::unique_ptr<MapObject> RemakeObject(const UndoRecord& record, const std::str
     if (auto* placed = dynamic_cast<MapTrap*>(made.get()); placed && placed->GetTrap())
         placed->GetTrap()->id = record.id;
     return made;
+}
+
+// The order number a state text holds, -1 when it has none (read without parsing the text).
+int OrderNumberOf(const std::string& state)
+{
+    static constexpr std::string_view kTag = "<map_order>";
+    const size_t at = state.rfind(kTag);
+    if (at == std::string::npos)
+        return -1;
+    const char* digits = state.c_str() + at + kTag.size();
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    return end != digits && value >= 0 && value <= INT32_MAX ? static_cast<int>(value) : -1;
 }
 
 } // namespace
@@ -62,18 +81,37 @@ std::unique_ptr<MapObject> MakeObjectFromRecord(const UndoRecord& record)
     }
 }
 
+namespace {
+
+uint64_t RecordKey(int32_t kind, uint32_t id)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32) | id;
+}
+
+int32_t FlimbIndex(const MapEditor& owner, const MapObject* object)
+{
+    const auto& flimbs = owner.Flimbs();
+    for (size_t i = 0; i < flimbs.size(); ++i)
+        if (flimbs[i].get() == object)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+} // namespace
+
 void UndoHistory::RecordChange(MapObject* object, int32_t action)
 {
     if (!object)
         return;
-    if (!records.empty() && !stepOpen)
-        std::erase_if(records, [this](const UndoRecord& record) { return record.step >= step; });
+    if (!stepOpen) {
+        if (!records.empty())
+            std::erase_if(records, [this](const UndoRecord& record) { return record.step >= step; });
+        openRecords_.clear();
+    }
+    const uint64_t key = RecordKey(object->GetKind(), object->id);
     UndoRecord* record = nullptr;
-    for (auto it = records.rbegin(); it != records.rend() && it->step == step; ++it)
-        if (it->id == object->id && it->kind == object->GetKind()) {
-            record = &*it;
-            break;
-        }
+    if (const auto found = openRecords_.find(key); found != openRecords_.end())
+        record = &records[found->second];
     const bool made = record == nullptr;
     UndoRecord fresh;
     if (made) {
@@ -85,10 +123,14 @@ void UndoHistory::RecordChange(MapObject* object, int32_t action)
     }
     record->action = action;
     record->after = object->CaptureState();
+    if (record->kind == kMapFlimb)
+        record->listIndex = FlimbIndex(owner, object);
     if (action == kUndoCreated || action == kUndoDeleted || record->after != record->before)
         stepChanged = true;
-    if (made)
+    if (made) {
+        openRecords_[key] = records.size();
         records.push_back(std::move(fresh));
+    }
     stepOpen = true;
 }
 
@@ -97,6 +139,7 @@ void UndoHistory::CommitStep()
     if (!stepOpen)
         return;
     stepOpen = false;
+    openRecords_.clear();
     if (!stepChanged) {
         // Nothing changed: the step's records go, and the next change takes its number.
         std::erase_if(records, [this](const UndoRecord& record) { return record.step == step; });
@@ -111,6 +154,20 @@ void UndoHistory::CommitStep()
     owner.modified = true;
 }
 
+void UndoHistory::KeepDeleted(std::vector<std::unique_ptr<MapObject>> taken)
+{
+    if (!stepOpen)
+        return;
+    for (std::unique_ptr<MapObject>& object : taken) {
+        const auto found = openRecords_.find(RecordKey(object->GetKind(), object->id));
+        if (found == openRecords_.end())
+            continue;
+        UndoRecord& record = records[found->second];
+        if (record.action == kUndoDeleted)
+            record.kept = std::move(object);
+    }
+}
+
 std::vector<const UndoRecord*> UndoHistory::RecordsOf(int32_t stepNumber) const
 {
     std::vector<const UndoRecord*> found;
@@ -123,13 +180,68 @@ std::vector<const UndoRecord*> UndoHistory::RecordsOf(int32_t stepNumber) const
     return found;
 }
 
-template <class Apply>
-bool UndoHistory::WalkStep(Apply apply)
+bool UndoHistory::ApplyStep(bool forwards)
 {
-    // Copies: applying a record changes the model, never the records.
-    const std::vector<const UndoRecord*> found = RecordsOf(step);
-    for (const UndoRecord* record : found)
-        apply(*record);
+    // The step's records, newest first.
+    std::vector<UndoRecord*> found;
+    for (auto it = records.rbegin(); it != records.rend() && it->step >= step; ++it)
+        if (it->step == step)
+            found.push_back(&*it);
+    owner.selection.clear();
+    // Undo takes away what the step made; redo takes away what it deleted.
+    const int32_t goes = forwards ? kUndoDeleted : kUndoCreated;
+    const int32_t comes = forwards ? kUndoCreated : kUndoDeleted;
+    std::vector<MapObject*> leaving;
+    std::unordered_map<const MapObject*, UndoRecord*> leavingRecords;
+    std::vector<MapEditor::Placement> placements;
+    for (UndoRecord* record : found) {
+        const std::string& text = forwards ? record->after : record->before;
+        MapObject* existing = owner.FindObjectOfKind(record->kind, record->id);
+        if (record->action == goes) {
+            if (existing) {
+                leaving.push_back(existing);
+                leavingRecords[existing] = record;
+            }
+            continue;
+        }
+        if (record->action != comes && record->action != kUndoModified)
+            continue;
+        MapEditor::Placement placement;
+        if (existing) {
+            // Never a second copy: an object still there takes the text.
+            existing->LoadState(text);
+            placement.filed = existing;
+        } else if (record->action == comes && record->kept) {
+            // The very object the step took out, as it was: its order comes from the text.
+            placement.fresh = std::move(record->kept);
+            placement.index = OrderNumberOf(text);
+        } else if (record->action == comes) {
+            placement.fresh = RemakeObject(*record, text);
+            if (!placement.fresh)
+                continue;
+        } else {
+            continue;
+        }
+        const MapObject& object = placement.filed ? *placement.filed : *placement.fresh;
+        if (object.GetKind() == kMapFlimb) {
+            if (placement.filed) {
+                owner.selection.push_back(placement.filed); // a flimb keeps its place
+                continue;
+            }
+            placement.index = record->listIndex;
+        } else if (!(placement.fresh && placement.index >= 0)) {
+            placement.index = object.GetZOrder();
+        }
+        placements.push_back(std::move(placement));
+    }
+    // What leaves is kept with its record, to come back as itself.
+    for (std::unique_ptr<MapObject>& object : owner.TakeObjects(leaving))
+        if (UndoRecord* record = leavingRecords[object.get()])
+            record->kept = std::move(object);
+    for (MapObject* object : owner.PlaceObjects(std::move(placements)))
+        if (object)
+            owner.selection.push_back(object);
+    owner.UpdateSelectionBounds();
     return !found.empty();
 }
 
@@ -141,70 +253,24 @@ void UndoHistory::Undo()
         --step;
     stepOpen = false;
     stepChanged = false;
-    owner.selection.clear();
-    WalkStep([this](const UndoRecord& record) {
-        switch (record.action) {
-        case kUndoModified:
-            if (MapObject* object = owner.FindObjectOfKind(record.kind, record.id)) {
-                object->LoadState(record.before);
-                owner.SetObjectOrder(object, object->GetZOrder());
-                owner.selection.push_back(object);
-            }
-            break;
-        case kUndoDeleted:
-            if (std::unique_ptr<MapObject> made = RemakeObject(record, record.before)) {
-                const int order = made->GetZOrder();
-                if (MapObject* object = owner.AddObject(std::move(made), false, false, order, true))
-                    owner.selection.push_back(object);
-            }
-            break;
-        case kUndoCreated:
-            if (MapObject* object = owner.FindObjectOfKind(record.kind, record.id))
-                owner.DeleteObject(object);
-            break;
-        default:
-            break;
-        }
-    });
-    owner.UpdateSelectionBounds();
+    openRecords_.clear();
+    ApplyStep(false);
 }
 
 void UndoHistory::Redo()
 {
     if (records.empty())
         return;
-    owner.selection.clear();
-    const bool found = WalkStep([this](const UndoRecord& record) {
-        switch (record.action) {
-        case kUndoModified:
-            if (MapObject* object = owner.FindObjectOfKind(record.kind, record.id)) {
-                object->LoadState(record.after);
-                owner.SetObjectOrder(object, object->GetZOrder());
-                owner.selection.push_back(object);
-            }
-            break;
-        case kUndoCreated:
-            if (std::unique_ptr<MapObject> made = RemakeObject(record, record.after)) {
-                if (MapObject* object = owner.AddObject(std::move(made), false, false, -1, true))
-                    owner.selection.push_back(object);
-            }
-            break;
-        case kUndoDeleted:
-            if (MapObject* object = owner.FindObjectOfKind(record.kind, record.id))
-                owner.DeleteObject(object);
-            break;
-        default:
-            break;
-        }
-    });
-    if (found)
+    if (stepOpen)
+        CommitStep();
+    if (ApplyStep(true))
         ++step;
-    owner.UpdateSelectionBounds();
 }
 
 void UndoHistory::Clear()
 {
     records.clear();
+    openRecords_.clear();
     step = 0;
     stepOpen = false;
     stepChanged = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class MapEditor;
@@ -20,6 +21,11 @@ struct UndoRecord {
     int32_t kind = 0;
     std::string before;
     std::string after;
+    // A flimb's place in the flimb list (flimbs carry no order number); -1 for the others.
+    int32_t listIndex = -1;
+    // The object itself while the step has taken it out of the level (deleted, or its
+    // creation undone): bringing it back files it again instead of making it anew.
+    std::unique_ptr<MapObject> kept;
 };
 
 class UndoHistory {
@@ -35,6 +41,9 @@ public:
     // where it was; otherwise the step counts and the level is marked modified. Each object
     // of the step keeps its "after" text as its saved state.
     void CommitStep();
+    // Objects just taken out of the level: those the open step records as deleted are kept
+    // with their records; the others are destroyed.
+    void KeepDeleted(std::vector<std::unique_ptr<MapObject>> taken);
     void Undo();
     void Redo();
     void Clear();
@@ -49,9 +58,13 @@ public:
     bool stepChanged = false;
 
 private:
-    // Runs `apply` on each record of `step`, newest first; false when there is none.
-    template <class Apply>
-    bool WalkStep(Apply apply);
+    // Brings the objects of the step's records to their state before (undo) or after
+    // (redo): the objects the step made (or took away) go in one pass, the others come back
+    // at their order numbers in one pass, and the changed ones load their text. The
+    // restored objects become the selection. False when the step has no record.
+    bool ApplyStep(bool forwards);
+    // The open step's record of each object: (kind, id) -> index in records.
+    std::unordered_map<uint64_t, size_t> openRecords_;
 };
 
 // A new object of the record's kind made from its "after" text: a primitive of the named

@@ -180,11 +180,15 @@ void CheckpointPrompt::OnSaveSlot(Primitive*, Button* button)
     const int slot = SlotOf(button);
     MatchEffects& effects = CurrentMatchEffects();
     const std::string path = CurrentProfile().CheckpointPath(CurrentMatchWorld().LevelPath(), false, slot, false);
-    if (effects.SavePlayback(path).empty())
+    // A failed save announces nothing and leaves the slot as it was; the player is told.
+    if (effects.SavePlayback(path).empty()) {
         WriteLog("Checkpoint %d could not be saved to %s\n", slot + 1, path.c_str());
-    effects.SendChat(TranslateText("Checkpoint") + " " + std::to_string(slot + 1) + " " + TranslateText("set"));
-    if (effects.IsHudOpen())
-        effects.RefreshHudCheckpoints();
+        effects.PostNotice(TranslateText("Checkpoint could not be saved."));
+    } else {
+        effects.SendChat(TranslateText("Checkpoint") + " " + std::to_string(slot + 1) + " " + TranslateText("set"));
+        if (effects.IsHudOpen())
+            effects.RefreshHudCheckpoints();
+    }
     if (CheckpointPrompt* prompt = PromptOf(button))
         prompt->CancelAndClose();
     else

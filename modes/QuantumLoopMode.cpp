@@ -190,9 +190,13 @@ void QuantumLoopMode::SaveProgress()
     GameMode::SaveProgress();
     if (!InRange(activeGroup) || MatchFigures::MorphsUsed(world, activeGroup) == 0)
         return;
+    // A turn whose recording is not on the disk is not done: the group is offered again.
     const std::string path = TurnRecordingPath(activeGroup);
-    if (Effects().SavePlayback(path).empty())
+    if (Effects().SavePlayback(path).empty()) {
         WriteLog("The turn of group %d could not be recorded\n", int(activeGroup));
+        Effects().PostNotice(TranslateText("This group's turn could not be saved."));
+        return;
+    }
     CurrentProfile().SaveQloopGroup(levelName, activeGroup);
     turnDone[activeGroup] = true;
 }

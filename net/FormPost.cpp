@@ -1,6 +1,7 @@
 #include "net/FormPost.h"
 
 #include "app/Log.h"
+#include "platform/desktop/UrlForLog.h"
 
 #include <curl/curl.h>
 
@@ -119,7 +120,8 @@ bool RunTransfer(CURL* handle, curl_mime* form, std::string* reply, const std::s
         ok = false;
     } else if (transfer.oversized || code == CURLE_FILESIZE_EXCEEDED) {
         if (transfer.oversized)
-            WriteLog("%s: more than %zu bytes from %s\n", options.refusal, options.limit, url.c_str());
+            WriteLog("%s: more than %zu bytes from %s\n", options.refusal, options.limit,
+                     platform::UrlForLog(url, true).c_str());
         if (code != CURLE_OK && !transfer.oversized)
             WriteLog("Curl Error: %s\n", errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         ok = false;
@@ -128,7 +130,8 @@ bool RunTransfer(CURL* handle, curl_mime* form, std::string* reply, const std::s
     } else if (code != CURLE_OK) {
         WriteLog("Curl Error: %s\n", errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     } else if (!ok) {
-        WriteLog("%s: HTTP status %ld from %s\n", options.refusal, status, url.c_str());
+        WriteLog("%s: HTTP status %ld from %s\n", options.refusal, status,
+                 platform::UrlForLog(url, true).c_str());
     }
     return ok;
 }

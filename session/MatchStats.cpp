@@ -6,6 +6,7 @@
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
 #include "modes/GameMode.h"
+#include "modes/MatchOptions.h"
 #include "modes/MatchWorld.h"
 #include "modes/ModeServices.h"
 #include "session/ClientCommandState.h"
@@ -141,6 +142,10 @@ StatsSnapshot GatherStatsSnapshot(const std::string& levelPath)
     }
 
     ReadStatsSettings(match);
+    // Ranked or not is the running match's option, which the host's lobby set and every
+    // joined game received with the mode's options; the console variable is only the host's.
+    if (CurrentGameMode())
+        match.statsMatch = uint32_t(std::max(CurrentMatchOptions().statsMatch, 0));
     match.levelHash = LevelHash(levelPath);
     return match;
 }

@@ -10,8 +10,9 @@
 
 struct PlayerRecord;
 
-// Reads the game controller's player list, the current game mode, the match world, the
-// console variables "servername", "connectPORT" and "statsmatch" and the level file's hash.
+// Reads the game controller's player list, the current game mode and its match options
+// (whether the match is ranked), the match world, the console variables "servername" and
+// "connectPORT" ("statsmatch" while no mode runs) and the level file's hash.
 StatsSnapshot GatherStatsSnapshot(const std::string& levelPath);
 
 // Where the reports take the players' site accounts and profile GUIDs, the match GUID and

@@ -3,6 +3,8 @@
 #include "shell/GameWnd.h"
 #include "platform/window/MainWindow.h"
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     platform::InstallQuitSignalHandlers();
@@ -11,8 +13,10 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (game.Init())
         exitCode = game.Run();
-    else if (!game.HelpShown())
+    else if (!game.HelpShown() && !game.HandedOver())
         exitCode = 1;
     game.Shutdown();
+    if (game.LeftWorkersRunning())
+        std::_Exit(exitCode);
     return exitCode;
 }

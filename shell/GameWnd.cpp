@@ -8,6 +8,7 @@
 #include "app/UserFolders.h"
 #include "editor/EditorServices.h"
 #include "frontend/FrontEndServices.h"
+#include "frontend/campaign/PreviewWorkers.h"
 #include "game/GameServices.h"
 #include "game/WorldUpdate.h"
 #include "gui/GuiServices.h"
@@ -43,6 +44,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -68,6 +70,13 @@ struct LoopCost {
         return {cpuSeconds - start.cpuSeconds, wallSeconds - start.wallSeconds};
     }
 };
+
+constexpr const char* kPlayerFolderLockName = "flimbs.lock";
+// How long a second game keeps asking the first to come to the front: about two seconds.
+constexpr int kRaiseAttempts = 20;
+constexpr std::chrono::milliseconds kRaiseRetryPause{100};
+// How long the shutdown waits for the level previews' workers.
+constexpr std::chrono::milliseconds kPreviewWorkerWait{2000};
 
 uint32_t ElapsedSince(uint32_t t0)
 {
@@ -115,6 +124,10 @@ bool GameWnd::Init()
         ShowMessage("Flimbs Help", kCommandLineHelp, false);
         return false;
     }
+    if (!ClaimPlayerFolder()) {
+        handedOver_ = true;
+        return false;
+    }
     try {
         StartServices(t0);
     } catch (const GameException& error) {
@@ -123,6 +136,41 @@ bool GameWnd::Init()
         return false;
     }
     return true;
+}
+
+bool GameWnd::ClaimPlayerFolder()
+{
+    const std::string root = GetUserRoot();
+    std::error_code ignored;
+    std::filesystem::create_directories(root, ignored);
+    const std::string path = root + "/" + kPlayerFolderLockName;
+    switch (playerFolderLock_.Acquire(path)) {
+    case platform::InstanceLock::Result::Acquired:
+        return true;
+    case platform::InstanceLock::Result::Unavailable:
+        WriteLog("The player folder %s cannot be locked: another game on it would go unnoticed\n", root.c_str());
+        return true;
+    case platform::InstanceLock::Result::HeldElsewhere:
+        break;
+    }
+    const int other = int(platform::InstanceLock::Holder(path));
+    if (options.allowMultiple) {
+        WriteLog("Another game (process %d) uses the player folder %s; started anyway (-m): saves may overwrite "
+                 "each other\n",
+                 other, root.c_str());
+        return true;
+    }
+    // The other game may still be starting: its raise requests are heard once its window shows.
+    const std::string socket = platform::RaiseSocketPath(root);
+    bool raised = false;
+    for (int attempt = 0; attempt < kRaiseAttempts && !raised; ++attempt) {
+        raised = platform::SendRaiseRequest(socket);
+        if (!raised)
+            std::this_thread::sleep_for(kRaiseRetryPause);
+    }
+    WriteLog("Another game (process %d) uses the player folder %s: %s; this one ends (-m starts it anyway)\n", other,
+             root.c_str(), raised ? "it was asked to come to the front" : "it could not be asked to come to the front");
+    return false;
 }
 
 void GameWnd::StartServices(uint32_t t0)
@@ -148,6 +196,7 @@ void GameWnd::StartServices(uint32_t t0)
         BindShellKeys();
         splash_->Close();
     };
+    AllowPreviewWorkers();
     startup_.Start(start);
 
     platform::MainWindow& window = *startup_.Window();
@@ -254,18 +303,8 @@ void GameWnd::PollInput()
     gameClock.Update();
     UpdateGuiFrameInput();
 
-    if (jvs_) {
-        const int state = jvs_->State();
-        WriteLog("JVS STATE = %s\n", JvsStateName(state));
-        if (state == JvsBoard::Idle) {
-            WriteLog("JVS IDLE!\n");
-            if (jvs_->InputCount() > 0) {
-                WriteLog("Taito Data Ready2\n");
-                WriteLog("%s", JvsNodeText(jvs_->Node(1)).c_str());
-            }
-        }
-        jvs_->SendOutputs();
-    }
+    if (jvs_)
+        jvsLog_.Pass(*jvs_);
 }
 
 void GameWnd::RenderFrame()
@@ -332,6 +371,8 @@ void GameWnd::RenderFrame()
     device->EndScene();
 
     DXManager::Present();
+    if (const platform::MainWindow* window = Window())
+        layoutFile_.AfterFrame(*window);
     if (DXManager::IsMovieRecording())
         CaptureRecordedFrame();
     frameRate_.EndFrame();
@@ -345,8 +386,18 @@ void GameWnd::UpdateWorld()
 
 void GameWnd::Shutdown()
 {
+    // Nothing was started, and the log is the running game's.
+    if (handedOver_)
+        return;
     StopPromoCheck();
     raiseRequests_.Stop();
+    if (StopPreviewWorkers(kPreviewWorkerWait) > 0) {
+        // A worker may still use the file manager, the trap specs or the image codecs: they
+        // stay, and the process ends without destroying them.
+        WriteLog("The game ends with its services standing\n");
+        leftWorkersRunning_ = true;
+        return;
+    }
     jvs_.reset();
     // The level editor's objects and windows go while the GUI and the image cache still
     // stand (the services' undoing releases the windows).
@@ -373,4 +424,5 @@ void GameWnd::Shutdown()
     WriteLog("protobuf....\n");
     google::protobuf::ShutdownProtobufLibrary();
     WriteLog("[night falls, and once again peace fills the land....]\n");
+    playerFolderLock_.Release();
 }

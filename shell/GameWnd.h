@@ -1,10 +1,13 @@
 #pragma once
 // The program shell: start-up in a fixed order, the main loop, one frame, one world step,
 // and the shutdown in reverse order.
+#include "app/JvsBoard.h"
 #include "frontend/GameStartup.h"
+#include "platform/desktop/InstanceLock.h"
 #include "platform/desktop/RaiseRequest.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRate.h"
+#include "shell/LayoutFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +15,6 @@
 
 class FileManager;
 class SplashScreen;
-class JvsBoard;
 
 class GameWnd {
 public:
@@ -34,6 +36,12 @@ public:
     static void UpdateWorld();
 
     bool HelpShown() const { return helpShown_; }
+    // Another game uses the player folder and was asked to come to the front: this one ends
+    // (with status 0) without starting anything.
+    bool HandedOver() const { return handedOver_; }
+    // Preview workers were still running at shutdown: the services they may use were left
+    // standing, and the process must end without destroying anything (std::_Exit).
+    bool LeftWorkersRunning() const { return leftWorkersRunning_; }
     bool IsRunning() const { return running; }
     int32_t FramesPerSecond() const { return frameRate_.Value(); }
     uint32_t FramesDrawn() const { return framesDrawn_; }
@@ -47,17 +55,24 @@ public:
 
 private:
     void StartServices(uint32_t t0);
+    // Takes the player folder's lock; false when another game holds it and this one ends.
+    bool ClaimPlayerFolder();
     void ShowMessage(const std::string& caption, const std::string& text, bool owned);
 
     bool helpShown_ = false;
+    bool handedOver_ = false;
+    bool leftWorkersRunning_ = false;
     uint32_t framesDrawn_ = 0;
     int exitCode_ = 0; // 1 when a headless playback could not be verified
     FrameRate frameRate_;
     GameStartup startup_;
     std::unique_ptr<SplashScreen> splash_;
     std::unique_ptr<JvsBoard> jvs_;
+    JvsPassLog jvsLog_;
     // The package installer asks through it for the window to come back to the front.
     platform::RaiseListener raiseRequests_;
+    platform::InstanceLock playerFolderLock_;
+    LayoutFile layoutFile_;
 };
 
 // Set to clear the stencil buffer with the next frame's clear (one frame only).

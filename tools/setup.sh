@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a real X server and key presses for the windowed end-to-end test
   xvfb xdotool x11-utils
+  # a window manager for the walks that run the game as a desktop shows it
+  openbox
   # core libraries
   zlib1g-dev libxml2-dev libglib2.0-dev uuid-dev
   # window, input

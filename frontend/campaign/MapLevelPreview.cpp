@@ -8,6 +8,7 @@
 #include "app/UserFolders.h"
 #include "frontend/PendingScreens.h"
 #include "frontend/campaign/CampaignEntryPoints.h"
+#include "frontend/campaign/PreviewWorkers.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
 #include "game/LevelManager.h"
@@ -212,7 +213,8 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     StartPreviewWorker();
 }
 
-// A worker that still runs keeps its share of the flag and ends on its own.
+// A worker that still runs keeps its share of the flag and ends on its own (the shutdown
+// waits for it).
 MapLevelPreview::~MapLevelPreview() = default;
 
 void MapLevelPreview::BuildHistory()
@@ -257,20 +259,17 @@ void MapLevelPreview::StartPreviewWorker()
     loading_ = true;
     auto flag = std::make_shared<MapPreviewWorkerFlag>();
     const std::string levelFile = levelFile_;
-    try {
-        std::thread([flag, levelFile] {
-            try {
-                RefreshLevelPreview(levelFile, true);
-            } catch (const std::exception& e) {
-                WriteLog("WARNING: the preview of %s was not made: %s\n", levelFile.c_str(), e.what());
-            }
-            flag->ready.store(true, std::memory_order_release);
-        }).detach();
+    // Without a worker the window stays disabled with its throbber turning.
+    const bool started = ::StartPreviewWorker([flag, levelFile](const std::atomic<bool>& stop) {
+        try {
+            RefreshLevelPreview(levelFile, true, true, &stop);
+        } catch (const std::exception& e) {
+            WriteLog("WARNING: the preview of %s was not made: %s\n", levelFile.c_str(), e.what());
+        }
+        flag->ready.store(true, std::memory_order_release);
+    });
+    if (started)
         worker_ = std::move(flag);
-    } catch (const std::system_error& e) {
-        // The window stays disabled with its throbber turning.
-        WriteLog("Thread error %d\n", e.code().value());
-    }
 }
 
 void MapLevelPreview::Update()

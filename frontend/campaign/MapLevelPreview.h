@@ -8,7 +8,8 @@
 // cached); a worker thread renders or refreshes it while a throbber turns and the window is
 // disabled, and the update takes the new picture over. The worker shares only the preview
 // file and an atomic ready flag (held by both sides), so the window may close while the
-// worker still runs: the worker finishes on its own and nothing of the window is touched.
+// worker still runs: the worker finishes on its own and nothing of the window is touched;
+// the shutdown stops and waits for it (frontend/campaign/PreviewWorkers.h).
 #include "gui/FlimbsTabControl.h"
 
 #include <atomic>

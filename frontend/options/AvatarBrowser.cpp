@@ -12,6 +12,7 @@
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
 #include "media/AnimSurface.h"
+#include "media/AvatarPicture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -113,7 +114,7 @@ void RefreshAvatarPicture(OptionsMenu* menu)
     ScreenImage* image = menu ? menu->AvatarImage() : nullptr;
     if (!image)
         return;
-    image->SetImage(CurrentProfile().AvatarPath());
+    image->SetImage(ShownAvatarPicture(CurrentProfile().AvatarPath()));
     image->SetSize(DesignUnitsX(kAvatarPictureSide), DesignUnitsY(kAvatarPictureSide));
     UpdateAvatarEditButton(menu);
 }

@@ -14,6 +14,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "media/AvatarPicture.h"
 #include "media/SoundManager.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ AvatarWindow::AvatarWindow()
     FlimbsLayoutEngine layout(Client());
     layout.SetMargins(DesignUnitsX(6.0f), DesignUnitsY(6.0f), DesignUnitsX(6.0f), DesignUnitsY(6.0f));
     layout.SetSpacing(DesignUnitsX(3.0f), DesignUnitsY(3.0f));
-    layout.AddImageView("avatar", CurrentProfile().AvatarPath(), ToVirtualX(108.0f * ui), ToVirtualY(108.0f * ui));
+    layout.AddImageView("avatar", ShownAvatarPicture(CurrentProfile().AvatarPath()), ToVirtualX(108.0f * ui), ToVirtualY(108.0f * ui));
     layout.NewRow();
     layout.AddImage("spacer", std::string(kAvatarPlanetFolder) + "avatar_spacer3.png");
     layout.NewRow();

@@ -1,5 +1,6 @@
 #include "platform/desktop/OpenUrl.h"
 
+#include "platform/desktop/UrlForLog.h"
 #include "platform/log_sink.h"
 
 #include <fcntl.h>
@@ -49,7 +50,8 @@ bool OpenUrl(const std::string& url)
     const int failed = posix_spawnp(&child, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
-        PlatformLog("Couldn't start xdg-open for %s\n", url.c_str());
+        // A page's path may carry an account's digest (a package's confirmation page does).
+        PlatformLog("Couldn't start xdg-open for %s\n", UrlForLog(url, false).c_str());
         return false;
     }
     std::thread([child] {

@@ -1,5 +1,6 @@
 // The arcade board over a pseudo-terminal with a fake board on the other end.
 #include "app/JvsBoard.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,4 +114,57 @@ TEST(JvsBoard, BadSumIsAnErrorAndMissingPortCannotConnect)
     EXPECT_STREQ(JvsStateName(absent.State()), "ErrorConnect");
     EXPECT_STREQ(JvsStateName(7), "Unknown");
     EXPECT_EQ(JvsNodeText(nullptr), "Invalid Node");
+}
+
+namespace {
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// The main loop passes the board every frame: its state is logged when it changes (the
+// exchanges of a working board are its Idle), its switches when a report changes them,
+// never once a pass.
+TEST(JvsBoard, ThePassLogsChangesOnly)
+{
+    FakeLine line;
+    JvsBoard board;
+    ASSERT_TRUE(board.Open(ptsname(line.master)));
+    LogCapture log;
+    JvsPassLog passes;
+    for (int i = 0; i < 5; ++i)
+        passes.Pass(board); // Init, then waiting for the address reply
+    line.Drain();
+    line.Send(Reply({0x01, 0x01}));
+    usleep(20000);
+    uint8_t high = 0x12;
+    int replies = 0;
+    for (int i = 0; i < 40; ++i) {
+        passes.Pass(board);
+        if (!line.Drain().empty()) {
+            if (++replies == 10)
+                high = 0x34; // a switch is pressed
+            line.Send(Reply({0x01, 0x01, high, 0x00}));
+            usleep(5000);
+        }
+    }
+    std::string text = log.Copy();
+    EXPECT_EQ(Count(text, "JVS STATE = "), 3) << text;
+    for (const char* line : {"JVS STATE = Init\n", "JVS STATE = Recv\n", "JVS STATE = Idle\n", "JVS IDLE!\n",
+                             "Switches = 0x1200\n", "Switches = 0x3400\n"})
+        EXPECT_EQ(Count(text, line), 1) << line << " in\n" << text;
+    EXPECT_EQ(Count(text, "Taito Data Ready2\n"), 2) << text;
+
+    // The board falls silent: the time-out is logged once, then the new attempt to connect.
+    log.Clear();
+    for (int i = 0; i < JvsBoard::kTimeoutPasses + 10; ++i)
+        passes.Pass(board);
+    text = log.Copy();
+    EXPECT_EQ(text, "JVS STATE = ErrorConnect\nJVS STATE = Recv\n");
 }

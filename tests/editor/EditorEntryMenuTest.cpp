@@ -49,7 +49,6 @@ protected:
     void TearDown() override
     {
         editor.Reset();
-        SetEditorScreen(nullptr);
         std::error_code ignored;
         for (const char* name : {"s_dm_qxmine.flevel", "s_dm_qxbroken.flevel"})
             fs::remove(Host(name), ignored);

@@ -407,7 +407,7 @@ TEST_F(EditorInput, SpaceShowsTheWholeLevelWhileHeld)
     EXPECT_TRUE(screen().input.preview);
     EXPECT_FLOAT_EQ(editor.view->X(), kLevelWidth / 2.0f);
     EXPECT_FLOAT_EQ(editor.view->Y(), kLevelHeight / 2.0f);
-    EXPECT_FLOAT_EQ(editor.view->GetZoom(), editor.view->GetFitZoom(true));
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), editor.view->GetFitZoom(false));
     EXPECT_GT(editor.view->GetZoom(), zoom);
     // A repeat keeps the view it came from.
     RouteKeyToGui(2, kSpace, false, kbManager);

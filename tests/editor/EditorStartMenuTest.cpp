@@ -23,7 +23,6 @@ protected:
     void TearDown() override
     {
         editor.Reset();
-        SetEditorScreen(nullptr); // "New" installs the editor's screen
         EditorWindowsFixture::TearDown();
     }
 };

@@ -6,6 +6,7 @@
 
 #include "app/ConsoleParam.h"
 #include "gui/Button.h"
+#include "levelmodel/EditorScreenHook.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/MapEditor.h"
 #include "platform/input/ScanCodes.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         VideoFixture::SetUp();
+        screenBefore_ = InstalledEditorScreen();
         StartScreen(1280, 720);
         InstallLevelServices();
         SetCurrentEditor(&editor);
@@ -27,6 +29,8 @@ protected:
     {
         editor.Reset();
         SetCurrentEditor(nullptr);
+        // "New" installs the editor's screen: the next test finds the one the run had.
+        SetEditorScreen(screenBefore_);
         ReleaseLevelServices();
         VideoFixture::TearDown();
     }
@@ -45,6 +49,9 @@ protected:
     }
 
     MapEditor editor;
+
+private:
+    IEditorScreen* screenBefore_ = nullptr;
 };
 
 // Sets a text console variable for the scope and puts its text back; one that no subsystem

@@ -7,6 +7,7 @@
 #include "../support/TestPaths.h"
 #include "frontend/campaign/FlimbMasterMap.h"
 #include "frontend/campaign/MapLevelPreview.h"
+#include "frontend/campaign/PreviewWorkers.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
 #include "game/LevelNames.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -522,6 +524,51 @@ TEST_F(MapLevelPreviewTest, ClosingWhileTheWorkerRendersIsSafe)
     while (!worker->ready.load() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(worker->ready.load());
+}
+
+// Quitting while a preview renders: the shutdown stops the worker and waits for it, so
+// nothing it uses is destroyed under it; a worker started after that is refused.
+TEST_F(MapLevelPreviewTest, QuittingWhileAPreviewRendersStopsAndWaitsForIt)
+{
+    LevelTrap node;
+    node.level_filename = "s_dm_hazard_works.flevel";
+    auto preview = std::make_unique<MapLevelPreview>(&node, boss.get(), true);
+    const std::shared_ptr<const MapPreviewWorkerFlag> worker = preview->WorkerState();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(StopPreviewWorkers(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(RunningPreviewWorkers(), 0);
+    EXPECT_TRUE(worker->ready.load()) << "the worker has ended";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(GetUserPath("Cache\\Previews"), ignored))
+        EXPECT_EQ(entry.path().extension(), ".jpg") << "no half-written picture: " << entry.path();
+
+    auto late = std::make_unique<MapLevelPreview>(&node, boss.get(), true);
+    EXPECT_EQ(late->WorkerState(), nullptr) << "no worker after the stop";
+    EXPECT_TRUE(late->Loading());
+    AllowPreviewWorkers();
+}
+
+// A worker that does not end in time is abandoned with a log line; one that looks at its stop
+// flag ends at once.
+TEST_F(MapLevelPreviewTest, AWorkerThatDoesNotEndIsAbandonedWithALogLine)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(StartPreviewWorker([released](const std::atomic<bool>&) { released.wait(); }));
+    ASSERT_TRUE(StartPreviewWorker([](const std::atomic<bool>& stop) {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    EXPECT_EQ(RunningPreviewWorkers(), 2);
+    LogCapture log;
+    EXPECT_EQ(StopPreviewWorkers(std::chrono::milliseconds(300)), 1);
+    EXPECT_TRUE(log.Contains("Level previews: 1 worker(s) still running after 300 ms are abandoned")) << log.Copy();
+    release.set_value();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (RunningPreviewWorkers() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(RunningPreviewWorkers(), 0);
+    AllowPreviewWorkers();
 }
 
 } // namespace

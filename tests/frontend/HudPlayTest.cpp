@@ -361,6 +361,40 @@ TEST_F(CheckpointRestore, TheMenuRowRestoresTheSavedWorldAndRefusesADamagedCheck
     EXPECT_TRUE(Until([&] { return Controller().runState == kRunRunning; })) << "and goes on from there";
 }
 
+// A player folder that takes no files (the checkpoints' folder is a file here: the tests run
+// with rights that ignore a read-only mode): the save is not announced, no checkpoint is
+// offered, the player is told, and the level goes on.
+TEST_F(CheckpointRestore, ACheckpointThatCannotBeWrittenIsNotSet)
+{
+    FlimbsGameHost* host = Host("s_dm_sunset_ridge");
+    StartFromIntro(host);
+    const std::filesystem::path folder = GetUserPath(CurrentProfile().GetPath() + "\\Checkpoints");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder.parent_path());
+    std::ofstream(folder) << "not a folder";
+    ASSERT_TRUE(Until([] { return Counter() >= 50; }));
+    SetCheckpoint(nullptr);
+    ASSERT_TRUE(Until([] { return Controller().runState == kRunPaused && InHud("0") != nullptr; }));
+    Steps(5, 16);
+    HudButton("0")->Click();
+    EXPECT_TRUE(Until([] { return Controller().runState == kRunRunning; })) << "the game resumes";
+    Steps(5, 16);
+    std::string messages;
+    for (const auto& entry : Controller().messages.Entries())
+        messages += entry.text + "\n";
+    EXPECT_NE(messages.find("Checkpoint could not be saved."), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(" set"), std::string::npos) << messages;
+    EXPECT_FALSE(log.Contains("Checkpoint 1 set")) << log.Copy();
+    EXPECT_TRUE(log.Contains("Checkpoint 1 could not be saved to ")) << log.Copy();
+    EXPECT_TRUE(CurrentProfile().ListCheckpoints("s_dm_sunset_ridge.flevel").empty());
+    const uint32_t before = Counter();
+    EXPECT_TRUE(Until([&] { return Counter() > before + 30; })) << "the level goes on";
+    DrawFrameLikeTheGame();
+    WritePicture("hud-checkpoint-not-saved.png", 1280, 720);
+    EXPECT_EQ(MenuRow("Load Checkpoint"), nullptr) << "nothing to restore";
+    std::filesystem::remove(folder);
+}
+
 class InGameMenuRows : public HudPlayFixture {
 protected:
     static bool Leaves() { return FindOpenWindow("FlimbsGameBase") == nullptr; }

@@ -111,7 +111,7 @@ TEST(LevelrunTest, TwoProcessesPrintTheSame)
     const std::string second = RunLevelrun();
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("level s_dm_first_steps\n  loaded: yes\n  title: First Steps\n"), std::string::npos) << first;
-    EXPECT_NE(first.find("  traps: 7 (Background 2, Exit 1, FlimbMaster 1, Level 2, Start 1)\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("  traps: 8 (Background 2, Exit 1, FlimbMaster 1, Level 2, Sky 1, Start 1)\n"), std::string::npos) << first;
     EXPECT_NE(first.find("  state hash: "), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include "SurfaceFixture.h"
 
 #include "app/XmlUtil.h"
+#include "media/AvatarPicture.h"
 #include "platform/gfx/Device.h"
 
 #include <cmath>
@@ -255,6 +256,40 @@ TEST_F(AvatarArt, TheStartAvatarComposes)
     ASSERT_TRUE(platform::image::EncodePng(canvas.argb.data(), canvas.width, canvas.height, canvas.width * 4, false, png));
     std::ofstream(std::string(FLIMBS_GAME_DIR) + "/avatar-art.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+TEST_F(AvatarArt, AnAvatarThatCannotBeShownGivesTheDefaultAvatar)
+{
+    std::vector<uint32_t> argb(16 * 16, 0xFF3366CCu);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(platform::image::EncodeJpeg(argb.data(), 16, 16, 16 * 4, 90, jpeg));
+    memory_->AddFile("User\\Avatars\\mine.jpg", jpeg.data(), jpeg.size());
+    const char broken[] = "not a picture at all";
+    memory_->AddFile("User\\Avatars\\broken.jpg", broken, sizeof broken);
+    manager_->IndexNames(nullptr, 0, nullptr);
+    const struct {
+        const char* path;
+        const char* shown;
+        bool logged;
+    } cases[] = {{"User\\Avatars\\mine.jpg", "User\\Avatars\\mine.jpg", false},
+                 {"User\\Avatars\\avatar-00.jpg", kDefaultAvatarPicture, false}, // a fresh player's
+                 {"User\\Avatars\\broken.jpg", kDefaultAvatarPicture, true},
+                 {"", kDefaultAvatarPicture, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownAvatarPicture(c.path), c.shown) << c.path;
+        EXPECT_EQ(ReadLog().find(std::string("avatar picture [") + c.path + "] cannot be read") != std::string::npos,
+                  c.logged)
+            << c.path;
+    }
+    // The default avatar is a picture of its own: drawn, not the stand-in for a missing one.
+    AnimSurface* shown = ImageCache::GetImage(kDefaultAvatarPicture);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STRCASEEQ(shown->GetName(), kDefaultAvatarPicture);
+    const Pixels pixels = ReadSurface(shown);
+    ImageCache::ReleaseImage(shown);
+    ASSERT_EQ(pixels.width, 128);
+    EXPECT_EQ(pixels.Alpha(2, 2), 255) << "a background fills the corners";
+    EXPECT_NE(pixels.At(64, 100), pixels.At(2, 2)) << "a flimb stands in the middle";
 }
 
 } // namespace

@@ -230,6 +230,22 @@ TEST_F(PromptTest, SavingIntoSlotTwoAnnouncesCheckpointThreeAndResumesBeforeClos
     EXPECT_EQ(effects.hostVariables.size(), 1u) << "resumed once";
 }
 
+// The recording could not be written: no "set" announcement and no new restore flag, the
+// player is told, and the game resumes as after any choice.
+TEST_F(PromptTest, ACheckpointThatCannotBeSavedIsNotAnnounced)
+{
+    effects.hudOpen = true;
+    effects.savedPlaybackPath.clear();
+    CheckpointPrompt prompt(true, true);
+    Key(prompt, kPress, 2);
+    EXPECT_EQ(effects.playbackRequests.size(), 1u);
+    EXPECT_TRUE(effects.chats.empty());
+    EXPECT_EQ(effects.checkpointRefreshes, 0);
+    EXPECT_EQ(effects.notices, std::vector<std::string>{"Checkpoint could not be saved."});
+    EXPECT_EQ(effects.hostVariables, (std::vector<std::pair<int, int32_t>>{{18, 0}}));
+    EXPECT_TRUE(Closed(prompt));
+}
+
 TEST_F(PromptTest, ASavePromptClosedAnyWayResumesOnce)
 {
     {

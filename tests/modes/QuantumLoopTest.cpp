@@ -164,6 +164,29 @@ TEST_F(QuantumLoopTest, ATurnWithoutOrdersLeavesNoRecording)
     EXPECT_EQ(world.matchResult, kResultSingleWon) << "no exits: nothing is missing";
 }
 
+// The recording could not be written (a player folder that takes no files): the turn is not
+// done, the next run offers the same group again, and the player is told.
+TEST_F(QuantumLoopTest, ATurnThatCannotBeSavedIsNotDone)
+{
+    world.stats[1].actions[3] = 1;
+    CurrentProfile().SaveQloopGroup("s_tl_loop", 0);
+    effects.savedPlaybackPath.clear();
+    QuantumLoopMode mode;
+    mode.CreateStatsWidget(nullptr);
+    ASSERT_EQ(mode.activeGroup, 1);
+    mode.StartMatch();
+    mode.GameOver();
+    mode.SaveProgress(); // once per match
+    EXPECT_EQ(effects.playbackRequests, std::vector<std::string>{mode.TurnRecordingPath(1)});
+    EXPECT_FALSE(mode.turnDone[1]);
+    EXPECT_EQ(CurrentProfile().LoadQloopGroup("s_tl_loop"), (std::array<bool, 8>{true}));
+    EXPECT_EQ(effects.notices, std::vector<std::string>{"This group's turn could not be saved."});
+
+    QuantumLoopMode next;
+    next.CreateStatsWidget(nullptr);
+    EXPECT_EQ(next.activeGroup, 1) << "the lost turn is played again";
+}
+
 TEST_F(QuantumLoopTest, StartReplaysTheOtherTurnsAndClearRemovesThem)
 {
     QuantumLoopMode mode;

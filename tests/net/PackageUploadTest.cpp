@@ -74,6 +74,33 @@ TEST_F(PackageUpload, SendsTheFormAndOpensTheConfirmationAddress)
     EXPECT_EQ(log.Text().find("confirm"), std::string::npos) << "the address stays out of the log";
 }
 
+// No browser can be started: the failure is logged with the site only, never with the
+// confirmation address, whose path carries the account's digests.
+TEST_F(PackageUpload, AConfirmationThatCannotBeOpenedKeepsTheDigestOutOfTheLog)
+{
+    platform::SetOpenUrlHandler({});
+    const fs::path empty = fs::temp_directory_path() / ("no-browser-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", empty.c_str(), 1);
+    server.SetReply("/package/upload2", HttpAnswer(200, "tok-EN_42\n"));
+    PackageUploadRequest request = Request();
+    request.siteUrl = "http://bob:" + std::string(kDigest) + "@" + server.Url("").substr(7);
+    std::atomic<int> status{0};
+    LogCapture log;
+    const PackageUploadResult result = UploadPackage(request, status, nullptr);
+    setenv("PATH", oldPath.c_str(), 1);
+    fs::remove_all(empty);
+
+    ASSERT_TRUE(result.uploaded);
+    const std::string text = log.Copy();
+    EXPECT_NE(text.find("Couldn't start xdg-open for " + server.Url("") + "/...\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("the confirmation page could not be opened"), std::string::npos) << text;
+    for (const char* secret : {kDigest, "9f9d51bc70ef21ca5c14f307980a29d8", "c7649f79f7a2fa1753fb4ec608642a9f",
+                               "tok-EN_42", "bob:"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+}
+
 // The site holds its answer until the bar has been seen full: the progress is read while the
 // upload runs, however the threads are scheduled.
 TEST_F(PackageUpload, ProgressReachesTheFileSize)

@@ -1,6 +1,7 @@
 // Opening a web address: xdg-open is started without a shell, so an address full of shell
 // characters reaches it as one argument and runs nothing.
 #include "platform/desktop/OpenUrl.h"
+#include "platform/desktop/UrlForLog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,29 @@ TEST(OpenUrl, TheAddressIsOneArgumentOfXdgOpen)
     EXPECT_EQ(text.str(), "1|" + url);
     EXPECT_FALSE(fs::exists(planted)) << "nothing of the address ran";
     fs::remove_all(folder);
+}
+
+// What of an address may stand in a log: never user information, query or fragment; the
+// path only when asked for.
+TEST(OpenUrl, LoggedAddressesLeaveSecretsOut)
+{
+    const struct {
+        const char* url;
+        bool withPath;
+        const char* logged;
+    } cases[] = {
+        {"https://user:pa55@site.example:8080/package/upload2?digest=abc#top", true,
+         "https://site.example:8080/package/upload2"},
+        {"https://user:pa55@site.example:8080/package/confirm/t/d1/pw/d2?x=1", false, "https://site.example:8080/..."},
+        {"http://a@b@site.example/", false, "http://site.example"},
+        {"http://site.example?q=secret", true, "http://site.example"},
+        {"http://site.example#pw", false, "http://site.example"},
+        {"https://site.example", false, "https://site.example"},
+        {"mailto:someone@site.example?subject=pw", true, "(address)"},
+        {"steam:run/42?x", true, "steam:..."},
+        {"user:pw@site.example/x", true, "(address)"},
+        {"", true, "(address)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::UrlForLog(c.url, c.withPath), c.logged) << c.url;
 }

@@ -699,6 +699,8 @@ TEST_F(GameClientTest, AJoiningPlayersAvatarTravelsToTheHostsPlayerList)
     std::filesystem::remove(GetUserPath(stored), ignored);
     ImageCache::Clear();
     DXManager::Shutdown();
+    // The next tests lay out for the default screen, not this 64 x 48 one.
+    DXManager::screenWidth = DXManager::screenHeight = 0;
 }
 
 } // namespace

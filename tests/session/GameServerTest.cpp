@@ -365,6 +365,7 @@ TEST(GameServerLan, ANetworkedServerAnnouncesItselfEverySecond)
     GetNetSettings().lanGroup = "127.0.0.1";
     GetNetSettings().lanPort = listener.LocalEndpoint().port;
     ScopedConsoleInt notPublic("publicServer", 0);
+    ScopedConsoleInt sixteen("maxconnections", 16);
     TestWorld world;
     uint32_t now = 5000;
     {

@@ -24,7 +24,12 @@ namespace {
 
 class LoadingWindows : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCommandState(); }
+    void SetUp() override
+    {
+        // A session window left by an earlier test would hold the loading window.
+        CloseAllWindows();
+        ResetCommandState();
+    }
     void TearDown() override
     {
         CloseAllWindows();

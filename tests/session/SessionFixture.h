@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ResetCommandState();
+        maxPlayersBefore_ = maxPlayers;
         maxPlayers = 16;
         SetLagSetting(75, false);
         server = std::make_unique<GameServer>(false, 0, [this] { return now; });
@@ -33,8 +34,10 @@ protected:
         SetCurrentServer(nullptr);
         server.reset();
         ResetCommandState();
-        maxPlayers = 16;
+        maxPlayers = maxPlayersBefore_;
     }
+
+    int maxPlayersBefore_ = 0;
 
     BareSessionClient& Connect()
     {

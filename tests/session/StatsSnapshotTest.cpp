@@ -8,6 +8,7 @@
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
 #include "app/MemoryFileManager.h"
+#include "app/XmlUtil.h"
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "session/MatchStats.h"
@@ -49,6 +50,8 @@ TEST_F(StatsSnapshotTest, GathersPlayersRowsAndSettings)
     world.localGroup = 2;
     world.matchResult = 6;
     world.updateCounter = 1234;
+    // The host's lobby set the match ranked before the mode was made.
+    ScopedConsoleInt ranked("statsmatch", 1);
     GameMode* mode = CreateCurrentGameMode(6);
     ASSERT_NE(mode, nullptr);
     mode->qdotTotal = 4;
@@ -62,7 +65,6 @@ TEST_F(StatsSnapshotTest, GathersPlayersRowsAndSettings)
     facts.userLevel = [] { return true; };
     SetStatsMatchFacts(facts);
     ScopedConsoleInt port("connectPORT", 4000);
-    ScopedConsoleInt ranked("statsmatch", 1);
     ConsoleParam::Find("servername")->SetString("Den");
 
     const StatsSnapshot match = GatherStatsSnapshot("Level\\snap.flevel");
@@ -118,6 +120,31 @@ TEST_F(StatsSnapshotTest, WithoutModeOrFactsTheDefaultsHold)
     EXPECT_EQ(GatherStatsSnapshot("").matchGuid, first.matchGuid);
     RenewDefaultMatchGuid();
     EXPECT_NE(GatherStatsSnapshot("").matchGuid, first.matchGuid);
+}
+
+// A joined game's console variable stays as the player left it; the match's option, which
+// the host sent with the mode's options, says whether the match is ranked.
+TEST_F(StatsSnapshotTest, TheRankedFlagIsTheRunningMatchs)
+{
+    AddControllerPlayer(0, false, true);
+    const struct {
+        int consoleVariable;
+        const char* hostSent;
+        uint32_t reported;
+    } cases[] = {{0, "1", 1u}, {1, "0", 0u}, {0, "0", 0u}};
+    for (const auto& c : cases) {
+        ScopedConsoleInt local("statsmatch", c.consoleVariable);
+        GameMode* mode = CreateCurrentGameMode(0);
+        ASSERT_NE(mode, nullptr);
+        const std::string block = std::string("<game-mode-state><statsmatch>") + c.hostSent +
+                                  "</statsmatch></game-mode-state>";
+        XmlDocument doc = XmlParseBuffer(block.data(), block.size(), "options");
+        ASSERT_TRUE(doc);
+        mode->ReadOptions(XmlRoot(doc.get()), nullptr);
+        EXPECT_EQ(GatherStatsSnapshot("Level\\snap.flevel").statsMatch, c.reported)
+            << "console " << c.consoleVariable << ", host sent " << c.hostSent;
+        EXPECT_EQ(ConsoleParam::Find("statsmatch")->GetInt(), c.consoleVariable);
+    }
 }
 
 } // namespace

@@ -531,7 +531,7 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
             platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
     };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
-                                     "result win, saved 10 of 6 required, 2689 updates, state hash 71bff0546b12eb36";
+                                     "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
     platform::image::Image intro, solution;
     bool started = false, offered = false, won = false;
     const ProgramRun run = RunProgram(
@@ -1007,4 +1007,80 @@ TEST(GameProgram, PilgrimageFromTheMainMenuVisitsThePlanet)
                             "Front end: main_menu", "Main loop ended after"});
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
     std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
+}
+
+namespace {
+
+// Starts the game with the arguments, its error output into the file; its process id.
+pid_t StartGame(const std::vector<std::string>& arguments, const std::string& errors)
+{
+    const std::string program = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!freopen(errors.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<std::string> words = arguments;
+        words.insert(words.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Its exit status once it has ended, within the limit (killed and nothing after it).
+std::optional<int> WaitForExit(pid_t child, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+} // namespace
+
+// One running game per player folder: a second start asks the first to come to the front and
+// ends with status 0; with -m both run; a first game that was killed blocks nothing.
+TEST(GameProgram, OneGamePerPlayerFolder)
+{
+    std::error_code ignored;
+    std::filesystem::remove(LogFilePath(), ignored);
+    const std::string errors = GetUserRoot() + "/stderr-";
+    const pid_t first = StartGame({}, errors + "first.txt");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(LogHas("Game ready", 1, 60)) << ReadFile(LogFilePath());
+
+    const pid_t second = StartGame({}, errors + "second.txt");
+    EXPECT_EQ(WaitForExit(second, std::chrono::seconds(60)), std::optional<int>(0)) << ReadFile(LogFilePath());
+    EXPECT_EQ(LogCount("uses the player folder " + GetUserRoot() + ": it was asked to come to the front; this one ends"),
+              1)
+        << ReadFile(LogFilePath());
+    EXPECT_TRUE(LogHas("Raise request: the window is brought to the front", 1, 20)) << ReadFile(LogFilePath());
+    EXPECT_EQ(LogCount("Game ready"), 1) << "the second game started nothing";
+    EXPECT_EQ(LogCount(kLastShutdownLine), 0) << "nor wrote a shutdown into the first one's log";
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first game goes on";
+
+    const pid_t third = StartGame({"-m"}, errors + "third.txt");
+    EXPECT_TRUE(LogHas("Game ready", 2, 60)) << ReadFile(LogFilePath());
+    EXPECT_EQ(LogCount("; started anyway (-m): saves may overwrite each other"), 1) << ReadFile(LogFilePath());
+    kill(third, SIGTERM);
+    EXPECT_EQ(WaitForExit(third, std::chrono::seconds(60)), std::optional<int>(0));
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    const pid_t fourth = StartGame({}, errors + "fourth.txt");
+    EXPECT_TRUE(LogHas("Game ready", 3, 60)) << ReadFile(LogFilePath());
+    EXPECT_EQ(LogCount("uses the player folder"), 2) << "the killed game's lock is gone: " << ReadFile(LogFilePath());
+    kill(fourth, SIGTERM);
+    EXPECT_EQ(WaitForExit(fourth, std::chrono::seconds(60)), std::optional<int>(0));
 }

@@ -178,7 +178,7 @@ void EndChild(pid_t pid, std::chrono::milliseconds grace)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const char* screen)
+VirtualDisplay::VirtualDisplay(const char* screen, bool windowManager)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -212,10 +212,48 @@ VirtualDisplay::VirtualDisplay(const char* screen)
         name_ = ":" + number;
     else if (pid_ > 0)
         EndChild(std::exchange(pid_, -1), std::chrono::seconds(5));
+    if (windowManager && !name_.empty())
+        StartWindowManager();
+}
+
+void VirtualDisplay::StartWindowManager()
+{
+    if (!OnPath("openbox"))
+        return;
+    managerPid_ = fork();
+    if (managerPid_ == 0) {
+        setenv("DISPLAY", name_.c_str(), 1);
+        // Its own empty configuration folders: the machine's settings play no part.
+        const std::string home = GetUserRoot() + "/openbox-home";
+        std::filesystem::create_directories(home);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("XDG_CACHE_HOME", home.c_str(), 1);
+        if (!freopen("/dev/null", "w", stderr))
+            _exit(126);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (managerPid_ < 0)
+        return;
+    // Openbox announces itself on the root window once it manages the screen.
+    const std::string check = "xprop -display " + name_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CommandOutput(check).find("window id") != std::string::npos)
+            return;
+        if (waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
+            managerPid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EndChild(std::exchange(managerPid_, -1), std::chrono::seconds(5));
 }
 
 VirtualDisplay::~VirtualDisplay()
 {
+    if (managerPid_ > 0)
+        EndChild(managerPid_, std::chrono::seconds(5));
     if (pid_ > 0)
         EndChild(pid_, std::chrono::seconds(10));
 }

@@ -52,16 +52,23 @@ ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::strin
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines);
 
 // An X server of our own for one test: started with -displayfd, stopped with the object.
+// With a window manager, openbox runs on it (title bars, frames, a work area) once the
+// server is up; the constructor returns when openbox manages the screen.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const char* screen = "1280x1024x24");
+    explicit VirtualDisplay(const char* screen = "1280x1024x24", bool windowManager = false);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     const std::string& Name() const { return name_; }
+    // False when a window manager was asked for and did not start.
+    bool HasWindowManager() const { return managerPid_ > 0; }
 
 private:
+    void StartWindowManager();
+
     pid_t pid_ = -1;
+    pid_t managerPid_ = -1;
     std::string name_;
 };
 

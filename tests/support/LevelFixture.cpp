@@ -4,6 +4,7 @@
 #include "app/ResourceFileManager.h"
 #include "app/StandardFileManager.h"
 #include "app/XmlUtil.h"
+#include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
 #include "modes/ModeServices.h"
 #include "world/WorldServices.h"
@@ -91,11 +92,14 @@ void LevelFixture::SetUp()
 {
     world = std::make_unique<TestWorld>();
     manager = InstallLevelFiles(&memory);
+    // The run's FlimbMaster list was read from the files of whatever ran before.
+    FlimbMasterLevelList::Global().Clear();
 }
 
 void LevelFixture::TearDown()
 {
     ReleaseLevelFiles();
+    FlimbMasterLevelList::Global().Clear();
     world.reset();
     manager.reset();
 }

@@ -398,10 +398,48 @@ bool EditorControl(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// The avatar of a player who has made none: a plain flimb put together from the parts as
+// the avatar editor places them (part, size, anchor, offset from the centre, scale).
+bool DefaultAvatar(cairo_t* cr, const ImageSpec& s, int)
+{
+    struct Layer {
+        bool (*look)(cairo_t*, const ImageSpec&, int);
+        const char* part;
+        int width, height, anchorX, anchorY;
+        double offsetY, scale;
+    };
+    const Layer layers[] = {{Background, "background_sky", 128, 128, 64, 64, 0, 1.0},
+                            {Antenna, "antenna_down", 180, 60, 90, 49, -17, 0.7},
+                            {Body, "body_chubby", 128, 128, 64, 128, 64, 0.7},
+                            {Eyes, "eyes_happy", 72, 32, 36, 16, 3, 0.7},
+                            {Mouth, "mouth_grin", 48, 28, 24, 14, 39, 0.7}};
+    const double zoom = std::min(s.frameWidth, s.frameHeight) / 128.0;
+    for (const Layer& layer : layers) {
+        ImageSpec part;
+        part.width = part.frameWidth = layer.width;
+        part.height = part.frameHeight = layer.height;
+        part.look = "avatar-part";
+        part.part = layer.part;
+        part.colour = layer.look == Background ? 0x5aa0e0 : s.colour;
+        cairo_save(cr);
+        cairo_translate(cr, s.frameWidth / 2.0, s.frameHeight / 2.0 + layer.offsetY * zoom);
+        cairo_scale(cr, layer.scale * zoom, layer.scale * zoom);
+        cairo_translate(cr, -layer.anchorX, -layer.anchorY);
+        cairo_rectangle(cr, 0, 0, layer.width, layer.height);
+        cairo_clip(cr);
+        const bool drawn = layer.look(cr, part, 0);
+        cairo_restore(cr);
+        if (!drawn)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void AddAvatarLooks(LookTable& table)
 {
+    table["avatar-default"] = DefaultAvatar;
     table["avatar-antenna"] = Antenna;
     table["avatar-body"] = Body;
     table["avatar-hair"] = Hair;

@@ -1,4 +1,4 @@
-// Basic looks: placeholders and plain game images (missing-image checker, shaded disc,
+// Basic looks: plain game images (the neutral no-picture tile, shaded disc,
 // spinner, ring band, plain panel), and the table that finds a look by name.
 #include "tools/artgen/Looks.h"
 #include "tools/artgen/Paint.h"
@@ -23,30 +23,31 @@ void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0, double lighten = 0
     cairo_set_source_rgba(cr, channel(16), channel(8), channel(0), alpha);
 }
 
-// The stand-in for a missing image: a magenta and charcoal checker in a white frame with a
-// bold question mark, unmistakable at any size.
-bool Missing(cairo_t* cr, const ImageSpec& s, int)
+// The neutral picture shown where there is none to show (no preview yet, no portrait, an
+// image that could not be read): a slate tile with a dim framed landscape.
+bool NoPicture(cairo_t* cr, const ImageSpec& s, int)
 {
-    const int cells = 4;
-    const double cw = double(s.frameWidth) / cells, ch = double(s.frameHeight) / cells;
-    for (int y = 0; y < cells; ++y)
-        for (int x = 0; x < cells; ++x) {
-            SetColour(cr, (x + y) % 2 ? 0x2b2b33 : 0xd0309a);
-            cairo_rectangle(cr, x * cw, y * ch, cw, ch);
-            cairo_fill(cr);
-        }
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_rectangle(cr, 1, 1, s.frameWidth - 2, s.frameHeight - 2);
+    const double w = s.frameWidth, h = s.frameHeight, size = std::min(w, h);
+    cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+    SetColour(cr, 0x2b3340);
+    cairo_fill_preserve(cr);
+    SetColour(cr, 0x4a5566);
+    cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    // Question mark: a hook and a dot.
-    const double cx = s.frameWidth / 2.0, size = std::min(s.frameWidth, s.frameHeight);
-    cairo_set_line_width(cr, size * 0.11);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_arc(cr, cx, size * 0.36, size * 0.15, -kPi, kPi * 0.45);
-    cairo_line_to(cr, cx, size * 0.62);
+    const double fw = size * 0.56, fh = size * 0.42, fx = (w - fw) / 2, fy = (h - fh) / 2;
+    SetColour(cr, 0x6b7686);
+    cairo_set_line_width(cr, std::max(1.0, size * 0.035));
+    cairo_rectangle(cr, fx, fy, fw, fh);
     cairo_stroke(cr);
-    cairo_arc(cr, cx, size * 0.78, size * 0.06, 0, 2 * kPi);
+    cairo_move_to(cr, fx, fy + fh);
+    cairo_line_to(cr, fx + fw * 0.35, fy + fh * 0.45);
+    cairo_line_to(cr, fx + fw * 0.55, fy + fh * 0.7);
+    cairo_line_to(cr, fx + fw * 0.75, fy + fh * 0.5);
+    cairo_line_to(cr, fx + fw, fy + fh * 0.8);
+    cairo_line_to(cr, fx + fw, fy + fh);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, fx + fw * 0.25, fy + fh * 0.3, size * 0.045, 0, 2 * kPi);
     cairo_fill(cr);
     return true;
 }
@@ -130,7 +131,7 @@ bool Panel(cairo_t* cr, const ImageSpec& s, int)
 
 void AddBasicLooks(LookTable& table)
 {
-    table["missing"] = Missing;
+    table["no-picture"] = NoPicture;
     table["disc"] = Disc;
     table["spinner"] = Spinner;
     table["ring"] = Ring;

@@ -1,7 +1,8 @@
 // Trap looks: the liquids (surfaces, gradient band, solid fill), the teleporter (base, arch,
 // beam), the size gates and their flash, the anti-gravity ring, arrows and glow, the shock
-// barrier (section, end pieces, lightning), the power-up orbs and the editor's trap icons.
+// barrier (section, end pieces, lightning), the power-up orbs and the editor's icon tiles.
 // Animated looks cycle over their frame count so that the last frame leads back to the first.
+#include "tools/artgen/IconSymbols.h"
 #include "tools/artgen/Looks.h"
 #include "tools/artgen/Paint.h"
 #include "tools/artgen/PickupSymbols.h"
@@ -445,19 +446,8 @@ bool TrapIcon(cairo_t* cr, const ImageSpec& s, int)
         cairo_line_to(cr, cx, cy - r * 0.08);
         cairo_close_path(cr);
         cairo_fill(cr);
-    } else if (s.part == "mark") {
-        // A plain mark for kinds without a symbol of their own: a diamond in a ring.
-        cairo_set_line_width(cr, std::max(1.5, r * 0.12));
-        cairo_arc(cr, cx, cy, r * 0.62, 0, 2 * M_PI);
-        cairo_stroke(cr);
-        cairo_move_to(cr, cx, cy - r * 0.4);
-        cairo_line_to(cr, cx + r * 0.4, cy);
-        cairo_line_to(cr, cx, cy + r * 0.4);
-        cairo_line_to(cr, cx - r * 0.4, cy);
-        cairo_close_path(cr);
-        cairo_fill(cr);
     } else {
-        return false;
+        return DrawIconSymbol(cr, s.part, cx, cy, r);
     }
     return true;
 }

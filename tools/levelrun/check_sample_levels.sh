@@ -5,6 +5,10 @@
 set -euo pipefail
 levelrun="$1"
 fail=0
+# Each run of this check keeps its player files to itself: runs at once share nothing.
+FLIMBS_HOME="$(mktemp -d)"
+export FLIMBS_HOME
+trap 'rm -rf "$FLIMBS_HOME"' EXIT
 expect() {
     local level="$1" pattern="$2" first second
     first="$("$levelrun" "Level\\$level.flevel" --updates 3000)"

@@ -1,0 +1,183 @@
+// Undo and redo as a designer uses them: each added piece, paste, deletion and panel apply
+// is one step; redo brings back exactly what undo took away (ids and order included, never a
+// copy). The level's saved text is the measure.
+#include "EditorScreenFixture.h"
+
+#include "app/GzipFile.h"
+#include "editor/AddTrapWindow.h"
+#include "editor/EditorKeys.h"
+#include "editor/EditorSelection.h"
+#include "gui/EditBox.h"
+#include "gui/GraphicButtons.h"
+#include "gui/LayoutPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditorUndo : public EditorScreenFixture {
+protected:
+    void SetUp() override
+    {
+        EditorScreenFixture::SetUp();
+        editor.SetFieldValue("filetype", 0);
+        editor.SetFieldText("gamemode", "Classic");
+        editor.SetFieldText("LevelTitle", "Undo Walk");
+        editor.SetFieldText("LevelName", "undo-walk");
+        editor.SetFieldText("author", "tester");
+        PlaceTrap(21, 300, 500); // a start trap the level already had
+        editor.CommitObjectStates();
+        MouseTo(640, 360);
+    }
+
+    // The level as the editor saves it.
+    std::string SavedText()
+    {
+        const std::string path = "Level\\undo-walk.flevel";
+        EXPECT_TRUE(SaveLevelDocument(editor, path));
+        GzipFile file;
+        if (!file.Open("rb", path))
+            return {};
+        std::string text;
+        char buffer[4096];
+        while (const size_t got = file.Read(buffer, sizeof buffer))
+            text.append(buffer, got);
+        file.Close();
+        return text;
+    }
+    void Ctrl(int code)
+    {
+        Hold(SDL_SCANCODE_LCTRL, true);
+        Press(code);
+        Hold(SDL_SCANCODE_LCTRL, false);
+    }
+    void Undo() { Ctrl(editorkeys::kZ); }
+    void Redo() { Ctrl(editorkeys::kY); }
+};
+
+// Add, add, undo, undo, redo, redo, undo, redo: after each, the saved level is the one the
+// designer had at that point.
+TEST_F(EditorUndo, EachAddedPieceIsOneStepAndRedoRestoresExactly)
+{
+    const std::string empty = SavedText();
+    ASSERT_NE(AddTrapToEditor(editor, 22), nullptr); // an exit
+    const std::string one = SavedText();
+    ASSERT_NE(AddFlimb(editor), nullptr);
+    const std::string two = SavedText();
+    ASSERT_NE(one, empty);
+    ASSERT_NE(two, one);
+
+    struct Step {
+        const char* what;
+        bool undo;
+        const std::string* expected;
+        size_t objects;
+    };
+    const Step walk[] = {
+        {"undo 1", true, &one, 2},  {"undo 2", true, &empty, 1}, {"redo 1", false, &one, 2},
+        {"redo 2", false, &two, 3}, {"undo 3", true, &one, 2},   {"redo 3", false, &two, 3},
+        {"redo at the newest", false, &two, 3},
+    };
+    for (const Step& step : walk) {
+        step.undo ? Undo() : Redo();
+        EXPECT_EQ(editor.ObjectCount(), step.objects) << step.what;
+        EXPECT_EQ(SavedText(), *step.expected) << step.what;
+    }
+}
+
+// The Delete key's step over traps, primitives and flimbs from the middle of their lists:
+// undo puts each back at its place, redo takes them again; a copy is a step of its own.
+TEST_F(EditorUndo, DeletionAndCopiesComeBackInPlace)
+{
+    std::vector<MapObject*> all;
+    for (int i = 0; i < 4; ++i) {
+        all.push_back(PlaceTrap(i % 2 ? 22 : 34, 400 + 100 * i, 300));
+        all.push_back(Prim(400 + 100 * i, 600));
+        MapFlimb* flimb = PlaceFlimb(400 + 100 * i, 800);
+        flimb->GetFlimb()->type = 3;
+        all.push_back(flimb);
+    }
+    editor.CommitObjectStates();
+    const std::string before = SavedText();
+    editor.selection = {all[3], all[4], all[5], all[9], all[7]};
+    Press(editorkeys::kDelete);
+    ASSERT_EQ(editor.ObjectCount(), 13u - 5u);
+    const std::string deleted = SavedText();
+    Undo();
+    EXPECT_EQ(editor.ObjectCount(), 13u);
+    EXPECT_EQ(SavedText(), before);
+    Redo();
+    EXPECT_EQ(SavedText(), deleted);
+    Undo();
+
+    // 500 objects copied at once: one step, and back again.
+    editor.selection.clear();
+    for (int i = 0; i < 500; ++i)
+        editor.selection.push_back(Prim(50 + (i % 50) * 20, 50 + (i / 50) * 40));
+    editor.CommitObjectStates();
+    const std::string many = SavedText();
+    MouseTo(1270, 360); // right of the selection
+    Ctrl(editorkeys::kC);
+    EXPECT_EQ(editor.Primitives().size(), 4u + 1000u);
+    const std::string copied = SavedText();
+    Undo();
+    EXPECT_EQ(SavedText(), many);
+    Redo();
+    EXPECT_EQ(SavedText(), copied);
+    MouseTo(640, 360);
+}
+
+} // namespace
+
+namespace {
+
+// A property panel keeps its edits however it is closed: its close box, Escape or a click
+// on the level; each close is one undo step.
+TEST_F(EditorUndo, APanelKeepsItsEditsWhenClosedByItsCloseBox)
+{
+    enum Close { kCloseBox, kEscape, kClickOutside };
+    for (const Close how : {kCloseBox, kEscape, kClickOutside}) {
+        MapTrap* exit = PlaceTrap(22, 900, 400);
+        editor.CommitObjectStates();
+        const std::string before = SavedText();
+        editor.selection = {exit};
+        editor.UpdateSelectionBounds();
+        Click(true, 900, 400); // a right click on the selection opens its panel
+        auto* panel = dynamic_cast<LayoutPanel*>(editor.propsPanel);
+        ASSERT_NE(panel, nullptr) << how;
+        auto* box = dynamic_cast<EditBox*>(panel->Find("min_flimbs"));
+        ASSERT_NE(box, nullptr);
+        SetKeyboardFocus(box);
+        box->SetText("5"); // typed, no Enter
+        if (how == kCloseBox) {
+            // Without a graphics device the box has no picture and no size: its click runs
+            // as the button would run it (the designer's walk clicks the drawn one).
+            GraphicButton* close = panel->CloseButton();
+            ASSERT_NE(close, nullptr);
+            ASSERT_TRUE(close->onClick);
+            close->onClick(panel, close);
+        } else if (how == kEscape) {
+            Press(editorkeys::kEscape);
+        } else {
+            Click(false, 1500, 900);
+        }
+        EXPECT_EQ(editor.propsPanel, nullptr) << how;
+        const std::string after = SavedText();
+        EXPECT_NE(after.find("<min_flimbs>5</min_flimbs>"), std::string::npos) << how;
+        Undo();
+        EXPECT_EQ(SavedText(), before) << how;
+        Redo();
+        EXPECT_EQ(SavedText(), after) << how;
+        editor.selection.clear();
+        for (const auto& trap : editor.Traps())
+            if (static_cast<MapTrap&>(*trap).GetTrap()->kind == 22)
+                editor.selection.push_back(trap.get());
+        Press(editorkeys::kDelete);
+        MouseTo(640, 360);
+    }
+}
+
+} // namespace
