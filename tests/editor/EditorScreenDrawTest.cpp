@@ -308,28 +308,27 @@ TEST_F(EditorScreenPicture, PlacedPrimitivesFillAStripFromTheViewsLeftEdge)
 {
     const gfx::RECT visible = screen().VisibleWorldRect(editor);
     screen().ResetPlacement(editor);
-    std::vector<std::pair<int, int>> placed;
-    int width = 0;
+    // Each piece goes to the placement point (brought into view), which moves right by the
+    // piece's width until it passes 256 beyond the view's left edge; then it goes back to
+    // 256 left of that edge, 128 lower.
+    int x = screen().placeX, y = screen().placeY;
+    int rows = 1;
     for (int i = 0; i < 12; ++i) {
+        const EditorPoint expected = screen().PlacementInView(editor, x, y);
         MapObject* prim = screen().PlacePrimitive(editor, "Graphics\\Terrain\\ground.png");
         ASSERT_NE(prim, nullptr);
-        int h = 0;
-        static_cast<MapPrimitive*>(prim)->GetScaledSize(width, h);
-        placed.push_back(Pos(prim));
-    }
-    ASSERT_GT(width, 0);
-    ASSERT_LT(width, 512) << "the strip takes at least two primitives a row";
-    // From 256 left of the view, rightwards until the next place passes 256 beyond the
-    // view's left edge; then back, 128 lower.
-    int x = visible.left - 256, y = visible.top - 256;
-    for (const auto& [px, py] : placed) {
-        EXPECT_EQ(px, x);
-        EXPECT_EQ(py, y);
+        EXPECT_EQ(Pos(prim), std::make_pair(int(expected.x), int(expected.y))) << i;
+        int width = 0, height = 0;
+        static_cast<MapPrimitive*>(prim)->GetScaledSize(width, height);
+        ASSERT_GT(width, 0);
         x += width;
         if (x > visible.left + 256) {
             x = visible.left - 256;
             y += 128;
+            ++rows;
         }
+        EXPECT_EQ(screen().placeX, x) << i;
+        EXPECT_EQ(screen().placeY, y) << i;
     }
-    EXPECT_GT(placed.back().second, placed.front().second) << "twelve primitives take more than one row";
+    EXPECT_GT(rows, 1) << "twelve pieces take more than one row of the strip";
 }
