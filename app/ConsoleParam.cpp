@@ -1,10 +1,12 @@
 #include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 
 #include "app/Log.h"
 #include "app/StringUtil.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -279,18 +281,40 @@ int LoadParamText(std::string_view text)
             WriteLog("Console command [%s] is not run from a parameter file\n", name.c_str());
             continue;
         }
-        if (param->SetFromString(value))
+        if (param->SetFromString(value)) {
+            WriteLog("Parameter %s set to %s\n", param->Name().c_str(), param->ValueText().c_str());
             ++assigned;
+        }
     }
     return assigned;
 }
 
 int LoadParamFile(const std::string& hostPath)
 {
-    std::ifstream in(hostPath, std::ios::binary);
+    constexpr std::streamoff kLargestFile = 1 << 20;
+    std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
     if (!in)
         return -1;
+    if (in.tellg() > kLargestFile) {
+        WriteLog("The parameter file %s is larger than 1 MB; not read\n", hostPath.c_str());
+        return -1;
+    }
+    in.seekg(0);
     std::ostringstream content;
     content << in.rdbuf();
     return LoadParamText(content.str());
+}
+
+void LoadStartupParamFile(const std::string& hostPath)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(hostPath, error)) {
+        WriteLog("No parameter file %s\n", hostPath.c_str());
+        return;
+    }
+    const int assigned = LoadParamFile(hostPath);
+    if (assigned < 0)
+        WriteLog("The parameter file %s cannot be read\n", hostPath.c_str());
+    else
+        WriteLog("Parameter file %s read: %d values set\n", hostPath.c_str(), assigned);
 }

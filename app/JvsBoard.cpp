@@ -39,7 +39,8 @@ void JvsPassLog::Pass(JvsBoard& board)
 {
     const int state = board.State();
     // A working board goes Idle, Send, Recv, Idle... once per exchange: that is its Idle.
-    const bool exchanging = logged_ && lastState_ == JvsBoard::Idle && (state == JvsBoard::Send || state == JvsBoard::Recv);
+    const bool exchanging =
+        logged_ && lastState_ == JvsBoard::Idle && (state == JvsBoard::Send || state == JvsBoard::Recv);
     const bool changed = !exchanging && (!logged_ || state != lastState_);
     if (changed) {
         logged_ = true;

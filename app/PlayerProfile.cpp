@@ -61,6 +61,16 @@ std::string AttrText(const xmlNode* node, const char* name)
     return value ? value : "";
 }
 
+// The profile keeps the sky as "showsky"; the options screen's box and the sky's loading
+// read "loadthesky", which must follow it.
+void FollowStoredSky()
+{
+    const ConsoleParam* shown = ConsoleParam::Find("showsky");
+    ConsoleParam* loaded = ConsoleParam::Find("loadthesky");
+    if (shown && loaded && loaded->GetInt() != shown->GetInt())
+        loaded->SetInt(shown->GetInt());
+}
+
 ConsoleParam g_profileVariable("profile", ConsoleParamType::Text, PlayerProfile::kDefaultName, "Profile Name",
                                [](ConsoleParam& self) { CurrentProfile().Load(self.GetString()); });
 
@@ -243,6 +253,7 @@ void PlayerProfile::ApplySettings()
         if (!value.empty() || variable->Type() == ConsoleParamType::Text)
             variable->SetFromString(value);
     }
+    FollowStoredSky();
     // The site account lives in its own section and in the variables "username" and
     // "password" (the password's digest).
     if (ConsoleParam* user = ConsoleParam::Find("username"))
@@ -287,6 +298,7 @@ void PlayerProfile::LoadDefaults(int sectionMask)
             if (!value.empty() || variable->Type() == ConsoleParamType::Text)
                 variable->SetFromString(value);
         }
+        FollowStoredSky();
     }
     if (sectionMask & kDefaultBindings) {
         xmlNode* bindings = ChildElement(root, "bindings", false);

@@ -1,6 +1,7 @@
 #include "frontend/GameStartup.h"
 
 #include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 #include "app/FileManager.h"
 #include "app/GameClock.h"
 #include "app/GameException.h"
@@ -112,6 +113,7 @@ void GameStartup::Start(const GameStartOptions& options)
     xmlCheckVersion(20628);
     Step("loading paramfile..");
     ConsoleParam::All();
+    LoadStartupParamFile(GetUserRoot() + "/" + kParamFileName);
 
     if (!platform::steam::Init(GetUserPath("Cache\\Settings\\PlatformStore")))
         throw GameException("Steam must be running to play this game (SteamAPI_Init() failed).");

@@ -29,6 +29,12 @@ bool MainWindowInForeground()
     return !window || window->IsForeground(); // without a window (tests, tools) the view has the input
 }
 
+bool PointerInMainWindow()
+{
+    const platform::MainWindow* window = DXManager::GetWindow();
+    return !window || window->PointerInside();
+}
+
 bool Finished(const AcceleratedTransform& animator)
 {
     return animator.time == animator.endTime;
@@ -44,6 +50,7 @@ FloatPoint WorldUnder(float x, float y)
 } // namespace
 
 bool (*InteractiveVP::foregroundTest)() = MainWindowInForeground;
+bool (*InteractiveVP::pointerInsideTest)() = PointerInMainWindow;
 
 float RotationForGravity(int direction)
 {
@@ -420,6 +427,9 @@ void InteractiveVP::EdgeScrollCheck()
     edgeScrolling = 0;
     edgeDirX = 0;
     edgeDirY = 0;
+    // Outside the window the last position inside stays at its edge: no scrolling then.
+    if (pointerInsideTest && !pointerInsideTest())
+        return;
     const int x = msManager.X(), y = msManager.Y();
     if (x <= 0) {
         edgeDirX = -speed;

@@ -96,6 +96,9 @@ public:
 
     // Whether the main window has the input (tests may replace the answer).
     static bool (*foregroundTest)();
+    // Whether the pointer is inside the main window; edge scrolling needs it (tests may
+    // replace the answer).
+    static bool (*pointerInsideTest)();
 
 protected:
     // The landscape's answer of a button event becomes the view's.

@@ -6,6 +6,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "gui/WindowOrder.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
 #include "media/FontManager.h"
@@ -191,6 +192,32 @@ FlimbsMessageBox* OpenBox(const std::string& title, const std::string& text, std
 }
 
 } // namespace
+
+namespace {
+
+bool IsOpenMessageBox(const Primitive* window)
+{
+    return window->active && (dynamic_cast<const MessageBox*>(window) || dynamic_cast<const FlimbsMessageBox*>(window));
+}
+
+} // namespace
+
+void DeactivateAllWindowsButMessageBoxes()
+{
+    ReleaseAllCaptures();
+    const std::vector<Primitive*> windows = OpenWindows();
+    for (Primitive* window : windows)
+        if (IsWindowOpen(window) && !IsOpenMessageBox(window))
+            window->Deactivate();
+}
+
+void RaiseMessageBoxes()
+{
+    const std::vector<Primitive*> windows = OpenWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) // the front box stays in front
+        if (IsOpenMessageBox(*it))
+            MoveWindowToFront(*it);
+}
 
 FlimbsMessageBox* ShowMessageBox(const std::string& title, const std::string& text,
                                  std::vector<MessageBoxButton> buttons, bool logText)

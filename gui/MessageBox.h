@@ -86,6 +86,11 @@ private:
 // and text also go to the log. Returns the open box.
 FlimbsMessageBox* ShowMessageBox(const std::string& title, const std::string& text,
                                  std::vector<MessageBoxButton> buttons = {}, bool logText = false);
+// A screen change that closes every window spares the open message boxes: they stay, in
+// front, until answered.
+void DeactivateAllWindowsButMessageBoxes();
+// Moves the open message boxes in front of every other window.
+void RaiseMessageBoxes();
 // The same with the close button in the title bar.
 FlimbsMessageBox* ShowClosableMessageBox(const std::string& title, const std::string& text,
                                          std::vector<MessageBoxButton> buttons = {}, bool logText = false);

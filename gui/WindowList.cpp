@@ -1,4 +1,5 @@
 #include "gui/WindowList.h"
+#include "gui/WindowOrder.h"
 
 #include "gui/Container.h"
 #include "gui/GuiClock.h"
@@ -264,6 +265,17 @@ void DeactivateAllWindows()
     });
 }
 
+void MoveWindowToFront(Primitive* window)
+{
+    auto& windows = State().windows;
+    const auto place = std::find(windows.begin(), windows.end(), window);
+    if (place == windows.end() || place == windows.begin())
+        return;
+    windows.erase(place);
+    windows.insert(windows.begin(), window);
+    State().changed = true;
+}
+
 void ForgetPrimitive(Primitive* primitive)
 {
     if (!primitive)
@@ -394,7 +406,9 @@ void RouteWheel(int value)
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
     RoutingState& s = RoutingOnGuiThread();
-    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled)
+    // While a blocking modal window is open, a focus holder outside it gets no keys.
+    const bool holderBlocked = s.modal && s.modalActive && s.focus && !s.modal->IsSelfOrAncestorOf(s.focus);
+    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked)
         if (holder->OnKey(value, code, shift, device) != 0)
             return holder;
     if (Primitive* modal = s.modal)

@@ -3,6 +3,7 @@
 #include "app/ConsoleParam.h"
 #include "app/GameClock.h"
 #include "app/Log.h"
+#include "app/StringUtil.h"
 #include "gui/WindowList.h"
 #include "hud/ConsoleView.h"
 #include "platform/window/MainWindow.h"
@@ -73,7 +74,7 @@ void Console::AddLine(std::string_view text, uint32_t colour)
     std::lock_guard guard(store.lock);
     if (!store.enabled)
         return;
-    auto line = std::make_unique<ConsoleLine>(text.substr(0, kMaxLineLength));
+    auto line = std::make_unique<ConsoleLine>(CutUtf8(text, kMaxLineLength));
     line->colour = colour;
     line->time = static_cast<int32_t>(SteadyMilliseconds()) - store.startTime;
     store.lines.push_back(std::move(line));

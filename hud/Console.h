@@ -34,7 +34,7 @@ public:
     // Starts storing lines and installs the log echo.
     static void Enable();
     static bool IsEnabled();
-    // Stores the text's first 160 characters as one line (nothing while disabled); the
+    // Stores the text's first 160 bytes, cut on a character boundary, as one line (nothing while disabled); the
     // oldest line goes once there are more than 500.
     static void AddLine(std::string_view text, uint32_t colour);
     // Stops storing, drops every line and closes and deletes the view.

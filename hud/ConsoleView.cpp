@@ -22,6 +22,22 @@ constexpr int kWheelLines = 3;
 constexpr uint32_t kBackground = 0xC0101018u;
 constexpr uint32_t kTypedColour = 0xFFB0B0B0u;
 
+constexpr int kKeyRepeat = 2;
+constexpr int kKeyGrave = 41; // the console key, left of 1
+constexpr int kKeyF12 = 88;
+constexpr int kKeySysRq = 183;
+
+// The console's own keys: the console key and Escape close it, on their press only.
+bool IsClosingKey(int code)
+{
+    return code == kKeyGrave || code == kKeyEscape;
+}
+
+bool IsScreenshotKey(int code)
+{
+    return code == kKeyF12 || code == kKeySysRq;
+}
+
 } // namespace
 
 // The typed line: Enter runs it (echoed as "> line") and empties the box.
@@ -30,6 +46,11 @@ public:
     explicit ConsoleInput(int font) : EditBox(font) { fillColour = 0xE0000000u; }
     int OnKey(int value, int code, bool shift, IInputDevice& device) override
     {
+        if (IsClosingKey(code)) { // closes the view; never typed
+            if (value != 0 && value != kKeyRepeat)
+                Console::Close();
+            return 1;
+        }
         if (value != 0 && (code == kKeyEnter || code == kKeyNumpadEnter)) {
             const std::string line = GetText();
             SetText(std::string());
@@ -131,13 +152,21 @@ void ConsoleView::Scroll(bool up, int lines)
         scrollBar_->SetScrollPosition(clamped, true);
 }
 
+bool ConsoleView::AtEnd() const
+{
+    return TextHeight() - (Offset() + VisibleHeight()) <= lineStep_ * 3 / 2;
+}
+
 void ConsoleView::Update()
 {
     const uint64_t added = Console::LinesAdded();
     if (added != seenLines_) {
+        const bool follow = AtEnd();
         seenLines_ = added;
         lineCount_ = Console::LineCount();
         Relayout();
+        if (follow) // many lines may arrive within one frame ("help"): show the newest
+            Scroll(false, int(lineCount_));
     }
     PrimContainer::Update();
 }
@@ -171,11 +200,18 @@ void ConsoleView::Draw()
 
 int ConsoleView::OnKey(int value, int code, bool shift, IInputDevice& device)
 {
+    if (IsClosingKey(code)) {
+        if (value != 0 && value != kKeyRepeat)
+            Console::Close();
+        return 1;
+    }
     if (value != 0 && (code == kKeyPageUp || code == kKeyPageDown)) {
         Scroll(code == kKeyPageUp, kPageLines);
         return 1;
     }
-    return PrimContainer::OnKey(value, code, shift, device);
+    PrimContainer::OnKey(value, code, shift, device);
+    // While the console is open no key reaches the game; a screenshot may still be taken.
+    return IsScreenshotKey(code) ? 0 : 1;
 }
 
 Primitive* ConsoleView::OnWheel(int delta)

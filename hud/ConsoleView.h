@@ -2,7 +2,8 @@
 // The console view: a translucent panel over the top of the screen, named "Console", that
 // shows the console's newest lines in the console font with a scroll bar, and a line to
 // type into. Enter runs the typed line through the console parameter registry
-// (ExecuteConsoleLine); Page Up and Page Down and the wheel scroll. Offsets are in
+// (ExecuteConsoleLine); Page Up and Page Down and the wheel scroll; the console key and
+// Escape close it, and no other key gets past it to the game. Offsets are in
 // thousandths of the screen height; one line is one line step.
 #include "gui/PrimContainer.h"
 
@@ -34,6 +35,8 @@ public:
     void Scroll(bool up, int lines);
     void FocusInput();
 
+    // The end of the text is no more than 1.5 line steps below the shown part.
+    bool AtEnd() const;
     int LineStep() const { return lineStep_; }
     int Offset() const;
     // Thousandths of the screen height: all lines, and the part shown.

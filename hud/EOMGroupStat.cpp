@@ -179,11 +179,16 @@ EOMGroupStat::EOMGroupStat(const GroupStats& result, bool showNames, uint32_t na
             cell->AddChild(icon);
         }
         const bool rankingCell = stat.kind == kStatWorldRank && &stat == &ranking;
-        auto* value = new SimpleLabel(0, valueColour, kLabelCentre, rankingCell ? std::string() : stat.GetValueText());
+        // Without a statistics site no rank ever comes: the cell says so instead of waiting.
+        const bool rankUnavailable = rankingCell && game.StatisticsSite().empty();
+        auto* value = new SimpleLabel(0, valueColour, kLabelCentre,
+                                      rankUnavailable ? TranslateText("n/a") : rankingCell ? std::string() : stat.GetValueText());
         value->SetPosition(30.0f, 24.0f);
         value->SetSize(kCellWidth - 32.0f, 22.0f);
         cell->AddChild(value);
-        if (rankingCell && group_ == game.LocalGroup()) {
+        if (rankUnavailable)
+            tips->SetTip(cell, TranslateText("The world rank is not available: no statistics site"));
+        else if (rankingCell && group_ == game.LocalGroup()) {
             value->SetName("RANK");
             auto* throbber = new AnimScreenImage("Graphics\\Common\\throbber.png", 24, 24, 60);
             throbber->SetName("THROBBER");

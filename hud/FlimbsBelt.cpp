@@ -1,6 +1,7 @@
 #include "hud/FlimbsBelt.h"
 
 #include "app/KeyBindings.h"
+#include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "game/Directions.h"
@@ -200,6 +201,8 @@ void FlimbsBelt::Open(int32_t flimbId)
         saved_ = {float(x), float(y)};
         game.SetCursorPosition(int(std::lround(centre_.x)), int(std::lround(centre_.y)));
         pointer_.drag = true;
+        WriteLog("Belt opened for flimb %d at (%d, %d)\n", target_, int(std::lround(centre_.x)),
+                 int(std::lround(centre_.y)));
     }
 }
 
@@ -269,7 +272,7 @@ void FlimbsBelt::OnMouseMove(int x, int y)
     }
     const uint32_t now = GuiNow();
     if (code != pointer_.hovered) {
-        keyText_ = sector == 1 ? KeyNameForAction("GulpUp") : KeyNameForType(code & 15);
+        keyText_ = KeyNameForAction(sector == 1 ? "GulpUp" : FlimbTypeName(code & 15));
         if (keyText_.empty())
             keyText_ = "??";
         hoverStart_ = now;
@@ -289,9 +292,12 @@ Primitive* FlimbsBelt::OnLeftButton(int x, int y, int phase)
     const BeltButtonResult result =
         BeltButton(pointer_, phase, std::sqrt(dx * dx + dy * dy), 130.0f * s, Touchscreen(), fromOpen);
     if (result.request)
-        if (Flimb* flimb = TargetFlimb())
+        if (Flimb* flimb = TargetFlimb()) {
+            WriteLog("Belt: %s for flimb %d\n", result.code == kBeltGulpUp ? "Gulp Up" : FlimbTypeName(result.code & 15),
+                     int(flimb->id));
             // Gulp down and up are one type with the up flag (0 asks for the up variant).
             NoteFlimbSelected(result.code & 15, result.code == kBeltGulpUp ? 0 : 1, flimb);
+        }
     if (result.request && result.hide && locked_) {
         // Held open: the next press chooses again.
         pointer_.chosen = kBeltNoChoice;

@@ -125,6 +125,9 @@ public:
     virtual ExpressionRow PickExpression(int gameType, int detail) const;
     // The statistics reply for the level once it has arrived.
     virtual std::optional<StatsReply> LevelStatsReply(const std::string& level);
+    // The statistics web site ("scheme://host[:port]") of the service the game was built
+    // with; empty when it names none (no rankings, no world rank).
+    virtual std::string StatisticsSite() const;
     virtual ChatSpeaker Speaker(int speakerId) const;
     // The Quantum Time state: 0 off, 1 armed, 2 in use.
     virtual int QuantumTimeState() const;

@@ -10,7 +10,13 @@
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "modes/SuperNovaPrompt.h"
+#include "hud/MatchResultVoice.h"
 #include "net/WebStats.h"
+
+std::string HudGame::StatisticsSite() const
+{
+    return StatisticsSiteOf(GlobalWebStats().BaseUrls().stats);
+}
 
 std::optional<StatsReply> HudGame::LevelStatsReply(const std::string& level)
 {

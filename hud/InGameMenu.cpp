@@ -282,6 +282,7 @@ void InGameMenu::SetOpen(bool open)
     visible = 1;
     shown_ = open;
     if (open) {
+        GetPointerPosition(&pointerX_, &pointerY_); // the press that opened it is no move
         animator_->endAction = AnimEndAction::None;
         animator_->Start(RightEdge(), kOpenY, kSlideMs);
         return;
@@ -303,11 +304,15 @@ Primitive* InGameMenu::OnLeftButton(int x, int y, int phase)
 
 Primitive* InGameMenu::HitTest(int x, int y)
 {
+    const bool moved = x != pointerX_ || y != pointerY_;
+    pointerX_ = x;
+    pointerY_ = y;
     if (PointInRect(x, y)) {
-        open_ = true;
+        if (moved)
+            open_ = true;
         return PrimContainer::HitTest(x, y);
     }
-    if (open_)
+    if (open_ && moved)
         SetOpen(false);
     return nullptr;
 }

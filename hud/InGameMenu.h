@@ -75,7 +75,8 @@ public:
     void SetOpen(bool open);
 
     Primitive* OnLeftButton(int x, int y, int phase) override;
-    // Tracks the pointer: inside marks the menu open, leaving it after that slides it out.
+    // Tracks the pointer's moves: moving inside marks the menu open, moving out after that
+    // slides it out. The menu sliding under a still pointer is no move.
     Primitive* HitTest(int x, int y) override;
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
     void Close() override;
@@ -93,6 +94,8 @@ private:
     AnimatePosition* animator_ = nullptr;
     bool open_ = false;
     bool shown_ = false;
+    int pointerX_ = -1; // where the pointer was at the last hit test
+    int pointerY_ = -1;
 };
 
 // Whether the HUD's in-game menu is shown (false without a HUD or a menu).

@@ -381,10 +381,28 @@ void MatchResultVoice::OnPlaybackEnd()
     CurrentHudGame().VisitPlanet();
 }
 
+std::string StatisticsSiteOf(const std::string& serviceUrl)
+{
+    const size_t scheme = serviceUrl.find("://");
+    if (scheme == std::string::npos || scheme == 0)
+        return {};
+    const size_t end = serviceUrl.find_first_of("/?#", scheme + 3);
+    if (end == scheme + 3)
+        return {};
+    return serviceUrl.substr(0, end);
+}
+
 void MatchResultVoice::OnRankings(Primitive*, Button*)
 {
     HudGame& game = CurrentHudGame();
-    const std::string url = std::string(kStatisticsSite) + RankingsPath(game.LevelName(false));
+    const std::string site = game.StatisticsSite();
+    if (site.empty()) {
+        WriteLog("Rankings: the game was built without a statistics site\n");
+        game.ShowMessageBox(TranslateText("Rankings"),
+                            TranslateText("The rankings are not available: this game was built without a statistics site."));
+        return;
+    }
+    const std::string url = site + RankingsPath(game.LevelName(false));
     if (!game.OpenUrl(url))
         game.ShowMessageBox(TranslateText("Rankings"), TranslateText("No web browser could be started for") + "\n" + url);
 }

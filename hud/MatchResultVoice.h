@@ -15,8 +15,9 @@ class PrimContainer;
 // The path of the statistics web site's page of a level: the level name percent-encoded
 // (every byte but letters, digits, '-', '.', '_' and '~' as %XX).
 std::string RankingsPath(const std::string& levelName);
-// The host the rankings pages are opened on.
-constexpr const char* kStatisticsSite = "https://stats.flimbs.net";
+// The site of a statistics service's base URL: its scheme and authority
+// ("http://127.0.0.1:8080/stats/" gives "http://127.0.0.1:8080"); empty when it has none.
+std::string StatisticsSiteOf(const std::string& serviceUrl);
 
 class MatchResultVoice : public VoiceBubble {
 public:

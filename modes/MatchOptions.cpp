@@ -173,8 +173,9 @@ void GameMode::ReadOptions(xmlNode* node, xmlNode* defaults)
     ReadOptionFlag(node, defaults, "exploding_gibs", o.explodingGibs);
     ReadOptionFlag(node, defaults, "contagious_nova", o.contagiousNova);
     // Stored for the match only: a level file or another player never sets the console
-    // variable; the host's lobby does.
-    ReadOptionNumber(node, defaults, "statsmatch", o.statsMatch);
+    // variable; the host's lobby does. Absent everywhere, the console variable's value stands.
+    if (XmlGetChild(XmlChildren(node), "statsmatch") || XmlGetChild(XmlChildren(defaults), "statsmatch"))
+        ReadOptionNumber(node, defaults, "statsmatch", o.statsMatch);
     ReadOptionFlag(node, defaults, "shatter_doppel", o.shatterDoppel);
     ReadOptionNumber(node, defaults, "doublespeed_morph", o.doubleSpeedMorph);
     if (o.doubleSpeedMorph < -1 || o.doubleSpeedMorph >= int32_t(MorphNames().size())) {

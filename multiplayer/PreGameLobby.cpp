@@ -32,6 +32,7 @@
 #include "editor/FlimbGroupPicker.h"
 #include "multiplayer/EndOfMatchMenu.h"
 #include "multiplayer/LobbyAdminTabs.h"
+#include "multiplayer/MultiplayerSessions.h"
 #include "multiplayer/ServerMenu.h"
 #include "session/GameClient.h"
 #include "session/GameServer.h"
@@ -294,6 +295,11 @@ void RefreshAdminScreensNow()
 void InstallMultiplayerScreenHooks(SessionScreenHooks& session, HudScreenHooks& hud)
 {
     session.showPreGameMenu = OpenOrRebuildLobby;
+    session.closeFrontEnd = OnSessionStarted;
+    session.matchStarted = [] {
+        if (FindOpenWindow(MultiPreGameMenu::kName))
+            HudClosePopups();
+    };
     session.showEndOfMatch = [](const std::vector<GroupStats>& results) {
         PositionOverHud(std::make_unique<MultiplayerEndOfMatchMenu>(results), false);
     };

@@ -155,6 +155,8 @@ void StartGame(const uint8_t* r)
     for (size_t g = 0; g < 8; ++g)
         Controller().groups[g].inUse = r[6 + g] ? 1 : 0;
     SessionGame().StartMatch();
+    // On every peer, not only the admin's who pressed START MATCH: the level takes the screen.
+    CloseLobbyForMatch();
     KeepLevelSetUp();
     if (state.playbackEnded) {
         // Back from a finished playback: the particles (switched off when it was left) run

@@ -140,6 +140,9 @@ bool FlimbsGameClientBase::RunSessionActions()
     if (startedAction_ && !disconnected_ && !SessionGame().LoadedLevel().name.empty()) {
         const auto action = std::move(startedAction_);
         startedAction_ = nullptr;
+        // The screen that started the session is gone: later problems end the session as
+        // any other, with the front end's menus.
+        failureHandler_ = nullptr;
         action();
         return true;
     }

@@ -52,7 +52,8 @@ public:
     // Run once, on the update after the session's level has loaded.
     void SetStartedAction(std::function<void()> action) { startedAction_ = std::move(action); }
     // Called once, on the next update, with the first status text of the client (a refusal,
-    // a lost connection, a failed join); a level request's failure reaches it too.
+    // a lost connection, a failed join); a level request's failure reaches it too. Dropped
+    // once the started action ran.
     void SetFailureHandler(std::function<void(const std::string& message)> handler) { failureHandler_ = std::move(handler); }
 
     GameClient* Client() const { return client_.get(); }

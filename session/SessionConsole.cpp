@@ -75,6 +75,7 @@ void Connect(ConsoleParam&)
     if (CurrentClient())
         return;
     auto* session = new FlimbsGameMultiClient(ConnectAddressSetting(), ConnectPortSetting());
+    session->SetStartedAction(CloseFrontEndMenus);
     OpenWindow(session, true);
 }
 

@@ -72,12 +72,24 @@ void ShowFrontEndMenus()
         Screens().showFrontEnd();
 }
 
+void CloseFrontEndMenus()
+{
+    if (Screens().closeFrontEnd)
+        Screens().closeFrontEnd();
+}
+
 bool ShowPreGameLobby()
 {
     if (!Screens().showPreGameMenu)
         return false;
     Screens().showPreGameMenu();
     return true;
+}
+
+void CloseLobbyForMatch()
+{
+    if (Screens().matchStarted)
+        Screens().matchStarted();
 }
 
 bool ShowMultiplayerEndOfMatch(const std::vector<GroupStats>& results)

@@ -32,8 +32,12 @@ void SetSessionHudHooks(SessionHudHooks hooks);
 struct SessionScreenHooks {
     // The front end's menus, after a session ended or failed.
     std::function<void()> showFrontEnd;
+    // A joined session's level has loaded: the front end's menus behind it close.
+    std::function<void()> closeFrontEnd;
     // A multiplayer level waits for its match: the pre-game lobby opens (or is rebuilt).
     std::function<void()> showPreGameMenu;
+    // A match started: a lobby still open closes, with whatever lies over it.
+    std::function<void()> matchStarted;
     // A multiplayer match ended: its end-of-match screen with the mode's result rows.
     std::function<void(const std::vector<GroupStats>& results)> showEndOfMatch;
 };
@@ -50,6 +54,8 @@ void RestartLevelForAll();
 void ShowLocalGroup(int group);
 void FocusGameView();
 void ShowFrontEndMenus();
+void CloseFrontEndMenus();
 // False (nothing shown) while the hook is empty.
 bool ShowPreGameLobby();
+void CloseLobbyForMatch();
 bool ShowMultiplayerEndOfMatch(const std::vector<GroupStats>& results);

@@ -66,7 +66,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
     }
 }
 
-std::string CommandLineLevelName(const std::string& argument)
+std::string CommandLineLevelName(const std::string& argument, std::string* refusal)
 {
     namespace fs = std::filesystem;
     if (argument.find('/') == std::string::npos)
@@ -87,6 +87,10 @@ std::string CommandLineLevelName(const std::string& argument)
         return name;
     }
     WriteLog("Command line: [%s] lies outside the level folders; not opened\n", argument.c_str());
+    if (refusal)
+        *refusal = "The level " + argument +
+                   " was not opened: the game opens levels only from its level folders (" + GetUserPath("Level") +
+                   " and " + GetProgramFolder() + "/Level).";
     return {};
 }
 

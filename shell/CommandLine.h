@@ -22,8 +22,9 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
 
 // A level named on the command line by its host path, as the desktop passes it: its game
 // path ("Level\\..." with backslashes) when it lies in the player's or the game's level
-// folder, else empty (logged). An argument without a '/' is a game name and stays.
-std::string CommandLineLevelName(const std::string& argument);
+// folder, else empty (logged, and the reason given in `refusal` when asked). An argument
+// without a '/' is a game name and stays.
+std::string CommandLineLevelName(const std::string& argument, std::string* refusal = nullptr);
 
 // The process's arguments, stored once by main.
 void SetProcessArguments(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include "game/GameServices.h"
 #include "game/WorldUpdate.h"
 #include "gui/GuiServices.h"
+#include "gui/MessageBox.h"
 #include "hud/HudServices.h"
 #include "hud/HudWindow.h"
 #include "levelmodel/MapEditor.h"
@@ -227,6 +228,7 @@ int GameWnd::Run()
     CommandLineOptions actions;
     ParseCommandLine(actions);
     bool acted = false;
+    std::string refusal; // why the file named on the command line was not opened
     if (actions.connectPort >= 0)
         acted = ConnectToServer(actions.connectPort);
     else if (!actions.launchFile.empty() && IsPlaybackFileName(actions.launchFile) && platform::IsHeadless()) {
@@ -238,15 +240,23 @@ int GameWnd::Run()
         acted = true;
     } else if (!actions.launchFile.empty()) {
         // A playback is opened by its own path; a level by its game path.
-        const std::string level = IsPlaybackFileName(actions.launchFile) ? actions.launchFile
-                                                                          : CommandLineLevelName(actions.launchFile);
+        const std::string level = IsPlaybackFileName(actions.launchFile)
+                                      ? actions.launchFile
+                                      : CommandLineLevelName(actions.launchFile, &refusal);
         acted = !level.empty() && LaunchLevelAsHost(level);
     } else if (!actions.editFile.empty()) {
-        const std::string level = CommandLineLevelName(actions.editFile);
+        const std::string level = CommandLineLevelName(actions.editFile, &refusal);
         acted = !level.empty() && EditLevel(level);
+        if (!level.empty() && !acted)
+            refusal = "The level editor could not open " + actions.editFile + ".";
     }
     if (!acted)
         ShowIntro();
+    // The refusal stands in front of the intro and the menus until the player answers it.
+    if (!refusal.empty())
+        ShowMessageBox("Error", refusal, {}, true);
+    else
+        RaiseMessageBoxes(); // one the launch showed itself
 
     const LoopCost loopStart = LoopCost::Now();
     for (;;) {

@@ -17,6 +17,7 @@
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
 #include "gui/ToolTip.h"
+#include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "media/KBManager.h"
 #include "media/SoundManager.h"
@@ -64,9 +65,10 @@ PrimContainer* Show()
     StartIntroMusic();
     if (auto* open = dynamic_cast<PrimContainer*>(FindOpenWindow(kName)))
         return open;
-    DeactivateAllWindows();
+    DeactivateAllWindowsButMessageBoxes();
     PrimContainer* backdrop = Build();
     OpenWindow(backdrop, true);
+    RaiseMessageBoxes();
     return backdrop;
 }
 

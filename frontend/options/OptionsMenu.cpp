@@ -214,7 +214,7 @@ void OptionsMenu::BuildRows()
         rows.Tip(name, label, TranslateText("Your FlimbStats username"));
     }
     label = rows.Caption("Password", "passwordtext");
-    if (EditBox* password = e.AddEditBox("passwordtext", TextOf("password"), false)) {
+    if (EditBox* password = e.AddEditBox("passwordtext", PasswordBoxText(TextOf("password")), false)) {
         password->password = 1;
         password->SetCapacity(35);
         password->onChange = OnPasswordEdited;

@@ -97,9 +97,14 @@ void OnUsernameEdited(Primitive*, Primitive* box)
 void OnPasswordEdited(Primitive*, Primitive* box)
 {
     ConsoleParam* password = ConsoleParam::Find("password");
-    if (!box || !password || box->GetText() == password->GetString())
+    if (!box || !password || box->GetText() == PasswordBoxText(password->GetString()))
         return;
     password->SetString(Md5String(box->GetText(), "%02x"));
     // The box keeps the digest, never the plain password.
-    box->SetText(password->GetString());
+    box->SetText(PasswordBoxText(password->GetString()));
+}
+
+std::string PasswordBoxText(const std::string& storedDigest)
+{
+    return storedDigest == Md5String("", "%02x") ? std::string() : storedDigest;
 }

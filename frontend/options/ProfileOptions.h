@@ -25,3 +25,6 @@ std::vector<std::string> ListProfileFiles();
 void OnProfileChosen(Primitive* parent, ComboBox* combo);
 void OnUsernameEdited(Primitive* parent, Primitive* box);
 void OnPasswordEdited(Primitive* parent, Primitive* box);
+// What the password box shows for the stored digest: nothing when no password was given
+// (no digest, or the digest of the empty text), else the digest (drawn as asterisks).
+std::string PasswordBoxText(const std::string& storedDigest);

@@ -318,6 +318,12 @@ PumpResult MainWindow::PumpEvents()
                 if (handlers_.onFocusChanged)
                     handlers_.onFocusChanged(false);
                 break;
+            case SDL_WINDOWEVENT_ENTER:
+                pointerInside_ = true;
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                pointerInside_ = false;
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 if (handlers_.onResized)
                     handlers_.onResized(event.window.data1, event.window.data2);

@@ -60,6 +60,9 @@ public:
     bool IsVisible() const;
     // True while the window has input focus (the Windows "foreground window").
     bool IsForeground() const;
+    // False from the moment the pointer leaves the client area (onto the title bar, another
+    // window) until it comes back; true before the first leave.
+    bool PointerInside() const { return pointerInside_; }
 
     // In full screen these are the placement the window takes again when it leaves it.
     WindowRect GetPlacement() const;
@@ -99,6 +102,7 @@ private:
     bool fullscreen_ = false;
     WindowRect windowedPlacement_;
     bool foreground_ = false;
+    bool pointerInside_ = true;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     Handlers handlers_;

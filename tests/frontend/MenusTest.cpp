@@ -8,6 +8,8 @@
 #include "frontend/FrontEndServices.h"
 #include "frontend/menus/Credits.h"
 #include "frontend/menus/IntroWindow.h"
+#include "gui/MessageBox.h"
+#include "gui/FlimbsMessageBox.h"
 #include "frontend/menus/MainMenu.h"
 #include "frontend/menus/PromptForNewUser.h"
 #include "frontend/menus/QuitMenu.h"
@@ -315,6 +317,29 @@ TEST_F(MenusTest, IntroPlaysItsClipThenThePartnerLogosThenTheMenus)
     Step(16);
     EXPECT_EQ(Find(IntroWindow::kName), nullptr);
     EXPECT_NE(Find(PromptForNewUser::kName), nullptr) << "a new player is asked for a name";
+}
+
+// A refusal shown at start-up (a file named on the command line) stays in front of the
+// intro and of the menus that follow it until the player answers it.
+TEST_F(MenusTest, AMessageBoxOutlastsTheIntroUntilAnswered)
+{
+    FlimbsMessageBox* box = ShowMessageBox("Error", "The level was not opened.");
+    ShowIntro();
+    RaiseMessageBoxes();
+    EXPECT_EQ(OpenWindows().front(), static_cast<Primitive*>(box));
+    for (int i = 0; i < 400 && Find(IntroWindow::kName); ++i)
+        Step(50);
+    Step(16);
+    ASSERT_EQ(Find(IntroWindow::kName), nullptr);
+    ASSERT_NE(Find(PromptForNewUser::kName), nullptr);
+    ASSERT_TRUE(IsWindowOpen(box)) << "the box is still there";
+    EXPECT_EQ(OpenWindows().front(), static_cast<Primitive*>(box)) << "and in front";
+    EXPECT_EQ(GetModalWindow(), static_cast<Primitive*>(box));
+    PressKey(28); // Enter answers it
+    Step(16);
+    EXPECT_NE(Find(PromptForNewUser::kName), nullptr);
+    for (Primitive* window : OpenWindows())
+        EXPECT_FALSE(dynamic_cast<FlimbsMessageBox*>(window) && window->active) << "answered";
 }
 
 TEST_F(MenusTest, AKeyOrAClickSkipsTheIntroAtAnyMoment)

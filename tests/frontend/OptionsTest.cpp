@@ -3,15 +3,20 @@
 #include "FrontEndFixture.h"
 
 #include "app/LanguageTexts.h"
+#include "app/Md5.h"
 #include "frontend/menus/MainMenu.h"
 #include "frontend/options/OptionsMenu.h"
+#include "frontend/options/ProfileOptions.h"
 #include "frontend/options/ResolutionList.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
+#include "gui/EditBox.h"
 #include "gui/FlimbsMessageBox.h"
 #include "gui/ScreenImage.h"
 #include "gui/SliderBar.h"
 #include "gui/UiScale.h"
+
+#include <map>
 
 namespace {
 
@@ -146,6 +151,78 @@ TEST_F(OptionsTest, ControlsAssignTheirVariablesAtOnce)
     check("touchscreen")->SetChecked(true, true, true);
     EXPECT_EQ(Variable("touchscreen"), "1");
     SetVariable("touchscreen", "0");
+}
+
+// Every check box and slider of the screen, changed there, shows the same after a restart:
+// the profile saved, the variables back at their defaults, the profile loaded again.
+TEST_F(OptionsTest, EveryOptionSurvivesARestart)
+{
+    const char* const variables[] = {"soundenable", "soundlevel", "musicenable", "musiclevel", "loadthesky", "showsky",
+                                     "showback", "reverseWheel", "touchscreen", "center_on_select", "follow_selected",
+                                     "enableparticles", "use_belt", "edge_scroll_speed", "positive_scroll",
+                                     "positive_scroll_scale", "auto_orient", "auto_pause"};
+    const auto defaults = [&] {
+        for (const char* name : variables)
+            ConsoleParam::Find(name)->ResetToDefault();
+    };
+    defaults();
+    MakeProfile("Ann", true);
+    const char* const checks[] = {"soundbox", "musicbox",   "skybox",  "backbox",         "wheelbox", "touchscreen",
+                                  "center_on_select",      "follow_selected", "savepart", "use_belt",
+                                  "positive_scroll",       "auto_orient",     "auto_pause"};
+    const std::pair<const char*, int> sliders[] = {
+        {"soundlevel", 100}, {"musiclevel", 77}, {"edge_scroll_speed", 55}, {"positive_scroll_scale", 60}};
+    std::map<std::string, bool> checked;
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(menu, nullptr);
+    for (const char* name : checks) {
+        auto* box = dynamic_cast<CheckBox*>(menu->Control(name));
+        ASSERT_NE(box, nullptr) << name;
+        checked[name] = !box->IsChecked();
+        box->SetChecked(checked[name], true, true);
+    }
+    for (const auto& [name, value] : sliders) {
+        auto* slider = dynamic_cast<GraphicSliderBar*>(menu->Control(name));
+        ASSERT_NE(slider, nullptr) << name;
+        slider->SetValue(float(value), true);
+        ASSERT_EQ(slider->GetIntValue(), value) << name;
+    }
+    ASSERT_TRUE(CurrentProfile().Save("Ann", true));
+    CloseAllWindows();
+    Step(16);
+
+    defaults(); // a new run starts from the defaults and loads the last profile
+    CurrentProfile().Load("Ann");
+    menu = OpenOptions();
+    ASSERT_NE(menu, nullptr);
+    for (const char* name : checks)
+        EXPECT_EQ(dynamic_cast<CheckBox*>(menu->Control(name))->IsChecked(), checked[name]) << name;
+    for (const auto& [name, value] : sliders)
+        EXPECT_EQ(dynamic_cast<GraphicSliderBar*>(menu->Control(name))->GetIntValue(), value) << name;
+    defaults();
+}
+
+// The password box shows nothing unless a password was given; editing it to empty keeps it
+// empty.
+TEST_F(OptionsTest, ThePasswordBoxShowsOnlyAGivenPassword)
+{
+    MakeProfile("Ann", true);
+    for (const auto& [stored, shown] : {std::pair<std::string, std::string>{"", ""},
+                                        {Md5String("", "%02x"), ""},
+                                        {Md5String("secret", "%02x"), Md5String("secret", "%02x")}}) {
+        SetVariable("password", stored);
+        OptionsMenu* menu = OpenOptions();
+        ASSERT_NE(menu, nullptr);
+        auto* box = dynamic_cast<EditBox*>(menu->Control("passwordtext"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), shown) << stored;
+        box->SetText("");
+        OnPasswordEdited(box->parent, box);
+        EXPECT_EQ(box->GetText(), "") << stored;
+        CloseAllWindows();
+        Step(16);
+    }
+    SetVariable("password", "");
 }
 
 TEST_F(OptionsTest, OkayOnTheDefaultProfileWithATakenNameKeepsTheWindowAndTheBox)

@@ -210,7 +210,7 @@ TEST_F(ProfilesTest, NameAndPasswordBoxesTakeEffectWhenTheyLoseTheFocus)
     password->TakeFocus();
     name->TakeFocus();
     EXPECT_EQ(Variable("password"), kEmptyDigest);
-    EXPECT_EQ(password->GetText(), kEmptyDigest) << "the box keeps the digest, never the password";
+    EXPECT_EQ(password->GetText(), "") << "no password given: the box shows none";
     password->SetText("hunter2");
     password->TakeFocus();
     name->TakeFocus();

@@ -59,8 +59,10 @@ TEST_F(SampleLevelsTest, TheSamplesLoadInEveryMode)
 {
     for (const char* sample : kSamples) {
         SCOPED_TRACE(sample);
+        LogCapture log;
         auto game = LoadFlimbsLevel(sample, kLevelLoadGame);
         ASSERT_TRUE(LoadLevel(*game));
+        EXPECT_FALSE(log.Contains("WARNING")) << log.Copy();
         EXPECT_GE(World().traps.all.size(), 2u);
         EXPECT_EQ(game->missingPrimitives, 0);
         // The ground slabs lie along the bottom of every sample.
@@ -85,6 +87,26 @@ TEST_F(SampleLevelsTest, TheSamplesLoadInEveryMode)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[0], 0x1F);
     EXPECT_EQ(bytes[1], 0x8B);
+}
+
+// Every shipped level finds each of its mode's options in the level or in the defaults.
+TEST_F(SampleLevelsTest, EveryShippedLevelLoadsWithoutAMissingOption)
+{
+    const std::filesystem::path folder = std::filesystem::path(FLIMBS_GAME_DIR) / "Level";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".flevel")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        AddFile("Level\\" + name + ".flevel", ReadShippedLevel(name));
+        LogCapture log;
+        auto game = LoadFlimbsLevel(name, kLevelLoadGame);
+        ASSERT_TRUE(LoadLevel(*game));
+        EXPECT_FALSE(log.Contains("not found in level and in defaults")) << log.Copy();
+        ++loaded;
+    }
+    EXPECT_GE(loaded, 3);
 }
 
 TEST_F(SampleLevelsTest, AnEditedSampleIsRefusedButStillPreviews)

@@ -414,6 +414,57 @@ TEST_F(ViewPortTest, EdgeScrollingMovesTheViewWithTheCursorAtTheScreensEdge)
     EXPECT_FLOAT_EQ(view.Y(), held) << "input off: no edge scrolling";
 }
 
+// A press where a flimb is drawn picks it, in a view that does not start at the screen's
+// corner, zoomed in and out, at the sprite's centre and near its edges.
+TEST_F(ViewPortTest, APressWhereTheFlimbIsDrawnPicksIt)
+{
+    Controller().runState = kRunRunning;
+    for (GroupEntry& group : Controller().groups)
+        group.uses.fill(kUnlimitedUses);
+    GameViewPort& view = MakeView(20.0f, 39.0f, 1260.0f, 629.0f);
+    Flimb* flimb = AddFlimb(4000, 3000, 5, 0, kWalk, 1, kFlimbStartEnergy, 0, 1);
+    ASSERT_NE(flimb, nullptr);
+    for (const float zoom : {600.0f, 1005.0f, 2000.0f}) {
+        view.SetZoom(zoom, -1);
+        view.PanTo(4000, 2950, -1, false);
+        Step(view, 10);
+        const gfx::RECT sprite = flimb->GetCurrentSprite();
+        for (const auto& [fx, fy] : {std::pair{0.5f, 0.5f}, {0.2f, 0.3f}, {0.8f, 0.9f}}) {
+            const float wx = float(sprite.left) + fx * float(sprite.right - sprite.left);
+            const float wy = float(sprite.top) + fy * float(sprite.bottom - sprite.top);
+            const FloatPoint at = view.WorldToScreen(wx, wy);
+            World().selected = nullptr;
+            view.OnLeftButton(int(std::lround(at.x)), int(std::lround(at.y)), kPhaseDown);
+            view.OnLeftButton(int(std::lround(at.x)), int(std::lround(at.y)), kPhaseUp);
+            EXPECT_EQ(World().selected, flimb) << "zoom " << zoom << " at " << fx << "," << fy << " -> " << at.x << ","
+                                               << at.y;
+        }
+    }
+}
+
+// The pointer left the window across its top edge (onto the title bar): its last position
+// inside lies on the edge, but the view stays until it comes back.
+TEST_F(ViewPortTest, NoEdgeScrollingWhileThePointerIsOutsideTheWindow)
+{
+    static bool inside;
+    inside = true;
+    bool (*kept)() = InteractiveVP::pointerInsideTest;
+    InteractiveVP::pointerInsideTest = [] { return inside; };
+    GameViewPort& view = MakeView();
+    view.PanTo(4000, 3000, -1, false);
+    Step(view, 10);
+    MouseTo(640, 0);
+    inside = false;
+    Step(view, 500);
+    EXPECT_FALSE(view.edgeScrolling);
+    EXPECT_FLOAT_EQ(view.Y(), 3000.0f);
+    inside = true;
+    Step(view, 100);
+    EXPECT_TRUE(view.edgeScrolling);
+    EXPECT_LT(view.Y(), 3000.0f - 50.0f);
+    InteractiveVP::pointerInsideTest = kept;
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "../support/FakeBeltWorld.h"
 #include "../support/TestWorld.h"
 
+#include "app/KeyBindings.h"
 #include "game/GameHooks.h"
 #include "gui/UiScale.h"
 #include "hud/BeltGeometry.h"
@@ -201,6 +202,33 @@ TEST_F(BeltTest, OpensOnTheFlimbMovesTheCursorAndChoosesByDragAndRelease)
     EXPECT_EQ(session.requests[0].rfind("type 17 3 ", 0), 0u) << session.requests[0];
     EXPECT_EQ(game.cursorX, 640) << "the cursor goes back where the belt opened";
     EXPECT_EQ(game.cursorY, 600);
+}
+
+// Each slot names the key bound to its own action, whatever the binding store's order; an
+// action without a key names none ("??").
+TEST_F(BeltTest, HoveredSlotNamesTheKeyOfItsOwnAction)
+{
+    BindingStore& bindings = GetBindingStore();
+    bindings.Build({{"Clob", "Mold", "Nova", "Drill", "Gulp", "Doppel", "Atomize", "Lop", "Puff", "Spin", "GulpUp", "Walk"}});
+    for (const auto& [action, key] : {std::pair{"Walk", "W"}, {"GulpUp", "MINUS"}, {"Drill", "D"}, {"Puff", "P"}})
+        bindings.FindByName(action)->keyNames[0] = key;
+    bindings.FindByName("Atomize")->keyNames[1] = "A"; // the second key when there is no first
+    HudOpenBelt(flimb);
+    FlimbsBelt* b = FindHudBelt(false);
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        double degrees;
+        uint8_t code;
+        const char* key;
+    };
+    for (const Case& c : {Case{240.0, kWalk, "W"}, Case{30.0, kBeltGulpUp, "MINUS"}, Case{270.0, 3, "D"},
+                          Case{120.0, 6, "P"}, Case{210.0, 8, "A"}, Case{0.0, 0, "??"}}) {
+        const IntPoint at = At(*b, c.degrees, 80.0f);
+        b->OnMouseMove(at.x, at.y);
+        EXPECT_EQ(b->Hovered(), c.code) << c.degrees;
+        EXPECT_EQ(b->KeyText(), c.key) << c.degrees;
+    }
+    bindings.Clear();
 }
 
 TEST_F(BeltTest, GulpSlotsAskForTheVariantAndUnavailableSlotsCannotBeHovered)

@@ -61,8 +61,18 @@ TEST_F(ConsoleTest, StoresBoundedLinesOnlyWhileEnabled)
         std::string stored;
     };
     const std::string longLine(200, 'x');
+    const auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
     const Case cases[] = {
         {longLine, std::string(160, 'x')},
+        // 1,000 multi-byte characters: cut before the character that would cross 160 bytes
+        {repeat("\xC3\xA9", 1000), repeat("\xC3\xA9", 80)},
+        {"ab" + repeat("\xE2\x82\xAC", 1000), "ab" + repeat("\xE2\x82\xAC", 52)},
+        {"x" + repeat("\xF0\x9F\x99\x82", 1000), "x" + repeat("\xF0\x9F\x99\x82", 39)},
         {std::string(160, 'y'), std::string(160, 'y')},
         {"two\nlines\n", "two lines "},
         {"", ""},

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kKeyGrave = 41;
+
 class ConsoleViewTest : public DeviceFixture {
 protected:
     void SetUp() override
@@ -116,6 +118,78 @@ TEST_F(ConsoleViewTest, FollowsNewLinesAtTheEndAndScrollsWithinTheText)
         for (int x = 0; x < 1024; ++x)
             pixels[size_t(y) * 1024 + x] = 0xFF000000u | Pixel(x, y);
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/console-view.png", pixels.data(), 1024, 768));
+}
+
+// "help" adds more lines in one frame than the follow step covers: the panel still ends on
+// the newest line, the help's closing frame.
+TEST_F(ConsoleViewTest, ShowsTheNewestLineAfterManyArriveAtOnce)
+{
+    for (int i = 0; i < 100; ++i)
+        Console::AddLine("line " + std::to_string(i), 0xFFFFFFFFu);
+    ConsoleView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->AtEnd());
+    ASSERT_TRUE(ExecuteConsoleLine("help"));
+    Frame();
+    EXPECT_EQ(view->Offset(), view->TextHeight() - view->VisibleHeight());
+    const int last = (view->Offset() + view->VisibleHeight()) / view->LineStep() - 1;
+    const std::vector<ConsoleLine> lines = Console::Lines();
+    ASSERT_EQ(size_t(last) + 1, lines.size());
+    EXPECT_EQ(lines[size_t(last)].text, Console::kHelpFrame);
+}
+
+// A window behind the console that stands for the game: it takes every key it is offered.
+class KeyCountingWindow : public PrimContainer {
+public:
+    int OnKey(int value, int, bool, IInputDevice&) override
+    {
+        keys += value != 0 ? 1 : 0;
+        return 1;
+    }
+    int keys = 0;
+};
+
+// The console key and Escape close the console (nothing typed, nothing else opened), and
+// no key pressed while it is open reaches the game's window or its key bindings.
+TEST_F(ConsoleViewTest, ItsKeysCloseItAndNoKeyGetsPastIt)
+{
+    static int bound;
+    bound = 0;
+    for (int code : {kKeyEscape, kKeyGrave, kKeyUp, kKeyH, kKeyF11})
+        kbManager.BindButton(code, [](int value, uint32_t) { bound += value != 0 ? 1 : 0; }, 0, 0);
+    InstallGuiInputRouting();
+    auto* game = new KeyCountingWindow;
+    game->deleteWhenClosed = true;
+    OpenWindow(game, false);
+    const auto type = [](int code) {
+        DispatchButtonEvent(0x80, code, false, kbManager);
+        DispatchButtonEvent(0, code, false, kbManager);
+    };
+    for (int closingKey : {kKeyGrave, kKeyEscape}) {
+        SCOPED_TRACE(closingKey);
+        ConsoleView* view = OpenView();
+        ASSERT_NE(view, nullptr);
+        Frame();
+        for (int code : {kKeyUp, kKeyF11, kKeyEnter, kKeyH})
+            type(code);
+        SetKeyboardFocus(nullptr); // with the input line not focused as well
+        for (int code : {kKeyUp, kKeyH, kKeyF11})
+            type(code);
+        view->FocusInput();
+        EXPECT_EQ(view->Input()->GetText(), "h");
+        view->Input()->SetText("");
+        type(closingKey);
+        EXPECT_EQ(view->Input()->GetText(), "");
+        EXPECT_EQ(FindOpenWindow(ConsoleView::kWindowName), nullptr);
+        Frame();
+        EXPECT_EQ(game->keys, 0);
+        EXPECT_EQ(bound, 0);
+    }
+    type(kKeyH); // closed: keys reach the game again
+    EXPECT_EQ(game->keys, 1);
+    for (int code : {kKeyEscape, kKeyGrave, kKeyUp, kKeyH, kKeyF11})
+        kbManager.BindButton(code, nullptr, 0, 0);
+    RemoveGuiInputRouting();
 }
 
 TEST_F(ConsoleViewTest, EnterRunsTheTypedLine)

@@ -445,6 +445,39 @@ TEST_F(FlimbsHudTest, EscapeOpensTheMenuAndStillReachesTheChildren)
     EXPECT_TRUE(InGameMenuShown());
 }
 
+// Clicking the HUD's "Menu" button slides the in-game menu in, and it stays while the
+// pointer rests on the button; moving into it and out again slides it out.
+TEST_F(FlimbsHudTest, TheMenuButtonOpensTheMenuAndItStays)
+{
+    FlimbsHUD& h = OpenHud();
+    Primitive* button = nullptr;
+    Visit(&h, [&](Primitive* p) {
+        if (!button && dynamic_cast<Button*>(p) && p->GetText() == "Menu")
+            button = p;
+    });
+    ASSERT_NE(button, nullptr);
+    const FloatRect r = button->rect;
+    const int x = int((r.left + r.right) / 2), y = int((r.top + r.bottom) / 2);
+    const auto frame = [&](int px, int py) {
+        UpdateGuiInput(px, py);
+        Step();
+    };
+    frame(x, y);
+    RouteLeftButton(kPhaseDown, now_, x, y);
+    RouteLeftButton(kPhaseUp, now_, x, y);
+    for (int i = 0; i < 40; ++i) // 640 ms: the slide and after
+        frame(x, y);
+    ASSERT_TRUE(InGameMenuShown());
+    auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->visible);
+    const FloatRect m = menu->rect;
+    frame(int((m.left + m.right) / 2), int((m.top + m.bottom) / 2));
+    EXPECT_TRUE(menu->PointerInside());
+    frame(x, int(m.bottom) + 100);
+    EXPECT_FALSE(InGameMenuShown()) << "leaving it slides it out";
+}
+
 TEST_F(FlimbsHudTest, AButtonUnderThePointerHidesTheWorldHighlight)
 {
     FlimbsHUD& h = OpenHud();
@@ -454,6 +487,47 @@ TEST_F(FlimbsHudTest, AButtonUnderThePointerHidesTheWorldHighlight)
     const FloatRect v = h.GameViewPanel()->rect;
     EXPECT_EQ(h.HitTest(int((v.left + v.right) / 2), int((v.top + v.bottom) / 2)), h.GameViewPanel());
     EXPECT_EQ(View()->hoverHidden, 1);
+}
+
+// Every HUD control that has a tooltip shows it, in the skinned tooltip, when the pointer
+// rests on it (the hidden belt over the whole screen included, as in a game).
+TEST_F(FlimbsHudTest, EveryControlWithATipShowsItOnHover)
+{
+    FlimbsHUD& h = OpenHud();
+    ASSERT_NE(FindHudBelt(true), nullptr);
+    Step();
+    std::vector<Primitive*> controls;
+    Visit(&h, [&](Primitive* p) {
+        const std::string tip = h.TipOf(p);
+        if (!tip.empty() && p->visible && p->enabled && p->parent && h.TipOf(p->parent) != tip)
+            controls.push_back(p);
+    });
+    ASSERT_GE(controls.size(), 10u);
+    FlimbsToolTip* tipWindow = nullptr;
+    for (Primitive* child : h.Children())
+        if (auto* found = dynamic_cast<FlimbsToolTip*>(child))
+            tipWindow = found;
+    ASSERT_NE(tipWindow, nullptr);
+    int shown = 0;
+    for (Primitive* control : controls) {
+        const FloatRect r = control->rect;
+        const int x = int((r.left + r.right) / 2), y = int((r.top + r.bottom) / 2);
+        if (r.right - r.left < 2.0f || x < 0 || y < 0 || x >= GetScreenWidth() || y >= GetScreenHeight())
+            continue;
+        const std::string tip = h.TipOf(control);
+        UpdateGuiInput(x, y);
+        Step(40); // past the tooltip's delay
+        EXPECT_TRUE(tipWindow->IsShowing()) << tip << " at " << x << "," << y << " hover "
+                                            << (GetHoverPrimitive() ? GetHoverPrimitive()->name : std::string("none"))
+                                            << " tip there [" << h.TipOf(GetHoverPrimitive()) << "]";
+        // The tip of what the pointer reaches there (the nominal zoom's dot lies on the
+        // zoom-out ring, which takes the pointer first).
+        EXPECT_EQ(tipWindow->ShownText(), h.TipOf(GetHoverPrimitive())) << tip << " at " << x << "," << y;
+        shown += tipWindow->IsShowing() ? 1 : 0;
+        UpdateGuiInput(0, 0);
+        Step();
+    }
+    EXPECT_GE(shown, 10);
 }
 
 TEST_F(FlimbsHudTest, WhatOpensOverTheHudLiesOnTopAndTakesInputFirst)

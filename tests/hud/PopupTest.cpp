@@ -3,6 +3,8 @@
 // and the queue that shows them one after another.
 #include "HudFixture.h"
 
+#include "../support/StatsBaseScope.h"
+
 #include "../support/FakeMatch.h"
 
 #include "game/GameController.h"
@@ -41,6 +43,8 @@ protected:
         SetMatchWorld(nullptr);
         SetMatchEffects(nullptr);
     }
+    static constexpr const char* kSite = "http://127.0.0.1:8080";
+    StatsBaseScope stats{std::string(kSite) + "/stats/"};
     // A Corral match of the local group that passed, with its figures.
     void CorralPass()
     {
@@ -231,6 +235,40 @@ TEST_F(PopupTest, TheResultRowsAreGroupStatisticsBoxesWithTheLocalRanking)
     EXPECT_EQ(lostBox->FindChild("RANK"), nullptr);
 }
 
+TEST(StatisticsSiteTest, IsTheSchemeAndAuthorityOfTheServiceUrl)
+{
+    for (const auto& [url, site] : {std::pair{"http://127.0.0.1:8080/stats/", "http://127.0.0.1:8080"},
+                                    {"https://stats.example.org/a/b?c", "https://stats.example.org"},
+                                    {"https://stats.example.org", "https://stats.example.org"},
+                                    {"", ""}, {"stats/", ""}, {"http:///x", ""}, {"://x/", ""}})
+        EXPECT_EQ(StatisticsSiteOf(url), site) << url;
+}
+
+// A game built without a statistics site: Rankings says why in a message box, and the world
+// rank says it is unavailable instead of waiting for ever.
+TEST_F(PopupTest, WithoutAStatisticsSiteRankingsAndTheWorldRankSaySo)
+{
+    StatsBaseScope noSite("");
+    OpenScene();
+    CorralPass();
+    MatchResultVoice* voice = ShowResult();
+    ASSERT_NE(voice, nullptr);
+    ButtonOf(voice, "Rankings")->Click();
+    ASSERT_FALSE(game.calls.empty());
+    EXPECT_EQ(game.calls.back(),
+              "message Rankings|The rankings are not available: this game was built without a statistics site.");
+    for (const std::string& call : game.calls)
+        EXPECT_NE(call.rfind("url ", 0), 0u) << call;
+    Frames(3);
+    Primitive* rank = voice->FindChild("STAT_19");
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(voice->FindChild("THROBBER"), nullptr);
+    bool saysSo = false;
+    for (Primitive* child : dynamic_cast<PrimContainer*>(rank)->Children())
+        saysSo = saysSo || child->GetText() == "n/a";
+    EXPECT_TRUE(saysSo);
+}
+
 TEST_F(PopupTest, ANewWorldRecordWinsOverTies)
 {
     OpenScene();
@@ -266,7 +304,7 @@ TEST_F(PopupTest, ResultButtonsActThroughTheGameAndTheSession)
     ASSERT_NE(voice, nullptr);
 
     ButtonOf(voice, "Rankings")->Click();
-    EXPECT_TRUE(game.Called(std::string("url ") + kStatisticsSite +
+    EXPECT_TRUE(game.Called(std::string("url ") + kSite +
                             "/flimbstats/singleplayer/by_level/dm_Up%20Hill%2B1"));
 
     ButtonOf(voice, "Review")->Click();
@@ -282,7 +320,7 @@ TEST_F(PopupTest, ResultButtonsActThroughTheGameAndTheSession)
     game.urlOpens = false;
     ButtonOf(voice, "Rankings")->Click();
     EXPECT_EQ(game.calls.back(), std::string("message Rankings|No web browser could be started for\n") +
-                                     kStatisticsSite + "/flimbstats/singleplayer/by_level/dm_Up%20Hill%2B1");
+                                     kSite + "/flimbstats/singleplayer/by_level/dm_Up%20Hill%2B1");
 
     ButtonOf(voice, "Continue")->Click();
     EXPECT_EQ(game.calls.back(), "planet");

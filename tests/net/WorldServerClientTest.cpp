@@ -3,12 +3,17 @@
 #include "../support/NetSettingsScope.h"
 #include "../support/NetWait.h"
 
+#include "app/ConsoleParam.h"
+#include "app/ParamFile.h"
 #include "net/WorldServerClient.h"
 #include "net/flimbsworld.pb.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,26 @@ TEST_F(WorldServerClientTest, LogsInWithTheSeedDigest)
     EXPECT_EQ(connections, std::vector<bool>{true});
     EXPECT_EQ(logins, std::vector<int>{1});
     EXPECT_EQ(client->ClientId(), 1000);
+}
+
+// The world server named in the player's parameter file is the one the client reaches.
+TEST_F(WorldServerClientTest, TheParameterFileNamesTheWorldServer)
+{
+    GetNetSettings().worldServerHost.clear();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("params-" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    {
+        std::ofstream file(path);
+        file << "// the player's settings\nworldserver 127.0.0.1\nquit\n";
+    }
+    LoadStartupParamFile(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(GetNetSettings().worldServerHost, "127.0.0.1");
+    auto client = MakeClient();
+    client->Connect();
+    EXPECT_TRUE(Run([&] { return client->State() == WorldServerClient::kLoggedIn; }, {client.get()}));
+    ConsoleParam::Find("worldserver")->ResetToDefault();
 }
 
 TEST_F(WorldServerClientTest, LoginProblemsEndInTheRightState)

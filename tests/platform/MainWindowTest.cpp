@@ -1,6 +1,7 @@
 #include "platform/window/Desktop.h"
 #include "platform/window/MainWindow.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -96,4 +97,27 @@ TEST(MainWindow, MinimisesAndComesBackAndTheDisplayModesAreListed)
         EXPECT_EQ(mode.bitsPerPixel % 8, 0);
     }
     window.Destroy();
+}
+
+TEST(MainWindow, KnowsWhetherThePointerIsInsideFromLeaveAndEnterEvents)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 320, 200}));
+    window.Show();
+    window.PumpEvents();
+    EXPECT_TRUE(window.PointerInside());
+    const auto send = [&](uint8_t which, uint32_t windowId) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = which;
+        event.window.windowID = windowId;
+        SDL_PushEvent(&event);
+        window.PumpEvents();
+    };
+    send(SDL_WINDOWEVENT_LEAVE, window.Id());
+    EXPECT_FALSE(window.PointerInside());
+    send(SDL_WINDOWEVENT_ENTER, window.Id() + 1000); // another window's event
+    EXPECT_FALSE(window.PointerInside());
+    send(SDL_WINDOWEVENT_ENTER, window.Id());
+    EXPECT_TRUE(window.PointerInside());
 }

@@ -42,6 +42,7 @@ TEST(GameProgram, StartsRunsAndStopsInOrder)
         startup.push_back(std::string(step) + " ");
     }
     ExpectInOrder(run.log, startup);
+    EXPECT_NE(run.log.find("No parameter file " + GetUserRoot() + "/params.txt\n"), std::string::npos);
     std::smatch frames;
     ASSERT_TRUE(std::regex_search(run.log, frames, std::regex("Main loop ended after ([0-9]+) frames")));
     // The loop ran; how fast it runs is the benchmarks' business.
@@ -55,6 +56,25 @@ TEST(GameProgram, StartsRunsAndStopsInOrder)
     EXPECT_EQ(count, 19);
     for (int i = 0; i < count; ++i)
         EXPECT_TRUE(std::filesystem::is_directory(GetUserPath(names[i]))) << names[i];
+}
+
+// The parameter file in the player's folder is read at start-up: variables set, commands
+// refused, the file named in the log.
+TEST(GameProgram, ReadsTheParameterFileOfThePlayersFolder)
+{
+    const std::string path = GetUserRoot() + "/params.txt";
+    std::filesystem::create_directories(GetUserRoot());
+    {
+        std::ofstream file(path);
+        file << "worldserver 127.0.0.1   # the local test server\nquit\nrender_bands 2\n";
+    }
+    const ProgramRun run = RunProgram({}, {}, "Game ready", std::chrono::milliseconds(0));
+    std::filesystem::remove(path);
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectInOrder(run.log, {"loading paramfile..", "Parameter worldserver set to 127.0.0.1\n",
+                            "Console command [quit] is not run from a parameter file\n",
+                            "Parameter render_bands set to 2\n", "Parameter file " + path + " read: 2 values set\n",
+                            "loading graphics.."});
 }
 
 TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)

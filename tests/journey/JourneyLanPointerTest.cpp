@@ -1,0 +1,358 @@
+// A LAN match as two people play it: two game programs, each on a private X server of its own
+// under openbox, every control pressed with the real pointer where the game draws it (found
+// in the layout file the game writes). A hosts the level; B comes in (through its console
+// here; the menu ways share the walk); B picks a group in the lobby and A starts the match;
+// B's screen shows the level, then the end of the match over it; A's Play Again brings both
+// back to the lobby and B leaves with EXIT and Yes, which A's log tells; the state hashes
+// both logged agree. Both programs and the X servers run inside a network namespace the test
+// makes, so the LAN announcements go to the game's own group and port and never leave it.
+#include "app/UserFolders.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+constexpr const char* kWayVariable = "FLIMBS_LAN_WALK_WAY";
+constexpr const char* kLevelTitleWord = "twin";
+
+// The shell's words for a file name.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// One of the two players: a game program with its own user folder on its own display.
+class Player {
+public:
+    Player(const std::string& who, const std::string& display) : who_(who), display_(display)
+    {
+        home_ = GetUserRoot() + "/" + who;
+        std::filesystem::create_directories(home_ + "/Cache/Settings");
+        std::filesystem::create_directories(home_ + "/Profiles");
+        WriteText(home_ + "/Cache/Settings/global_config.xml",
+                  "<flimbs-config><last-profile>" + who + "</last-profile><res-x>1024</res-x><res-y>768</res-y>"
+                  "</flimbs-config>");
+        WriteText(home_ + "/Profiles/" + who + ".xml",
+                  "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    }
+    ~Player() { Stop(); }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool Start(const std::vector<std::string>& arguments = {})
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("FLIMBS_HOME", home_.c_str(), 1);
+            setenv("DISPLAY", display_.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("FLIMBS_LAYOUT_OUT", Layout().c_str(), 1);
+            const std::string errors = home_ + "/stderr.txt";
+            if (!freopen(errors.c_str(), "w", stderr))
+                _exit(126);
+            const std::string program = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+            std::vector<std::string> words = {program, "-m"};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+    void Stop()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+    pid_t Pid() const { return pid_; }
+    std::string Layout() const { return home_ + "/layout.txt"; }
+    std::string Log() const { return ReadFile(home_ + "/Cache/Log/flimbs.log"); }
+    int Count(const std::string& text) const
+    {
+        const std::string log = Log();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+    // Waits (bounded) until the text stands in the log `count` times.
+    bool LogHas(const std::string& text, int count = 1, int seconds = 60) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (Count(text) < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    // Whether a window or control of that name is drawn now (from the layout file).
+    bool Shows(const std::string& name) const
+    {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(Layout()).controls)
+            if (control.window == name || control.name == name)
+                return true;
+        return false;
+    }
+    bool WaitShows(const std::string& window, bool shown, int seconds = 60) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (Shows(window) != shown) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    bool Click(const std::string& control, int seconds = 60)
+    {
+        return pointer_walk::ClickControl(display_, Layout(), control, std::chrono::seconds(seconds));
+    }
+    bool Keys(const std::string& names) { return OnWindow(display_, game_desktop::Keys(names)); }
+    bool Type(const std::string& text)
+    {
+        return OnWindow(display_, "xdotool type --window \"$w\" --delay 60 " + Quoted(text));
+    }
+    // Past the intro to the main menu.
+    bool ToMainMenu()
+    {
+        if (!LogHas("Front end: IntroMenu", 1, 60))
+            return false;
+        for (int attempt = 0; attempt < 10; ++attempt)
+            if (Keys("space") && LogHas("Front end: main_menu", 1, 5))
+                return true;
+        return false;
+    }
+    // A console line typed as a person does: the console opens on the grave key, the line
+    // is typed key by key and "close" closes it again.
+    bool Console(const std::string& line)
+    {
+        return Keys("grave") && Keys(KeyNames(line)) && Keys("Return") && Keys(KeyNames("close")) && Keys("Return");
+    }
+    static std::string KeyNames(const std::string& text)
+    {
+        std::string names;
+        for (char c : text)
+            names += (names.empty() ? "" : " ") + (c == ' ' ? std::string("space") : c == '.' ? std::string("period") : std::string(1, c));
+        return names;
+    }
+    // F12's screenshot, as a PNG in the build folder.
+    bool Screenshot(int number, const std::string& png)
+    {
+        if (!Keys("F12"))
+            return false;
+        char name[64];
+        std::snprintf(name, sizeof name, "/Cache/Screenshots/flimbs_screenshot_%04d.jpg", number);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::vector<uint8_t> bytes;
+            platform::image::Image image;
+            if (platform::image::ReadFileBytes(home_ + name, bytes) &&
+                platform::image::DecodeImage(bytes.data(), bytes.size(), image)) {
+                std::vector<uint8_t> encoded;
+                return platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false,
+                                                  encoded) &&
+                       platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + png, encoded);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::string Tail() const
+    {
+        const std::string log = Log();
+        return who_ + "'s log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\n" + who_ +
+               "'s layout:\n" + ReadFile(Layout());
+    }
+
+private:
+    std::string who_, display_, home_;
+    pid_t pid_ = -1;
+};
+
+// Runs this program's walk inside a new network namespace with its loopback up and a route
+// for the LAN group on it; the walk's exit code.
+int RunInNetworkNamespace(const std::string& way)
+{
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    const std::string script = "ip link set lo up && ip link set lo multicast on && "
+                               "ip route add 224.0.0.0/4 dev lo && exec " +
+                               Quoted(self) + " --gtest_filter=JourneyLanWalk.InTheNamespace";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv(kWayVariable, way.c_str(), 1);
+        execlp("unshare", "unshare", "-rn", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool NamespacesWork()
+{
+    int status = 0;
+    CommandOutput("unshare -rn sh -c 'ip link set lo up' 2>&1", &status);
+    return status == 0;
+}
+
+#define SKIP_WITHOUT_DESKTOP_TOOLS()                                                                                    \
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox") || !OnPath("unshare") || !NamespacesWork())       \
+    GTEST_SKIP() << "needs Xvfb, xdotool, openbox and network namespaces (tools/setup.sh installs the tools)"
+
+} // namespace
+
+TEST(Journey, LanMatchJoinedByTheConsole)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("console"), 0);
+}
+
+// ---- Inside the namespace -----------------------------------------------------------------
+
+TEST(JourneyLanWalk, InTheNamespace)
+{
+    const char* wayText = std::getenv(kWayVariable);
+    if (!wayText)
+        GTEST_SKIP() << "run by the Journey.LanMatch tests";
+    const std::string way = wayText;
+    VirtualDisplay displayA("1280x1024x24", true), displayB("1280x1024x24", true);
+    ASSERT_FALSE(displayA.Name().empty());
+    ASSERT_FALSE(displayB.Name().empty());
+    Player a("Ann", displayA.Name()), b("Bob", displayB.Name());
+    // A hosts the level from the command line (Host Tournament's Start level lies below the
+    // window's bottom edge, a fault of that screen's own).
+    ASSERT_TRUE(a.Start({"-l", "m_dm_twin_valleys"}));
+    ASSERT_TRUE(b.Start());
+    ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
+    ASSERT_TRUE(b.ToMainMenu()) << b.Tail();
+    ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
+    ASSERT_TRUE(b.Console("statehash 100")) << b.Tail();
+    // The port A's server took: of A's two sockets, the one its own client does not use
+    // (the namespace holds no other program's).
+    std::string port;
+    {
+        const std::string sockets = CommandOutput("ss -uanp 2>/dev/null");
+        const std::string mine = "pid=" + std::to_string(a.Pid()) + ",";
+        std::vector<std::string> ports;
+        std::istringstream lines(sockets);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(mine) != std::string::npos) {
+                std::istringstream words(line);
+                std::string state, recv, send, local;
+                words >> state >> recv >> send >> local;
+                ports.push_back(local.substr(local.rfind(':') + 1));
+            }
+        const std::string log = a.Log();
+        for (const std::string& candidate : ports)
+            if (log.find("127.0.0.1:" + candidate + " ") == std::string::npos)
+                port = candidate;
+        ASSERT_FALSE(port.empty()) << sockets;
+    }
+
+    // B comes in.
+    if (way != "console") {
+        ASSERT_TRUE(b.Click("Tournaments")) << b.Tail();
+    }
+    if (way == "browser") {
+        ASSERT_TRUE(b.Click("Find Tournament")) << b.Tail();
+        ASSERT_TRUE(b.Click("LAN")) << b.Tail();
+        ASSERT_TRUE(b.Click("PLAY")) << b.Tail();
+    } else if (way == "direct") {
+        ASSERT_TRUE(b.Click("Direct Connect")) << b.Tail();
+        ASSERT_TRUE(b.Click("ip")) << b.Tail();
+        ASSERT_TRUE(b.Keys("ctrl+a BackSpace") && b.Type("127.0.0.1")) << b.Tail();
+        ASSERT_TRUE(b.Click("port")) << b.Tail();
+        ASSERT_TRUE(b.Keys("ctrl+a BackSpace")) << b.Tail();
+        ASSERT_TRUE(b.Type(port)) << b.Tail();
+        ASSERT_TRUE(b.Screenshot(0, "lan-direct-connect.png"));
+        ASSERT_TRUE(b.Click("Connect")) << b.Tail();
+    } else if (way == "console") {
+        ASSERT_TRUE(b.Console("connectIP 127.0.0.1")) << b.Tail();
+        ASSERT_TRUE(b.Console("connectPORT " + port)) << b.Tail();
+        ASSERT_TRUE(b.Console("connect")) << b.Tail();
+    } else {
+        ASSERT_TRUE(b.Click("Instant Match")) << b.Tail();
+    }
+    ASSERT_TRUE(b.WaitShows("pregame_menu", true, 120)) << b.Tail();
+    EXPECT_FALSE(b.Shows("FlimbsMenuTemplate")) << b.Tail();
+    ASSERT_TRUE(b.Click("group_flimb_1")) << b.Tail();
+
+    // The match: A starts it; B sees the level under its HUD, the lobby gone.
+    ASSERT_TRUE(a.Click("START MATCH")) << a.Tail();
+    ASSERT_TRUE(b.WaitShows("pregame_menu", false)) << b.Tail();
+    ASSERT_TRUE(b.LogHas("STATE HASH 100")) << b.Tail();
+    EXPECT_TRUE(b.Shows("FLIMBS_HUD")) << b.Tail();
+    EXPECT_FALSE(b.Shows("FlimbsMenuTemplate")) << b.Tail();
+    EXPECT_TRUE(b.Screenshot(way == "direct" ? 1 : 0, "lan-joiner-playing.png"));
+
+    // The end: A's console ends it; both show the end-of-match screen over the level.
+    ASSERT_TRUE(a.Console("endmatch")) << a.Tail();
+    ASSERT_TRUE(b.WaitShows("MultiplayerEndOfMatchMenu", true)) << b.Tail();
+    ASSERT_TRUE(a.WaitShows("MultiplayerEndOfMatchMenu", true)) << a.Tail();
+    EXPECT_TRUE(b.Shows("FLIMBS_HUD")) << b.Tail();
+    EXPECT_TRUE(b.Screenshot(way == "direct" ? 2 : 1, "lan-end-of-match.png"));
+
+    // A's Play Again: both in the lobby again; B leaves, and A is told.
+    ASSERT_TRUE(a.Click("Play Again")) << a.Tail();
+    ASSERT_TRUE(a.WaitShows("pregame_menu", true)) << a.Tail();
+    ASSERT_TRUE(b.WaitShows("pregame_menu", true)) << b.Tail();
+    ASSERT_TRUE(b.Click("EXIT")) << b.Tail();
+    ASSERT_TRUE(b.Click("Yes")) << b.Tail();
+    EXPECT_TRUE(b.LogHas("Front end: main_menu", 2)) << b.Tail();
+    EXPECT_TRUE(a.LogHas(" has left the game.")) << a.Tail();
+
+    // The state hashes both logged agree.
+    const auto hashes = [](const std::string& log) {
+        std::vector<std::string> lines;
+        for (size_t at = log.find("STATE HASH "); at != std::string::npos; at = log.find("STATE HASH ", at + 1))
+            lines.push_back(log.substr(at, log.find('\n', at) - at));
+        return lines;
+    };
+    const std::vector<std::string> ofA = hashes(a.Log()), ofB = hashes(b.Log());
+    ASSERT_FALSE(ofB.empty());
+    for (const std::string& line : ofB)
+        EXPECT_NE(std::find(ofA.begin(), ofA.end(), line), ofA.end()) << line;
+}
