@@ -244,6 +244,25 @@ bool NamespacesWork()
 
 } // namespace
 
+// The menu ways: Find Tournament's LAN list, Direct Connect to A's port, Instant Match.
+TEST(Journey, LanMatchJoinedFromTheLanList)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("browser"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByDirectConnect)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("direct"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByInstantMatch)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("instant"), 0);
+}
+
 TEST(Journey, LanMatchJoinedByTheConsole)
 {
     SKIP_WITHOUT_DESKTOP_TOOLS();
@@ -262,18 +281,16 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_FALSE(displayA.Name().empty());
     ASSERT_FALSE(displayB.Name().empty());
     Player a("Ann", displayA.Name()), b("Bob", displayB.Name());
-    // A hosts the level from the command line (Host Tournament's Start level lies below the
-    // window's bottom edge, a fault of that screen's own).
-    ASSERT_TRUE(a.Start({"-l", "m_dm_twin_valleys"}));
-    ASSERT_TRUE(b.Start());
-    ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
-    ASSERT_TRUE(b.ToMainMenu()) << b.Tail();
-    ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
-    ASSERT_TRUE(b.Console("statehash 100")) << b.Tail();
-    // The port A's server took: of A's two sockets, the one its own client does not use
-    // (the namespace holds no other program's).
+    // A hosts: from Tournaments, Host Tournament, the level found by its name and Start level
+    // (a networked server, announced on the LAN); for the console way from the command line.
     std::string port;
-    {
+    if (way == "console") {
+        ASSERT_TRUE(a.Start({"-l", "m_dm_twin_valleys"}));
+        ASSERT_TRUE(b.Start());
+        ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
+        ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
+        // The port A's server took: of A's two sockets, the one its own client does not use
+        // (the namespace holds no other program's).
         const std::string sockets = CommandOutput("ss -uanp 2>/dev/null");
         const std::string mine = "pid=" + std::to_string(a.Pid()) + ",";
         std::vector<std::string> ports;
@@ -290,7 +307,23 @@ TEST(JourneyLanWalk, InTheNamespace)
             if (log.find("127.0.0.1:" + candidate + " ") == std::string::npos)
                 port = candidate;
         ASSERT_FALSE(port.empty()) << sockets;
+    } else {
+        ASSERT_TRUE(a.Start());
+        ASSERT_TRUE(b.Start());
+        ASSERT_TRUE(a.ToMainMenu()) << a.Tail();
+        ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
+        ASSERT_TRUE(a.Click("Tournaments")) << a.Tail();
+        ASSERT_TRUE(a.Click("Host Tournament")) << a.Tail();
+        ASSERT_TRUE(a.Click("search")) << a.Tail();
+        ASSERT_TRUE(a.Keys("ctrl+a BackSpace") && a.Type(kLevelTitleWord)) << a.Tail();
+        const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
+        ASSERT_TRUE(shown) << a.Tail();
+        port = shown->caption;
+        ASSERT_TRUE(a.Click("Start level")) << a.Tail();
+        ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
     }
+    ASSERT_TRUE(b.ToMainMenu()) << b.Tail();
+    ASSERT_TRUE(b.Console("statehash 100")) << b.Tail();
 
     // B comes in.
     if (way != "console") {
