@@ -49,7 +49,21 @@ void ClipAxis(float low, float high, int screen, uint32_t* start, uint32_t* exte
 
 Container<Primitive>::~Container()
 {
-    ClearChildren(false);
+    // The children go with their container, at once.
+    while (!children_.empty()) {
+        Primitive* child = children_.front();
+        children_.pop_front();
+        ForgetPrimitive(child);
+        child->parent = nullptr;
+        if (child->deleteWhenClosed) {
+            delete child;
+        } else {
+            child->visible = 1;
+            child->highlight = 1;
+            child->active = 1;
+        }
+    }
+    MarkWindowListChanged();
 }
 
 bool Container<Primitive>::HasChild(const Primitive* child) const
@@ -202,7 +216,8 @@ void Container<Primitive>::DropChild(Primitive* child, bool deleteIt)
     MarkWindowListChanged();
     ForgetPrimitive(child);
     if (deleteIt) {
-        delete child;
+        child->parent = nullptr;
+        DisposePrimitive(child);
         return;
     }
     child->parent = nullptr;
@@ -283,9 +298,10 @@ bool Container<Primitive>::RemoveChild(Primitive* child, bool destroy)
         return false;
     children_.remove(child);
     ForgetPrimitive(child);
-    if (destroy && child->deleteWhenClosed)
-        delete child;
-    else
+    if (destroy && child->deleteWhenClosed) {
+        child->parent = nullptr;
+        DisposePrimitive(child);
+    } else
         child->parent = nullptr;
     MarkWindowListChanged();
     return true;
@@ -302,7 +318,8 @@ void Container<Primitive>::ClearChildren(bool keep)
             children_.pop_front();
             ForgetPrimitive(child);
             if (child->deleteWhenClosed) {
-                delete child;
+                child->parent = nullptr;
+                DisposePrimitive(child);
             } else {
                 child->parent = nullptr;
                 child->visible = 1;

@@ -42,6 +42,11 @@ struct RoutingState {
     PointerRecord hover;
     PointerRecord under;
     std::string cursorName = "regular";
+    // While the windows get input or their update, primitives that leave the tree are kept
+    // until the outermost dispatch returns: a handler may close the screen of the very
+    // control whose press it runs.
+    int dispatchDepth = 0;
+    std::vector<Primitive*> disposed;
 };
 
 // Never destroyed: primitives that outlive the program's static objects still forget
@@ -66,6 +71,26 @@ RoutingState& RoutingOnGuiThread()
     GuiThread().store(std::this_thread::get_id(), std::memory_order_relaxed);
     return State();
 }
+
+// Marks the windows' input or update being dispatched; the outermost one deletes what was
+// disposed meanwhile.
+class DispatchScope {
+public:
+    DispatchScope() { ++State().dispatchDepth; }
+    ~DispatchScope()
+    {
+        RoutingState& s = State();
+        if (--s.dispatchDepth > 0)
+            return;
+        ++s.dispatchDepth; // destructors may dispose of more; they join this round
+        for (size_t i = 0; i < s.disposed.size(); ++i)
+            delete s.disposed[i];
+        s.disposed.clear();
+        --s.dispatchDepth;
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
 
 bool InList(const Primitive* window)
 {
@@ -100,6 +125,7 @@ void ClearRecordsOf(const Primitive* primitive)
 void RouteButton(bool right, int phase, uint32_t time, int x, int y)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     PointerRecord& record = right ? s.right : s.left;
     auto send = [right](Primitive* target, int px, int py, int ph) {
         return right ? target->OnRightButton(px, py, ph) : target->OnLeftButton(px, py, ph);
@@ -209,12 +235,32 @@ void DropClosedWindows()
             return false;
         ForgetPrimitive(window);
         if (window->deleteWhenClosed)
-            delete window;
+            DisposePrimitive(window);
         return false;
     });
 }
 
 } // namespace
+
+void DisposePrimitive(Primitive* primitive)
+{
+    if (!primitive)
+        return;
+    RoutingState& s = State();
+    const std::thread::id gui = GuiThread().load(std::memory_order_relaxed);
+    const bool onGuiThread = gui == std::thread::id() || gui == std::this_thread::get_id();
+    if (!onGuiThread || s.dispatchDepth == 0) {
+        delete primitive;
+        return;
+    }
+    if (std::find(s.disposed.begin(), s.disposed.end(), primitive) != s.disposed.end())
+        return;
+    ForgetPrimitive(primitive);
+    primitive->parent = nullptr;
+    primitive->active = 0;
+    primitive->visible = 0;
+    s.disposed.push_back(primitive);
+}
 
 void OpenWindow(Primitive* window, bool atFront)
 {
@@ -320,7 +366,7 @@ void CloseAllWindows()
     for (Primitive* window : windows) {
         ForgetPrimitive(window);
         if (window->deleteWhenClosed)
-            delete window;
+            DisposePrimitive(window);
         else
             window->Deactivate();
     }
@@ -395,6 +441,7 @@ void RouteRightButton(int phase, uint32_t time, int x, int y) { RouteButton(true
 void RouteWheel(int value)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     const int direction = value < 1 ? 0 : 1;
     if (s.modal) {
         s.modal->OnWheel(direction);
@@ -406,6 +453,7 @@ void RouteWheel(int value)
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     // While a blocking modal window is open, a focus holder outside it gets no keys.
     const bool holderBlocked = s.modal && s.modalActive && s.focus && !s.modal->IsSelfOrAncestorOf(s.focus);
     if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked)
@@ -430,6 +478,7 @@ const std::string& GetPointerCursorName() { return State().cursorName; }
 void UpdateGuiInput(int pointerX, int pointerY)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     DropClosedWindows();
     if (s.changed) {
         s.changed = false;
@@ -444,6 +493,7 @@ void UpdateGuiInput(int pointerX, int pointerY)
 
 void UpdateOpenWindows()
 {
+    const DispatchScope dispatch;
     ForEachWindowSafely([](Primitive* window) {
         if (window->active && window->visible)
             window->Update();
