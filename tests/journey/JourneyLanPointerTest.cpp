@@ -136,9 +136,47 @@ public:
         }
         return true;
     }
+    // The name of the server list's row whose cells hold the text, once one is drawn.
+    std::string WaitForRow(const std::string& text, int seconds = 60) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            const pointer_walk::DrawnLayout layout = pointer_walk::ReadLayout(Layout());
+            for (const pointer_walk::DrawnControl& control : layout.controls)
+                if (control.name.rfind("DATA_GRID.row", 0) == 0 && control.caption.find(text) != std::string::npos &&
+                    pointer_walk::Reachable(layout, control))
+                    return control.name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return {};
+    }
     bool Click(const std::string& control, int seconds = 60)
     {
         return pointer_walk::ClickControl(display_, Layout(), control, std::chrono::seconds(seconds));
+    }
+    // A text field emptied as a person does it: a click in it, End, and Backspace until the
+    // layout shows it empty (a key chord sent to the window may lose its modifier).
+    bool ClearField(const std::string& field)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto shown = pointer_walk::WaitForControl(Layout(), field, std::chrono::seconds(30));
+            if (!shown || !Click(field))
+                return false;
+            if (shown->caption.empty())
+                return true;
+            std::string keys = "End";
+            for (size_t i = 0; i < shown->caption.size(); ++i)
+                keys += " BackSpace";
+            if (!OnWindow(display_, "xdotool key --window \"$w\" --delay 80 " + keys))
+                return false;
+            for (int poll = 0; poll < 50; ++poll) {
+                const auto now = pointer_walk::WaitForControl(Layout(), field, std::chrono::seconds(5));
+                if (now && now->caption.empty())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
     }
     bool Keys(const std::string& names) { return OnWindow(display_, game_desktop::Keys(names)); }
     bool Type(const std::string& text)
@@ -192,8 +230,11 @@ public:
     std::string Tail() const
     {
         const std::string log = Log();
-        return who_ + "'s log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\n" + who_ +
-               "'s layout:\n" + ReadFile(Layout());
+        const std::string errors = ReadFile(home_ + "/stderr.txt");
+        const bool running = pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+        return who_ + (running ? " runs" : " has ended") + "; its log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) +
+               "\n" + who_ + "'s errors:\n" + errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0) + "\n" +
+               who_ + "'s layout:\n" + ReadFile(Layout());
     }
 
 private:
@@ -210,7 +251,7 @@ int RunInNetworkNamespace(const std::string& way)
     if (length <= 0)
         return -1;
     const std::string script = "ip link set lo up && ip link set lo multicast on && "
-                               "ip route add 224.0.0.0/4 dev lo && exec " +
+                               "ip route add 224.0.0.0/4 dev lo src 127.0.0.1 && exec " +
                                Quoted(self) + " --gtest_filter=JourneyLanWalk.InTheNamespace";
     const pid_t child = fork();
     if (child == 0) {
@@ -314,8 +355,7 @@ TEST(JourneyLanWalk, InTheNamespace)
         ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
         ASSERT_TRUE(a.Click("Tournaments")) << a.Tail();
         ASSERT_TRUE(a.Click("Host Tournament")) << a.Tail();
-        ASSERT_TRUE(a.Click("search")) << a.Tail();
-        ASSERT_TRUE(a.Keys("ctrl+a BackSpace") && a.Type(kLevelTitleWord)) << a.Tail();
+        ASSERT_TRUE(a.ClearField("search") && a.Type(kLevelTitleWord)) << a.Tail();
         const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
         ASSERT_TRUE(shown) << a.Tail();
         port = shown->caption;
@@ -332,14 +372,18 @@ TEST(JourneyLanWalk, InTheNamespace)
     if (way == "browser") {
         ASSERT_TRUE(b.Click("Find Tournament")) << b.Tail();
         ASSERT_TRUE(b.Click("LAN")) << b.Tail();
+        const std::string row = b.WaitForRow("Twin Valleys");
+        ASSERT_FALSE(row.empty()) << a.Tail() << b.Tail();
+        ASSERT_TRUE(b.Click(row)) << b.Tail();
+        // A LAN server has no place on the globe: its Play is in the filter panel's preview.
+        ASSERT_TRUE(b.Click("FILTERS_TOGGLE")) << b.Tail();
         ASSERT_TRUE(b.Click("PLAY")) << b.Tail();
     } else if (way == "direct") {
         ASSERT_TRUE(b.Click("Direct Connect")) << b.Tail();
-        ASSERT_TRUE(b.Click("ip")) << b.Tail();
-        ASSERT_TRUE(b.Keys("ctrl+a BackSpace") && b.Type("127.0.0.1")) << b.Tail();
-        ASSERT_TRUE(b.Click("port")) << b.Tail();
-        ASSERT_TRUE(b.Keys("ctrl+a BackSpace")) << b.Tail();
-        ASSERT_TRUE(b.Type(port)) << b.Tail();
+        ASSERT_TRUE(b.ClearField("ip") && b.Type("127.0.0.1")) << b.Tail();
+        ASSERT_TRUE(b.ClearField("port") && b.Type(port)) << b.Tail();
+        const auto typed = pointer_walk::WaitForControl(b.Layout(), "port", std::chrono::seconds(30));
+        ASSERT_TRUE(typed && typed->caption == port) << b.Tail();
         ASSERT_TRUE(b.Screenshot(0, "lan-direct-connect.png"));
         ASSERT_TRUE(b.Click("Connect")) << b.Tail();
     } else if (way == "console") {
