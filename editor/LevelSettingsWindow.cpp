@@ -9,6 +9,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorSaveAs.h"
 #include "editor/EditorWindows.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
@@ -152,15 +153,17 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Level Name", "Filename"), "LevelName");
-    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false)) {
-        const ConsoleParam* god = ConsoleParam::Find("god");
-        name->enabled = (god && god->GetInt() == 1) ? 1 : 0;
+    // Editable by every designer: saving under another name is how a copy is made.
+    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false))
         layout.SetTip(name, TranslateText("The name of the level", "The auto-generated filename for this level."));
-    }
     if (TextButton* gen = layout.AddButton(TranslateText("Generate"), "gen", -1)) {
         gen->onClick = [this](Primitive*, Button*) { GenerateLevelName(); };
         layout.SetTip(gen, TranslateText("Auto-generate a new filename.  Do this when you want to save a new copy of "
                                          "this level."));
+    }
+    if (TextButton* saveAs = layout.AddButton(TranslateText("Save As"), "save_as", -1)) {
+        saveAs->onClick = [this](Primitive*, Button*) { OpenSaveAsDialog(editor_); };
+        layout.SetTip(saveAs, TranslateText("Save the level under another file name and type."));
     }
     layout.AddCaption(TranslateText("Level Title"), "LevelTitle");
     if (EditBox* title = AddEdit(layout, "LevelTitle", "Title", 60, false))

@@ -104,12 +104,14 @@ TEST_F(LevelSettings, ControlsStartWithTheirValuesLimitsAndTips)
     EXPECT_EQ(Window().name, "Level-Settings");
 }
 
-TEST_F(LevelSettings, TheFilenameIsEditableOnlyForGod)
+// Every designer may rename the file: saving under another name is how a copy is made.
+TEST_F(LevelSettings, TheFilenameIsEditableForEveryone)
 {
     for (const int god : {0, 1, 2}) {
         ScopedConsoleInt scoped("god", god);
         editor.Reset();
-        EXPECT_EQ(Control("LevelName")->enabled, god == 1 ? 1 : 0) << god;
+        EXPECT_EQ(Control("LevelName")->enabled, 1) << god;
+        EXPECT_NE(Control("save_as"), nullptr) << god;
     }
 }
 
