@@ -15,6 +15,7 @@
 #include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"
 #include "media/SoundManager.h"
+#include "platform/input/ScanCodes.h"
 #include "platform/window/MainWindow.h"
 
 #include <algorithm>
@@ -53,6 +54,23 @@ void ShowFileNameControls(MapEditor& editor)
             control->SetVisible(1);
 }
 
+// Enter anywhere in the dialog saves, as its Save button does.
+class SaveAsWindow : public FlimbsWindow3a {
+public:
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override
+    {
+        if (value != 0 && (code == kKeyEnter || code == kKeyNumpadEnter)) {
+            MapEditor& editor = Editor();
+            std::string name;
+            int fileType = 0;
+            ReadSaveAsDialog(editor, name, fileType);
+            AcceptSaveAs(editor, name, fileType); // may close this window: nothing of it after
+            return 1;
+        }
+        return FlimbsWindow3a::OnKey(value, code, shift, device);
+    }
+};
+
 } // namespace
 
 bool LevelNeedsFileName(const MapEditor& editor)
@@ -74,7 +92,7 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
 {
     if (auto* open = dynamic_cast<PrimContainer*>(editor.FindChild(kSaveAsDialogName)))
         open->Close();
-    auto* window = new FlimbsWindow3a;
+    auto* window = new SaveAsWindow;
     window->SetName(kSaveAsDialogName);
     window->SetTitle(TranslateText("Save Level As").c_str());
     window->draggable = 1;

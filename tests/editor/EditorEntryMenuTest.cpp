@@ -198,7 +198,7 @@ TEST_F(EditorEntryMenu, LoadOpensTheEditorAndABrokenLevelGivesTheMenuBack)
     Press(FindOpenWindow("load_level"));
     Step(16);
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error loading level");
+    EXPECT_EQ(Box()->Text(), "Error loading level\n\nThe level file is damaged: Invalid hash on flimbs level file.");
     EXPECT_NE(FindOpenWindow("premap_menu"), nullptr);
     EXPECT_FALSE(IsWindowOpen(&editor));
     Box()->Press(0);
