@@ -7,6 +7,7 @@
 #include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "gui/EditBox.h"
+#include "gui/FlimbsEditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/ListBox.h"
@@ -54,17 +55,41 @@ void ShowFileNameControls(MapEditor& editor)
             control->SetVisible(1);
 }
 
-// Enter anywhere in the dialog saves, as its Save button does.
+bool IsEnterPress(int value, int code)
+{
+    return value != 0 && (code == kKeyEnter || code == kKeyNumpadEnter);
+}
+
+void AcceptTheDialog()
+{
+    MapEditor& editor = Editor();
+    std::string name;
+    int fileType = 0;
+    ReadSaveAsDialog(editor, name, fileType);
+    AcceptSaveAs(editor, name, fileType); // may close the dialog: nothing of it is used after
+}
+
+// Enter in the name box saves, as the Save button does (the box has the keys first).
+class SaveAsNameBox : public FlimbsEditBox {
+public:
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override
+    {
+        if ((code == kKeyEnter || code == kKeyNumpadEnter) && GetKeyboardFocus() == this && enabled && visible) {
+            if (IsEnterPress(value, code))
+                AcceptTheDialog();
+            return 1;
+        }
+        return FlimbsEditBox::OnKey(value, code, shift, device);
+    }
+};
+
+// Enter elsewhere in the dialog saves too.
 class SaveAsWindow : public FlimbsWindow3a {
 public:
     int OnKey(int value, int code, bool shift, IInputDevice& device) override
     {
-        if (value != 0 && (code == kKeyEnter || code == kKeyNumpadEnter)) {
-            MapEditor& editor = Editor();
-            std::string name;
-            int fileType = 0;
-            ReadSaveAsDialog(editor, name, fileType);
-            AcceptSaveAs(editor, name, fileType); // may close this window: nothing of it after
+        if (IsEnterPress(value, code)) {
+            AcceptTheDialog();
             return 1;
         }
         return FlimbsWindow3a::OnKey(value, code, shift, device);
@@ -102,7 +127,9 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     layout.SetCaptionWidth(DesignUnitsX(90.0f));
     layout.SetControlWidth(DesignUnitsX(200.0f));
     layout.AddCaption(TranslateText("Filename"), "save_name");
-    EditBox* box = layout.AddEditBox("save_name", SuggestedFileName(editor), false);
+    auto made = std::make_unique<SaveAsNameBox>();
+    made->SetSize(DesignUnitsX(200.0f), -999.0f);
+    EditBox* box = static_cast<EditBox*>(layout.AddControl(std::move(made), "save_name"));
     if (box) {
         box->SetCapacity(kSaveAsNameLimit + 1);
         box->InitText(SuggestedFileName(editor), true);

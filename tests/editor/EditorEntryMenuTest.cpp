@@ -20,6 +20,7 @@
 #include "gui/WindowList.h"
 #include "levelmodel/EditorScreenHook.h"
 #include "media/DXManager.h"
+#include "media/KBManager.h"
 #include "platform/gfx/Device.h"
 #include "tests/support/LogCapture.h"
 
@@ -239,7 +240,8 @@ TEST_F(EditorEntryMenu, ANewLevelsFirstSaveAsksItsNameAndType)
     EXPECT_FALSE(OnDiskLevel("s_dm_my-first-level.flevel"));
 
     editor.FindChild("save_type")->SetIntValue(1);
-    Press(editor.FindChild("save_as_ok"));
+    ASSERT_EQ(GetKeyboardFocus(), name) << "the name box has the keys";
+    PressKey(kKeyEnter, kbManager); // Enter saves as Save does
     EXPECT_EQ(Box(), nullptr) << Box()->Text();
     EXPECT_TRUE(OnDiskLevel("m_dm_my-first-level.flevel"));
     EXPECT_EQ(editor.FindChild(kSaveAsDialogName), nullptr);
