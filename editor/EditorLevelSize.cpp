@@ -88,10 +88,18 @@ bool ResizeLevel(MapEditor& editor, EditorScreen& screen, int32_t dw, int32_t dh
         return refuse("error", "width/height must be a multiple of 128");
     if (Landscape* land = GameLandscape())
         land->SetSize(newWidth, newHeight);
-    if (const int32_t shift = ResizeShift(options.xResizeMode, dw))
-        ShiftAllObjects(editor, shift, 0);
-    if (const int32_t shift = ResizeShift(options.yResizeMode, dh))
-        ShiftAllObjects(editor, 0, shift);
+    const int32_t shiftX = ResizeShift(options.xResizeMode, dw), shiftY = ResizeShift(options.yResizeMode, dh);
+    if (shiftX || shiftY) {
+        // The objects' move is one undo step: the steps before it hold places from before
+        // the move, so undo and redo across the resize put every object where it was.
+        ShiftAllObjects(editor, shiftX, shiftY);
+        if (editor.undo) {
+            for (const MapEditor::ObjectList* list : {&editor.Primitives(), &editor.Traps(), &editor.Flimbs()})
+                for (const auto& object : *list)
+                    editor.undo->RecordChange(object.get(), kUndoModified);
+            editor.undo->CommitStep();
+        }
+    }
     SetEditorLevelSize(editor, screen, newWidth, newHeight);
     RefitSky(editor);
     editor.orderChanged = true;

@@ -63,6 +63,9 @@ bool IsEnterPress(int value, int code)
 void AcceptTheDialog()
 {
     MapEditor& editor = Editor();
+    // A key that reaches the dialog again once it has saved and closed does nothing.
+    if (!editor.FindChild(kSaveAsDialogName))
+        return;
     std::string name;
     int fileType = 0;
     ReadSaveAsDialog(editor, name, fileType);
@@ -127,12 +130,13 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     layout.SetCaptionWidth(DesignUnitsX(90.0f));
     layout.SetControlWidth(DesignUnitsX(200.0f));
     layout.AddCaption(TranslateText("Filename"), "save_name");
+    const std::string offered = SuggestedFileName(editor);
     auto made = std::make_unique<SaveAsNameBox>();
     made->SetSize(DesignUnitsX(200.0f), -999.0f);
     EditBox* box = static_cast<EditBox*>(layout.AddControl(std::move(made), "save_name"));
     if (box) {
         box->SetCapacity(kSaveAsNameLimit + 1);
-        box->InitText(SuggestedFileName(editor), true);
+        box->InitText(offered, true);
         layout.SetTip(box, TranslateText("Letters, digits and - only; not / \\ : * ? \" < > | ^ & ! $ _ or a blank."));
     }
     layout.AddCaption(TranslateText("Level Type"), "save_type");
@@ -161,7 +165,7 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     editor.AddChild(window);
     if (box)
         SetKeyboardFocus(box);
-    WriteLog("Level editor: Save As asks for a file name (offered [%s])\n", SuggestedFileName(editor).c_str());
+    WriteLog("Level editor: Save As asks for a file name (offered [%s])\n", offered.c_str());
     return window;
 }
 
