@@ -1,0 +1,262 @@
+// A person playing a level with the real pointer, on a 1280 x 720 desktop under a window
+// manager: a walking flimb found in the picture is clicked once, the belt opens around it,
+// the pointer rests on the belt's Drill slot (build/belt-hover.png) and a click gives the
+// order, and the flimb drills a shaft. Then the console: its key opens it, "help" lists the
+// commands on the panel (build/console-help.png), and the key closes it again.
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+using platform::image::Image;
+
+struct Blob {
+    int left = 0, top = 0, right = 0, bottom = 0; // inclusive
+    int pixels = 0;
+    double x = 0.0, y = 0.0; // centre of the pixels
+};
+
+int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
+int Green(uint32_t p) { return int((p >> 8) & 0xFF); }
+int Blue(uint32_t p) { return int(p & 0xFF); }
+
+// The flimbs' lavender bodies: red and green alike, blue well above both (the sky's green
+// stands above its red). The pictures are compressed: a loose test.
+bool FlimbBody(uint32_t p)
+{
+    return Blue(p) > 170 && Blue(p) > Green(p) + 50 && std::abs(Red(p) - Green(p)) < 30;
+}
+
+// Flimb-sized groups of body pixels inside the area, found on a grid of 4-pixel cells.
+std::vector<Blob> FindFlimbs(const Image& image, int left, int top, int right, int bottom)
+{
+    constexpr int kCell = 4;
+    const int columns = (right - left) / kCell, rows = (bottom - top) / kCell;
+    std::vector<int> count(size_t(columns * rows), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            for (int y = top + r * kCell; y < top + (r + 1) * kCell; ++y)
+                for (int x = left + c * kCell; x < left + (c + 1) * kCell; ++x)
+                    count[size_t(r * columns + c)] += FlimbBody(image.argb[size_t(y) * image.width + x]) ? 1 : 0;
+    std::vector<bool> seen(count.size(), false);
+    std::vector<Blob> blobs;
+    for (size_t start = 0; start < count.size(); ++start) {
+        if (seen[start] || count[start] < 3)
+            continue;
+        Blob blob{image.width, image.height, 0, 0, 0, 0.0, 0.0};
+        std::vector<size_t> stack{start};
+        seen[start] = true;
+        while (!stack.empty()) {
+            const size_t cell = stack.back();
+            stack.pop_back();
+            const int r = int(cell) / columns, c = int(cell) % columns;
+            for (int y = top + r * kCell; y < top + (r + 1) * kCell; ++y)
+                for (int x = left + c * kCell; x < left + (c + 1) * kCell; ++x)
+                    if (FlimbBody(image.argb[size_t(y) * image.width + x])) {
+                        ++blob.pixels;
+                        blob.x += x;
+                        blob.y += y;
+                        blob.left = std::min(blob.left, x);
+                        blob.top = std::min(blob.top, y);
+                        blob.right = std::max(blob.right, x);
+                        blob.bottom = std::max(blob.bottom, y);
+                    }
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int nr = r + dr, nc = c + dc;
+                    if (nr < 0 || nc < 0 || nr >= rows || nc >= columns)
+                        continue;
+                    const size_t next = size_t(nr * columns + nc);
+                    if (!seen[next] && count[next] >= 3) {
+                        seen[next] = true;
+                        stack.push_back(next);
+                    }
+                }
+        }
+        const int width = blob.right - blob.left + 1, height = blob.bottom - blob.top + 1;
+        if (blob.pixels >= 30 && width <= 60 && height <= 60) {
+            blob.x /= blob.pixels;
+            blob.y /= blob.pixels;
+            blobs.push_back(blob);
+        }
+    }
+    return blobs;
+}
+
+void KeepPicture(const Image& image, const char* file)
+{
+    std::vector<uint8_t> png;
+    if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
+        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
+}
+
+std::optional<Image> ReadShot(int number)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", number);
+    const std::string path = GetUserPath(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<uint8_t> bytes;
+        Image image;
+        if (platform::image::ReadFileBytes(path, bytes) && platform::image::DecodeImage(bytes.data(), bytes.size(), image))
+            return image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+// Brown ground that is gone (the background shows) between two pictures, near a column.
+int DugPixels(const Image& before, const Image& after, int x, int top, int bottom)
+{
+    int dug = 0;
+    for (int y = std::max(0, top); y < std::min(before.height, bottom); ++y)
+        for (int px = std::max(0, x - 40); px < std::min(before.width, x + 40); ++px) {
+            const uint32_t b = before.argb[size_t(y) * before.width + px];
+            const uint32_t a = after.argb[size_t(y) * after.width + px];
+            const bool ground = Red(b) > 70 && Red(b) > Blue(b) + 15;
+            const bool stillGround = Red(a) > 70 && Red(a) > Blue(a) + 15;
+            dug += ground && !stillGround ? 1 : 0;
+        }
+    return dug;
+}
+
+} // namespace
+
+TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+
+    int shots = 0;
+    const auto shot = [&]() -> std::optional<Image> {
+        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+            return std::nullopt;
+        return ReadShot(shots++);
+    };
+    std::optional<pointer_walk::DrawnControl> view;
+    std::optional<Blob> target;
+    bool clicked = false, beltOpened = false, drillChosen = false, consoleClosed = false;
+    int dug = 0;
+    Image beforeDrill, afterDrill, beltHover, consoleHelp;
+    std::string belt;
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            OnWindow(d, Keys("Return")); // the level's intro bubble
+            // The game view, drawn and uncovered: the flimbs walk in it.
+            view = pointer_walk::WaitForControl(layout, "MOUSEPORT", std::chrono::seconds(20));
+            if (!view)
+                return;
+            // A walking flimb: found in two pictures, its step between them tells where it is
+            // by the time the pointer gets there.
+            for (int attempt = 0; attempt < 20 && !target; ++attempt) {
+                const auto firstTime = std::chrono::steady_clock::now();
+                const std::optional<Image> first = shot();
+                const std::optional<Image> second = shot();
+                const auto secondTime = std::chrono::steady_clock::now();
+                if (!first || !second)
+                    continue;
+                if (attempt == 0)
+                    KeepPicture(*second, "walk-view.png");
+                const std::vector<Blob> was = FindFlimbs(*first, view->left + 4, view->top + 4, view->right - 4, view->bottom - 4);
+                const std::vector<Blob> is = FindFlimbs(*second, view->left + 4, view->top + 4, view->right - 4, view->bottom - 4);
+                for (const Blob& now : is)
+                    for (const Blob& before : was) {
+                        const double dx = now.x - before.x, dy = now.y - before.y;
+                        if (target || std::abs(dy) > 3.0 || std::abs(dx) < 2.0 || std::abs(dx) > 40.0)
+                            continue;
+                        // Far enough from the view's sides that the next steps stay inside.
+                        if (now.x < view->left + 80 || now.x > view->right - 80)
+                            continue;
+                        const double seconds = std::chrono::duration<double>(secondTime - firstTime).count();
+                        Blob ahead = now;
+                        ahead.x += dx * 0.5 / std::max(seconds, 0.1); // where it is half a second on
+                        target = ahead;
+                        beforeDrill = *second;
+                    }
+                if (!target)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            if (!target)
+                return;
+            const int x = int(target->x), y = int(target->y);
+            if (x <= view->left || x >= view->right || y <= view->top || y >= view->bottom)
+                return;
+            const int opened = LogCount("Belt opened for flimb");
+            clicked = OnWindow(d, "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
+                                      " && sleep 0.1 && xdotool click --window \"$w\" 1");
+            beltOpened = clicked && LogHas("Belt opened for flimb", opened + 1, 5);
+            if (!beltOpened)
+                return;
+            // The belt opened around the pointer; its Drill slot lies straight below the centre.
+            const std::string log = ReadFile(LogFilePath());
+            std::smatch centre;
+            const std::string tail = log.substr(log.rfind("Belt opened for flimb"));
+            if (!std::regex_search(tail, centre, std::regex(R"(at \((-?\d+), (-?\d+)\))")))
+                return;
+            belt = centre[0].str();
+            const int cx = std::stoi(centre[1].str()), cy = std::stoi(centre[2].str());
+            OnWindow(d, PointAt(cx, cy + 70) + " && sleep 0.4");
+            if (auto hover = shot())
+                beltHover = *hover;
+            drillChosen = OnWindow(d, "xdotool click --window \"$w\" 1") && LogHas("Belt: Drill for flimb", 1, 5);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (auto drilled = shot()) {
+                afterDrill = *drilled;
+                dug = DugPixels(beforeDrill, afterDrill, x, target->bottom + 3, target->bottom + 40);
+            }
+            // The console: its key opens it, "help" answers on the panel, the key closes it.
+            OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
+                        " && xdotool key --window \"$w\" Return && sleep 1");
+            if (auto help = shot())
+                consoleHelp = *help;
+            consoleClosed = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5");
+        });
+    KeepPicture(beltHover, "belt-hover.png");
+    KeepPicture(consoleHelp, "console-help.png");
+    ASSERT_TRUE(view.has_value()) << ReadFile(layout);
+    ASSERT_TRUE(target.has_value()) << "no walking flimb found in the view";
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(beltOpened) << "one click on the walking flimb opens the belt\n" << run.log;
+    EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
+    EXPECT_GT(dug, 60) << "the shaft under the flimb";
+    // The help on the panel: the red frame lines and the green rows.
+    const auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
+    const auto green = [](int r, int g, int b) { return g > 180 && r < 110 && b < 110; };
+    ASSERT_GT(consoleHelp.width, 0);
+    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
+    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0005) << "help frame";
+    EXPECT_TRUE(consoleClosed);
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
+}
