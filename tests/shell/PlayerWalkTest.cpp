@@ -156,11 +156,27 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     WriteText(GetUserPath("Profiles\\walker.xml"),
               "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
 
+    // xdotool straight on the game's window, found once: a walker crosses its own width in
+    // about a second, so the pointer must not wait on a window search before each step.
+    std::string window;
+    const auto xdotool = [&](const std::string& commands) {
+        return std::system(("DISPLAY=" + d + " xdotool " + commands + " >/dev/null 2>&1").c_str()) == 0;
+    };
     int shots = 0;
-    const auto shot = [&]() -> std::optional<Image> {
-        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+    using Clock = std::chrono::steady_clock;
+    // A picture and the moment it shows: halfway between the key and the file.
+    struct Shot {
+        Image image;
+        Clock::time_point at;
+    };
+    const auto shot = [&]() -> std::optional<Shot> {
+        const Clock::time_point asked = Clock::now();
+        if (window.empty() || !xdotool("key --window " + window + " F12"))
             return std::nullopt;
-        return ReadShot(shots++);
+        std::optional<Image> image = ReadShot(shots++);
+        if (!image)
+            return std::nullopt;
+        return Shot{std::move(*image), asked + (Clock::now() - asked) / 2};
     };
     std::optional<pointer_walk::DrawnControl> view;
     std::optional<Blob> target;
@@ -177,44 +193,59 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
             view = pointer_walk::WaitForControl(layout, "MOUSEPORT", std::chrono::seconds(20));
             if (!view)
                 return;
-            // A walking flimb: found in two pictures, its step between them tells where it is
-            // by the time the pointer gets there.
+            if (FILE* search = popen(("DISPLAY=" + d + " xdotool search --onlyvisible --name '^Flimbs$' 2>/dev/null").c_str(), "r")) {
+                char line[64] = {};
+                if (std::fgets(line, sizeof line, search))
+                    window = std::to_string(std::strtoul(line, nullptr, 10));
+                pclose(search);
+            }
+            // A walking flimb: found in two pictures a second apart; its pace and the time a
+            // pointer step takes tell where it will be when the press comes in.
+            double x = 0.0, y = 0.0;
             for (int attempt = 0; attempt < 20 && !target; ++attempt) {
-                const auto firstTime = std::chrono::steady_clock::now();
-                const std::optional<Image> first = shot();
-                const std::optional<Image> second = shot();
-                const auto secondTime = std::chrono::steady_clock::now();
+                const std::optional<Shot> first = shot();
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                const std::optional<Shot> second = shot();
                 if (!first || !second)
                     continue;
                 if (attempt == 0)
-                    KeepPicture(*second, "walk-view.png");
-                const std::vector<Blob> was = FindFlimbs(*first, view->left + 4, view->top + 4, view->right - 4, view->bottom - 4);
-                const std::vector<Blob> is = FindFlimbs(*second, view->left + 4, view->top + 4, view->right - 4, view->bottom - 4);
-                for (const Blob& now : is)
+                    KeepPicture(second->image, "walk-view.png");
+                const int left = view->left + 4, top = view->top + 4, right = view->right - 4, bottom = view->bottom - 4;
+                const std::vector<Blob> was = FindFlimbs(first->image, left, top, right, bottom);
+                const std::vector<Blob> is = FindFlimbs(second->image, left, top, right, bottom);
+                const double seconds = std::chrono::duration<double>(second->at - first->at).count();
+                for (const Blob& now : is) {
+                    // Whole bodies only (the compressed picture may part a head from its body),
+                    // far enough from the view's sides that the next steps stay inside.
+                    if (target || now.bottom - now.top < 14 || now.x < view->left + 120 || now.x > view->right - 120)
+                        continue;
                     for (const Blob& before : was) {
                         const double dx = now.x - before.x, dy = now.y - before.y;
-                        if (target || std::abs(dy) > 3.0 || std::abs(dx) < 2.0 || std::abs(dx) > 40.0)
+                        if (target || before.bottom - before.top < 14 || std::abs(dy) > 4.0 || std::abs(dx) < 4.0 ||
+                            std::abs(dx) > 100.0 * seconds)
                             continue;
-                        // Far enough from the view's sides that the next steps stay inside.
-                        if (now.x < view->left + 80 || now.x > view->right - 80)
-                            continue;
-                        const double seconds = std::chrono::duration<double>(secondTime - firstTime).count();
-                        Blob ahead = now;
-                        ahead.x += dx * 0.5 / std::max(seconds, 0.1); // where it is half a second on
-                        target = ahead;
-                        beforeDrill = *second;
+                        // The press comes in a pointer step and about a frame after it is sent.
+                        const Clock::time_point sent = Clock::now();
+                        xdotool("mousemove --window " + window + " " + std::to_string(int(now.x)) + " " +
+                                std::to_string(int(now.y) - 80));
+                        const double step = std::chrono::duration<double>(Clock::now() - sent).count();
+                        const double ahead =
+                            std::chrono::duration<double>(Clock::now() - second->at).count() + step + 0.1;
+                        target = now;
+                        // The body's centre of colour trails the feet a little.
+                        x = now.x + dx / seconds * ahead + (dx > 0 ? 4.0 : -4.0);
+                        y = now.y;
+                        beforeDrill = second->image;
                     }
-                if (!target)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
             }
             if (!target)
                 return;
-            const int x = int(target->x), y = int(target->y);
             if (x <= view->left || x >= view->right || y <= view->top || y >= view->bottom)
                 return;
             const int opened = LogCount("Belt opened for flimb");
-            clicked = OnWindow(d, "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
-                                      " && sleep 0.1 && xdotool click --window \"$w\" 1");
+            clicked = xdotool("mousemove --window " + window + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) +
+                              " click --window " + window + " 1");
             beltOpened = clicked && LogHas("Belt opened for flimb", opened + 1, 5);
             if (!beltOpened)
                 return;
@@ -226,20 +257,21 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
                 return;
             belt = centre[0].str();
             const int cx = std::stoi(centre[1].str()), cy = std::stoi(centre[2].str());
-            OnWindow(d, PointAt(cx, cy + 70) + " && sleep 0.4");
+            xdotool("mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy + 70));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (auto hover = shot())
-                beltHover = *hover;
-            drillChosen = OnWindow(d, "xdotool click --window \"$w\" 1") && LogHas("Belt: Drill for flimb", 1, 5);
+                beltHover = hover->image;
+            drillChosen = xdotool("click --window " + window + " 1") && LogHas("Belt: Drill for flimb", 1, 5);
             std::this_thread::sleep_for(std::chrono::seconds(3));
             if (auto drilled = shot()) {
-                afterDrill = *drilled;
-                dug = DugPixels(beforeDrill, afterDrill, x, target->bottom + 3, target->bottom + 40);
+                afterDrill = drilled->image;
+                dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
             }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
                         " && xdotool key --window \"$w\" Return && sleep 1");
             if (auto help = shot())
-                consoleHelp = *help;
+                consoleHelp = help->image;
             consoleClosed = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5");
         });
     KeepPicture(beltHover, "belt-hover.png");
@@ -251,11 +283,12 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
     EXPECT_GT(dug, 60) << "the shaft under the flimb";
     // The help on the panel: the red frame lines and the green rows.
-    const auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
-    const auto green = [](int r, int g, int b) { return g > 180 && r < 110 && b < 110; };
+    // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
+    const auto red = [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; };
+    const auto green = [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; };
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
-    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0005) << "help frame";
+    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
     EXPECT_TRUE(consoleClosed);
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
     std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
