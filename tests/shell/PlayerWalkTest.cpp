@@ -293,3 +293,68 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
     std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
+
+// The HUD's controls explain themselves: with the real pointer resting on a control its
+// skinned tooltip shows beside the pointer, over the panels (the picture beside the pointer
+// differs from the one taken with the pointer away). build/tip-SPEED_SLIDER.png is kept.
+TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    const std::vector<std::string> names{"SPEED_SLIDER", "setcheckpoint", "MinimapCheckBox", "stamp"};
+    std::vector<double> changed(names.size(), -1.0);
+    int shots = 0;
+    const auto shot = [&]() -> std::optional<Image> {
+        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+            return std::nullopt;
+        return ReadShot(shots++);
+    };
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            OnWindow(d, Keys("Return")); // the level's intro bubble
+            const auto view = pointer_walk::WaitForControl(layout, "MOUSEPORT", std::chrono::seconds(20));
+            if (!view)
+                return;
+            for (size_t i = 0; i < names.size(); ++i) {
+                const auto control = pointer_walk::WaitForControl(layout, names[i], std::chrono::seconds(10));
+                if (!control || !pointer_walk::PointAtControl(d, layout, names[i], std::chrono::seconds(10)))
+                    continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the tip's delay
+                const std::optional<Image> resting = shot();
+                // Away in the sky of the game view, where nothing has a tip.
+                OnWindow(d, PointAt((view->left + view->right) / 2, view->top + 40));
+                const std::optional<Image> away = shot();
+                if (!resting || !away)
+                    continue;
+                if (i == 0)
+                    KeepPicture(*resting, "tip-SPEED_SLIDER.png");
+                // Beside the pointer, clear of the arrow: the tip's text row.
+                const int x = control->CentreX(), y = control->CentreY();
+                int differ = 0, all = 0;
+                for (int py = y + 22; py < std::min(resting->height, y + 40); ++py)
+                    for (int px = x + 40; px < std::min(resting->width, x + 90); ++px, ++all) {
+                        const uint32_t a = resting->argb[size_t(py) * resting->width + px];
+                        const uint32_t b = away->argb[size_t(py) * away->width + px];
+                        differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+                    }
+                changed[i] = all ? double(differ) / all : 0.0;
+            }
+        });
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_GT(changed[i], 0.15) << names[i] << ": the tooltip beside the pointer (-1: not reached)";
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
+}
