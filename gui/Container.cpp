@@ -66,6 +66,11 @@ Container<Primitive>::~Container()
     MarkWindowListChanged();
 }
 
+std::vector<Primitive*> Container<Primitive>::ChildrenInPressOrder() const
+{
+    return CopyChildList();
+}
+
 bool Container<Primitive>::HasChild(const Primitive* child) const
 {
     return std::find(children_.begin(), children_.end(), child) != children_.end();
@@ -95,6 +100,7 @@ Primitive* Container<Primitive>::ButtonChildPass(int x, int y, int phase, bool r
             return false;
         if (child->clipToParent && !inside)
             return false;
+        const PrimitiveInDispatch busy(child);
         taker = right ? child->OnRightButton(x, y, phase) : child->OnLeftButton(x, y, phase);
         return taker != nullptr;
     });
@@ -122,6 +128,7 @@ Primitive* Container<Primitive>::OnWheel(int delta)
     if (!Disabled()) {
         Primitive* taker = nullptr;
         ForEachChildSafely([&](Primitive* child) {
+            const PrimitiveInDispatch busy(child);
             if (child->visible && child->enabled)
                 taker = child->OnWheel(delta);
             return taker != nullptr;
@@ -199,6 +206,7 @@ void Container<Primitive>::Update()
 {
     ForEachChildSafely([&](Primitive* child) {
         if (child->active) {
+            const PrimitiveInDispatch busy(child);
             if (child->visible)
                 child->Update();
         } else {

@@ -42,7 +42,7 @@ Primitive* ReachIn(Primitive* node, int x, int y)
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
     const bool inside = container->PointInRect(x, y);
-    for (Primitive* child : container->Children()) {
+    for (Primitive* child : container->ChildrenInPressOrder()) {
         if (!child->visible || !child->enabled || !child->active)
             continue;
         if (child->clipToParent && !inside)

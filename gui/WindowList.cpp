@@ -47,6 +47,8 @@ struct RoutingState {
     // control whose press it runs.
     int dispatchDepth = 0;
     std::vector<Primitive*> disposed;
+    // The primitives whose input or update handlers run now, outermost first.
+    std::vector<Primitive*> inDispatch;
 };
 
 // Never destroyed: primitives that outlive the program's static objects still forget
@@ -64,6 +66,12 @@ std::atomic<std::thread::id>& GuiThread()
 {
     static std::atomic<std::thread::id> id{};
     return id;
+}
+
+bool OnGuiThread()
+{
+    const std::thread::id gui = GuiThread().load(std::memory_order_relaxed);
+    return gui == std::thread::id() || gui == std::this_thread::get_id();
 }
 
 RoutingState& RoutingOnGuiThread()
@@ -128,6 +136,7 @@ void RouteButton(bool right, int phase, uint32_t time, int x, int y)
     const DispatchScope dispatch;
     PointerRecord& record = right ? s.right : s.left;
     auto send = [right](Primitive* target, int px, int py, int ph) {
+        const PrimitiveInDispatch busy(target);
         return right ? target->OnRightButton(px, py, ph) : target->OnLeftButton(px, py, ph);
     };
     if (phase == kPhaseDown) {
@@ -170,6 +179,7 @@ void RepeatClick(bool right, int x, int y, uint32_t now)
         return;
     record.repeating = true;
     record.lastRepeat = now;
+    const PrimitiveInDispatch busy(captured);
     if (right)
         captured->OnRightButton(x, y, kPhaseHeld);
     else
@@ -242,14 +252,29 @@ void DropClosedWindows()
 
 } // namespace
 
+PrimitiveInDispatch::PrimitiveInDispatch(Primitive* primitive)
+{
+    if (!primitive || !OnGuiThread())
+        return;
+    State().inDispatch.push_back(primitive);
+    marked_ = true;
+}
+
+PrimitiveInDispatch::~PrimitiveInDispatch()
+{
+    if (marked_)
+        State().inDispatch.pop_back();
+}
+
 void DisposePrimitive(Primitive* primitive)
 {
     if (!primitive)
         return;
     RoutingState& s = State();
-    const std::thread::id gui = GuiThread().load(std::memory_order_relaxed);
-    const bool onGuiThread = gui == std::thread::id() || gui == std::this_thread::get_id();
-    if (!onGuiThread || s.dispatchDepth == 0) {
+    const bool inUse = OnGuiThread() && s.dispatchDepth > 0 &&
+                       std::any_of(s.inDispatch.begin(), s.inDispatch.end(),
+                                   [primitive](Primitive* busy) { return primitive->IsSelfOrAncestorOf(busy); });
+    if (!inUse) {
         delete primitive;
         return;
     }
@@ -444,10 +469,14 @@ void RouteWheel(int value)
     const DispatchScope dispatch;
     const int direction = value < 1 ? 0 : 1;
     if (s.modal) {
+        const PrimitiveInDispatch busy(s.modal);
         s.modal->OnWheel(direction);
         return;
     }
-    ForEachWindowSafely([&](Primitive* window) { return Usable(window) && window->OnWheel(direction) != nullptr; });
+    ForEachWindowSafely([&](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
+        return Usable(window) && window->OnWheel(direction) != nullptr;
+    });
 }
 
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
@@ -456,13 +485,18 @@ IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
     const DispatchScope dispatch;
     // While a blocking modal window is open, a focus holder outside it gets no keys.
     const bool holderBlocked = s.modal && s.modalActive && s.focus && !s.modal->IsSelfOrAncestorOf(s.focus);
-    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked)
+    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked) {
+        const PrimitiveInDispatch busy(holder);
         if (holder->OnKey(value, code, shift, device) != 0)
             return holder;
-    if (Primitive* modal = s.modal)
+    }
+    if (Primitive* modal = s.modal) {
+        const PrimitiveInDispatch busy(modal);
         return modal->OnKey(value, code, shift, device) != 0 ? modal : nullptr;
+    }
     IKeyTarget* taker = nullptr;
     ForEachWindowSafely([&](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
         if (Usable(window) && window->OnKey(value, code, shift, device) != 0)
             taker = window;
         return taker != nullptr;
@@ -495,6 +529,7 @@ void UpdateOpenWindows()
 {
     const DispatchScope dispatch;
     ForEachWindowSafely([](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
         if (window->active && window->visible)
             window->Update();
         return false;

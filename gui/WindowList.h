@@ -20,10 +20,23 @@ void DeactivateAllWindows();
 // key-press records, the window list). On a thread other than the one that routes the
 // input it does nothing: such a primitive (a worker's own) was never routed.
 void ForgetPrimitive(Primitive* primitive);
-// Deletes a primitive that has left the tree. While the windows get input or their update it
-// is forgotten and hidden at once and deleted when that dispatch returns, so that a handler
-// may close the screen of the control whose press it runs.
+// Deletes a primitive that has left the tree. One that is getting input or its update now
+// (or holds one that is) is forgotten and hidden at once and deleted when the dispatch
+// returns, so that a handler may close the screen of the control whose press it runs;
+// anything else goes at once.
 void DisposePrimitive(Primitive* primitive);
+// Marks a primitive as getting input or its update for the scope's lifetime (see
+// DisposePrimitive).
+class PrimitiveInDispatch {
+public:
+    explicit PrimitiveInDispatch(Primitive* primitive);
+    ~PrimitiveInDispatch();
+    PrimitiveInDispatch(const PrimitiveInDispatch&) = delete;
+    PrimitiveInDispatch& operator=(const PrimitiveInDispatch&) = delete;
+
+private:
+    bool marked_ = false;
+};
 // Takes a window out of the list and forgets it; the window itself is not touched.
 void CloseWindow(Primitive* window);
 // Removes every window; those with delete-when-closed are deleted, the others deactivated.

@@ -65,6 +65,8 @@ public:
     // A button event for the editor's windows over the view, the topmost (drawn last) first;
     // the view is not asked. The window's taker, or null.
     Primitive* WindowsOverViewButton(int x, int y, int phase, bool right);
+    // While open: the windows over the view, topmost first, then the view.
+    std::vector<Primitive*> ChildrenInPressOrder() const override;
     // A button event for the view alone; what it answers, or null.
     Primitive* ViewButton(int x, int y, int phase, bool right);
     int ChildrenKey(int value, int code, bool shift, IInputDevice& device)

@@ -6,6 +6,7 @@
 #include "gui/DrawnLayout.h"
 #include "gui/Label.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -77,6 +78,63 @@ TEST_F(PressedScreenLifetimeTest, AHandlerThatTakesAwayItsOwnScreenFinishesOnALi
         EXPECT_EQ(Probe::destroyed, 0);
         CloseAllWindows();
     }
+}
+
+// What the handler takes away elsewhere (a window of another screen) goes at once: its
+// destructor's own work (an owner's pointer cleared) is done before the handler goes on.
+TEST_F(PressedScreenLifetimeTest, WhatIsTakenAwayElsewhereGoesAtOnce)
+{
+    auto* window = MakeWindow("menu", 0, 0, 1000, 1000);
+    Button* button = AddButton(window, "row", 100, 100);
+    auto* other = new CountedWindow;
+    other->SetName("other");
+    other->SetSize(200, 200);
+    auto* holder = MakeWindow("holder", 600, 600, 300, 300);
+    holder->AddChild(other);
+    OpenWindow(holder, false);
+    OpenWindow(window, true);
+    CountedWindow::destroyed = 0;
+    int destroyedDuringHandler = -1;
+    button->onClick = [&](Primitive*, Button*) {
+        holder->RemoveChild(other, true);
+        destroyedDuringHandler = CountedWindow::destroyed;
+    };
+    UpdateGuiInput(150, 120);
+    RouteLeftButton(kPhaseDown, GuiTestNow(), 150, 120);
+    RouteLeftButton(kPhaseUp, GuiTestNow(), 150, 120);
+    EXPECT_EQ(destroyedDuringHandler, 1);
+    CloseAllWindows();
+}
+
+// A container that routes presses its own way tells the layout so: a window it offers a press
+// before the earlier child it covers is what the press reaches.
+TEST_F(PressedScreenLifetimeTest, PressOrderOfAContainerDecidesWhatIsUncovered)
+{
+    struct TopmostFirst : PrimContainer {
+        std::vector<Primitive*> ChildrenInPressOrder() const override
+        {
+            std::vector<Primitive*> order = CopyChildList();
+            std::reverse(order.begin(), order.end());
+            return order;
+        }
+    };
+    auto* screen = new TopmostFirst;
+    screen->SetName("screen");
+    screen->SetSize(1000, 1000);
+    auto* view = MakeWindow("view", 0, 0, 1000, 1000);
+    screen->AddChild(view);
+    auto* palette = MakeWindow("palette", 100, 100, 300, 300);
+    AddButton(palette, "tab", 0, 0);
+    screen->AddChild(palette);
+    OpenWindow(screen, true);
+    bool listed = false;
+    for (const DrawnControl& c : CollectDrawnControls())
+        if (c.name == "tab") {
+            listed = true;
+            EXPECT_TRUE(c.uncovered);
+        }
+    EXPECT_TRUE(listed);
+    CloseAllWindows();
 }
 
 // The layout a walk reads: a row covered by a later window's button is not reachable, a
