@@ -126,19 +126,6 @@ Primitive* MapEditor::WindowsOverViewButton(int x, int y, int phase, bool right)
     return nullptr;
 }
 
-std::vector<Primitive*> MapEditor::ChildrenInPressOrder() const
-{
-    if (!InstalledEditorScreen() || !IsOpen())
-        return PrimContainer::ChildrenInPressOrder();
-    std::vector<Primitive*> order;
-    for (auto it = Children().rbegin(); it != Children().rend(); ++it)
-        if (*it != view)
-            order.push_back(*it);
-    if (view && HasChild(view))
-        order.push_back(view);
-    return order;
-}
-
 Primitive* MapEditor::ViewButton(int x, int y, int phase, bool right)
 {
     if (!view || Disabled() || !HasChild(view) || !view->visible || !view->enabled)
