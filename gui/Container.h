@@ -62,6 +62,9 @@ public:
     bool ReadChildFloat(const std::string& childName, float minimum, float maximum, bool onlyIfPressed,
                         float& out);
     std::vector<Primitive*> CopyChildList() const;
+    // The children in the order a press is offered to them: list order, unless the
+    // container routes its presses its own way.
+    virtual std::vector<Primitive*> ChildrenInPressOrder() const;
     // The tab stop after `current`, wrapping to the lowest; null without tab stops.
     Primitive* NextTabStop(int current);
 

@@ -90,7 +90,7 @@ void ToolTip::PlaceAtPointer()
     const float screenH = float(GetScreenHeight());
     if (left + w > screenW)
         left = std::max(0.0f, screenW - w);
-    if (top + h > screenH)
+    if (top + h > screenH || (aboveThePointer && float(y) - h - 2.0f >= 0.0f))
         top = std::max(0.0f, float(y) - h - 2.0f); // above the pointer
     SetPosition(ToVirtualX(left), ToVirtualY(top));
     SetSize(width, height);

@@ -49,6 +49,9 @@ public:
     float padding;          // pixels between the border and the text
     float pointerOffsetX;   // pixels from the pointer to the tooltip's top-left
     float pointerOffsetY;
+    // Placed above the pointer (below only where there is no room above): for controls along
+    // the screen's bottom edge, where a frame may be drawn over what lies below them.
+    bool aboveThePointer = false;
 
 protected:
     // Extra pixels around the padded text (the skinned frame's border).
