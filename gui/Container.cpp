@@ -52,11 +52,6 @@ Container<Primitive>::~Container()
     ClearChildren(false);
 }
 
-std::vector<Primitive*> Container<Primitive>::ChildrenInPressOrder() const
-{
-    return CopyChildList();
-}
-
 bool Container<Primitive>::HasChild(const Primitive* child) const
 {
     return std::find(children_.begin(), children_.end(), child) != children_.end();
