@@ -66,11 +66,6 @@ Container<Primitive>::~Container()
     MarkWindowListChanged();
 }
 
-std::vector<Primitive*> Container<Primitive>::ChildrenInPressOrder() const
-{
-    return CopyChildList();
-}
-
 bool Container<Primitive>::HasChild(const Primitive* child) const
 {
     return std::find(children_.begin(), children_.end(), child) != children_.end();

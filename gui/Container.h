@@ -53,6 +53,9 @@ public:
     virtual bool RemoveChild(Primitive* child, bool destroy);
     // keep: deactivates every child in place; else removes them all.
     void ClearChildren(bool keep);
+    // True when a press goes to the children drawn last first (the editor's windows over its
+    // view); otherwise to the children in list order.
+    virtual bool PressesTopmostChildFirst() const { return false; }
     // The first active descendant with this exact name, depth first.
     Primitive* FindChild(const std::string& childName);
     // The text of the named descendant; empty when there is none.
@@ -62,9 +65,6 @@ public:
     bool ReadChildFloat(const std::string& childName, float minimum, float maximum, bool onlyIfPressed,
                         float& out);
     std::vector<Primitive*> CopyChildList() const;
-    // The children in the order a press is offered to them: list order, unless the
-    // container routes its presses its own way.
-    virtual std::vector<Primitive*> ChildrenInPressOrder() const;
     // The tab stop after `current`, wrapping to the lowest; null without tab stops.
     Primitive* NextTabStop(int current);
 

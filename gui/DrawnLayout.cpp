@@ -10,6 +10,7 @@
 #include "gui/PlanetScene.h"
 #include "gui/ScrollBar.h"
 #include "gui/SliderBar.h"
+#include "gui/ToolTip.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
 
@@ -42,7 +43,10 @@ Primitive* ReachIn(Primitive* node, int x, int y)
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
     const bool inside = container->PointInRect(x, y);
-    for (Primitive* child : container->ChildrenInPressOrder()) {
+    std::vector<Primitive*> order(container->Children().begin(), container->Children().end());
+    if (container->PressesTopmostChildFirst())
+        std::reverse(order.begin(), order.end());
+    for (Primitive* child : order) {
         if (!child->visible || !child->enabled || !child->active)
             continue;
         if (child->clipToParent && !inside)
@@ -76,6 +80,8 @@ ClipBox BoxOf(const GuiViewport& v)
 
 bool IsControl(Primitive* node, bool container)
 {
+    if (auto* tip = dynamic_cast<ToolTip*>(node))
+        return tip->IsShowing();
     if (node->GetWidgetType() != 0)
         return true;
     if (!node->name.empty())
@@ -127,7 +133,11 @@ void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bo
         control.primitive = node;
         control.window = window;
         control.name = node->name;
-        control.caption = node->GetText();
+        // A tooltip is listed while it shows, with the text it shows.
+        const auto* tip = dynamic_cast<ToolTip*>(node);
+        control.caption = tip ? tip->ShownText() : node->GetText();
+        if (tip && control.name.empty())
+            control.name = "tooltip";
         control.widgetType = node->GetWidgetType();
         control.container = container != nullptr;
         control.left = int(std::floor(seen.left));

@@ -49,6 +49,9 @@ struct RoutingState {
     std::vector<Primitive*> disposed;
     // The primitives whose input or update handlers run now, outermost first.
     std::vector<Primitive*> inDispatch;
+    // While the open windows are drawn: what waits to be drawn over all of them.
+    bool drawingWindows = false;
+    std::vector<Primitive*> drawnLast;
 };
 
 // Never destroyed: primitives that outlive the program's static objects still forget
@@ -540,6 +543,8 @@ void DrawOpenWindows()
 {
     RoutingState& s = State();
     const GuiViewport full = FullScreenViewport();
+    s.drawingWindows = true;
+    s.drawnLast.clear();
     // From the back to the front: the front window, which input reaches first, lies on top.
     for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
         Primitive* window = *it;
@@ -554,6 +559,28 @@ void DrawOpenWindows()
         SetDeviceViewport(&full);
         s.modal->Draw();
     }
+    s.drawingWindows = false;
+    const std::vector<Primitive*> last = std::move(s.drawnLast);
+    s.drawnLast.clear();
+    for (Primitive* primitive : last) {
+        SetDeviceViewport(&full);
+        primitive->Draw();
+    }
+}
+
+bool DrawAfterOpenWindows(Primitive* primitive)
+{
+    RoutingState& s = State();
+    if (!s.drawingWindows)
+        return false;
+    s.drawnLast.push_back(primitive);
+    return true;
+}
+
+void ForgetDrawAfterOpenWindows(const Primitive* primitive)
+{
+    auto& last = State().drawnLast;
+    last.erase(std::remove(last.begin(), last.end(), primitive), last.end());
 }
 
 void InstallGuiInputRouting()

@@ -81,6 +81,12 @@ void UpdateOpenWindows();
 // Draws the shown windows from the back of the list to the front (the front window, which
 // input reaches first, on top), the active modal window last.
 void DrawOpenWindows();
+// Called from a Draw inside DrawOpenWindows: the primitive is drawn again (its Draw called
+// once more, outside the pass) over every open window at the pass's end; true then. Outside
+// the pass: false, nothing kept.
+bool DrawAfterOpenWindows(Primitive* primitive);
+// A primitive going away leaves that list.
+void ForgetDrawAfterOpenWindows(const Primitive* primitive);
 
 // Connects the routing to the key dispatch and the mouse manager's pointer actions.
 void InstallGuiInputRouting();

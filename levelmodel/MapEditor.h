@@ -54,8 +54,11 @@ public:
     Primitive* OnRightButton(int x, int y, int phase) override;
     Primitive* OnWheel(int delta) override;
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
-    // While the screen holds the pointer (a drag), nothing else is under it.
+    // While the screen holds the pointer (a drag), nothing else is under it; otherwise the
+    // children in press order (topmost first).
     Primitive* HitTest(int x, int y) override;
+    // Presses go to the windows over the view topmost first (WindowsOverViewButton).
+    bool PressesTopmostChildFirst() const override { return true; }
     std::string GetCursorName() override;
     // The container's own behaviour, for the screen to run around its own.
     void DrawChildren() { PrimContainer::Draw(); }
@@ -65,8 +68,6 @@ public:
     // A button event for the editor's windows over the view, the topmost (drawn last) first;
     // the view is not asked. The window's taker, or null.
     Primitive* WindowsOverViewButton(int x, int y, int phase, bool right);
-    // While open: the windows over the view, topmost first, then the view.
-    std::vector<Primitive*> ChildrenInPressOrder() const override;
     // A button event for the view alone; what it answers, or null.
     Primitive* ViewButton(int x, int y, int phase, bool right);
     int ChildrenKey(int value, int code, bool shift, IInputDevice& device)

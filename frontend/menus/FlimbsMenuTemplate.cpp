@@ -141,6 +141,10 @@ PrimContainer* Build()
     backdrop->AddChild(version);
 
     FrameWindow::ApplyPieces(frame, backdrop);
+    // The pictures only decorate: the pointer passes through them to the screens (the
+    // stars cover the whole screen and come first), so controls show their tips.
+    for (Primitive* decoration : backdrop->Children())
+        decoration->enabled = 0;
 
     backdrop->AddChild(new SimpleToolTip(250, 0x7F000000u));
     return backdrop;

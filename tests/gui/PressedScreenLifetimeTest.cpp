@@ -111,12 +111,7 @@ TEST_F(PressedScreenLifetimeTest, WhatIsTakenAwayElsewhereGoesAtOnce)
 TEST_F(PressedScreenLifetimeTest, PressOrderOfAContainerDecidesWhatIsUncovered)
 {
     struct TopmostFirst : PrimContainer {
-        std::vector<Primitive*> ChildrenInPressOrder() const override
-        {
-            std::vector<Primitive*> order = CopyChildList();
-            std::reverse(order.begin(), order.end());
-            return order;
-        }
+        bool PressesTopmostChildFirst() const override { return true; }
     };
     auto* screen = new TopmostFirst;
     screen->SetName("screen");

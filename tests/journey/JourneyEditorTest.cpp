@@ -267,7 +267,10 @@ TEST(Journey, LevelDesignerRoundTrip)
     EXPECT_EQ(Count(text, "<singleplayer>1</singleplayer>"), 1) << "a single-player level";
     EXPECT_EQ(Count(text, "girder_01.png"), 2) << "a girder and its copy\n" << text;
     const std::vector<SavedTrap> traps = TrapsOf(text);
-    ASSERT_EQ(traps.size(), 4u) << text;
+    // The new level's template brings its sky and background; the four placed come after.
+    ASSERT_EQ(traps.size(), 6u) << text;
+    EXPECT_NE(TrapOfType(traps, "Sky"), nullptr);
+    EXPECT_NE(TrapOfType(traps, "Background"), nullptr);
     const SavedTrap* shock = TrapOfType(traps, "Shock");
     const SavedTrap* proximity = TrapOfType(traps, "Proximity");
     ASSERT_NE(shock, nullptr);

@@ -121,18 +121,20 @@ std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const 
 }
 
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                    std::chrono::seconds limit)
+                    std::chrono::seconds limit, const std::string& windowTitle)
 {
     const auto control = WaitForControl(layoutFile, nameOrCaption, limit);
-    return control && game_desktop::OnWindow(display, MoveTo(*control));
+    return control && game_desktop::OnWindow(display, MoveTo(*control), windowTitle);
 }
 
 bool ClickControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                  std::chrono::seconds limit)
+                  std::chrono::seconds limit, const std::string& windowTitle)
 {
     const auto control = WaitForControl(layoutFile, nameOrCaption, limit);
-    return control && game_desktop::OnWindow(display, MoveTo(*control) +
-                                                          " && xdotool mousedown 1 && sleep 0.15 && xdotool mouseup 1");
+    return control && game_desktop::OnWindow(display,
+                                             MoveTo(*control) +
+                                                 " && xdotool mousedown 1 && sleep 0.15 && xdotool mouseup 1",
+                                             windowTitle);
 }
 
 std::string PointInside(const std::string& layoutFile, const std::string& nameOrCaption, int dx, int dy,

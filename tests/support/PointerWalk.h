@@ -47,12 +47,13 @@ std::optional<DrawnControl> FindReachable(const DrawnLayout& layout, const std::
 // and has stood still for a moment (rows fly in); nothing once the limit has passed.
 std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const std::string& nameOrCaption,
                                            std::chrono::seconds limit);
-// Moves the real pointer onto the control's centre (in the game's window on `display`).
+// Moves the real pointer onto the control's centre (in the game's window on `display`, or
+// the window whose title matches `windowTitle`).
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                    std::chrono::seconds limit);
+                    std::chrono::seconds limit, const std::string& windowTitle = "^Flimbs$");
 // Moves the pointer there, presses and releases the left button.
 bool ClickControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                  std::chrono::seconds limit);
+                  std::chrono::seconds limit, const std::string& windowTitle = "^Flimbs$");
 
 // Commands for game_desktop::OnWindow (which leaves the window in $w), made once the control
 // is found as WaitForControl finds it; "false" (a command that fails) when it never showed.
