@@ -698,7 +698,7 @@ void FileData(const uint8_t* r)
     const uint32_t kind = GetU32(r, kFileKind);
     if (kind == kFileKindLevel) {
         const std::string plain = PlainFileName(name);
-        if (r[kFileFirst] && (g_requestedLevel.empty() || !EqualsNoCase(PlainFileName(g_requestedLevel), plain))) {
+        if (r[kFileFirst] && !SameLevelFile(g_requestedLevel, plain)) {
             WriteLog("FILEDATA of a level that was not asked for refused: %s\n", plain.c_str());
             return;
         }
