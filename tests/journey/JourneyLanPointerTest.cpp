@@ -52,8 +52,10 @@ public:
         WriteText(home_ + "/Cache/Settings/global_config.xml",
                   "<flimbs-config><last-profile>" + who + "</last-profile><res-x>1024</res-x><res-y>768</res-y>"
                   "</flimbs-config>");
+        // As the new-user prompt leaves it: the name is also the player's user name.
         WriteText(home_ + "/Profiles/" + who + ".xml",
-                  "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+                  "<flimbs-profile><settings><fullscreen>0</fullscreen></settings><account><username>" + who +
+                      "</username></account></flimbs-profile>");
     }
     ~Player() { Stop(); }
     Player(const Player&) = delete;
@@ -396,6 +398,7 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_TRUE(b.WaitShows("pregame_menu", true, 120)) << b.Tail();
     EXPECT_TRUE(b.WaitShows("FlimbsMenuTemplate", false, 10)) << b.Tail();
     ASSERT_TRUE(b.Click("group_flimb_1")) << b.Tail();
+    EXPECT_TRUE(a.LogHas("Bob has joined the game.")) << a.Tail();
 
     // The match: A starts it; B sees the level under its HUD, the lobby gone.
     ASSERT_TRUE(a.Click("START MATCH")) << a.Tail();
@@ -419,7 +422,7 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_TRUE(b.Click("EXIT")) << b.Tail();
     ASSERT_TRUE(b.Click("Yes")) << b.Tail();
     EXPECT_TRUE(b.LogHas("Front end: main_menu", 2)) << b.Tail();
-    EXPECT_TRUE(a.LogHas(" has left the game.")) << a.Tail();
+    EXPECT_TRUE(a.LogHas("Bob has left the game.")) << a.Tail();
 
     // The state hashes both logged agree.
     const auto hashes = [](const std::string& log) {
