@@ -34,7 +34,11 @@ void LayoutFile::AfterFrame(const platform::MainWindow& window)
     int width = 0, height = 0;
     window.GetClientSize(width, height);
     const WindowPixelMap map(window);
-    std::string text = FormatDrawnLayout(CollectDrawnControls(), width, height, &map);
+    std::vector<DrawnControl> drawn = CollectDrawnControls();
+    if (extra_)
+        for (DrawnControl& piece : extra_())
+            drawn.push_back(std::move(piece));
+    std::string text = FormatDrawnLayout(drawn, width, height, &map);
     if (text == written_)
         return;
     const std::string temporary = path_ + ".new";

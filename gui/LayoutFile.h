@@ -2,7 +2,11 @@
 // The layout file named by FLIMBS_LAYOUT_OUT: rewritten (through a temporary and a rename)
 // whenever the drawn controls change, so that walks find what is on screen and where. The
 // game and the package installer each write it after their frames.
+#include "gui/DrawnLayout.h"
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class MainWindow;
@@ -14,8 +18,12 @@ public:
     LayoutFile();
     // After a frame was presented: writes the file when the drawn layout changed.
     void AfterFrame(const platform::MainWindow& window);
+    // What else a walk points at besides the controls (listed after them); asked only while
+    // the file is written.
+    void SetExtraPieces(std::function<std::vector<DrawnControl>()> source) { extra_ = std::move(source); }
 
 private:
+    std::function<std::vector<DrawnControl>()> extra_;
     std::string path_;
     std::string written_;
 };

@@ -141,6 +141,33 @@ Flimb* FlimbsBelt::TargetFlimb() const
 }
 
 
+bool FlimbsBelt::OffersAChoice(const Flimb& flimb)
+{
+    for (const BeltSlot& slot : kBeltSlotTable) {
+        const int type = slot.code & 15;
+        if (BeltSlotAvailable(GroupMorphCount(flimb.group, type), flimb.type, slot.code) && !NotAllowed(flimb, type))
+            return true;
+    }
+    return false;
+}
+
+std::vector<FlimbsBelt::SlotSpot> FlimbsBelt::SlotSpots() const
+{
+    std::vector<SlotSpot> spots;
+    const Flimb* flimb = TargetFlimb();
+    if (!flimb || !visible)
+        return spots;
+    const float R = std::round(93.0f * GetUiScale());
+    for (const BeltSlot& slot : kBeltSlotTable) {
+        const float angle = Radians(slot.degrees);
+        const int type = slot.code & 15;
+        const bool available = BeltSlotAvailable(GroupMorphCount(flimb->group, type), flimb->type, slot.code) &&
+                               !NotAllowed(*flimb, type);
+        spots.push_back({slot.sprite, centre_.x + std::cos(angle) * R, centre_.y + std::sin(angle) * R, available});
+    }
+    return spots;
+}
+
 bool FlimbsBelt::NotAllowed(const Flimb& flimb, int type)
 {
     const int flimbType = flimb.type == kTangled && (flimb.flags & kFlagWalkLook) ? kWalkType : flimb.type;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AnimSurface;
 struct Flimb;
@@ -55,6 +56,16 @@ public:
 
     // Hover tracking at a pointer position (pixels).
     void OnMouseMove(int x, int y);
+
+    // Where each slot's icon is drawn (pixels) and whether it can be chosen; none while closed.
+    struct SlotSpot {
+        const char* sprite;
+        float x, y;
+        bool available;
+    };
+    std::vector<SlotSpot> SlotSpots() const;
+    // Whether the belt, opened on the flimb now, would have a slot that can be chosen.
+    static bool OffersAChoice(const Flimb& flimb);
 
     // The centre in pixels.
     FloatPoint Centre() const { return centre_; }

@@ -1,4 +1,5 @@
 #include "shell/GameWnd.h"
+#include "shell/PlayLayout.h"
 
 #include "app/GameClock.h"
 #include "app/GameException.h"
@@ -125,7 +126,10 @@ bool GameViewRows(int& top, int& bottom)
 
 } // namespace
 
-GameWnd::GameWnd() = default;
+GameWnd::GameWnd()
+{
+    layoutFile_.SetExtraPieces(CollectPlayPieces);
+}
 
 GameWnd::~GameWnd() = default;
 

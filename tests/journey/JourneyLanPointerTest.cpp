@@ -1,8 +1,10 @@
 // A LAN match as two people play it: two game programs, each on a private X server of its own
 // under openbox, every control pressed with the real pointer where the game draws it (found
-// in the layout file the game writes). A hosts the level; B comes in (through its console
-// here; the menu ways share the walk); B picks a group in the lobby and A starts the match;
-// B's screen shows the level, then the end of the match over it; A's Play Again brings both
+// in the layout file the game writes). A hosts the level; B comes in (from Find Tournament's
+// LAN list, by Direct Connect, by Instant Match or through its console); B picks a group in
+// the lobby and A starts the match; each gives a flimb of its own an order with the mouse
+// (a press on the flimb opens the belt, a press on a slot gives the morph); B's screen shows
+// the level, then the end of the match over it; A's Play Again brings both
 // back to the lobby and B leaves with EXIT and Yes, which A's log tells; the state hashes
 // both logged agree. Both programs and the X servers run inside a network namespace the test
 // makes, so the LAN announcements go to the game's own group and port and never leave it.
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -180,6 +183,100 @@ public:
         }
         return false;
     }
+    // A flimb of the player's own group ordered with the mouse, as a person does it: a press
+    // on the flimb where it is drawn opens the belt around it, and a press on a slot that can
+    // be chosen gives the morph, which the log names ("Belt: <morph> for flimb <id>"). The
+    // flimbs move: the press goes where the flimb will be, from two readings of the layout
+    // and the times they were written.
+    bool OrderAFlimb(int seconds = 60)
+    {
+        const std::string window = WindowId();
+        if (window.empty())
+            return false;
+        const int ordered = Count("Belt: ");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        auto looked = std::chrono::steady_clock::now();
+        int zoomedOut = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto first = Sighting("flimb.", true);
+            if (!first) {
+                // None in sight that could take an order (falling ones cannot): the view
+                // zooms out a step (Page Down) now and then, as a person looks for one.
+                if (std::chrono::steady_clock::now() - looked > std::chrono::seconds(3) && zoomedOut < 8) {
+                    Xdo("key --window " + window + " Next");
+                    ++zoomedOut;
+                    looked = std::chrono::steady_clock::now();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const auto second = Sighting(first->control.name);
+            if (!second || second->control.name != first->control.name || second->at <= first->at)
+                continue;
+            const double span = std::chrono::duration<double>(second->at - first->at).count();
+            const double vx = (second->control.CentreX() - first->control.CentreX()) / span;
+            const double vy = (second->control.CentreY() - first->control.CentreY()) / span;
+            // The press comes about a frame after it is sent.
+            const double ahead =
+                std::chrono::duration<double>(std::filesystem::file_time_type::clock::now() - second->at).count() + 0.1;
+            const int x = int(second->control.CentreX() + vx * ahead), y = int(second->control.CentreY() + vy * ahead);
+            const int opened = Count("Belt opened for flimb");
+            if (!Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                     " click --window " + window + " 1") ||
+                !LogHas("Belt opened for flimb", opened + 1, 3))
+                continue;
+            // The belt stands where it opened: a slot that can be chosen, pointed at, then pressed.
+            std::optional<pointer_walk::DrawnControl> slot;
+            for (int poll = 0; poll < 30 && !slot; ++poll) {
+                if (const auto seen = Sighting("belt.", true))
+                    slot = seen->control;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!slot)
+                continue;
+            Xdo("mousemove --window " + window + " " + std::to_string(slot->CentreX()) + " " +
+                std::to_string(slot->CentreY()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (Xdo("click --window " + window + " 1") && LogHas("Belt: ", ordered + 1, 3))
+                return true;
+        }
+        return false;
+    }
+    struct Seen {
+        pointer_walk::DrawnControl control;
+        std::filesystem::file_time_type at;
+    };
+    // The first drawn, reachable piece whose name begins so (and that is enabled, when asked),
+    // and when the layout was written.
+    std::optional<Seen> Sighting(const std::string& prefix, bool enabled = false) const
+    {
+        std::error_code error;
+        const auto at = std::filesystem::last_write_time(Layout(), error);
+        if (error)
+            return std::nullopt;
+        const pointer_walk::DrawnLayout layout = pointer_walk::ReadLayout(Layout());
+        for (const pointer_walk::DrawnControl& control : layout.controls)
+            if (control.name.rfind(prefix, 0) == 0 && (control.enabled || !enabled) &&
+                pointer_walk::Reachable(layout, control))
+                return Seen{control, at};
+        return std::nullopt;
+    }
+    // The game window's id, found once: xdotool straight on it, without a search per step.
+    std::string WindowId()
+    {
+        if (window_.empty()) {
+            const std::string found =
+                CommandOutput("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Flimbs$' 2>/dev/null");
+            window_ = found.substr(0, found.find('\n'));
+        }
+        return window_;
+    }
+    bool Xdo(const std::string& commands) const
+    {
+        return std::system(("DISPLAY=" + display_ + " xdotool " + commands + " >/dev/null 2>&1").c_str()) == 0;
+    }
     bool Keys(const std::string& names) { return OnWindow(display_, game_desktop::Keys(names)); }
     bool Type(const std::string& text)
     {
@@ -240,7 +337,7 @@ public:
     }
 
 private:
-    std::string who_, display_, home_;
+    std::string who_, display_, home_, window_;
     pid_t pid_ = -1;
 };
 
@@ -403,6 +500,9 @@ TEST(JourneyLanWalk, InTheNamespace)
     // The match: A starts it; B sees the level under its HUD, the lobby gone.
     ASSERT_TRUE(a.Click("START MATCH")) << a.Tail();
     ASSERT_TRUE(b.WaitShows("pregame_menu", false)) << b.Tail();
+    // Each gives a flimb of its own group an order with the mouse.
+    EXPECT_TRUE(a.OrderAFlimb()) << a.Tail();
+    EXPECT_TRUE(b.OrderAFlimb()) << b.Tail();
     ASSERT_TRUE(b.LogHas("STATE HASH 100")) << b.Tail();
     EXPECT_TRUE(b.Shows("FLIMBS_HUD")) << b.Tail();
     EXPECT_FALSE(b.Shows("FlimbsMenuTemplate")) << b.Tail();
