@@ -99,13 +99,16 @@ bool LoadLevelForEditing(const std::string& file)
     const size_t extension = ToLowerAscii(file).rfind(kLevelExtension);
     SetTestedLevel(extension == std::string::npos ? file : file.substr(0, extension));
     editor.Open();
-    if (!LoadLevelIntoMap(editor, "Level\\" + file)) {
+    std::string said;
+    if (!LoadLevelIntoMap(editor, "Level\\" + file, &said)) {
         WriteLog("Level editor: [%s] could not be loaded\n", file.c_str());
         editor.Reset();
         EnterLevelEditor();
-        ShowMessageBox(TranslateText("Error"), TranslateText("Error loading level"));
+        ShowMessageBox(TranslateText("Error"), TranslateText("Error loading level") + "\n\n" + said);
         return false;
     }
+    if (!said.empty())
+        ShowMessageBox(TranslateText("Warning"), said, {}, true);
     editor.modified = false;
     if (LevelSettingsWindow* settings = FindLevelSettingsWindow(editor))
         settings->ClearChanges();

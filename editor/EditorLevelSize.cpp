@@ -72,20 +72,34 @@ bool ResizeLevel(MapEditor& editor, EditorScreen& screen, int32_t dw, int32_t dh
     int32_t width = 0, height = 0;
     EditorLevelSize(editor, width, height);
     const int32_t newWidth = width + dw, newHeight = height + dh;
-    if (newWidth < kSmallestResizeWidth || newHeight < kSmallestResizeHeight) {
-        ShowEditorMessage("Error", "Minimum level size is 1024x768");
+    // A refused size is said once: the fields go back to the level's size, so the same
+    // value is not refused again at the next commit of a box.
+    const auto refuse = [&](const char* title, const char* text) {
+        if (editor.width > 0 && editor.height > 0) {
+            editor.SetFieldValue("width", editor.width);
+            editor.SetFieldValue("height", editor.height);
+        }
+        ShowEditorMessage(title, text);
         return false;
-    }
-    if (newWidth % kLevelSizeStep != 0 || newHeight % kLevelSizeStep != 0) {
-        ShowEditorMessage("error", "width/height must be a multiple of 128");
-        return false;
-    }
+    };
+    if (newWidth < kSmallestResizeWidth || newHeight < kSmallestResizeHeight)
+        return refuse("Error", "Minimum level size is 1024x768");
+    if (newWidth % kLevelSizeStep != 0 || newHeight % kLevelSizeStep != 0)
+        return refuse("error", "width/height must be a multiple of 128");
     if (Landscape* land = GameLandscape())
         land->SetSize(newWidth, newHeight);
-    if (const int32_t shift = ResizeShift(options.xResizeMode, dw))
-        ShiftAllObjects(editor, shift, 0);
-    if (const int32_t shift = ResizeShift(options.yResizeMode, dh))
-        ShiftAllObjects(editor, 0, shift);
+    const int32_t shiftX = ResizeShift(options.xResizeMode, dw), shiftY = ResizeShift(options.yResizeMode, dh);
+    if (shiftX || shiftY) {
+        // The objects' move is one undo step: the steps before it hold places from before
+        // the move, so undo and redo across the resize put every object where it was.
+        ShiftAllObjects(editor, shiftX, shiftY);
+        if (editor.undo) {
+            for (const MapEditor::ObjectList* list : {&editor.Primitives(), &editor.Traps(), &editor.Flimbs()})
+                for (const auto& object : *list)
+                    editor.undo->RecordChange(object.get(), kUndoModified);
+            editor.undo->CommitStep();
+        }
+    }
     SetEditorLevelSize(editor, screen, newWidth, newHeight);
     RefitSky(editor);
     editor.orderChanged = true;

@@ -453,8 +453,13 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
         WriteBackup(editor);
     if (trackTestCheckpoints)
         SetTestedLevel(MakeLevelFileName(editor, false));
-    if (!SaveLevelDocument(editor, path))
+    if (!SaveLevelDocument(editor, path)) {
+        // The write is atomic: a file that was there is as it was, and the level stays open.
+        Tell("Error", "The level could not be written to " + GetUserPath(path) +
+                          " (the folder cannot be written to). Nothing is lost: the level is still open in the "
+                          "editor, and a file that was there is unchanged.");
         return false;
+    }
     WriteLog("Level editor: saved [%s]\n", path.c_str());
     return true;
 }

@@ -9,20 +9,27 @@
 #include "editor/PackageCreator.h"
 #include "game/LevelLoader.h"
 #include "game/LevelNames.h"
+#include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"
 
-bool EditLevel(const std::string& levelFile)
+bool EditLevel(const std::string& levelFile, std::string* reason)
 {
     InstallEditorScreen();
     const std::string path = MakeLevelPath(levelFile);
-    if (path.empty())
+    if (path.empty()) {
+        if (reason)
+            *reason = "It is not a level file name.";
         return false;
+    }
     MapEditor& editor = Editor();
     editor.Open();
-    if (!LoadLevelIntoMap(editor, path)) {
+    std::string said;
+    if (!LoadLevelIntoMap(editor, path, &said)) {
         WriteLog("The level editor could not open [%s]\n", path.c_str());
         editor.Reset();
+        if (reason)
+            *reason = said;
         return false;
     }
     SetTestedLevel(GetFileTitle(path, true));
@@ -32,6 +39,8 @@ bool EditLevel(const std::string& levelFile)
     OpenWindow(&editor, false);
     WriteLog("Level editor: editing [%s] (%zu primitives, %zu traps, %zu flimbs)\n", path.c_str(),
              editor.Primitives().size(), editor.Traps().size(), editor.Flimbs().size());
+    if (!said.empty())
+        ShowMessageBox("Warning", said, {}, true);
     return true;
 }
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Loads the level into the editor's map and opens the editor. False on failure.
-bool EditLevel(const std::string& levelFile);
+// Loads the level into the editor's map and opens the editor. False on failure, with the
+// reason for the player in `reason` when asked; what the read changed is shown in a box.
+bool EditLevel(const std::string& levelFile, std::string* reason = nullptr);
 
 // The front end's ways into the editor and its tools. Until the editor exists each logs and
 // gives its "not opened" answer, and the front end stays where it was.

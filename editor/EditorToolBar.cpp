@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "editor/AddTrapWindow.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorSaveAs.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorHelpWindow.h"
@@ -58,9 +59,18 @@ void AddRowWindow(int row, PrimContainer* window)
     Editor().AddChild(window);
 }
 
+// A level without a legal file name is named first: the dialog's save keeps the editor open.
+bool NamedForSave()
+{
+    if (!LevelNeedsFileName(Editor()))
+        return true;
+    OpenSaveAsDialog(Editor());
+    return false;
+}
+
 void SaveAndLeave()
 {
-    if (SaveLevel(Editor(), true))
+    if (NamedForSave() && SaveLevel(Editor(), true))
         LeaveEditor();
 }
 
@@ -225,7 +235,7 @@ void SaveLevelCommand()
     if (CloseEditorWindows(8))
         return;
     MapEditor& editor = Editor();
-    if (!Save(editor))
+    if (!NamedForSave() || !Save(editor))
         return;
     editor.messages.Add(TranslateText("Your level has been saved."), -1);
     soundManager.PlayEffect(kSavedSound, 1.0f);
@@ -276,7 +286,7 @@ bool EditorAllowsClose()
     ShowClosableMessageBox("Exit", "Would you like to save your changes first?",
                            {{TranslateText("Yes"),
                              [](Primitive*, Button*) {
-                                 if (SaveLevel(Editor(), true))
+                                 if (NamedForSave() && SaveLevel(Editor(), true))
                                      platform::RequestQuit();
                              }},
                             {TranslateText("No"), [](Primitive*, Button*) { platform::RequestQuit(); }}});

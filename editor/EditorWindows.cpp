@@ -219,9 +219,12 @@ bool ShowLevelEditorStartMenu()
     }
     if (TextButton* create = layout.AddButton(TranslateText("New"), "new_level", -1)) {
         layout.SetTip(create, TranslateText("Build a new custom level"));
-        create->onClick = [](Primitive*, Button* button) {
+        create->onClick = [chooser](Primitive*, Button* button) {
+            // The new level is of the type the list shows (Singleplayer unless Multiplayer).
+            Primitive* type = chooser->FindChild("game_type");
+            const int fileType = type && type->GetIntValue() == 1 ? 1 : 0;
             button->DeactivateOwningWindow();
-            if (!StartNewLevel())
+            if (!StartNewLevel(fileType))
                 ShowLevelEditorStartMenu();
         };
     }
@@ -248,7 +251,7 @@ bool ShowLevelEditorStartMenu()
     return true;
 }
 
-bool StartNewLevel()
+bool StartNewLevel(int fileType)
 {
     InstallEditorScreen();
     MapEditor& editor = Editor();
@@ -265,6 +268,7 @@ bool StartNewLevel()
     editor.SetFieldText("LevelTitle", kNewLevelTitle);
     editor.SetFieldText("LevelName", "");
     editor.SetFieldText("author", user ? user->GetString() : std::string());
+    editor.SetFieldValue("filetype", fileType == 1 ? 1 : 0);
     editor.modified = false;
     if (LevelSettingsWindow* settings = FindLevelSettingsWindow(editor))
         settings->ClearChanges();

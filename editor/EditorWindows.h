@@ -30,5 +30,6 @@ void BuildEditorWindows(MapEditor& editor);
 // The start menu "premap_menu" in the menu backdrop; false when it could not be shown.
 bool ShowLevelEditorStartMenu();
 // The start menu's "New": an empty level from the template "Level\new.flevel" in the
-// editor, the editor opened. False (with a message) when the template cannot be read.
-bool StartNewLevel();
+// editor, the editor opened, of the type given (0 single-player, 1 multiplayer). False
+// (with a message) when the template cannot be read.
+bool StartNewLevel(int fileType = 0);

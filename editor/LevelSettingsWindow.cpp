@@ -9,6 +9,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorSaveAs.h"
 #include "editor/EditorWindows.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
@@ -68,10 +69,13 @@ void ScrollPastTheFoot(PrimContainer* page)
     page->UpdateAbsolutePosition();
 }
 
+// Tall enough to show every row inside the list's frame.
 void SizeSettingsList(ListBox* list, float width, int rows)
 {
-    if (list)
-        list->SetSize(width, DesignUnitsY(18.0f * static_cast<float>(rows) + 6.0f));
+    if (!list)
+        return;
+    const float pixels = list->RowHeight() * static_cast<float>(rows) + list->margins.top + list->margins.bottom + 2.0f;
+    list->SetSize(width, std::max(DesignUnitsY(18.0f * static_cast<float>(rows) + 6.0f), Primitive::ToVirtualY(pixels)));
 }
 
 } // namespace
@@ -152,10 +156,14 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Level Name", "Filename"), "LevelName");
-    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false)) {
-        const ConsoleParam* god = ConsoleParam::Find("god");
-        name->enabled = (god && god->GetInt() == 1) ? 1 : 0;
+    // Editable by every designer: saving under another name is how a copy is made.
+    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false))
         layout.SetTip(name, TranslateText("The name of the level", "The auto-generated filename for this level."));
+    // The buttons under the name: beside it they would lie outside the page.
+    layout.NewRow();
+    if (TextButton* saveAs = layout.AddButton(TranslateText("Save As"), "save_as", -1)) {
+        saveAs->onClick = [this](Primitive*, Button*) { OpenSaveAsDialog(editor_); };
+        layout.SetTip(saveAs, TranslateText("Save the level under another file name and type."));
     }
     if (TextButton* gen = layout.AddButton(TranslateText("Generate"), "gen", -1)) {
         gen->onClick = [this](Primitive*, Button*) { GenerateLevelName(); };
@@ -179,9 +187,10 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     if (EditBox* failure = AddEdit(layout, "objective_failure", "", 1024, true))
         layout.SetTip(failure, TranslateText("Message to display when puzzle is failed."));
 
+    Primitive* lastCaption = nullptr;
     const auto addList = [&](const char* key, const char* caption, std::vector<std::string> items, int selected,
                              Held::Kind kind, const std::string& tip) -> ListBox* {
-        layout.AddCaption(TranslateText(caption), key);
+        lastCaption = layout.AddCaption(TranslateText(caption), key);
         ListBox* list = layout.AddListBox(key);
         if (!list)
             return nullptr;
@@ -202,6 +211,8 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
                                       0, Held::Kind::ListByText,
                                       "Level restrictions, set to PlayOnly to prevent others from editing your level.")) {
         permission->SetVisible(0);
+        if (lastCaption)
+            lastCaption->SetVisible(0); // no empty row for a hidden list
         permission->onSelectionChanged = [this](Primitive*) {
             MarkChanged("permission");
             OnPermissionChanged();
@@ -281,6 +292,8 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     addStep("height_up", "scroll-up.png", "Add 128 to height", "height", kSizeStep);
     addSize("height", "768", "Height");
     addStep("height_down", "scroll-down.png", "Subtract 128 to height", "height", -kSizeStep);
+    layout.AddCaption("", "size_limits");
+    layout.AddLabel(TranslateText("From 1024 x 768 to 16384 x 16384, in steps of 128"), "size_limits_text", false);
     layout.Finish();
     layout.FitContainer();
 }
@@ -555,6 +568,9 @@ void LevelSettingsWindow::StepLevelSize(const char* field, int delta)
 
 void LevelSettingsWindow::OnLevelSizeEdited()
 {
+    // A box that commits again without a new value changes nothing and says nothing.
+    if (ReadSize("width") == editor_.width && ReadSize("height") == editor_.height)
+        return;
     ResizeLevel(editor_, TheEditorScreen(), 0, 0);
 }
 

@@ -198,7 +198,8 @@ PackageBuildResult Build(const PackageSnapshot& snapshot, PackageJob& job)
     }
     WriteLog("Package: built [%s] with %d levels\n", PackagePath(snapshot.packageName).c_str(),
              int(snapshot.levels.size()));
-    return PackageBuildResult{true, "Success", "Package created!"};
+    // The player is told where the file went: that is what an upload by hand needs.
+    return PackageBuildResult{true, "Success", "Package created!\n\nIt was written to " + target + "."};
 }
 
 } // namespace

@@ -295,10 +295,6 @@ bool PackageCreator::UploadPackage()
     if (Busy())
         return false;
     const PlayerProfile& profile = CurrentProfile();
-    if (!GlobalWebStats().IsAccountValid(profile.AccountUser(), profile.AccountPassword())) {
-        Refuse("Error", "Please enter a valid user name and password of the community web site in the options menu.");
-        return false;
-    }
     const std::string name = fileName_ ? fileName_->GetText() : std::string();
     const std::string host = IsValidLevelName(name) ? GetUserPath(PackagePath(name)) : std::string();
     std::error_code error;
@@ -306,10 +302,16 @@ bool PackageCreator::UploadPackage()
         Refuse("Error", "You must first create the packaage.");
         return false;
     }
+    // Without a site there is nobody to ask about the account: that is said, not the account.
     PackageUploadRequest request;
     request.siteUrl = PackageSiteUrl();
     if (request.siteUrl.empty()) {
-        Refuse("Failed", "Please upload the package on the community web site by hand.");
+        Refuse("Failed", "No community web site is configured for uploads, so the game cannot upload the package. "
+                         "Please upload " + host + " on the community web site by hand.");
+        return false;
+    }
+    if (!GlobalWebStats().IsAccountValid(profile.AccountUser(), profile.AccountPassword())) {
+        Refuse("Error", "Please enter a valid user name and password of the community web site in the options menu.");
         return false;
     }
     request.userName = profile.AccountUser();

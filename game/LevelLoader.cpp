@@ -158,10 +158,13 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     if (!loader->path.empty())
         loader->document = XmlLoadFile(loader->path);
     if (!loader->document) {
-        if (!loader->path.empty() && fileManager && fileManager->Exists(loader->path, -1))
+        if (!loader->path.empty() && fileManager && fileManager->Exists(loader->path, -1)) {
             WriteLog("Error : Couldn't parse level [%s]\n", loader->path.c_str());
-        else
+            loader->failure = "The level file is damaged: it cannot be read as a level.";
+        } else {
             WriteLog("Error : [%s] not found\n", loader->path.empty() ? levelName.c_str() : loader->path.c_str());
+            loader->failure = "The level file was not found.";
+        }
         return loader;
     }
     if (ConsoleInt("debug_mode"))
@@ -190,6 +193,7 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
         loader->loaded = true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
+        loader->failure = std::string("The level file is damaged: ") + e.what() + ".";
     }
     return loader;
 }
@@ -270,6 +274,7 @@ bool LoadLevel(LevelLoader& loader)
         }
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
+        loader.failure = std::string("The level file is damaged: ") + e.what() + ".";
         if (loader.mode == kLevelLoadEditor && loader.editor)
             loader.editor->Reset();
         return false;
@@ -302,7 +307,7 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record)
     return read;
 }
 
-bool LoadLevelIntoMap(MapEditor& editor, const std::string& path)
+bool LoadLevelIntoMap(MapEditor& editor, const std::string& path, std::string* said)
 {
     // An open editor stays open: the load replaces its level and its undo history.
     const bool open = editor.IsOpen();
@@ -316,6 +321,8 @@ bool LoadLevelIntoMap(MapEditor& editor, const std::string& path)
     }
     const bool read = LoadLevel(*loader);
     CloseLevelDocument(*loader);
+    if (said)
+        *said = read ? loader->notice : loader->failure.empty() ? "The level could not be read." : loader->failure;
     if (open)
         editor.Open(); // a failed read reset the editor
     return read;

@@ -43,6 +43,10 @@ public:
     int32_t difficulty = 0;
     bool loaded = false;   // opening completed
     bool levelRead = false; // LoadLevel ran (once per opening)
+    // For the player: why the level could not be read, and what the read changed (a size
+    // out of range); empty when nothing is to be said.
+    std::string failure;
+    std::string notice;
     int32_t defaultGroup = -1;
     // Preview: the size in pixels (-1 until set; then the level width), the scale, the
     // surface and the private landscape, traps and flimbs.
@@ -94,7 +98,8 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record);
 // Resets the editor, opens the level in mode 2 (the console value "touchscreen" remembered
 // in the editor and set to 0), loads and closes. An open editor stays open, with an empty
 // undo history. After the read, the editor's ids are fixed and its order numbers renewed.
-bool LoadLevelIntoMap(MapEditor& editor, const std::string& path);
+// With `said`, the loader's failure (on false) or notice (on true) for the player.
+bool LoadLevelIntoMap(MapEditor& editor, const std::string& path, std::string* said = nullptr);
 bool ReloadEditorLevel(MapEditor& editor);
 // The number of "prim" elements plus "trap" elements times the number of universes.
 int32_t CountLevelLoadItems(const LevelLoader& loader);

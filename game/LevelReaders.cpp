@@ -142,9 +142,13 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
     if (loader.mode != kLevelLoadPreview) {
         const int32_t width = std::clamp(info.width, kMinLevelWidth, kMaxLevelSide);
         const int32_t height = std::clamp(info.height, kMinLevelHeight, kMaxLevelSide);
-        if (width != info.width || height != info.height)
+        if (width != info.width || height != info.height) {
             WriteLog("WARNING: level size %d x %d is out of range; using %d x %d\n", info.width, info.height, width,
                      height);
+            loader.notice = StringPrintf("The level's size, %d x %d, is out of range (%d x %d to %d x %d); it is "
+                                         "opened at %d x %d.", info.width, info.height, kMinLevelWidth,
+                                         kMinLevelHeight, kMaxLevelSide, kMaxLevelSide, width, height);
+        }
         info.width = width;
         info.height = height;
     } else if (info.width <= 0 || info.height <= 0) {

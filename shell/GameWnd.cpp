@@ -248,9 +248,10 @@ int GameWnd::Run()
         acted = !level.empty() && LaunchLevelAsHost(level);
     } else if (!actions.editFile.empty()) {
         const std::string level = CommandLineLevelName(actions.editFile, &refusal);
-        acted = !level.empty() && EditLevel(level);
+        std::string reason;
+        acted = !level.empty() && EditLevel(level, &reason);
         if (!level.empty() && !acted)
-            refusal = "The level editor could not open " + actions.editFile + ".";
+            refusal = "The level editor could not open " + actions.editFile + ".\n\n" + reason;
     }
     if (!acted)
         ShowIntro();

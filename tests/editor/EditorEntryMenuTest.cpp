@@ -6,8 +6,13 @@
 #include "app/StandardFileManager.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
+#include "editor/AddTrapWindow.h"
 #include "editor/EditorEntryMenu.h"
+#include "editor/EditorSave.h"
+#include "editor/EditorSaveAs.h"
 #include "editor/EditorServices.h"
+#include "editor/EditorToolBar.h"
+#include "editor/EditorWindows.h"
 #include "editor/LevelChooser.h"
 #include "game/LevelFile.h"
 #include "gui/FlimbsListBox.h"
@@ -15,6 +20,7 @@
 #include "gui/WindowList.h"
 #include "levelmodel/EditorScreenHook.h"
 #include "media/DXManager.h"
+#include "media/KBManager.h"
 #include "platform/gfx/Device.h"
 #include "tests/support/LogCapture.h"
 
@@ -74,6 +80,7 @@ protected:
         return menu ? dynamic_cast<LevelChooser*>(static_cast<PrimContainer*>(menu)->FindChild(LevelChooser::kName))
                     : nullptr;
     }
+    static bool OnDiskLevel(const std::string& file) { return fs::exists(Host(file)); }
     std::string savedProgramFolder_;
     static FlimbsMessageBox* Box() { return dynamic_cast<FlimbsMessageBox*>(GetModalWindow()); }
 };
@@ -192,7 +199,7 @@ TEST_F(EditorEntryMenu, LoadOpensTheEditorAndABrokenLevelGivesTheMenuBack)
     Press(FindOpenWindow("load_level"));
     Step(16);
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error loading level");
+    EXPECT_EQ(Box()->Text(), "Error loading level\n\nThe level file is damaged: Invalid hash on flimbs level file.");
     EXPECT_NE(FindOpenWindow("premap_menu"), nullptr);
     EXPECT_FALSE(IsWindowOpen(&editor));
     Box()->Press(0);
@@ -207,6 +214,80 @@ TEST_F(EditorEntryMenu, LoadOpensTheEditorAndABrokenLevelGivesTheMenuBack)
     EXPECT_EQ(FindOpenWindow("premap_menu"), nullptr);
     EXPECT_TRUE(IsWindowOpen(&editor));
     EXPECT_FALSE(editor.Primitives().empty());
+}
+
+// A new level's first save asks its file name and type; a refused name is said, corrected
+// and kept in the box; the next save goes on under the chosen name without asking.
+TEST_F(EditorEntryMenu, ANewLevelsFirstSaveAsksItsNameAndType)
+{
+    ASSERT_TRUE(StartNewLevel());
+    ASSERT_NE(AddTrapToEditor(editor, 21), nullptr); // a start: the level can be saved
+    ASSERT_TRUE(LevelNeedsFileName(editor));
+    SaveLevelCommand(); // F9
+    Primitive* dialog = editor.FindChild(kSaveAsDialogName);
+    ASSERT_NE(dialog, nullptr);
+    Primitive* name = editor.FindChild("save_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText().rfind("Untitled-", 0), 0u) << name->GetText();
+    EXPECT_EQ(editor.FindChild("save_type")->GetIntValue(), 0) << "the chooser opens on Singleplayer";
+
+    name->SetText("my first_level");
+    Press(editor.FindChild("save_as_ok"));
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_NE(Box()->Text().find("Invalid character in level name"), std::string::npos) << Box()->Text();
+    EXPECT_EQ(name->GetText(), "my-first-level");
+    Box()->Press(0);
+    EXPECT_FALSE(OnDiskLevel("s_dm_my-first-level.flevel"));
+
+    editor.FindChild("save_type")->SetIntValue(1);
+    ASSERT_EQ(GetKeyboardFocus(), name) << "the name box has the keys";
+    PressKey(kKeyEnter, kbManager); // Enter saves as Save does
+    EXPECT_EQ(Box(), nullptr) << Box()->Text();
+    EXPECT_TRUE(OnDiskLevel("m_dm_my-first-level.flevel"));
+    EXPECT_EQ(editor.FindChild(kSaveAsDialogName), nullptr);
+    EXPECT_FALSE(editor.modified);
+    EXPECT_EQ(editor.FindChild("LevelName")->visible, 1) << "the file name shows once it is chosen";
+
+    editor.SetFieldText("LevelTitle", "Renamed");
+    SaveLevelCommand();
+    EXPECT_EQ(editor.FindChild(kSaveAsDialogName), nullptr) << "a named level asks no name";
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->Text(), "File exists!  Do you want to overwrite?");
+    Box()->Press(0);
+    EXPECT_FALSE(editor.modified);
+    fs::remove(Host("m_dm_my-first-level.flevel"));
+}
+
+// A sample's name holds a refused "_": F9 offers its legal form, the sample is saved as a
+// level of its own, and that level opens again with everything in it.
+TEST_F(EditorEntryMenu, ASampleIsSavedUnderANewNameAndReopened)
+{
+    ASSERT_TRUE(LoadLevelForEditing("s_dm_first_steps.flevel"));
+    const std::string title = editor.FieldText("LevelTitle");
+    const size_t objects = editor.ObjectCount();
+    ASSERT_EQ(editor.FieldText("LevelName"), "first_steps");
+    SaveLevelCommand();
+    Primitive* name = editor.FindChild("save_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "first-steps");
+    Press(editor.FindChild("save_as_ok"));
+    EXPECT_EQ(Box(), nullptr) << Box()->Text();
+    ASSERT_TRUE(OnDiskLevel("s_dm_first-steps.flevel"));
+
+    // The settings' Save As makes a further copy of the open level.
+    Press(editor.FindChild("save_as"));
+    ASSERT_NE(editor.FindChild("save_name"), nullptr);
+    EXPECT_EQ(editor.FindChild("save_name")->GetText(), "first-steps");
+    EXPECT_TRUE(AcceptSaveAs(editor, "first-steps-2", 0));
+    EXPECT_TRUE(OnDiskLevel("s_dm_first-steps-2.flevel"));
+
+    for (const char* copy : {"s_dm_first-steps.flevel", "s_dm_first-steps-2.flevel"}) {
+        editor.Reset();
+        ASSERT_TRUE(LoadLevelForEditing(copy)) << copy;
+        EXPECT_EQ(editor.FieldText("LevelTitle"), title) << copy;
+        EXPECT_EQ(editor.ObjectCount(), objects) << copy;
+        fs::remove(Host(copy));
+    }
 }
 
 TEST_F(EditorEntryMenu, ADeviceWithoutDepthStencilGetsNoMenu)

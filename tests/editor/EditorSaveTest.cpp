@@ -1,6 +1,7 @@
 // The editor's save path in a fresh user folder: file names, the checks a level must pass,
 // backups, the read-only refusal and the test copy, the options file, and saves that leave
 // the simulation generator alone.
+#include "app/AtomicFile.h"
 #include "app/GzipFile.h"
 #include "app/Random.h"
 #include "app/UserFolders.h"
@@ -391,6 +392,50 @@ TEST_F(EditorSaveTest, AReadOnlyLevelIsRefusedButItsTestCopyIsWritten)
     EXPECT_EQ(SaveTestLevel(editor), "editor-test-level.flevel");
     EXPECT_NE(Inflated("Level\\editor-test-level.flevel").find("<permission>PlayTestOnly</permission>"),
               std::string::npos);
+}
+
+// A save that cannot be written (the Level folder is a file; the write itself fails) says
+// so; the level in memory and a file that was there stay as they were, and the next save
+// into a writable folder writes the level whole.
+TEST_F(EditorSaveTest, ASaveIntoAnUnwritablePlaceSaysSoAndLosesNothing)
+{
+    editor.SetFieldValue("dobackup", 0);
+    const std::string folder = GetUserPath("Level");
+    const std::string aside = folder + ".aside";
+    std::error_code ignored;
+    std::filesystem::remove_all(aside, ignored);
+    if (std::filesystem::exists(folder))
+        std::filesystem::rename(folder, aside);
+    std::ofstream(folder) << "a file where the folder should be";
+    editor.modified = true;
+    const size_t objects = editor.ObjectCount();
+    EXPECT_FALSE(SaveLevel(editor, true));
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().title, "Error");
+    EXPECT_NE(LastMessage().find("could not be written to " + GetUserPath("Level\\m_lcs_quarrel-hill.flevel")),
+              std::string::npos)
+        << LastMessage();
+    EXPECT_TRUE(editor.modified);
+    EXPECT_EQ(editor.ObjectCount(), objects);
+    std::filesystem::remove(folder);
+    if (std::filesystem::exists(aside))
+        std::filesystem::rename(aside, folder);
+    std::filesystem::create_directories(folder);
+
+    ASSERT_TRUE(SaveLevel(editor, true));
+    const std::string old = Inflated("Level\\m_lcs_quarrel-hill.flevel");
+    ASSERT_FALSE(old.empty());
+    editor.SetFieldText("LevelTitle", "Changed");
+    editor.modified = true;
+    g_messages.clear();
+    InjectAtomicSaveFailures(1);
+    EXPECT_FALSE(SaveLevel(editor, true));
+    InjectAtomicSaveFailures(0);
+    EXPECT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(Inflated("Level\\m_lcs_quarrel-hill.flevel"), old) << "the old file is kept";
+    EXPECT_TRUE(editor.modified);
+    ASSERT_TRUE(SaveLevel(editor, true));
+    EXPECT_NE(Inflated("Level\\m_lcs_quarrel-hill.flevel").find("<title>Changed</title>"), std::string::npos);
 }
 
 TEST_F(EditorSaveTest, OptionsFileRoundTripAndBadFiles)

@@ -6,6 +6,7 @@
 #include "app/GzipFile.h"
 #include "editor/AddTrapWindow.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorLevelSize.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorToolBar.h"
 #include "gui/FlimbsMessageBox.h"
@@ -202,6 +203,40 @@ TEST_F(EditorUndo, ClosingTheWindowWithChangesAsks)
     question->Close(); // its close box: the editor stays, with its changes
     EXPECT_TRUE(editor.IsOpen());
     EXPECT_EQ(editor.Traps().size(), 2u);
+}
+
+// Undo and redo across a resize that moves the objects (anchored at the centre) and across
+// a change of the group settings: every object comes back where it was at each point, and
+// the group settings stay as the designer left them.
+TEST_F(EditorUndo, UndoAndRedoAcrossAResizeAndAGroupChange)
+{
+    ASSERT_NE(AddTrapToEditor(editor, 22), nullptr);
+    const std::string added = SavedText();
+    screen().options.xResizeMode = screen().options.yResizeMode = 1;
+    ASSERT_TRUE(ResizeLevel(editor, screen(), 256, 128));
+    const std::string resized = SavedText();
+    ASSERT_NE(resized, added);
+    editor.groups[2].gravity = 3; // the group settings' change: not an object step
+    editor.groups[2].available = 1;
+    ASSERT_NE(AddFlimb(editor), nullptr);
+    const std::string last = SavedText();
+
+    const auto objectsOf = [](const std::string& text) {
+        const size_t from = text.find("<traps>");
+        return from == std::string::npos ? text : text.substr(from);
+    };
+    Undo(); // the flimb
+    EXPECT_EQ(editor.ObjectCount(), 2u);
+    Undo(); // the resize's move
+    EXPECT_EQ(objectsOf(SavedText()), objectsOf(added)) << "the objects are back where they were";
+    Undo(); // the exit
+    EXPECT_EQ(editor.ObjectCount(), 1u);
+    Redo();
+    Redo();
+    EXPECT_EQ(objectsOf(SavedText()), objectsOf(resized)) << "redo moves them as the resize did";
+    Redo();
+    EXPECT_EQ(SavedText(), last) << "ids, places and the group settings as they were";
+    EXPECT_EQ(editor.groups[2].gravity, 3);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "gui/FlimbsMessageBox.h"
 #include "gui/ListBox.h"
 #include "gui/ToolTip.h"
+#include "media/PngFile.h"
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
 #include "tests/support/LogCapture.h"
@@ -104,12 +105,14 @@ TEST_F(LevelSettings, ControlsStartWithTheirValuesLimitsAndTips)
     EXPECT_EQ(Window().name, "Level-Settings");
 }
 
-TEST_F(LevelSettings, TheFilenameIsEditableOnlyForGod)
+// Every designer may rename the file: saving under another name is how a copy is made.
+TEST_F(LevelSettings, TheFilenameIsEditableForEveryone)
 {
     for (const int god : {0, 1, 2}) {
         ScopedConsoleInt scoped("god", god);
         editor.Reset();
-        EXPECT_EQ(Control("LevelName")->enabled, god == 1 ? 1 : 0) << god;
+        EXPECT_EQ(Control("LevelName")->enabled, 1) << god;
+        EXPECT_NE(Control("save_as"), nullptr) << god;
     }
 }
 
@@ -278,6 +281,67 @@ TEST_F(LevelSettings, NoTwoControlsOfTheEditorShareAName)
         if (!skinParts.count(name) && name.find("_label") == std::string::npos) {
             EXPECT_EQ(count, 1) << name;
         }
+}
+
+} // namespace
+
+namespace {
+
+// The first page as drawn: the lists show their entries, one row of each chosen; the size
+// row says its limits.
+TEST_F(LevelSettings, APictureOfTheFirstPage)
+{
+    LevelSettingsWindow& window = Window();
+    editor.SetFieldValue("filetype", 0);
+    editor.SetFieldText("gamemode", "QuantumQuarrel");
+    window.visible = 1;
+    editor.SetPosition(0.0f, 0.0f);
+    editor.SetSize(1000.0f, 1000.0f);
+    editor.UpdateAbsolutePosition();
+    auto* page = dynamic_cast<PrimContainer*>(window.FindChild("level_settings_page"));
+    ASSERT_NE(page, nullptr);
+    auto* scroll = dynamic_cast<IScrollDelegate*>(page->InputDelegate());
+    ASSERT_NE(scroll, nullptr) << "the page scrolls";
+    for (const int at : {0, 1, 2}) {
+        scroll->SetScrollPosition(at * 220, true);
+        for (int frame = 0; frame < 4; ++frame)
+            DrawFrame([&] { window.Draw(); });
+        std::vector<uint32_t> pixels(1280u * 720u);
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                pixels[size_t(y) * 1280u + size_t(x)] = 0xFF000000u | Pixel(x, y);
+        EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/level-settings-" + std::to_string(at) + ".png",
+                                 pixels.data(), 1280, 720));
+    }
+    for (const char* name : {"filetype", "gamemode", "difficulty"}) {
+        auto* list = dynamic_cast<ListBox*>(Control(name));
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_EQ(list->visibleRows, list->GetCount()) << name << ": every choice shows";
+    }
+    EXPECT_EQ(Control("permission_label")->visible, 0) << "no caption over the hidden list";
+    EXPECT_EQ(Control("size_limits_text")->GetText(), "From 1024 x 768 to 16384 x 16384, in steps of 128");
+}
+
+// A typed size the level cannot take is said once and the box shows the level's size again;
+// the box committing again says nothing more.
+TEST_F(LevelSettings, ARefusedSizeIsSaidOnceAndTheOldSizeKept)
+{
+    Window();
+    editor.SetLevelSize(2048, 1024);
+    auto* width = dynamic_cast<EditBox*>(Control("width"));
+    ASSERT_NE(width, nullptr);
+    ASSERT_TRUE(width->onChange);
+    for (const char* typed : {"1100", "512"}) {
+        width->SetText(typed);
+        width->onChange(width, width);
+        auto* box = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+        ASSERT_NE(box, nullptr) << typed;
+        box->Press(0);
+        EXPECT_EQ(editor.FieldText("width"), "2048") << typed;
+        width->onChange(width, width); // a later click in the window commits the box again
+        EXPECT_EQ(GetModalWindow(), nullptr) << typed;
+    }
+    EXPECT_EQ(editor.width, 2048);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
+#include "net/PackageUpload.h"
 #include "game/FlimbMasterLevelList.h"
 
 #include <filesystem>
@@ -89,7 +90,7 @@ TEST_F(Package, MultiplayerLevelsGoInWithTheirPreviewsAndTheInfoLast)
 {
     const PackageBuildResult result = Build(Snapshot({"m_dm_pkfour.flevel", "m_dm_pkfive.flevel"}));
     ASSERT_TRUE(result.built) << result.boxText;
-    EXPECT_EQ(result.boxText, "Package created!");
+    EXPECT_EQ(result.boxText, "Package created!\n\nIt was written to " + Host() + ".");
     const PackageContents contents = ReadPackage(Host());
     ASSERT_TRUE(contents.opened) << contents.error;
     EXPECT_EQ(contents.entryNames, (std::vector<std::string>{"m_dm_pkfour.flevel", "m_dm_pkfour_big.jpg",
@@ -253,9 +254,16 @@ TEST_F(PackageCreatorScreen, BuildsBehindTheProgressBarAndLoadsThePackageBack)
     ASSERT_TRUE(creator->CreatePackage());
     EXPECT_NE(FindOpenWindow(FlimbsProgressBar::kSkinKey), nullptr);
     creator->FinishWork();
-    EXPECT_EQ(BoxText(), "Package created!");
+    EXPECT_EQ(BoxText(), "Package created!\n\nIt was written to " + Host() + ".");
     CloseBox();
     ASSERT_TRUE(fs::exists(Host()));
+    if (PackageSiteUrl().empty()) {
+        // No site: the upload says so and where the package lies; the account is not blamed.
+        EXPECT_FALSE(creator->UploadPackage());
+        EXPECT_NE(BoxText().find("No community web site is configured"), std::string::npos) << BoxText();
+        EXPECT_NE(BoxText().find(Host()), std::string::npos) << BoxText();
+        CloseBox();
+    }
 
     auto again = std::make_unique<PackageCreator>();
     ASSERT_TRUE(again->LoadPackage("MyPackage"));

@@ -422,6 +422,35 @@ TEST_F(LevelLoaderTest, AnEditorLoadFillsTheModel)
     EXPECT_EQ(FlimbCount(), 0);
 }
 
+// What the player is told about a level the editor cannot open, or opens changed: a file
+// that is missing, not a level, or altered after its hash; a size beyond the largest.
+TEST_F(LevelLoaderTest, AnEditorLoadSaysWhyItFailedOrWhatItChanged)
+{
+    LevelParts huge;
+    huge.globals = "<title>Huge</title><width>99999999</width><height>768</height>";
+    AddLevel("Level\\m_dm_qxhuge.flevel", huge.Text());
+    AddLevel("Level\\m_dm_qxaltered.flevel", LevelParts{}.Text(), false);
+    AddLevel("Level\\m_dm_qxnotxml.flevel", "this is no level", false);
+    struct Case {
+        const char* path;
+        bool opens;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Level\\m_dm_qxmissing.flevel", false, "The level file was not found."},
+        {"Level\\m_dm_qxnotxml.flevel", false, "The level file is damaged: it cannot be read as a level."},
+        {"Level\\m_dm_qxaltered.flevel", false, "The level file is damaged: Invalid hash on flimbs level file."},
+        {"Level\\m_dm_qxhuge.flevel", true,
+         "The level's size, 99999999 x 768, is out of range (1024 x 768 to 16384 x 16384); it is opened at 16384 x 768."},
+    };
+    for (const Case& c : cases) {
+        MapEditor editor;
+        std::string said = "untouched";
+        EXPECT_EQ(LoadLevelIntoMap(editor, c.path, &said), c.opens) << c.path;
+        EXPECT_EQ(said, c.said) << c.path;
+    }
+}
+
 // Package levels reach the editor as they are: unusable and doubled ids, unknown types,
 // missing or outside images. Each gets a log line; the objects are kept or skipped.
 TEST_F(LevelLoaderTest, AnEditorLoadOfAwkwardObjects)

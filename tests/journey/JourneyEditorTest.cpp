@@ -93,7 +93,8 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 // its panel) and an Exit from the palette's Machines (F4) moved onto the girder by the arrow
 // keys, a Shock from its Hazards moved 100 pixels right, and a Proximity from its Logic whose
 // panel (a right click on it) adds an "Enable" action on the Shock; the level settings (F2)
-// make it a single-player level, the wheel scrolling their page; F9 saves. F8 test plays the
+// make it a single-player level, the wheel scrolling their page; F9 asks the file name and
+// Enter saves under the one offered. F8 test plays the
 // level: its intro's Start, then the flimbs walk into the Exit and the level is passed;
 // Escape and the in-game menu's Exit come back. The Shock is moved
 // three steps down, the three steps undone (Ctrl+Z) and saved, redone (Ctrl+Y) and saved:
@@ -203,7 +204,8 @@ TEST(Journey, LevelDesignerRoundTrip)
                                                " && xdotool click --repeat 6 --delay 300 --window \"$w\" 5 && sleep 1 && " +
                                                ClickAt(260, 213) + " && sleep 0.5 && " + Keys("Up") + " && sleep 0.5 && " +
                                                ClickAt(120, 303));
-            saved = single && step(Keys("F9"), "Level editor: saved [", 1);
+            // The first save asks the file name and type: Enter takes what it offers.
+            saved = single && step(Keys("F9") + " && sleep 1.5 && " + Keys("Return"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
                             : platform::image::Image{};
             // The test play: once the level has loaded (the lag set at its start), Space on its

@@ -625,12 +625,26 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
     EXPECT_EQ(missing.exitCode, 0) << missing.log;
     ExpectInOrder(missing.log, {"Error : [Level\\missing.flevel] not found\n", "Front end: IntroMenu\n"});
     EXPECT_EQ(missing.log.find("Level editor: editing"), std::string::npos);
+
+    // A damaged level: the box in front of the start screen says why.
+    std::filesystem::copy_file(std::string(FLIMBS_GAME_DIR) + "/Level/m_dm_three_hills.flevel", fixture,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string text = GameFileText("Level\\m_dm_editme.flevel");
+    ASSERT_NE(text.find("hash=\""), std::string::npos);
+    text.replace(text.find("hash=\"") + 6, 4, "0bad");
+    std::ofstream(fixture, std::ios::binary) << text;
+    const ProgramRun damaged = RunProgram({"-e", "m_dm_editme"}, {}, "Front end: PromptForNewUser", std::chrono::milliseconds(200));
+    EXPECT_NE(damaged.log.find("Error: The level editor could not open m_dm_editme.\n\nThe level file is damaged: "
+                               "Invalid hash on flimbs level file."),
+              std::string::npos)
+        << damaged.log;
+    std::filesystem::remove(fixture);
 }
 
 // The level editor reached from the main menu on a real X server: Extras, "Level Editor"
 // (its start menu drawn where it is clicked), "New" opens the editor on the new-level
 // template; F4 opens the palette, whose Machines tab holds the Start trap, placed by a click;
-// F9 saves the level under the name the editor makes for it; F8 plays it through a local
+// F9 asks the file name, Enter saves under the one it offers; F8 plays it through a local
 // host; Escape and the in-game menu's Exit come back to the editor; F12 leaves the saved
 // level for the start menu, whose "Back" leads to the main menu, and its Quit ends the game
 // with exit code 0. The saved level holds the trap, its hash verifies and levelrun plays it.
@@ -682,7 +696,7 @@ TEST(GameProgram, EditorFromTheMainMenu)
                 placedAndSaved = (attempt == 1 || OnWindow(d, clickAt(512, 415))) &&
                                  OnWindow(d, pause + " && " + key("F4") + " && " + pause + " && " + clickAt(404, 222) +
                                                  " && " + pause + " && " + clickAt(222, 268) + " && " + pause + " && " +
-                                                 key("F9")) &&
+                                                 key("F9") + " && " + pause + " && " + key("Return")) &&
                                  logHas("Level editor: saved [", 1, 30);
             }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
