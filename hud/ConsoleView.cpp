@@ -112,6 +112,16 @@ int ConsoleView::TextHeight() const
     return int(lineCount_) * lineStep_;
 }
 
+int ConsoleView::FirstShownLine() const
+{
+    return (std::max(0, Offset()) + lineStep_ - 1) / lineStep_;
+}
+
+int ConsoleView::ShownLineCount() const
+{
+    return std::max(1, VisibleHeight() / lineStep_);
+}
+
 int ConsoleView::VisibleHeight() const
 {
     float inputHeight = 0.0f;
@@ -178,14 +188,12 @@ void ConsoleView::Draw()
     Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom, kBackground);
     const std::vector<ConsoleLine> lines = Console::Lines();
     const float step = ToPixelsY(float(lineStep_));
-    const float bottom = rect.top + ToPixelsY(float(VisibleHeight()));
     const float right = scrollBar_->rect.left;
-    const int first = Offset() / lineStep_;
+    const int first = FirstShownLine();
+    const size_t end = std::min(lines.size(), size_t(first + ShownLineCount()));
     const float textLeft = rect.left + 4.0f * GetUiScale();
-    for (size_t i = size_t(std::max(first, 0)); i < lines.size(); ++i) {
+    for (size_t i = size_t(first); i < end; ++i) {
         const float y = rect.top + step * float(int(i) - first);
-        if (y + step > bottom)
-            break;
         std::string text = lines[i].text;
         while (!text.empty() && textLeft + WidgetTextWidth(fontId, text, textScale) > right) {
             while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)

@@ -42,6 +42,10 @@ public:
     // Thousandths of the screen height: all lines, and the part shown.
     int TextHeight() const;
     int VisibleHeight() const;
+    // The lines drawn: from the first whole line at the offset, as many as fit whole (at the
+    // end of the text the last line is among them).
+    int FirstShownLine() const;
+    int ShownLineCount() const;
     EditBox* Input() const;
     SimpleScrollBar* ScrollBarWidget() const { return scrollBar_; }
 

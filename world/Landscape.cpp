@@ -59,6 +59,7 @@ void Landscape::Clear()
     focusFlimb = nullptr;
     focusExtra = nullptr;
     pickCandidates.clear();
+    drawnFlimbs.Clear();
     ReleaseVertexBuffer();
     textures_.reset();
     TileStore::Clear();

@@ -8,6 +8,7 @@
 // (world/WorldServices.h); tests and tools may make their own.
 #include "gui/PrimContainer.h"
 #include "platform/gfx/D3DTypes.h"
+#include "world/DrawnFlimbs.h"
 #include "world/PrimitiveCache.h"
 #include "world/TileStore.h"
 
@@ -227,6 +228,8 @@ public:
     std::array<uint8_t, 2> gridDebugFlags{};
     // The candidates of the last pick (world flimbs).
     std::vector<Flimb*> pickCandidates;
+    // The flimbs as the last pictures showed them: what a press is judged against.
+    DrawnFlimbs drawnFlimbs;
 
     // The player's selected flimb and a second selected object (none after Clear).
     Flimb* focusFlimb = nullptr;

@@ -157,6 +157,7 @@ void Landscape::Draw()
     // 8. Traps, flimbs with their overlays, particles, traps in front.
     DrawTrapsMiddleLayer();
     DrawFlimbOverlay(World());
+    drawnFlimbs.Record(World());
     DrawParticlesInFront();
     DrawTrapsFrontLayer();
 

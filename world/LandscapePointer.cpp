@@ -84,6 +84,38 @@ void OrderHeldAction(Flimb& flimb)
     }
 }
 
+// A flimb under the point and where the picture showed it.
+struct Candidate {
+    Flimb* flimb;
+    int32_t x, y;
+};
+
+bool Holds(const gfx::RECT& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The live flimbs of the group (255: any) under the point: as the picture on the screen
+// showed them when there is one, else as they stand.
+std::vector<Candidate> CandidatesAt(WorldState& world, const std::vector<DrawnFlimb>* seen, int32_t x, int32_t y,
+                                    uint8_t group)
+{
+    std::vector<Candidate> found;
+    if (!seen) {
+        for (Flimb* flimb : FindFlimbsAtPointIn(world, x, y, group))
+            found.push_back(Candidate{flimb, flimb->x, flimb->y});
+        return found;
+    }
+    for (const DrawnFlimb& drawn : *seen) {
+        if (!Holds(drawn.rect, x, y))
+            continue;
+        Flimb* flimb = FindFlimbById(drawn.id);
+        if (flimb && flimb->IsAlive() && (group == 255 || flimb->group == group))
+            found.push_back(Candidate{flimb, drawn.x, drawn.y});
+    }
+    return found;
+}
+
 } // namespace
 
 void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
@@ -99,18 +131,21 @@ void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
     if (ConsoleInt("touchscreen") != 0)
         DrawFlimbOverlay(world);
 
-    FlimbList found = FindFlimbsAtPointIn(world, x, y, static_cast<uint8_t>(ModeSelectionFilter()));
+    const std::vector<DrawnFlimb>* seen = drawnFlimbs.Seen(world);
+    std::vector<Candidate> found = CandidatesAt(world, seen, x, y, static_cast<uint8_t>(ModeSelectionFilter()));
     if (found.empty() && (CurrentGameModeIndex() == kQuarrelMode || FirstDebugSwitch() || SecondDebugSwitch()))
-        found = FindFlimbsAtPointIn(world, x, y, 255);
-    pickCandidates.assign(found.begin(), found.end());
+        found = CandidatesAt(world, seen, x, y, 255);
+    for (const Candidate& candidate : found)
+        pickCandidates.push_back(candidate.flimb);
 
     Flimb* first = nullptr;
     Flimb* second = nullptr;
     int64_t firstDistance = kStartingDistance, secondDistance = kStartingDistance;
-    for (Flimb* candidate : pickCandidates) {
+    for (const Candidate& drawn : found) {
+        Flimb* candidate = drawn.flimb;
         if (Filtered(*candidate, world) || !ModeMaySelect(candidate->id))
             continue;
-        const int64_t dx = x - candidate->x, dy = y - candidate->y + 24;
+        const int64_t dx = x - drawn.x, dy = y - drawn.y + 24;
         const int64_t distance = dx * dx + dy * dy;
         if (SecondClass(*candidate)) {
             if (distance <= secondDistance) {

@@ -132,7 +132,8 @@ TEST_F(ConsoleViewTest, ShowsTheNewestLineAfterManyArriveAtOnce)
     ASSERT_TRUE(ExecuteConsoleLine("help"));
     Frame();
     EXPECT_EQ(view->Offset(), view->TextHeight() - view->VisibleHeight());
-    const int last = (view->Offset() + view->VisibleHeight()) / view->LineStep() - 1;
+    // The lines drawn: the shown part need not be a whole number of lines high.
+    const int last = view->FirstShownLine() + view->ShownLineCount() - 1;
     const std::vector<ConsoleLine> lines = Console::Lines();
     ASSERT_EQ(size_t(last) + 1, lines.size());
     EXPECT_EQ(lines[size_t(last)].text, Console::kHelpFrame);

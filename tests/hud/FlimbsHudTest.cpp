@@ -493,6 +493,7 @@ TEST_F(FlimbsHudTest, AButtonUnderThePointerHidesTheWorldHighlight)
 // rests on it (the hidden belt over the whole screen included, as in a game).
 TEST_F(FlimbsHudTest, EveryControlWithATipShowsItOnHover)
 {
+    game.admin = true; // the game's speed controls too
     FlimbsHUD& h = OpenHud();
     ASSERT_NE(FindHudBelt(true), nullptr);
     Step();
@@ -528,6 +529,32 @@ TEST_F(FlimbsHudTest, EveryControlWithATipShowsItOnHover)
         Step();
     }
     EXPECT_GE(shown, 10);
+
+    // Drawn on top of the panels: the HUD with the tip over the speed slider looks as the HUD
+    // without it with the tip drawn over it afterwards.
+    ASSERT_NE(h.SpeedSlider(), nullptr);
+    const FloatRect slider = h.SpeedSlider()->rect;
+    UpdateGuiInput(int((slider.left + slider.right) / 2), int((slider.top + slider.bottom) / 2));
+    Step(40);
+    ASSERT_TRUE(tipWindow->IsShowing());
+    const FloatRect r = tipWindow->rect;
+    std::vector<uint32_t> onTop, inHud;
+    const auto read = [&](std::vector<uint32_t>& out) {
+        for (int y = int(r.top) + 1; y < int(r.bottom) - 1; y += 3)
+            for (int x = int(r.left) + 1; x < int(r.right) - 1; x += 3)
+                out.push_back(Pixel(x, y));
+    };
+    DrawFrame([&] {
+        tipWindow->highlight = 0;
+        DrawOpenWindows();
+        tipWindow->highlight = 1;
+        tipWindow->Draw();
+    });
+    read(onTop);
+    DrawFrame([] { DrawOpenWindows(); });
+    read(inHud);
+    ASSERT_FALSE(onTop.empty());
+    EXPECT_EQ(inHud, onTop) << tipWindow->ShownText();
 }
 
 TEST_F(FlimbsHudTest, WhatOpensOverTheHudLiesOnTopAndTakesInputFirst)

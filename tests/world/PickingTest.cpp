@@ -208,6 +208,47 @@ TEST_F(PickingTest, ClicksAndTheDigToolThroughTheGameView)
     EXPECT_EQ(World().selected, nullptr);
 }
 
+// Input is read before a frame's updates: a press handled now came in while the picture
+// before the last one was shown. A walker that one frame's updates carried on (a few pixels
+// at normal speed, more than its width at a high speed) is picked where that picture showed
+// it, through the game view and the landscape's own drawing.
+TEST_F(PickingTest, APressIsJudgedAgainstThePictureOnTheScreenAtAnyGameSpeed)
+{
+    GameViewPort& view = MakeView();
+    view.PanTo(640, 360, -1, false);
+    Step(view, 10); // world = screen at normal zoom
+    struct Case {
+        const char* speed;
+        int step; // pixels walked by the updates of one frame
+    };
+    for (const Case& c : {Case{"normal", 3}, Case{"fast", 40}}) {
+        SCOPED_TRACE(c.speed);
+        World().selected = nullptr;
+        Flimb* walker = Place(300, 500, kWalk);
+        walker->walkSpeed = 1;
+        Land().Draw(); // the picture on the screen
+        walker->x = int16_t(walker->x + c.step);
+        Land().Draw(); // drawn after the press came in
+        EXPECT_EQ(view.OnLeftButton(300 - 14, 476, kPhaseDown), &view);
+        EXPECT_EQ(World().selected, walker) << "its back, as shown";
+        UncountFlimb(*walker);
+        walker->flags |= kFlimbFree;
+    }
+    // A flimb that left the world since is not picked from the picture; and a new level
+    // forgets the old pictures (ids start again).
+    Flimb* gone = Place(600, 500, kWalk);
+    Land().Draw();
+    Land().Draw();
+    UncountFlimb(*gone);
+    World().selected = nullptr;
+    view.OnLeftButton(600, 476, kPhaseDown);
+    EXPECT_EQ(World().selected, nullptr);
+    MakeLand(2000, 1000);
+    Flimb* fresh = Place(900, 500, kWalk);
+    view.OnLeftButton(900, 476, kPhaseDown);
+    EXPECT_EQ(World().selected, fresh) << "no picture yet: the world as it stands";
+}
+
 TEST_F(PickingTest, WithoutASessionNothingIsSent)
 {
     SetGameClientRequests(nullptr);

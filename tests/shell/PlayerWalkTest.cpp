@@ -1,0 +1,360 @@
+// A person playing a level with the real pointer, on a 1280 x 720 desktop under a window
+// manager: a walking flimb found in the picture is clicked once, the belt opens around it,
+// the pointer rests on the belt's Drill slot (build/belt-hover.png) and a click gives the
+// order, and the flimb drills a shaft. Then the console: its key opens it, "help" lists the
+// commands on the panel (build/console-help.png), and the key closes it again.
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+using platform::image::Image;
+
+struct Blob {
+    int left = 0, top = 0, right = 0, bottom = 0; // inclusive
+    int pixels = 0;
+    double x = 0.0, y = 0.0; // centre of the pixels
+};
+
+int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
+int Green(uint32_t p) { return int((p >> 8) & 0xFF); }
+int Blue(uint32_t p) { return int(p & 0xFF); }
+
+// The flimbs' lavender bodies: red and green alike, blue well above both (the sky's green
+// stands above its red). The pictures are compressed: a loose test.
+bool FlimbBody(uint32_t p)
+{
+    return Blue(p) > 170 && Blue(p) > Green(p) + 50 && std::abs(Red(p) - Green(p)) < 30;
+}
+
+// Flimb-sized groups of body pixels inside the area, found on a grid of 4-pixel cells.
+std::vector<Blob> FindFlimbs(const Image& image, int left, int top, int right, int bottom)
+{
+    constexpr int kCell = 4;
+    const int columns = (right - left) / kCell, rows = (bottom - top) / kCell;
+    std::vector<int> count(size_t(columns * rows), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            for (int y = top + r * kCell; y < top + (r + 1) * kCell; ++y)
+                for (int x = left + c * kCell; x < left + (c + 1) * kCell; ++x)
+                    count[size_t(r * columns + c)] += FlimbBody(image.argb[size_t(y) * image.width + x]) ? 1 : 0;
+    std::vector<bool> seen(count.size(), false);
+    std::vector<Blob> blobs;
+    for (size_t start = 0; start < count.size(); ++start) {
+        if (seen[start] || count[start] < 3)
+            continue;
+        Blob blob{image.width, image.height, 0, 0, 0, 0.0, 0.0};
+        std::vector<size_t> stack{start};
+        seen[start] = true;
+        while (!stack.empty()) {
+            const size_t cell = stack.back();
+            stack.pop_back();
+            const int r = int(cell) / columns, c = int(cell) % columns;
+            for (int y = top + r * kCell; y < top + (r + 1) * kCell; ++y)
+                for (int x = left + c * kCell; x < left + (c + 1) * kCell; ++x)
+                    if (FlimbBody(image.argb[size_t(y) * image.width + x])) {
+                        ++blob.pixels;
+                        blob.x += x;
+                        blob.y += y;
+                        blob.left = std::min(blob.left, x);
+                        blob.top = std::min(blob.top, y);
+                        blob.right = std::max(blob.right, x);
+                        blob.bottom = std::max(blob.bottom, y);
+                    }
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int nr = r + dr, nc = c + dc;
+                    if (nr < 0 || nc < 0 || nr >= rows || nc >= columns)
+                        continue;
+                    const size_t next = size_t(nr * columns + nc);
+                    if (!seen[next] && count[next] >= 3) {
+                        seen[next] = true;
+                        stack.push_back(next);
+                    }
+                }
+        }
+        const int width = blob.right - blob.left + 1, height = blob.bottom - blob.top + 1;
+        if (blob.pixels >= 30 && width <= 60 && height <= 60) {
+            blob.x /= blob.pixels;
+            blob.y /= blob.pixels;
+            blobs.push_back(blob);
+        }
+    }
+    return blobs;
+}
+
+void KeepPicture(const Image& image, const char* file)
+{
+    std::vector<uint8_t> png;
+    if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
+        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
+}
+
+std::optional<Image> ReadShot(int number)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", number);
+    const std::string path = GetUserPath(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<uint8_t> bytes;
+        Image image;
+        if (platform::image::ReadFileBytes(path, bytes) && platform::image::DecodeImage(bytes.data(), bytes.size(), image))
+            return image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+// Brown ground that is gone (the background shows) between two pictures, near a column.
+int DugPixels(const Image& before, const Image& after, int x, int top, int bottom)
+{
+    int dug = 0;
+    for (int y = std::max(0, top); y < std::min(before.height, bottom); ++y)
+        for (int px = std::max(0, x - 40); px < std::min(before.width, x + 40); ++px) {
+            const uint32_t b = before.argb[size_t(y) * before.width + px];
+            const uint32_t a = after.argb[size_t(y) * after.width + px];
+            const bool ground = Red(b) > 70 && Red(b) > Blue(b) + 15;
+            const bool stillGround = Red(a) > 70 && Red(a) > Blue(a) + 15;
+            dug += ground && !stillGround ? 1 : 0;
+        }
+    return dug;
+}
+
+} // namespace
+
+TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+
+    // xdotool straight on the game's window, found once: a walker crosses its own width in
+    // about a second, so the pointer must not wait on a window search before each step.
+    std::string window;
+    const auto xdotool = [&](const std::string& commands) {
+        return std::system(("DISPLAY=" + d + " xdotool " + commands + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    int shots = 0;
+    using Clock = std::chrono::steady_clock;
+    // A picture and the moment it shows: halfway between the key and the file.
+    struct Shot {
+        Image image;
+        Clock::time_point at;
+    };
+    const auto shot = [&]() -> std::optional<Shot> {
+        const Clock::time_point asked = Clock::now();
+        if (window.empty() || !xdotool("key --window " + window + " F12"))
+            return std::nullopt;
+        std::optional<Image> image = ReadShot(shots++);
+        if (!image)
+            return std::nullopt;
+        return Shot{std::move(*image), asked + (Clock::now() - asked) / 2};
+    };
+    std::optional<pointer_walk::DrawnControl> view;
+    std::optional<Blob> target;
+    bool clicked = false, beltOpened = false, drillChosen = false, consoleClosed = false;
+    int dug = 0;
+    Image beforeDrill, afterDrill, beltHover, consoleHelp;
+    std::string belt;
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            OnWindow(d, Keys("Return")); // the level's intro bubble
+            // The game view, drawn and uncovered: the flimbs walk in it.
+            view = pointer_walk::WaitForControl(layout, "MOUSEPORT", std::chrono::seconds(20));
+            if (!view)
+                return;
+            if (FILE* search = popen(("DISPLAY=" + d + " xdotool search --onlyvisible --name '^Flimbs$' 2>/dev/null").c_str(), "r")) {
+                char line[64] = {};
+                if (std::fgets(line, sizeof line, search))
+                    window = std::to_string(std::strtoul(line, nullptr, 10));
+                pclose(search);
+            }
+            // A walking flimb: found in two pictures a second apart; its pace and the time a
+            // pointer step takes tell where it will be when the press comes in.
+            double x = 0.0, y = 0.0;
+            for (int attempt = 0; attempt < 20 && !target; ++attempt) {
+                const std::optional<Shot> first = shot();
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                const std::optional<Shot> second = shot();
+                if (!first || !second)
+                    continue;
+                if (attempt == 0)
+                    KeepPicture(second->image, "walk-view.png");
+                const int left = view->left + 4, top = view->top + 4, right = view->right - 4, bottom = view->bottom - 4;
+                const std::vector<Blob> was = FindFlimbs(first->image, left, top, right, bottom);
+                const std::vector<Blob> is = FindFlimbs(second->image, left, top, right, bottom);
+                const double seconds = std::chrono::duration<double>(second->at - first->at).count();
+                for (const Blob& now : is) {
+                    // Whole bodies only (the compressed picture may part a head from its body),
+                    // far enough from the view's sides that the next steps stay inside.
+                    if (target || now.bottom - now.top < 14 || now.x < view->left + 120 || now.x > view->right - 120)
+                        continue;
+                    for (const Blob& before : was) {
+                        const double dx = now.x - before.x, dy = now.y - before.y;
+                        if (target || before.bottom - before.top < 14 || std::abs(dy) > 4.0 || std::abs(dx) < 4.0 ||
+                            std::abs(dx) > 100.0 * seconds)
+                            continue;
+                        // The press comes in a pointer step and about a frame after it is sent.
+                        const Clock::time_point sent = Clock::now();
+                        xdotool("mousemove --window " + window + " " + std::to_string(int(now.x)) + " " +
+                                std::to_string(int(now.y) - 80));
+                        const double step = std::chrono::duration<double>(Clock::now() - sent).count();
+                        const double ahead =
+                            std::chrono::duration<double>(Clock::now() - second->at).count() + step + 0.1;
+                        target = now;
+                        // The body's centre of colour trails the feet a little.
+                        x = now.x + dx / seconds * ahead + (dx > 0 ? 4.0 : -4.0);
+                        y = now.y;
+                        beforeDrill = second->image;
+                    }
+                }
+            }
+            if (!target)
+                return;
+            if (x <= view->left || x >= view->right || y <= view->top || y >= view->bottom)
+                return;
+            const int opened = LogCount("Belt opened for flimb");
+            clicked = xdotool("mousemove --window " + window + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) +
+                              " click --window " + window + " 1");
+            beltOpened = clicked && LogHas("Belt opened for flimb", opened + 1, 5);
+            if (!beltOpened)
+                return;
+            // The belt opened around the pointer; its Drill slot lies straight below the centre.
+            const std::string log = ReadFile(LogFilePath());
+            std::smatch centre;
+            const std::string tail = log.substr(log.rfind("Belt opened for flimb"));
+            if (!std::regex_search(tail, centre, std::regex(R"(at \((-?\d+), (-?\d+)\))")))
+                return;
+            belt = centre[0].str();
+            const int cx = std::stoi(centre[1].str()), cy = std::stoi(centre[2].str());
+            xdotool("mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy + 70));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (auto hover = shot())
+                beltHover = hover->image;
+            drillChosen = xdotool("click --window " + window + " 1") && LogHas("Belt: Drill for flimb", 1, 5);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (auto drilled = shot()) {
+                afterDrill = drilled->image;
+                dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
+            }
+            // The console: its key opens it, "help" answers on the panel, the key closes it.
+            OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
+                        " && xdotool key --window \"$w\" Return && sleep 1");
+            if (auto help = shot())
+                consoleHelp = help->image;
+            consoleClosed = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5");
+        });
+    KeepPicture(beltHover, "belt-hover.png");
+    KeepPicture(consoleHelp, "console-help.png");
+    ASSERT_TRUE(view.has_value()) << ReadFile(layout);
+    ASSERT_TRUE(target.has_value()) << "no walking flimb found in the view";
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(beltOpened) << "one click on the walking flimb opens the belt\n" << run.log;
+    EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
+    EXPECT_GT(dug, 60) << "the shaft under the flimb";
+    // The help on the panel: the red frame lines and the green rows.
+    // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
+    const auto red = [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; };
+    const auto green = [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; };
+    ASSERT_GT(consoleHelp.width, 0);
+    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
+    EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
+    EXPECT_TRUE(consoleClosed);
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
+}
+
+// The HUD's controls explain themselves: with the real pointer resting on a control its
+// skinned tooltip shows beside the pointer, over the panels (the picture beside the pointer
+// differs from the one taken with the pointer away). build/tip-SPEED_SLIDER.png is kept.
+TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    const std::vector<std::string> names{"SPEED_SLIDER", "setcheckpoint", "MinimapCheckBox", "stamp"};
+    std::vector<double> changed(names.size(), -1.0);
+    int shots = 0;
+    const auto shot = [&]() -> std::optional<Image> {
+        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+            return std::nullopt;
+        return ReadShot(shots++);
+    };
+    const ProgramRun run = RunProgram(
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            OnWindow(d, Keys("Return")); // the level's intro bubble
+            const auto view = pointer_walk::WaitForControl(layout, "MOUSEPORT", std::chrono::seconds(20));
+            if (!view)
+                return;
+            for (size_t i = 0; i < names.size(); ++i) {
+                const auto control = pointer_walk::WaitForControl(layout, names[i], std::chrono::seconds(10));
+                if (!control || !pointer_walk::PointAtControl(d, layout, names[i], std::chrono::seconds(10)))
+                    continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the tip's delay
+                const std::optional<Image> resting = shot();
+                // Away in the sky of the game view, where nothing has a tip.
+                OnWindow(d, PointAt((view->left + view->right) / 2, view->top + 40));
+                const std::optional<Image> away = shot();
+                if (!resting || !away)
+                    continue;
+                if (i == 0)
+                    KeepPicture(*resting, "tip-SPEED_SLIDER.png");
+                // Beside the pointer, clear of the arrow: the tip's text row.
+                const int x = control->CentreX(), y = control->CentreY();
+                int differ = 0, all = 0;
+                for (int py = y + 22; py < std::min(resting->height, y + 40); ++py)
+                    for (int px = x + 40; px < std::min(resting->width, x + 90); ++px, ++all) {
+                        const uint32_t a = resting->argb[size_t(py) * resting->width + px];
+                        const uint32_t b = away->argb[size_t(py) * away->width + px];
+                        differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+                    }
+                changed[i] = all ? double(differ) / all : 0.0;
+            }
+        });
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_GT(changed[i], 0.15) << names[i] << ": the tooltip beside the pointer (-1: not reached)";
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
+}
