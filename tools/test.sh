@@ -22,8 +22,10 @@ report() {
 }
 # The figures are printed however the command ends.
 trap report EXIT
+# Most process tests wait on paced games and X servers: twice as many entries as cores run at
+# once, and the entries that keep a core busy count double (tests/CMakeLists.txt).
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure --parallel "$(usable_cores)" --timeout 900
+  ctest --test-dir "$1" --output-on-failure --parallel "$((2 * $(usable_cores)))" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh

@@ -936,6 +936,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
     // Pipeline state for this draw.
     const DWORD* rs = state_.renderStates;
     detail::RasterSetup setup;
+    setup.frame = presentCount_;
     setup.target = target;
     Surface* depth = depthStencil_.get();
     if (depth && (depth->Width() < target->Width() || depth->Height() < target->Height()))

@@ -461,12 +461,18 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
         const int done = FetchBilinearRowAvx2(r0, r1, fv, s, ds, maskU, innerW, count - i, out + i);
         i += done;
         s += done * ds;
-        // A block reaching outside: its first pixel alone where that one does (the start of
-        // a clamped span), the rest of the span as below where a later one does.
-        if (count - i < 8 || uint64_t((s >> 16) & maskU) < innerW)
+        if (count - i < 8)
             break;
-        out[i++] = onePixel(s);
-        s += ds;
+        // A block reaching outside (the start of a clamped span, or a wrapping texture's
+        // seam): its pixels one by one up to the last one that does, then blocks again.
+        int last = -1;
+        for (int k = 0; k < 8; ++k)
+            if (uint64_t(((s + k * ds) >> 16) & maskU) >= innerW)
+                last = k;
+        if (last < 0)
+            break;
+        for (int k = 0; k <= last; ++k, s += ds)
+            out[i++] = onePixel(s);
     }
     // Weights come from bits 8-15 of s, which 32-bit lanes keep exactly even when s wraps.
     __m128i sLow = _mm_setr_epi32(int(uint32_t(s)), int(uint32_t(s + ds)), int(uint32_t(s + 2 * ds)),

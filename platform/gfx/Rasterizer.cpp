@@ -794,10 +794,10 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
         if (!texels && sampler.rowsSerial != 0) {
-            texels = sampledRows_.Find(sampler, s[0], t[0], ds, dt, count);
+            texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
             if (!texels) {
                 texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
-                sampledRows_.Keep(sampler, s[0], t[0], ds, dt, count, texels);
+                sampledRows_.Keep(sampler, setup_.frame, s[0], t[0], ds, dt, count, texels);
             }
         }
         if (!texels)

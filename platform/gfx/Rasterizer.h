@@ -35,6 +35,7 @@ struct StageSetup {
 };
 
 struct RasterSetup {
+    uint64_t frame = 0; // the device's frame number: kept sampled rows age by it
     Surface* target = nullptr;
     Surface* depthStencil = nullptr; // null: no depth or stencil buffer
     RECT clip{};                     // viewport within the target
@@ -172,7 +173,7 @@ private:
 
     alignas(16) uint32_t diffuse_[kSpanChunk];
     alignas(16) uint32_t texels_[2][kSpanChunk];
-    SampledRows sampledRows_; // rows of a texture that reuses them
+    SampledRows sampledRows_; // rows fetched in earlier spans, for the same spans again
     const uint32_t* tex_[2] = {texels_[0], texels_[1]}; // fetched texels (maybe in the texture itself)
     alignas(16) uint32_t colour_[kSpanChunk];
     alignas(16) uint32_t keep_[kSpanChunk];

@@ -252,8 +252,9 @@ public:
     // Any level as ARGB texels (level 0 is View()).
     TexelView LevelView(uint32_t level);
     // Lets spans drawn from level 0 again (same place, same scale) reuse the texels fetched
-    // for them before until the pixels change: for a picture drawn scaled in the same place
-    // frame after frame. Needs a serial (textures the device made have one).
+    // for them before until the pixels change: a picture drawn scaled or between texels in
+    // the same place frame after frame (on unless turned off). Needs a serial (textures the
+    // device made have one).
     void ReuseSampledRows(bool on) { reuseRows_ = on; }
     // The serial when its spans reuse rows, else 0.
     uint64_t ReusedRowsSerial() const { return reuseRows_ ? serial_ : 0; }
@@ -274,7 +275,7 @@ private:
     uint64_t convertedGeneration_ = ~uint64_t(0);
     std::vector<ConvertedLevel> convertedLevels_; // levels 1.. of formats other than A8R8G8B8
     uint64_t serial_ = 0;
-    bool reuseRows_ = false;
+    bool reuseRows_ = true;
 };
 
 class VertexBuffer : public Resource {

@@ -1,5 +1,7 @@
 #include "platform/gfx/SampledRows.h"
 
+#include <algorithm>
+
 namespace gfx::detail {
 
 size_t SampledRows::KeyHash::operator()(const Key& k) const
@@ -19,47 +21,127 @@ SampledRows::Key SampledRows::KeyOf(const Sampler& sampler, int64_t s, int64_t t
     return Key{s, t, ds, dt, count, filter};
 }
 
-void SampledRows::Forget()
+void SampledRows::Forget(TextureRows& rows)
 {
-    rows_.clear();
-    at_.clear();
-    texels_.clear();
-    next_ = 0;
+    texelCount_ -= rows.texels.size();
+    rows.rows.clear();
+    rows.at.clear();
+    rows.texels.clear();
+    rows.next = 0;
+    rows.liveTexels = 0;
 }
 
-const uint32_t* SampledRows::Find(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count)
+void SampledRows::Compact(TextureRows& rows, uint64_t frame)
 {
-    if (sampler.rowsSerial != serial_ || sampler.rowsGeneration != generation_) {
-        Forget();
-        serial_ = sampler.rowsSerial;
-        generation_ = sampler.rowsGeneration;
-        return nullptr;
+    std::vector<Row> live;
+    std::vector<uint32_t> texels;
+    rows.at.clear();
+    for (const Row& row : rows.rows) {
+        if (row.usedIn != frame)
+            continue;
+        rows.at.emplace(row.key, live.size());
+        live.push_back(Row{row.key, texels.size(), row.usedIn});
+        texels.insert(texels.end(), rows.texels.begin() + ptrdiff_t(row.offset),
+                      rows.texels.begin() + ptrdiff_t(row.offset) + row.key.count);
     }
+    texelCount_ = texelCount_ - rows.texels.size() + texels.size();
+    rows.rows = std::move(live);
+    rows.texels = std::move(texels);
+    rows.next = 0;
+}
+
+void SampledRows::TurnFrame(uint64_t frame)
+{
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        TextureRows& rows = it->second;
+        if (rows.usedIn != frame_) { // not drawn in the frame that ended
+            texelCount_ -= rows.texels.size();
+            it = textures_.erase(it);
+            continue;
+        }
+        const bool keptBefore = rows.rows.size() > rows.kept;
+        if (keptBefore && rows.kept > rows.found) {
+            // More new rows than reused ones: the texture moves or changes; keep none a while.
+            rows.pause = rows.pause == 0 ? 1 : std::min(rows.pause * 2, kLongestPause);
+            rows.keepFrom = frame + rows.pause;
+        } else if (rows.found > 0) {
+            rows.pause = 0;
+        }
+        if (rows.liveTexels * 2 < rows.texels.size())
+            Compact(rows, frame_);
+        rows.found = rows.kept = 0;
+        rows.liveTexels = 0;
+        ++it;
+    }
+    last_ = nullptr;
+    lastSerial_ = 0;
+}
+
+SampledRows::TextureRows* SampledRows::RowsOf(const Sampler& sampler, uint64_t frame)
+{
+    if (sampler.rowsSerial == 0)
+        return nullptr;
+    if (frame != frame_) {
+        TurnFrame(frame);
+        frame_ = frame;
+    }
+    if (!last_ || lastSerial_ != sampler.rowsSerial) {
+        last_ = &textures_[sampler.rowsSerial];
+        lastSerial_ = sampler.rowsSerial;
+    }
+    TextureRows& rows = *last_;
+    if (rows.generation != sampler.rowsGeneration) {
+        Forget(rows);
+        rows.generation = sampler.rowsGeneration;
+    }
+    rows.usedIn = frame;
+    return &rows;
+}
+
+const uint32_t* SampledRows::Find(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds,
+                                  int64_t dt, int count)
+{
+    TextureRows* rows = RowsOf(sampler, frame);
+    if (!rows || rows->rows.empty())
+        return nullptr;
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
-    size_t index = next_;
-    if (index >= rows_.size() || !(rows_[index].key == key)) {
-        const auto found = at_.find(key);
-        if (found == at_.end())
+    size_t index = rows->next;
+    if (index >= rows->rows.size() || !(rows->rows[index].key == key)) {
+        const auto found = rows->at.find(key);
+        if (found == rows->at.end())
             return nullptr;
         index = found->second;
     }
-    next_ = index + 1;
-    return texels_.data() + rows_[index].offset;
+    rows->next = index + 1;
+    ++rows->found;
+    Row& row = rows->rows[index];
+    if (row.usedIn != frame)
+        rows->liveTexels += size_t(row.key.count);
+    row.usedIn = frame;
+    return rows->texels.data() + row.offset;
 }
 
-void SampledRows::Keep(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
-                       const uint32_t* texels)
+void SampledRows::Keep(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds, int64_t dt,
+                       int count, const uint32_t* texels)
 {
-    if (count <= 0 || sampler.rowsSerial != serial_ || sampler.rowsGeneration != generation_)
+    if (count <= 0)
         return;
-    if (texels_.size() + size_t(count) > kMostTexels)
-        Forget();
+    TextureRows* rows = RowsOf(sampler, frame);
+    if (!rows || frame < rows->keepFrom)
+        return;
+    if (texelCount_ + size_t(count) > kMostTexels) {
+        for (auto& [serial, other] : textures_)
+            Forget(other);
+    }
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
-    if (!at_.emplace(key, rows_.size()).second)
+    if (!rows->at.emplace(key, rows->rows.size()).second)
         return;
-    rows_.push_back(Row{key, texels_.size()});
-    texels_.insert(texels_.end(), texels, texels + count);
-    next_ = rows_.size();
+    rows->rows.push_back(Row{key, rows->texels.size(), frame});
+    rows->texels.insert(rows->texels.end(), texels, texels + count);
+    texelCount_ += size_t(count);
+    rows->liveTexels += size_t(count);
+    ++rows->kept;
+    rows->next = rows->rows.size();
 }
 
 } // namespace gfx::detail

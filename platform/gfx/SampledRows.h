@@ -1,9 +1,11 @@
 #pragma once
-// Texel rows fetched for spans of one texture, kept so that a span fetching the same row
-// again (same start, steps, length and filter) reuses them: a picture drawn scaled in the
-// same place frame after frame pays for its filtering once. Rows are kept for the texture
-// whose sampler asks for it (Sampler::rowsSerial), until its pixels change (its generation) or
-// another such texture is drawn. Internal to the device; one per rasteriser.
+// Texel rows fetched for spans, kept so that a span fetching the same row again (same
+// texture and pixels, start, steps, length and filter) reuses them: a picture drawn scaled
+// or between texels in the same place frame after frame pays for its filtering once.
+// Rows are kept per texture (Sampler::rowsSerial) until its pixels change (its generation),
+// until a frame passes without the texture being drawn, or until they stop being used
+// again: a texture that kept more rows in a frame than it found (a sprite moving, an
+// animation, a scrolling sky) keeps none for a while, longer each time. Internal to the device; one per rasteriser.
 #include "platform/gfx/PixelKernels.h"
 
 #include <cstddef>
@@ -15,10 +17,16 @@ namespace gfx::detail {
 
 class SampledRows {
 public:
-    // The texels FetchAffine gave for these arguments before, or null.
-    const uint32_t* Find(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count);
+    // The texels FetchAffine gave for these arguments before, or null. frame: the device's
+    // frame number (rows are aged by it).
+    const uint32_t* Find(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds, int64_t dt,
+                         int count);
     // Keeps count texels fetched for these arguments (after a Find that found none).
-    void Keep(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count, const uint32_t* texels);
+    void Keep(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
+              const uint32_t* texels);
+
+    // The texels kept for all textures (for tests).
+    size_t KeptTexels() const { return texelCount_; }
 
 private:
     struct Key {
@@ -32,18 +40,39 @@ private:
     };
     static Key KeyOf(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count);
 
-    static constexpr size_t kMostTexels = size_t(1) << 22; // 16 MB; past it all are dropped
+    static constexpr size_t kMostTexels = size_t(6) << 20; // 24 MB; past it all are dropped
+    static constexpr uint32_t kLongestPause = 64;           // frames
     struct Row {
         Key key;
-        size_t offset; // in texels_
+        size_t offset;   // in TextureRows::texels
+        uint64_t usedIn; // the last frame that kept or found it
     };
-    void Forget();
+    struct TextureRows {
+        uint64_t generation = 0;
+        std::vector<Row> rows;                       // in the order kept
+        std::unordered_map<Key, size_t, KeyHash> at; // index of each row in rows
+        size_t next = 0; // the row after the last one found: spans come in the same order each frame
+        std::vector<uint32_t> texels;
+        uint64_t usedIn = 0;                // the last frame that drew from it
+        uint32_t found = 0, kept = 0;       // rows found and kept in that frame
+        size_t liveTexels = 0;              // texels of the rows found or kept in it
+        uint32_t pause = 0;                 // frames of the present pause in keeping, 0: none
+        uint64_t keepFrom = 0;              // the first frame that keeps rows again
+    };
+    // The rows of the sampler's texture, the frame turned over first when it is a new one;
+    // null when it asks for none.
+    TextureRows* RowsOf(const Sampler& sampler, uint64_t frame);
+    // Ages every texture's rows at the start of a new frame.
+    void TurnFrame(uint64_t frame);
+    void Forget(TextureRows& rows);
+    // Keeps only the rows used in the frame given.
+    void Compact(TextureRows& rows, uint64_t frame);
 
-    uint64_t serial_ = 0, generation_ = 0;
-    std::vector<Row> rows_;                       // in the order kept
-    std::unordered_map<Key, size_t, KeyHash> at_; // index of each row in rows_
-    size_t next_ = 0; // the row after the last one found: spans come in the same order each frame
-    std::vector<uint32_t> texels_;
+    std::unordered_map<uint64_t, TextureRows> textures_; // by texture serial
+    uint64_t lastSerial_ = 0;
+    TextureRows* last_ = nullptr;
+    uint64_t frame_ = 0;
+    size_t texelCount_ = 0;
 };
 
 } // namespace gfx::detail

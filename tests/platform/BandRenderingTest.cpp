@@ -363,12 +363,14 @@ TEST_F(BandRendering, AFrameInTheMakingKeepsTheTexelsItWasDrawnWith)
     }
 }
 
-// A texture that keeps its filtered rows draws, frame after frame and after its texels
-// change, the pictures of one that does not: on one band and on three.
+// A texture that keeps its filtered rows draws, frame after frame, after its texels change,
+// while one of its quads moves every frame (its rows stop being kept a while) and after a
+// frame that does not draw it, the pictures of one that does not: on one band and on three.
 TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
 {
     Ref<Texture> reusing = MakeTexture(37, 23, 4), plain = MakeTexture(37, 23, 4);
     reusing->ReuseSampledRows(true);
+    plain->ReuseSampledRows(false);
     const auto frame = [&](Texture* texture, int shift) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
         device_->BeginScene();
@@ -389,7 +391,9 @@ TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
         }
         Blended(false);
         device_->EndScene();
-        return Picture();
+        std::vector<uint32_t> picture = Picture();
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK); // a new frame: rows age
+        return picture;
     };
     const auto change = [&](Texture* texture, uint32_t seed) {
         D3DLOCKED_RECT locked;
@@ -403,14 +407,17 @@ TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
     // The same changes to each texture in turn, the plain one's pictures first: drawing only
     // the other one after them keeps its rows through the changes.
     const auto rounds = [&](Texture* texture, int bands, std::vector<std::vector<uint32_t>>& pictures) {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 10; ++round) {
             if (round == 2 || round == 4)
                 change(texture, uint32_t(round + bands));
             if (round == 3)
                 texture->Level(0)->WritePixel(9, 9, 0xFF00FF00u);
-            const int shift = round == 5 ? 3 : 0; // rows not kept before
+            if (round == 8)
+                frame(nullptr, 0); // a frame without it: its rows are dropped
+            // Rows not kept before; from round 5 on, every frame somewhere new.
+            const int shift = round == 5 ? 3 : (round > 5 ? round * 2 : 0);
             pictures.push_back(frame(texture, shift));
-            pictures.push_back(frame(texture, shift)); // the reusing one's kept rows
+            pictures.push_back(frame(texture, round > 5 ? shift + 1 : shift)); // the reusing one's kept rows
         }
     };
     for (int bands : {1, 3}) {
