@@ -10,10 +10,18 @@ median is printed.
 
     python3 bench/whole_program.py                       # both sizes, both cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
+    python3 bench/whole_program.py --paced --cases level,menu --sizes 1280x720
 
 Cases: "level" is s_dm_first_steps started from the command line (its intro's Start pressed
 once it is loaded); "playback" is the stored solution of s_dm_sunset_ridge shown in the
-playback viewer. Needs Xvfb and xdotool (tools/setup.sh installs both).
+playback viewer; "menu" is the main menu the game opens with. With --paced the game keeps to
+the display's refresh as a player runs it and the share of a core it uses is printed beside
+the frame rate. Needs Xvfb and xdotool (tools/setup.sh installs both).
+
+The peer column: when the other 2-D game named by --peer is installed (it is no dependency
+of this project), each round also runs it the same way, pinned to the same processors on its
+own Xvfb of the same size, and its share of a core is printed beside ours; it writes no frame
+count, so its frames per CPU-second are not measured here. When it is absent a line says so.
 """
 import argparse
 import os
@@ -30,8 +38,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CASES = {
     "level": ["-l", "s_dm_first_steps"],
     "playback": ["-l", os.path.join("Level", "Solutions", "s_dm_sunset_ridge.flimbs")],
+    "menu": [],
 }
 LOADED = "Game Map and Info loaded successfully!"
+MENU_SHOWN = "Front end: main_menu"
 ENDED = re.compile(r"Main loop ended after (\d+) frames(?:, ([0-9.]+) s of CPU, ([0-9.]+) s)?")
 
 
@@ -98,12 +108,15 @@ def run_once(args, case, size):
     log_path = os.path.join(home, "Cache", "Log", "flimbs.log")
     # FLIMBS_VSYNC=0: frames are not held to the display's refresh, so that they can be counted.
     env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=display, SDL_AUDIODRIVER="dummy",
-               ALSOFT_DRIVERS="null", FLIMBS_HOME=home, FLIMBS_VSYNC="0")
+               ALSOFT_DRIVERS="null", FLIMBS_HOME=home, FLIMBS_VSYNC="1" if args.paced else "0")
     command = ["taskset", "-c", args.cpus, os.path.join(args.game_dir, "Bin", "FlimbsGame")] + CASES[case]
     game = subprocess.Popen(command, cwd=args.game_dir, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        if not wait_for(log_path, LOADED, 60):
+        if case == "menu":
+            if not wait_for(log_path, MENU_SHOWN, 60):
+                raise RuntimeError("menu %s: the main menu did not open" % size)
+        elif not wait_for(log_path, LOADED, 60):
             raise RuntimeError("%s %s: the level did not load" % (case, size))
         if case == "level":  # the intro's Start
             subprocess.run(["sh", "-c", "for t in $(seq 1 40); do w=$(xdotool search --onlyvisible --name '^Flimbs$' "
@@ -135,6 +148,36 @@ def run_once(args, case, size):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def run_peer(args, size):
+    """The peer game's share of a core over the same time, or None when it is not installed."""
+    program = shutil.which(args.peer)
+    if not program:
+        return None
+    xvfb, display = start_display(size)
+    home = tempfile.mkdtemp(prefix="flimbs-bench-peer-")
+    env = dict(os.environ, DISPLAY=display, HOME=home, SDL_AUDIODRIVER="dummy")
+    peer = subprocess.Popen(["taskset", "-c", args.cpus, program], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(5)  # its start-up is not counted
+        if peer.poll() is not None:
+            raise RuntimeError("peer %s: ended at start-up" % size)
+        start_cpu, start = process_cpu_seconds(peer.pid), time.monotonic()
+        time.sleep(args.seconds)
+        return (process_cpu_seconds(peer.pid) - start_cpu) / (time.monotonic() - start)
+    finally:
+        if peer.poll() is None:
+            peer.terminate()
+            try:
+                peer.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                peer.kill()
+                peer.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--game-dir", default=os.path.join(ROOT, "build"), help="the build's game folder")
@@ -143,24 +186,40 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="interleaved rounds; the median is printed")
     parser.add_argument("--sizes", default="1280x720,1920x1080")
     parser.add_argument("--cases", default="level,playback")
+    parser.add_argument("--paced", action="store_true", help="frames held to the display's refresh")
+    parser.add_argument("--peer", default="pingus", help="the other 2-D game run beside ours, when installed")
     args = parser.parse_args()
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         sys.exit("needs Xvfb and xdotool (tools/setup.sh installs them)")
     keys = [(case, size) for case in args.cases.split(",") for size in args.sizes.split(",")]
     results = {key: [] for key in keys}
+    sizes = args.sizes.split(",")
+    peer_installed = shutil.which(args.peer) is not None
+    if not peer_installed:
+        print("peer: %s is not installed; its column is skipped" % args.peer, flush=True)
+    peer_results = {size: [] for size in sizes}
     for round_number in range(args.rounds):
         for key in keys:
             frames, cpu, wall = run_once(args, *key)
             results[key].append((frames, cpu, wall))
-            print("round %d %-8s %-9s %6d frames %7.2f s CPU %6.2f s  %7.1f fps  %6.2f ms CPU/frame" %
-                  (round_number + 1, key[0], key[1], frames, cpu, wall, frames / wall, 1000.0 * cpu / max(frames, 1)),
-                  flush=True)
-    print("median of %d rounds, cpus %s:" % (args.rounds, args.cpus))
+            print("round %d %-8s %-9s %6d frames %7.2f s CPU %6.2f s  %7.1f fps  %6.2f ms CPU/frame  %5.1f%% of a core" %
+                  (round_number + 1, key[0], key[1], frames, cpu, wall, frames / wall, 1000.0 * cpu / max(frames, 1),
+                   100.0 * cpu / wall), flush=True)
+        if peer_installed:
+            for size in sizes:
+                share = run_peer(args, size)
+                peer_results[size].append(share)
+                print("round %d peer     %-9s %5.1f%% of a core" % (round_number + 1, size, 100.0 * share), flush=True)
+    print("median of %d rounds, cpus %s%s:" % (args.rounds, args.cpus, ", paced" if args.paced else ""))
     for key in keys:
         runs = results[key]
         fps = statistics.median(f / w for f, _, w in runs)
         cost = statistics.median(1000.0 * c / max(f, 1) for f, c, _ in runs)
-        print("  %-8s %-9s %7.1f fps  %6.2f ms CPU/frame" % (key[0], key[1], fps, cost))
+        share = statistics.median(100.0 * c / w for _, c, w in runs)
+        peer = ""
+        if peer_installed:
+            peer = "  peer %5.1f%% of a core" % (100.0 * statistics.median(peer_results[key[1]]))
+        print("  %-8s %-9s %7.1f fps  %6.2f ms CPU/frame  %5.1f%% of a core%s" % (key[0], key[1], fps, cost, share, peer))
 
 
 if __name__ == "__main__":

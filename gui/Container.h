@@ -57,6 +57,9 @@ public:
     virtual bool RemoveChild(Primitive* child, bool destroy);
     // keep: deactivates every child in place; else removes them all.
     void ClearChildren(bool keep);
+    // True when a press goes to the children drawn last first (the editor's windows over its
+    // view); otherwise to the children in list order.
+    virtual bool PressesTopmostChildFirst() const { return false; }
     // The first active descendant with this exact name, depth first.
     Primitive* FindChild(const std::string& childName);
     // The text of the named descendant; empty when there is none.

@@ -56,6 +56,8 @@ public:
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
     // While the screen holds the pointer (a drag), nothing else is under it.
     Primitive* HitTest(int x, int y) override;
+    // Presses go to the windows over the view topmost first (WindowsOverViewButton).
+    bool PressesTopmostChildFirst() const override { return true; }
     std::string GetCursorName() override;
     // The container's own behaviour, for the screen to run around its own.
     void DrawChildren() { PrimContainer::Draw(); }

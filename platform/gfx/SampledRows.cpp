@@ -33,20 +33,23 @@ void SampledRows::Forget(TextureRows& rows)
 
 void SampledRows::Compact(TextureRows& rows, uint64_t frame)
 {
-    std::vector<Row> live;
-    std::vector<uint32_t> texels;
+    // In place, rows keeping their order: each live row's texels move down (never up), and
+    // the storage keeps its size for the rows kept next.
     rows.at.clear();
+    size_t liveRows = 0, end = 0;
     for (const Row& row : rows.rows) {
         if (row.usedIn != frame)
             continue;
-        rows.at.emplace(row.key, live.size());
-        live.push_back(Row{row.key, texels.size(), row.usedIn});
-        texels.insert(texels.end(), rows.texels.begin() + ptrdiff_t(row.offset),
-                      rows.texels.begin() + ptrdiff_t(row.offset) + row.key.count);
+        if (row.offset != end)
+            std::copy_n(rows.texels.begin() + ptrdiff_t(row.offset), row.key.count,
+                        rows.texels.begin() + ptrdiff_t(end));
+        rows.at.emplace(row.key, liveRows);
+        rows.rows[liveRows++] = Row{row.key, end, row.usedIn};
+        end += size_t(row.key.count);
     }
-    texelCount_ = texelCount_ - rows.texels.size() + texels.size();
-    rows.rows = std::move(live);
-    rows.texels = std::move(texels);
+    texelCount_ -= rows.texels.size() - end;
+    rows.rows.resize(liveRows);
+    rows.texels.resize(end);
     rows.next = 0;
 }
 
@@ -129,10 +132,8 @@ void SampledRows::Keep(const Sampler& sampler, uint64_t frame, int64_t s, int64_
     TextureRows* rows = RowsOf(sampler, frame);
     if (!rows || frame < rows->keepFrom)
         return;
-    if (texelCount_ + size_t(count) > kMostTexels) {
-        for (auto& [serial, other] : textures_)
-            Forget(other);
-    }
+    if (texelCount_ + size_t(count) > kMostTexels)
+        return; // full: rows that found no use this frame make room at the next
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
     if (!rows->at.emplace(key, rows->rows.size()).second)
         return;

@@ -40,7 +40,7 @@ private:
     };
     static Key KeyOf(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count);
 
-    static constexpr size_t kMostTexels = size_t(6) << 20; // 24 MB; past it all are dropped
+    static constexpr size_t kMostTexels = size_t(6) << 20; // 24 MB; past it none are kept
     static constexpr uint32_t kLongestPause = 64;           // frames
     struct Row {
         Key key;

@@ -17,6 +17,7 @@
 #include "editor/PlanetReference.h"
 #include "frontend/planet/FlimbsPlanetScene.h"
 #include "platform/input/ScanCodes.h"
+#include "gui/DrawnLayout.h"
 #include "gui/GraphicButtons.h"
 #include "gui/Label.h"
 #include "gui/FlimbsMessageBox.h"
@@ -413,6 +414,29 @@ TEST_F(EditorHud, ThePlanetPreviewCoversTheViewAndASecondPressTakesItDown)
     EXPECT_NE(log.Text().find("Cannot show the planet preview: no level editor view\n"), std::string::npos);
     SetCurrentEditor(&editor);
     CurrentGameHooks().togglePlanetReference = kept;
+}
+
+} // namespace
+
+namespace {
+
+// The drawn layout that walks read calls the editor's windows uncovered where a press
+// reaches them: the palette over the HUD (the HUD spans the screen but takes presses only
+// on its own controls, after the windows over the view).
+TEST_F(EditorHud, TheLayoutCallsThePaletteOverTheHudUncovered)
+{
+    OpenWindow(&editor, false);
+    ShowAddTrapWindow();
+    ASSERT_TRUE(Open("Add Contraption"));
+    bool seenPalette = false;
+    for (const DrawnControl& control : CollectDrawnControls()) {
+        if (control.name == "add_contraption_close") {
+            seenPalette = true;
+            EXPECT_TRUE(control.uncovered) << control.name;
+        }
+    }
+    EXPECT_TRUE(seenPalette);
+    CloseWindow(&editor);
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+// A new level designer on a 1280 x 720 desktop with a window manager, every control pressed
+// with the real pointer where the game draws it: a level from New, the view paned down to
+// the level's bottom edge, an Exit placed there and a Start just above it (two flimbs, set in
+// its panel), two undos and two redos, the first save asked for its name, the level opened
+// again from the start menu, test played and won. The picture editor-bottom-edge.png shows
+// the bottom edge with the two traps.
+#include "app/Log.h"
+#include "app/UserFolders.h"
+#include "platform/image/ImageCodec.h"
+#include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace game_desktop;
+
+namespace {
+
+constexpr std::chrono::seconds kWalkLimit{30};
+
+platform::image::Image GrabDesktop(const std::string& display, const std::string& name)
+{
+    platform::image::Image image;
+    if (!OnPath("ffmpeg"))
+        return image;
+    const std::string file = std::string(FLIMBS_GAME_DIR) + "/" + name;
+    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1280x720 -i " + display +
+                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
+    std::vector<uint8_t> bytes;
+    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
+        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
+    return image;
+}
+
+// The place of the last "added [Trap: <type>] at (x, y)" line; y is -1 without one.
+std::pair<int, int> AddedAt(const std::string& log, const std::string& type)
+{
+    std::pair<int, int> at{-1, -1};
+    const std::regex line("added \\[Trap: " + type + "\\] at \\((-?\\d+), (-?\\d+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        at = {std::stoi((*it)[1].str()), std::stoi((*it)[2].str())};
+    return at;
+}
+
+// Moves the pointer to (x, y) in the game's window and reads the level place the HUD's
+// "Cursor: (x,y)" line then shows; nothing when it does not change within a few seconds.
+std::optional<std::pair<int, int>> CursorAt(const std::string& display, const std::string& layout, int x, int y)
+{
+    const auto cursorLine = [&]() -> std::string {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.caption.rfind("Cursor: (", 0) == 0)
+                return control.caption;
+        return {};
+    };
+    const std::string before = cursorLine();
+    if (!OnWindow(display, PointAt(x, y)))
+        return std::nullopt;
+    const std::regex place(R"(Cursor: \((-?\d+),(-?\d+)\))");
+    for (int poll = 0; poll < 25; ++poll) {
+        const std::string now = cursorLine();
+        std::smatch m;
+        if (now != before && std::regex_search(now, m, place))
+            return std::make_pair(std::stoi(m[1].str()), std::stoi(m[2].str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    game_desktop::WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>player</last-profile><window-left>0</window-left><window-top>0</window-top>"
+              "<window-right>1280</window-right><window-bottom>720</window-bottom></flimbs-config>");
+    game_desktop::WriteText(GetUserPath("Profiles\\player.xml"), "<flimbs-profile><settings/></flimbs-profile>");
+    const std::string layout = GetUserRoot() + "/layout-bottom-edge.txt";
+    const std::string saved = "Level\\s_dm_bottom-edge.flevel";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove(GetUserPath(saved), ignored);
+
+    const auto click = [&](const std::string& control, const std::string& line, int count) {
+        return pointer_walk::ClickControl(d, layout, control, kWalkLimit) && LogHas(line, count, 30);
+    };
+    const auto clickOnly = [&](const std::string& control) {
+        return pointer_walk::ClickControl(d, layout, control, kWalkLimit);
+    };
+    // Held modifier keys span frames, so that the game sees them with the keys.
+    const auto withHeld = [&](const char* modifier, const std::string& names) {
+        return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + Keys(names) +
+               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3";
+    };
+    std::string paletteLayout; // as the palette was drawn: what a failed step shows
+    std::string startOnScreen;
+    // The palette (its tool bar button), its Machines tab, then the contraption's button.
+    const auto addTrap = [&](int kind, const std::string& type) {
+        const std::string line = "Level editor: added [Trap: " + type + "]";
+        const int want = LogCount(line) + 1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const bool opened = clickOnly("tool_add-trap");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            paletteLayout = ReadFile(layout);
+            if (opened && clickOnly("Machines") && clickOnly("add_trap_" + std::to_string(kind)) &&
+                LogHas(line, want, 10))
+                return true;
+            OnWindow(d, "sleep 1 && " + Keys("Escape"));
+        }
+        return false;
+    };
+
+    bool editing = false, panned = false, placed = false, counted = false, undoRedo = false, named = false,
+         reopened = false, won = false;
+    platform::image::Image picture;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            bool mainMenu = false;
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            editing = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
+                      click("Level Editor", "Front end: premap_menu", 1) &&
+                      click("New", "Level editor: a new level", 1);
+            // Nothing is selected: Page Down pans the view a page at a time, past the bottom.
+            panned = editing && OnWindow(d, "sleep 1 && " + Keys("Next Next Next Next"));
+            // The Exit lands at the view's centre, kept inside the level: on its bottom edge.
+            // The Start above it: its flimbs appear in the Exit's mouth.
+            placed = panned && addTrap(22, "Exit") && addTrap(21, "Start") &&
+                     OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "Up Up Up Up Up"));
+            // The Start's panel: a right click on the selection. Where the Start is drawn comes
+            // from the HUD's "Cursor: (x,y)" line read at two pointer places in the view.
+            std::optional<pointer_walk::DrawnControl> view =
+                placed ? pointer_walk::WaitForControl(layout, "MOUSEPORT", kWalkLimit) : std::nullopt;
+            if (view) {
+                const int cx = view->CentreX(), cy = view->CentreY();
+                const auto a = CursorAt(d, layout, cx, cy), b = CursorAt(d, layout, cx + 100, cy + 100);
+                const auto start = AddedAt(ReadFile(LogFilePath()), "Start");
+                if (a && b && b->first != a->first && b->second != a->second) {
+                    const int sx = cx + (start.first - a->first) * 100 / (b->first - a->first);
+                    const int sy = cy + (start.second - 50 - a->second) * 100 / (b->second - a->second);
+                    counted = OnWindow(d, "sleep 0.3 && " + PointAt(sx, sy) + " && xdotool click --window \"$w\" 3") &&
+                              pointer_walk::WaitForControl(layout, "flimbCount", std::chrono::seconds(10)).has_value();
+                    startOnScreen = std::to_string(sx) + "," + std::to_string(sy);
+                }
+            }
+            counted = counted && clickOnly("flimbCount") &&
+                      OnWindow(d, "sleep 0.3 && " + Keys("End BackSpace BackSpace BackSpace") +
+                                      " && xdotool type --window \"$w\" --delay 60 2 && " + Keys("Return Escape"));
+            if (counted) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                picture = GrabDesktop(d, "editor-bottom-edge.png");
+            }
+            undoRedo = counted && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "z z") + " && " + withHeld("ctrl", "y y"));
+            // The first save asks the file name.
+            named = undoRedo && OnWindow(d, "sleep 0.5 && " + Keys("F9")) &&
+                    LogHas("Level editor: Save As asks for a file name", 1, 20) && clickOnly("save_name") &&
+                    OnWindow(d, "sleep 0.3 && " + Keys("End") + " && xdotool key --window \"$w\" --repeat 30 --delay 20 "
+                                                                 "BackSpace && xdotool type --window \"$w\" --delay 60 "
+                                                                 "bottom-edge && " + Keys("Return")) &&
+                    LogHas("Level editor: saved [Level\\s_dm_bottom-edge.flevel]", 1, 20);
+            // Back to the start menu; the level found by a search and loaded.
+            reopened = named && OnWindow(d, "sleep 1 && " + Keys("F12")) && LogHas("Front end: premap_menu", 2, 30) &&
+                       clickOnly("search") &&
+                       OnWindow(d, "sleep 0.3 && " + Keys("End BackSpace BackSpace") +
+                                       " && xdotool type --window \"$w\" --delay 60 bottom-edge && " + Keys("Return")) &&
+                       click("load_level", "Level editor: opened [s_dm_bottom-edge.flevel]", 1);
+            // The test play: the intro's Start (Space), then the two flimbs go into the Exit.
+            const bool playing = reopened && OnWindow(d, "sleep 1 && " + Keys("F8")) &&
+                                 LogHas("Game Map and Info loaded successfully!", 1, 30);
+            for (int attempt = 0; attempt < 6 && playing && !won; ++attempt)
+                won = OnWindow(d, "sleep 1.5 && " + Keys("space")) &&
+                      LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 15);
+        });
+    EXPECT_TRUE(editing) << run.log;
+    EXPECT_TRUE(placed) << paletteLayout;
+    const auto exitAt = AddedAt(run.log, "Exit");
+    EXPECT_GT(exitAt.second, 900) << "the Exit stands at the bottom edge of the 1024 pixel high level";
+    EXPECT_LE(exitAt.second, 1024);
+    EXPECT_TRUE(counted) << "the Start at " << startOnScreen << "\n" << ReadFile(layout);
+    EXPECT_TRUE(undoRedo);
+    EXPECT_TRUE(named) << run.log;
+    EXPECT_TRUE(reopened) << run.log;
+    EXPECT_TRUE(won) << run.log;
+    EXPECT_GT(picture.width, 0);
+    const std::string text = GameFileText(saved);
+    EXPECT_NE(text.find("<type>Exit</type>"), std::string::npos);
+    EXPECT_NE(text.find("<flimbCount>2</flimbCount>"), std::string::npos) << "the panel's edit outlived undo and redo";
+    std::filesystem::remove(GetUserPath(saved), ignored);
+    std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"), ignored);
+}
