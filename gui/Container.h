@@ -57,6 +57,8 @@ public:
     virtual bool RemoveChild(Primitive* child, bool destroy);
     // keep: deactivates every child in place; else removes them all.
     void ClearChildren(bool keep);
+    // The children in input order (the top one first).
+    std::vector<Primitive*> ChildrenTopFirst() const;
     // True when a press goes to the children drawn last first (the editor's windows over its
     // view); otherwise to the children in list order.
     virtual bool PressesTopmostChildFirst() const { return false; }
@@ -95,8 +97,6 @@ protected:
     template <class Fn>
     bool ForEachChildTopFirst(Fn fn);
     bool FrontOnTop() const { return (containerFlags & kContainerFrontOnTop) != 0; }
-    // The children in input order (the top one first).
-    std::vector<Primitive*> ChildrenTopFirst() const;
     bool Disabled() const { return (containerFlags & kContainerDisabled) != 0; }
     bool PointInRectF(int x, int y) const;
 
