@@ -17,6 +17,7 @@
 #include "gui/GraphicButtons.h"
 #include "gui/GuiDevice.h"
 #include "gui/MessageBox.h"
+#include "gui/ToolTip.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"
@@ -128,6 +129,9 @@ PrimContainer* BuildToolBar()
         button->onClick = [command](Primitive*, Button*) { command(); };
         layout.SetTip(button, ToolBarTooltip(row));
     }
+    // The bar stands at the screen's bottom, under the window frame: its tips go above it.
+    if (ToolTip* tip = layout.SharedToolTip())
+        tip->aboveThePointer = true;
     layout.FitContainer();
     return bar;
 }

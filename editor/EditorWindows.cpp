@@ -196,6 +196,8 @@ bool ShowLevelEditorStartMenu()
     menu->SetName(kStartMenuName);
     menu->SetTitle(TranslateText("Level Editor").c_str());
     menu->closeHandler = ReturnToMainMenuOnClose;
+    // Its close box leads back to the main menu as Back does.
+    menu->CloseButton()->onClick = [menu](Primitive*, Button*) { menu->Close(); };
     FlimbsLayoutEngine layout(menu->Client());
     layout.SetMargins(DesignUnitsX(12.0f), DesignUnitsY(10.0f), DesignUnitsX(12.0f), DesignUnitsY(10.0f));
     layout.SetSpacing(DesignUnitsX(8.0f), DesignUnitsY(6.0f));
@@ -242,10 +244,8 @@ bool ShowLevelEditorStartMenu()
     layout.Finish();
     layout.FitContainer();
     menu->AdjustSize(3, 0.0f, 0.0f);
-    const FloatPoint size = menu->GetSizeVirtual();
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
-    // At 330 when it fits; a taller menu is raised so that its buttons stay on the screen.
-    menu->SetPosition(500.0f - size.x / 2.0f, std::max(0.0f, std::min(330.0f, 1000.0f - size.y)));
+    PlaceScreen(menu, 330.0f);
     FlyInChildren(menu);
     LogScreen(menu->name);
     return true;

@@ -60,6 +60,9 @@ ScreenImage* AddPanelStrip(PrimContainer* panel, const char* path, float bottom)
     const float width = std::max(image->GetSizeVirtual().x, 0.001f);
     image->SetScale(1000.0f / width, 1.0f);
     image->SetPosition(0.0f, bottom - image->GetSizeVirtual().y);
+    // Drawn under the tool bar but never under the pointer: hovering reaches the buttons
+    // (their tooltips) instead of the strip.
+    image->enabled = 0;
     panel->AddChild(image);
     return image;
 }

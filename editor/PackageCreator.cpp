@@ -88,7 +88,23 @@ PackageCreator::PackageCreator()
     chooser_->onActivate = [this](LevelChooser&) { AddLevel(); };
     layout.AddControl(std::move(chooser), "levelChooser");
     chooser_->SelectLevel(std::string(), false);
+    layout.NewRow();
 
+    // Step 2 under the chooser, Step 3 under the package's list: the screen fits a 4:3 one.
+    layout.AddLabel(TranslateText("Step 2"), "step2", false);
+    layout.NewRow();
+    layout.AddCaption(TranslateText("Package Filename"), "fileName");
+    fileName_ = layout.AddEditBox("fileName", "MyPackage", false);
+    layout.NewRow();
+    layout.AddCaption(TranslateText("Package Title"), "packageTitle");
+    title_ = layout.AddEditBox("packageTitle", "", false);
+    layout.NewRow();
+    layout.AddCaption(TranslateText("Package Description"), "packageDesc");
+    description_ = layout.AddEditBox("packageDesc", "", false);
+    layout.NewRow();
+    layout.AddLabel(TranslateText("The title and description are shown on the community web site and in the game."),
+                    "help2", false);
+    layout.NewRow();
     layout.NewColumn();
     auto levels = std::make_unique<FlimbsListBox>();
     levels_ = levels.get();
@@ -119,31 +135,22 @@ PackageCreator::PackageCreator()
     button("Down", "DownLevel", [this] { MoveLevel(1); });
     layout.NewRow();
 
-    layout.AddLabel(TranslateText("Step 2"), "step2", false);
-    layout.NewRow();
-    layout.AddCaption(TranslateText("Package Filename"), "fileName");
-    fileName_ = layout.AddEditBox("fileName", "MyPackage", false);
-    layout.NewRow();
-    layout.AddCaption(TranslateText("Package Title"), "packageTitle");
-    title_ = layout.AddEditBox("packageTitle", "", false);
-    layout.NewRow();
-    layout.AddCaption(TranslateText("Package Description"), "packageDesc");
-    description_ = layout.AddEditBox("packageDesc", "", false);
-    layout.NewRow();
-    layout.AddLabel(TranslateText("The title and description are shown on the community web site and in the game."),
-                    "help2", false);
-    layout.NewRow();
     layout.AddLabel(TranslateText("Step 3"), "step3", false);
     layout.NewRow();
-    layout.AddLabel(TranslateText("Create the package, then upload it to the community web site to share it."), "help3a",
-                    false);
+    // Its help texts take two lines each, so that the column stays narrow.
+    layout.AddLabel(TranslateText("Create the package, then upload it to the"), "help3a", false);
     layout.NewRow();
-    layout.AddLabel(TranslateText("To manually share a package browse to your Flimbs\\Packages folder."), "help3b", false);
+    layout.AddLabel(TranslateText("community web site to share it."), "help3a2", false);
+    layout.NewRow();
+    layout.AddLabel(TranslateText("To manually share a package browse to"), "help3b", false);
+    layout.NewRow();
+    layout.AddLabel(TranslateText("your Flimbs\\Packages folder."), "help3b2", false);
     layout.NewRow();
     button("Create/Refresh Package", "createPackage", [this] { CreatePackage(); });
-    button("Upload to the community web site", "upload", [this] { UploadPackage(); });
     if (TextButton* back = layout.AddButton(TranslateText("Back"), "back", -1))
         back->onClick = [](Primitive*, Button* pressed) { pressed->CloseOwningWindow(); };
+    layout.NewRow();
+    button("Upload to the community web site", "upload", [this] { UploadPackage(); });
     layout.Finish();
     layout.FitContainer();
     AdjustSize(3, 0.0f, 0.0f);

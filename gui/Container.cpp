@@ -49,7 +49,21 @@ void ClipAxis(float low, float high, int screen, uint32_t* start, uint32_t* exte
 
 Container<Primitive>::~Container()
 {
-    ClearChildren(false);
+    // The children go with their container, at once.
+    while (!children_.empty()) {
+        Primitive* child = children_.front();
+        children_.pop_front();
+        ForgetPrimitive(child);
+        child->parent = nullptr;
+        if (child->deleteWhenClosed) {
+            delete child;
+        } else {
+            child->visible = 1;
+            child->highlight = 1;
+            child->active = 1;
+        }
+    }
+    MarkWindowListChanged();
 }
 
 bool Container<Primitive>::HasChild(const Primitive* child) const
@@ -88,6 +102,7 @@ Primitive* Container<Primitive>::ButtonChildPass(int x, int y, int phase, bool r
             return false;
         if (child->clipToParent && !inside)
             return false;
+        const PrimitiveInDispatch busy(child);
         taker = right ? child->OnRightButton(x, y, phase) : child->OnLeftButton(x, y, phase);
         return taker != nullptr;
     });
@@ -115,6 +130,7 @@ Primitive* Container<Primitive>::OnWheel(int delta)
     if (!Disabled()) {
         Primitive* taker = nullptr;
         ForEachChildTopFirst([&](Primitive* child) {
+            const PrimitiveInDispatch busy(child);
             if (child->visible && child->enabled)
                 taker = child->OnWheel(delta);
             return taker != nullptr;
@@ -197,6 +213,7 @@ void Container<Primitive>::Update()
 {
     ForEachChildSafely([&](Primitive* child) {
         if (child->active) {
+            const PrimitiveInDispatch busy(child);
             if (child->visible)
                 child->Update();
         } else {
@@ -214,7 +231,8 @@ void Container<Primitive>::DropChild(Primitive* child, bool deleteIt)
     MarkWindowListChanged();
     ForgetPrimitive(child);
     if (deleteIt) {
-        delete child;
+        child->parent = nullptr;
+        DisposePrimitive(child);
         return;
     }
     child->parent = nullptr;
@@ -295,9 +313,10 @@ bool Container<Primitive>::RemoveChild(Primitive* child, bool destroy)
         return false;
     children_.remove(child);
     ForgetPrimitive(child);
-    if (destroy && child->deleteWhenClosed)
-        delete child;
-    else
+    if (destroy && child->deleteWhenClosed) {
+        child->parent = nullptr;
+        DisposePrimitive(child);
+    } else
         child->parent = nullptr;
     MarkWindowListChanged();
     return true;
@@ -314,7 +333,8 @@ void Container<Primitive>::ClearChildren(bool keep)
             children_.pop_front();
             ForgetPrimitive(child);
             if (child->deleteWhenClosed) {
-                delete child;
+                child->parent = nullptr;
+                DisposePrimitive(child);
             } else {
                 child->parent = nullptr;
                 child->visible = 1;

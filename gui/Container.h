@@ -59,9 +59,6 @@ public:
     void ClearChildren(bool keep);
     // The children in input order (the top one first).
     std::vector<Primitive*> ChildrenTopFirst() const;
-    // True when a press goes to the children drawn last first (the editor's windows over its
-    // view); otherwise to the children in list order.
-    virtual bool PressesTopmostChildFirst() const { return false; }
     // The first active descendant with this exact name, depth first.
     Primitive* FindChild(const std::string& childName);
     // The text of the named descendant; empty when there is none.

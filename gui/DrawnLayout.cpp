@@ -9,6 +9,7 @@
 #include "gui/PlanetScene.h"
 #include "gui/ScrollBar.h"
 #include "gui/SliderBar.h"
+#include "gui/ToolTip.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
 
@@ -22,19 +23,21 @@ using GuiContainer = Container<Primitive>;
 bool Usable(const Primitive* window) { return window->active && window->visible && window->enabled; }
 
 // The kinds of control that take a press inside their rectangle; other leaves (pictures,
-// labels) let it through to what lies under them.
-bool TakesPresses(Primitive* leaf)
+// labels) let it through to what lies under them; a planet only on one of its bodies.
+bool TakesPress(Primitive* leaf, int x, int y)
 {
+    if (auto* planet = dynamic_cast<PlanetScene*>(leaf))
+        return planet->interactive && planet->PickBody(x, y, nullptr);
     return dynamic_cast<Button*>(leaf) || dynamic_cast<CheckBox*>(leaf) || dynamic_cast<EditBox*>(leaf) ||
            dynamic_cast<ListBox*>(leaf) || dynamic_cast<ScrollBar*>(leaf) || dynamic_cast<ComboBox*>(leaf) ||
-           dynamic_cast<GraphicSliderBar*>(leaf) || dynamic_cast<PlanetScene*>(leaf);
+           dynamic_cast<GraphicSliderBar*>(leaf);
 }
 
 Primitive* ReachIn(Primitive* node, int x, int y)
 {
     auto* container = dynamic_cast<GuiContainer*>(node);
     if (!container)
-        return TakesPresses(node) && node->PointInRect(x, y) ? node : nullptr;
+        return node->PointInRect(x, y) && TakesPress(node, x, y) ? node : nullptr;
     const uint32_t flags = container->containerFlags;
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
@@ -73,6 +76,8 @@ ClipBox BoxOf(const GuiViewport& v)
 
 bool IsControl(Primitive* node, bool container)
 {
+    if (auto* tip = dynamic_cast<ToolTip*>(node))
+        return tip->IsShowing();
     if (node->GetWidgetType() != 0)
         return true;
     if (!node->name.empty())
@@ -92,17 +97,20 @@ void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bo
         control.primitive = node;
         control.window = window;
         control.name = node->name;
-        control.caption = node->GetText();
+        // A tooltip is listed while it shows, with the text it shows.
+        const auto* tip = dynamic_cast<ToolTip*>(node);
+        control.caption = tip ? tip->ShownText() : node->GetText();
+        if (tip && control.name.empty())
+            control.name = "tooltip";
         control.widgetType = node->GetWidgetType();
         control.container = container != nullptr;
         control.left = int(std::floor(seen.left));
         control.top = int(std::floor(seen.top));
         control.right = int(std::ceil(seen.right));
         control.bottom = int(std::ceil(seen.bottom));
-        // Within half a pixel: a clip that cuts less than a pixel off hides nothing.
-        constexpr float kSubPixel = 0.5f;
-        control.whole = seen.left <= own.left + kSubPixel && seen.top <= own.top + kSubPixel &&
-                        seen.right + kSubPixel >= own.right && seen.bottom + kSubPixel >= own.bottom;
+        // Less than a pixel clipped away (rounding of the clip viewports) does not count.
+        control.whole = seen.left <= own.left + 1.0f && seen.top <= own.top + 1.0f &&
+                        seen.right >= own.right - 1.0f && seen.bottom >= own.bottom - 1.0f;
         control.enabled = enabled;
         const Primitive* reached = PressTargetAt(int((seen.left + seen.right) / 2), int((seen.top + seen.bottom) / 2));
         control.uncovered = reached && node->IsSelfOrAncestorOf(reached);

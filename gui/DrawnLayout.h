@@ -32,7 +32,8 @@ struct DrawnControl {
 Primitive* PressTargetAt(int x, int y);
 
 // Every drawn primitive that is a control (a widget, or one with a name or a caption), in
-// drawing order, with its visible rectangle non-empty.
+// drawing order, with its visible rectangle non-empty. A tooltip counts only while it shows,
+// with the text it shows as its caption ("tooltip" when it has no name).
 std::vector<DrawnControl> CollectDrawnControls();
 
 // Maps a back buffer pixel to a window client pixel (the identity when frames fill the window).

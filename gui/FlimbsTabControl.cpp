@@ -22,6 +22,10 @@ FlimbsTabButton::FlimbsTabButton(const std::string& newCaption, int font)
       fillOn_(kTabButtonFolder, "tab-button-fill-on.png"), fillOff_(kTabButtonFolder, "tab-button-fill-off.png")
 {
     SetCaption(newCaption.c_str());
+    // Drawn at its natural size until its owner sizes it.
+    float width = 0.0f, height = 0.0f;
+    GetSize(&width, &height);
+    SetSize(width, height);
 }
 
 void FlimbsTabButton::SetCaption(const char* newCaption)

@@ -42,10 +42,8 @@ bool FlimbsToolTip::GetSize(float* width, float* height)
     return true;
 }
 
-void FlimbsToolTip::Draw()
+void FlimbsToolTip::DrawShown()
 {
-    if (!IsShowing())
-        return;
     Draw2D::DrawFilledRect(rect.left + LeftBorder() / 2.0f, rect.top + TopBorder() / 2.0f,
                            rect.right - RightBorder() / 2.0f, rect.bottom - BottomBorder() / 2.0f,
                            WithAlpha(fillColour, uint8_t(((fillColour >> 24) * alpha) / 255)));

@@ -14,7 +14,6 @@ public:
                            uint32_t delay = kDefaultDelay);
     ~FlimbsToolTip() override;
 
-    void Draw() override;
     // The shown text's extent plus the left and right, top and bottom border images.
     bool GetSize(float* width, float* height) override;
 
@@ -38,4 +37,7 @@ private:
     SkinImage topRight_;
     SkinImage bottomLeft_;
     SkinImage bottomRight_;
+
+protected:
+    void DrawShown() override;
 };

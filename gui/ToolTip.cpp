@@ -21,6 +21,11 @@ ToolTip::ToolTip(uint32_t delayMs, const std::string& text)
     tabStop = 0;
 }
 
+ToolTip::~ToolTip()
+{
+    ForgetDrawAfterOpenWindows(this);
+}
+
 void ToolTip::SetTip(const Primitive* control, const std::string& tip)
 {
     if (control)
@@ -90,7 +95,7 @@ void ToolTip::PlaceAtPointer()
     const float screenH = float(GetScreenHeight());
     if (left + w > screenW)
         left = std::max(0.0f, screenW - w);
-    if (top + h > screenH)
+    if (top + h > screenH || (aboveThePointer && float(y) - h - 2.0f >= 0.0f))
         top = std::max(0.0f, float(y) - h - 2.0f); // above the pointer
     SetPosition(ToVirtualX(left), ToVirtualY(top));
     SetSize(width, height);
@@ -123,8 +128,13 @@ void ToolTip::DrawTipText()
 
 void ToolTip::Draw()
 {
-    if (showing_)
-        DrawTipText();
+    if (showing_ && !DrawAfterOpenWindows(this))
+        DrawShown();
+}
+
+void ToolTip::DrawShown()
+{
+    DrawTipText();
 }
 
 SimpleToolTip::SimpleToolTip(uint32_t delayMs, uint32_t background, uint32_t border, uint32_t text)
@@ -133,10 +143,8 @@ SimpleToolTip::SimpleToolTip(uint32_t delayMs, uint32_t background, uint32_t bor
     textColour = text;
 }
 
-void SimpleToolTip::Draw()
+void SimpleToolTip::DrawShown()
 {
-    if (!IsShowing())
-        return;
     Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom,
                            WithAlpha(backgroundColour, uint8_t(((backgroundColour >> 24) * alpha) / 255)));
     Draw2D::DrawRectOutline(rect.left, rect.top, rect.right, rect.bottom, WithAlpha(borderColour, alpha));

@@ -20,11 +20,14 @@ public:
     static constexpr uint32_t kDefaultDelay = 500;
 
     explicit ToolTip(uint32_t delay = kDefaultDelay, const std::string& text = std::string());
+    ~ToolTip() override;
 
     Primitive* HitTest(int, int) override { return nullptr; }
     // Follows the primitive under the pointer (see above).
     void Update() override;
-    void Draw() override;
+    // A shown tip is drawn over every open window (after them, when called while they are
+    // drawn), whatever the order of its container.
+    void Draw() final;
     // The shown text's extent (wrapped at the width limit) plus the padding and border.
     bool GetSize(float* width, float* height) override;
     std::string GetText() override { return text_; }
@@ -49,8 +52,13 @@ public:
     float padding;          // pixels between the border and the text
     float pointerOffsetX;   // pixels from the pointer to the tooltip's top-left
     float pointerOffsetY;
+    // Placed above the pointer (below only where there is no room above): for controls along
+    // the screen's bottom edge, where a frame may be drawn over what lies below them.
+    bool aboveThePointer = false;
 
 protected:
+    // The shown tip itself.
+    virtual void DrawShown();
     // Extra pixels around the padded text (the skinned frame's border).
     virtual float BorderSize() const { return 0.0f; }
     // The text inside the rectangle less border and padding.
@@ -71,7 +79,11 @@ class SimpleToolTip : public ToolTip {
 public:
     SimpleToolTip(uint32_t delay = kDefaultDelay, uint32_t background = 0xEE202020, uint32_t border = 0xFFCCCCCC,
                   uint32_t text = 0xFFFFFFFF);
-    void Draw() override;
+
+protected:
+    void DrawShown() override;
+
+public:
 
     uint32_t backgroundColour;
     uint32_t borderColour;

@@ -42,6 +42,16 @@ struct RoutingState {
     PointerRecord hover;
     PointerRecord under;
     std::string cursorName = "regular";
+    // While the windows get input or their update, primitives that leave the tree are kept
+    // until the outermost dispatch returns: a handler may close the screen of the very
+    // control whose press it runs.
+    int dispatchDepth = 0;
+    std::vector<Primitive*> disposed;
+    // The primitives whose input or update handlers run now, outermost first.
+    std::vector<Primitive*> inDispatch;
+    // While the open windows are drawn: what waits to be drawn over all of them.
+    bool drawingWindows = false;
+    std::vector<Primitive*> drawnLast;
 };
 
 // Never destroyed: primitives that outlive the program's static objects still forget
@@ -61,11 +71,37 @@ std::atomic<std::thread::id>& GuiThread()
     return id;
 }
 
+bool OnGuiThread()
+{
+    const std::thread::id gui = GuiThread().load(std::memory_order_relaxed);
+    return gui == std::thread::id() || gui == std::this_thread::get_id();
+}
+
 RoutingState& RoutingOnGuiThread()
 {
     GuiThread().store(std::this_thread::get_id(), std::memory_order_relaxed);
     return State();
 }
+
+// Marks the windows' input or update being dispatched; the outermost one deletes what was
+// disposed meanwhile.
+class DispatchScope {
+public:
+    DispatchScope() { ++State().dispatchDepth; }
+    ~DispatchScope()
+    {
+        RoutingState& s = State();
+        if (--s.dispatchDepth > 0)
+            return;
+        ++s.dispatchDepth; // destructors may dispose of more; they join this round
+        for (size_t i = 0; i < s.disposed.size(); ++i)
+            delete s.disposed[i];
+        s.disposed.clear();
+        --s.dispatchDepth;
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
 
 bool InList(const Primitive* window)
 {
@@ -100,8 +136,10 @@ void ClearRecordsOf(const Primitive* primitive)
 void RouteButton(bool right, int phase, uint32_t time, int x, int y)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     PointerRecord& record = right ? s.right : s.left;
     auto send = [right](Primitive* target, int px, int py, int ph) {
+        const PrimitiveInDispatch busy(target);
         return right ? target->OnRightButton(px, py, ph) : target->OnLeftButton(px, py, ph);
     };
     if (phase == kPhaseDown) {
@@ -144,6 +182,7 @@ void RepeatClick(bool right, int x, int y, uint32_t now)
         return;
     record.repeating = true;
     record.lastRepeat = now;
+    const PrimitiveInDispatch busy(captured);
     if (right)
         captured->OnRightButton(x, y, kPhaseHeld);
     else
@@ -209,12 +248,47 @@ void DropClosedWindows()
             return false;
         ForgetPrimitive(window);
         if (window->deleteWhenClosed)
-            delete window;
+            DisposePrimitive(window);
         return false;
     });
 }
 
 } // namespace
+
+PrimitiveInDispatch::PrimitiveInDispatch(Primitive* primitive)
+{
+    if (!primitive || !OnGuiThread())
+        return;
+    State().inDispatch.push_back(primitive);
+    marked_ = true;
+}
+
+PrimitiveInDispatch::~PrimitiveInDispatch()
+{
+    if (marked_)
+        State().inDispatch.pop_back();
+}
+
+void DisposePrimitive(Primitive* primitive)
+{
+    if (!primitive)
+        return;
+    RoutingState& s = State();
+    const bool inUse = OnGuiThread() && s.dispatchDepth > 0 &&
+                       std::any_of(s.inDispatch.begin(), s.inDispatch.end(),
+                                   [primitive](Primitive* busy) { return primitive->IsSelfOrAncestorOf(busy); });
+    if (!inUse) {
+        delete primitive;
+        return;
+    }
+    if (std::find(s.disposed.begin(), s.disposed.end(), primitive) != s.disposed.end())
+        return;
+    ForgetPrimitive(primitive);
+    primitive->parent = nullptr;
+    primitive->active = 0;
+    primitive->visible = 0;
+    s.disposed.push_back(primitive);
+}
 
 void OpenWindow(Primitive* window, bool atFront)
 {
@@ -320,7 +394,7 @@ void CloseAllWindows()
     for (Primitive* window : windows) {
         ForgetPrimitive(window);
         if (window->deleteWhenClosed)
-            delete window;
+            DisposePrimitive(window);
         else
             window->Deactivate();
     }
@@ -395,26 +469,37 @@ void RouteRightButton(int phase, uint32_t time, int x, int y) { RouteButton(true
 void RouteWheel(int value)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     const int direction = value < 1 ? 0 : 1;
     if (s.modal) {
+        const PrimitiveInDispatch busy(s.modal);
         s.modal->OnWheel(direction);
         return;
     }
-    ForEachWindowSafely([&](Primitive* window) { return Usable(window) && window->OnWheel(direction) != nullptr; });
+    ForEachWindowSafely([&](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
+        return Usable(window) && window->OnWheel(direction) != nullptr;
+    });
 }
 
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     // While a blocking modal window is open, a focus holder outside it gets no keys.
     const bool holderBlocked = s.modal && s.modalActive && s.focus && !s.modal->IsSelfOrAncestorOf(s.focus);
-    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked)
+    if (Primitive* holder = s.focus; holder && holder->visible && holder->enabled && !holderBlocked) {
+        const PrimitiveInDispatch busy(holder);
         if (holder->OnKey(value, code, shift, device) != 0)
             return holder;
-    if (Primitive* modal = s.modal)
+    }
+    if (Primitive* modal = s.modal) {
+        const PrimitiveInDispatch busy(modal);
         return modal->OnKey(value, code, shift, device) != 0 ? modal : nullptr;
+    }
     IKeyTarget* taker = nullptr;
     ForEachWindowSafely([&](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
         if (Usable(window) && window->OnKey(value, code, shift, device) != 0)
             taker = window;
         return taker != nullptr;
@@ -430,6 +515,7 @@ const std::string& GetPointerCursorName() { return State().cursorName; }
 void UpdateGuiInput(int pointerX, int pointerY)
 {
     RoutingState& s = RoutingOnGuiThread();
+    const DispatchScope dispatch;
     DropClosedWindows();
     if (s.changed) {
         s.changed = false;
@@ -444,7 +530,9 @@ void UpdateGuiInput(int pointerX, int pointerY)
 
 void UpdateOpenWindows()
 {
+    const DispatchScope dispatch;
     ForEachWindowSafely([](Primitive* window) {
+        const PrimitiveInDispatch busy(window);
         if (window->active && window->visible)
             window->Update();
         return false;
@@ -455,6 +543,8 @@ void DrawOpenWindows()
 {
     RoutingState& s = State();
     const GuiViewport full = FullScreenViewport();
+    s.drawingWindows = true;
+    s.drawnLast.clear();
     // From the back to the front: the front window, which input reaches first, lies on top.
     for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
         Primitive* window = *it;
@@ -469,6 +559,28 @@ void DrawOpenWindows()
         SetDeviceViewport(&full);
         s.modal->Draw();
     }
+    s.drawingWindows = false;
+    const std::vector<Primitive*> last = std::move(s.drawnLast);
+    s.drawnLast.clear();
+    for (Primitive* primitive : last) {
+        SetDeviceViewport(&full);
+        primitive->Draw();
+    }
+}
+
+bool DrawAfterOpenWindows(Primitive* primitive)
+{
+    RoutingState& s = State();
+    if (!s.drawingWindows)
+        return false;
+    s.drawnLast.push_back(primitive);
+    return true;
+}
+
+void ForgetDrawAfterOpenWindows(const Primitive* primitive)
+{
+    auto& last = State().drawnLast;
+    last.erase(std::remove(last.begin(), last.end(), primitive), last.end());
 }
 
 void InstallGuiInputRouting()

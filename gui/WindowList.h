@@ -20,6 +20,23 @@ void DeactivateAllWindows();
 // key-press records, the window list). On a thread other than the one that routes the
 // input it does nothing: such a primitive (a worker's own) was never routed.
 void ForgetPrimitive(Primitive* primitive);
+// Deletes a primitive that has left the tree. One that is getting input or its update now
+// (or holds one that is) is forgotten and hidden at once and deleted when the dispatch
+// returns, so that a handler may close the screen of the control whose press it runs;
+// anything else goes at once.
+void DisposePrimitive(Primitive* primitive);
+// Marks a primitive as getting input or its update for the scope's lifetime (see
+// DisposePrimitive).
+class PrimitiveInDispatch {
+public:
+    explicit PrimitiveInDispatch(Primitive* primitive);
+    ~PrimitiveInDispatch();
+    PrimitiveInDispatch(const PrimitiveInDispatch&) = delete;
+    PrimitiveInDispatch& operator=(const PrimitiveInDispatch&) = delete;
+
+private:
+    bool marked_ = false;
+};
 // Takes a window out of the list and forgets it; the window itself is not touched.
 void CloseWindow(Primitive* window);
 // Removes every window; those with delete-when-closed are deleted, the others deactivated.
@@ -64,6 +81,12 @@ void UpdateOpenWindows();
 // Draws the shown windows from the back of the list to the front (the front window, which
 // input reaches first, on top), the active modal window last.
 void DrawOpenWindows();
+// Called from a Draw inside DrawOpenWindows: the primitive is drawn again (its Draw called
+// once more, outside the pass) over every open window at the pass's end; true then. Outside
+// the pass: false, nothing kept.
+bool DrawAfterOpenWindows(Primitive* primitive);
+// A primitive going away leaves that list.
+void ForgetDrawAfterOpenWindows(const Primitive* primitive);
 
 // Connects the routing to the key dispatch and the mouse manager's pointer actions.
 void InstallGuiInputRouting();

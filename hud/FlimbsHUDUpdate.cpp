@@ -103,13 +103,9 @@ void FlimbsHUD::Draw()
     const std::vector<Primitive*> children = CopyChildList();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         Primitive* child = *it;
-        if (child != toolTip_ && child->visible && child->highlight && child->active)
+        if (child->visible && child->highlight && child->active)
             child->Draw();
     }
-    // The front child is on top here: the tooltip, which puts itself at the back of the list
-    // to be drawn last, is drawn after everything.
-    if (toolTip_ && HasChild(toolTip_) && toolTip_->visible && toolTip_->highlight && toolTip_->active)
-        toolTip_->Draw();
 }
 
 // ---- The per-frame update -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/UserFolders.h"
 #include "gui/GuiDevice.h"
 #include "gui/GuiServices.h"
+#include "gui/LayoutFile.h"
 #include "gui/WindowList.h"
 #include "installer/InstallerDialog.h"
 #include "installer/PackageInstall.h"
@@ -173,9 +174,11 @@ private:
         DrawGuiWindows();
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
+        layoutFile_.AfterFrame(window_);
     }
 
     platform::MainWindow window_;
+    LayoutFile layoutFile_;
     platform::InputSystem input_;
     std::unique_ptr<FileManager> files_;
     bool windowMade_ = false;

@@ -149,8 +149,23 @@ int MapEditor::OnKey(int value, int code, bool shift, IInputDevice& device)
 
 Primitive* MapEditor::HitTest(int x, int y)
 {
-    if (IEditorScreen* screen = InstalledEditorScreen(); screen && IsOpen() && screen->HoldsPointer(*this))
+    IEditorScreen* screen = InstalledEditorScreen();
+    if (!screen || !IsOpen())
+        return PrimContainer::HitTest(x, y);
+    if (screen->HoldsPointer(*this))
         return nullptr;
+    if (!Disabled()) {
+        const bool inside = PointInRectF(x, y);
+        // As presses go: the windows over the view topmost first; the view, first in the
+        // list, comes last.
+        const std::vector<Primitive*> topmostFirst(Children().rbegin(), Children().rend());
+        for (Primitive* child : topmostFirst) {
+            if (!child->visible || !child->enabled || (child->clipToParent && !inside))
+                continue;
+            if (Primitive* hit = child->HitTest(x, y))
+                return hit;
+        }
+    }
     return PrimContainer::HitTest(x, y);
 }
 

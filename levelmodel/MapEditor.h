@@ -54,10 +54,9 @@ public:
     Primitive* OnRightButton(int x, int y, int phase) override;
     Primitive* OnWheel(int delta) override;
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
-    // While the screen holds the pointer (a drag), nothing else is under it.
+    // While the screen holds the pointer (a drag), nothing else is under it; otherwise the
+    // children in press order (topmost first).
     Primitive* HitTest(int x, int y) override;
-    // Presses go to the windows over the view topmost first (WindowsOverViewButton).
-    bool PressesTopmostChildFirst() const override { return true; }
     std::string GetCursorName() override;
     // The container's own behaviour, for the screen to run around its own.
     void DrawChildren() { PrimContainer::Draw(); }

@@ -21,9 +21,11 @@
 #include "multiplayer/MultiplayerSessions.h"
 #include "multiplayer/ServerBrowser.h"
 #include "multiplayer/ServerMenu.h"
+#include "platform/input/ScanCodes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 bool ConnectToServer(int listingId)
 {
@@ -115,6 +117,28 @@ public:
     }
 };
 
+// A field of the Direct Connect menu: Return commits the text and connects.
+class ConnectField : public FlimbsEditBox {
+public:
+    int OnKey(int value, int code, bool shift, IInputDevice& device) override
+    {
+        if (value == 1 && (code == kKeyEnter || code == kKeyNumpadEnter) && onEnter) {
+            Commit();
+            onEnter();
+            return 1;
+        }
+        return FlimbsEditBox::OnKey(value, code, shift, device);
+    }
+    std::function<void()> onEnter;
+};
+
+void FitToCaption(Button* button)
+{
+    float width = 0.0f, height = 0.0f;
+    button->GetSize(&width, &height);
+    button->SetSize(width, height);
+}
+
 DirectConnectMenu* OpenDirectConnectMenu()
 {
     return dynamic_cast<DirectConnectMenu*>(FindOpenWindow(DirectConnectMenu::kName));
@@ -165,12 +189,16 @@ DirectConnectMenu::DirectConnectMenu()
         label->SetPosition(10.0f, y);
         label->SetSize(120.0f, 24.0f);
         AddChild(label);
-        auto* field = new FlimbsEditBox;
+        auto* field = new ConnectField;
         field->SetName(key);
         field->SetText(text);
         field->SetPosition(130.0f, y);
         field->SetSize(150.0f, -999.0f);
         field->onChange = [this](Primitive*, Primitive*) { StoreFields(); };
+        field->onEnter = [this] {
+            if (connect_->enabled)
+                SetConnecting(true);
+        };
         AddChild(field);
         y += 34.0f;
     };
@@ -259,6 +287,7 @@ void DirectConnectMenu::SetConnecting(bool connect)
         tip_->RemoveTip(status_);
         connect_->enabled = 1;
         left_->SetText(TranslateText("Back"));
+        FitToCaption(left_);
         left_->onClick = [](Primitive*, Button* button) { button->CloseOwningWindow(); };
         return;
     }
@@ -275,6 +304,7 @@ void DirectConnectMenu::SetConnecting(bool connect)
     tip_->RemoveTip(status_);
     connect_->enabled = 0;
     left_->SetText(TranslateText("Cancel"));
+    FitToCaption(left_);
     left_->onClick = [this](Primitive*, Button*) { SetConnecting(false); };
     OpenJoinSession(SessionFactory().joinDirect(address, int(port)), OnSessionStarted, OnDirectConnectError);
 }
@@ -284,8 +314,7 @@ DirectConnectMenu* ShowDirectConnectMenu()
     auto* menu = new DirectConnectMenu;
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
     FlimbsMenuTemplate::AddScreen(backdrop, menu);
-    const FloatPoint size = menu->GetSizeVirtual();
-    menu->SetPosition(500.0f - size.x / 2.0f, 400.0f - size.y / 2.0f);
+    PlaceScreen(menu, 400.0f - menu->GetSizeVirtual().y / 2.0f);
     FlyInChildren(menu);
     LogScreen(menu->name);
     return menu;

@@ -7,7 +7,7 @@
 #include "platform/desktop/RaiseRequest.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRate.h"
-#include "shell/LayoutFile.h"
+#include "gui/LayoutFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a real X server and key presses for the windowed end-to-end test
   xvfb xdotool x11-utils
+  # network namespaces for the two-player walks (ip, ss)
+  iproute2
   # a window manager for the walks that run the game as a desktop shows it
   openbox
   # core libraries

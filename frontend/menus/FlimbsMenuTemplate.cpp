@@ -23,6 +23,8 @@
 #include "media/SoundManager.h"
 #include "platform/input/ScanCodes.h"
 
+#include <algorithm>
+
 namespace {
 
 
@@ -130,6 +132,7 @@ PrimContainer* Build()
     backdrop->AddChild(new ImageRotationAnimation2(logo));
 
     auto* version = new SimpleLabel(6, 0xFFFFFFFFu, kLabelCentre, VersionText());
+    version->SetName(kVersionLabel);
     version->SetScale(0.5f);
     version->FitToText();
     version->hAlign = kAlignHCentre;
@@ -138,6 +141,10 @@ PrimContainer* Build()
     backdrop->AddChild(version);
 
     FrameWindow::ApplyPieces(frame, backdrop);
+    // The pictures only decorate: the pointer passes through them to the screens (the
+    // stars cover the whole screen and come first), so controls show their tips.
+    for (Primitive* decoration : backdrop->Children())
+        decoration->enabled = 0;
 
     backdrop->AddChild(new SimpleToolTip(250, 0x7F000000u));
     return backdrop;
@@ -199,10 +206,27 @@ void FitToChildren(PrimContainer* container)
     container->SetSize(width, height);
 }
 
+float ScreenAreaBottom()
+{
+    auto* backdrop = dynamic_cast<PrimContainer*>(FindOpenWindow(FlimbsMenuTemplate::kName));
+    Primitive* version = backdrop ? backdrop->FindChild(FlimbsMenuTemplate::kVersionLabel) : nullptr;
+    if (!version || !version->visible)
+        return 1000.0f;
+    return version->GetScreenRect().top - Primitive::ToVirtualY(4.0f);
+}
+
 void PlaceScreen(Primitive* screen, float y)
 {
-    if (screen)
-        screen->SetPosition(500.0f - screen->GetSizeVirtual().x / 2.0f, y);
+    if (!screen)
+        return;
+    // A screen too tall for the screen area below its place moves up as far as it must, at
+    // most to the frame's top edge; the version line below stays uncovered.
+    const FloatPoint size = screen->GetSizeVirtual();
+    const float bottom = ScreenAreaBottom();
+    const float top = Primitive::ToVirtualY(12.0f);
+    if (y + size.y > bottom)
+        y = std::max(top, bottom - size.y);
+    screen->SetPosition(500.0f - size.x / 2.0f, y);
 }
 
 void LogScreen(const std::string& name)

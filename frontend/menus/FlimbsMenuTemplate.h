@@ -17,6 +17,8 @@ namespace FlimbsMenuTemplate {
 
 constexpr const char* kName = "FlimbsMenuTemplate";
 constexpr const char* kFrontBubbles = "BUBBLES_FRONT";
+// The version line along the bottom edge; screens stay above it.
+constexpr const char* kVersionLabel = "version_label";
 constexpr const char* kFolder = "Graphics\\Menu\\TemplateWindow\\";
 // The site named in the version label, and the version.
 constexpr const char* kSiteAddress = "www.flimbs.org";
@@ -48,8 +50,11 @@ public:
 
 // Sizes a container to the bounding box of its children.
 void FitToChildren(PrimContainer* container);
-// Places a screen horizontally centred (x = 500 - width / 2) at y.
+// Places a screen horizontally centred (x = 500 - width / 2) at y, or higher where it would
+// reach the open backdrop's version line (at most up to the frame's top edge).
 void PlaceScreen(Primitive* screen, float y = 380.0f);
+// The lowest virtual y a screen in the open backdrop may reach (above its version line).
+float ScreenAreaBottom();
 // Logs "Front end: <name>", the line each front-end screen writes when it opens.
 void LogScreen(const std::string& name);
 

@@ -19,6 +19,7 @@
 #include "gui/FlimbsMenuBar.h"
 #include "gui/FlimbsTabControl.h"
 #include "gui/FlimbsWindow.h"
+#include "gui/FlimbsWindow3.h"
 #include "gui/ScreenImage.h"
 #include "gui/ToolTip.h"
 #include "media/DXManager.h"
@@ -291,13 +292,20 @@ void PackageCreatorRowHandler(Primitive*, Button* button)
         ShowExtrasMenu();
         return;
     }
-    creator->hAlign = kAlignHCentre;
-    // Under the logo where it fits; higher up where its foot would leave the screen.
-    constexpr float kCreatorTop = 350.0f;
-    const float height = creator->GetSizeVirtual().y;
-    creator->SetPosition(500.0f, std::max(0.0f, std::min(kCreatorTop, 1000.0f - height)));
+    // Its Back, its close box and Escape lead back to the extras menu.
+    creator->closeHandler = [](PrimContainer*) {
+        ShowExtrasMenu();
+        return false;
+    };
+    if (auto* window = dynamic_cast<FlimbsWindow3*>(creator))
+        window->CloseButton()->onClick = [window](Primitive*, Button*) { window->Close(); };
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
     FlimbsMenuTemplate::AddScreen(backdrop, creator);
+    creator->hAlign = kAlignHCentre;
+    // Under the logo where it fits; higher up where its foot would reach the version line.
+    constexpr float kCreatorTop = 350.0f;
+    const float height = creator->GetSizeVirtual().y;
+    creator->SetPosition(500.0f, std::max(0.0f, std::min(kCreatorTop, ScreenAreaBottom() - height)));
     FlyInChildren(creator);
     LogScreen(creator->name);
 }

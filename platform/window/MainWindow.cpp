@@ -1,9 +1,11 @@
 #include "platform/window/MainWindow.h"
 
 #include "platform/log_sink.h"
+#include "platform/window/WorkAreaFit.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -136,6 +138,8 @@ void MainWindow::Show()
     // The offscreen driver never reports focus; a shown window counts as the foreground.
     if (IsHeadless())
         foreground_ = true;
+    // The window manager's frame is known once the window is shown.
+    KeepInWorkArea();
 }
 
 void MainWindow::Hide()
@@ -225,6 +229,41 @@ void MainWindow::SetPlacement(const WindowRect& rect)
     }
     SDL_SetWindowSize(window_, rect.Width(), rect.Height());
     SDL_SetWindowPosition(window_, rect.left, rect.top);
+    KeepInWorkArea();
+}
+
+bool MainWindow::KeepInWorkArea()
+{
+    fitChecksLeft_ = kFitChecks;
+    return FitInWorkAreaNow();
+}
+
+bool MainWindow::FitInWorkAreaNow()
+{
+    // Nobody sees a headless window: it keeps the size it was given.
+    if (!window_ || fullscreen_ || IsHeadless())
+        return false;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return false;
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        frame = {};
+    ClientBox client;
+    SDL_GetWindowPosition(window_, &client.x, &client.y);
+    SDL_GetWindowSize(window_, &client.width, &client.height);
+    const ClientBox fitted = FitInWorkArea(client, {usable.x, usable.y, usable.w, usable.h}, frame);
+    if (fitted == client)
+        return false;
+    if (fitted.width != client.width || fitted.height != client.height) {
+        PlatformLog("Window %dx%d does not fit the work area %dx%d at (%d, %d) with its frame; shrunk to %dx%d\n",
+                    client.width, client.height, usable.w, usable.h, usable.x, usable.y, fitted.width,
+                    fitted.height);
+        SDL_SetWindowSize(window_, fitted.width, fitted.height);
+    }
+    SDL_SetWindowPosition(window_, fitted.x, fitted.y);
+    return true;
 }
 
 void MainWindow::GetClientSize(int& width, int& height) const
@@ -271,6 +310,7 @@ void MainWindow::RestoreWindowedPlacement()
         SDL_SetWindowPosition(window_, windowedPlacement_.left, windowedPlacement_.top);
     }
     windowedPlacement_ = {};
+    KeepInWorkArea();
 }
 
 void MainWindow::SetFrameSize(int width, int height)
@@ -298,6 +338,12 @@ void MainWindow::FrameToClient(int frameX, int frameY, int& clientX, int& client
 
 PumpResult MainWindow::PumpEvents()
 {
+    // The window manager frames a window (again) a moment after it is shown or leaves full
+    // screen: the fit is checked for a while after each placement.
+    if (fitChecksLeft_ > 0) {
+        --fitChecksLeft_;
+        FitInWorkAreaNow();
+    }
     SDL_Event event;
     // A refused close: the quit that follows the last window's close event is its echo.
     bool closeRefused = false;

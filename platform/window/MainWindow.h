@@ -69,6 +69,10 @@ public:
     void SetPlacement(const WindowRect& rect);
     // Client area size in pixels.
     void GetClientSize(int& width, int& height) const;
+    // Outside full screen: moves the window, and shrinks it (aspect kept, logged) where it
+    // must, so that it and its frame lie inside the desktop's work area. Placements, showing
+    // the window and leaving full screen call it. True when the window changed.
+    bool KeepInWorkArea();
 
     // Switches between a window and full screen (the desktop's mode): the window covers its
     // display, with or without a window manager, and returns to its placement afterwards.
@@ -99,6 +103,7 @@ public:
 
 private:
     void RestoreWindowedPlacement();
+    bool FitInWorkAreaNow();
 
     SDL_Window* window_ = nullptr;
     unsigned id_ = 0;
@@ -108,6 +113,9 @@ private:
     bool pointerInside_ = true;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    // Event pumps left in which the fit to the work area is checked again.
+    static constexpr int kFitChecks = 60;
+    int fitChecksLeft_ = 0;
     Handlers handlers_;
     std::function<bool()> closeRequest_;
 };

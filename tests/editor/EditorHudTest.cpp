@@ -23,6 +23,7 @@
 #include "gui/FlimbsMessageBox.h"
 #include "gui/ToolTip.h"
 #include "gui/UiScale.h"
+#include "gui/WindowList.h"
 #include "media/ButtonPresses.h"
 #include "media/ImageCache.h"
 #include "media/InputClock.h"
@@ -210,6 +211,49 @@ TEST_F(EditorHud, CollapsingThePanelGivesTheViewTheWholeScreen)
     EXPECT_EQ(screen().viewArea.top, std::lround(12.0f * s));
     EXPECT_EQ(screen().viewArea.right, 1280 - std::lround(20.0f * s));
     EXPECT_EQ(screen().viewArea.bottom, 720 - std::lround(120.0f * s));
+}
+
+// The pointer resting on a tool bar button or on a palette kind over the level view finds that
+// control (not the panel's backdrop strip, not the view under the palette), and its tooltip
+// shows the name after the delay.
+TEST_F(EditorHud, ThePointerRestingOnAToolOrAPaletteKindShowsItsTip)
+{
+    static uint32_t now = 1000;
+    SetInputClock([] { return now; });
+    Hud().SetLowerPanelCollapsed(false);
+    const auto restOn = [&](Primitive* control) -> ToolTip* {
+        control->SetSize(40.0f, 40.0f); // without a device icons have no size
+        control->UpdateAbsolutePosition();
+        MouseTo(int((control->rect.left + control->rect.right) / 2), int((control->rect.top + control->rect.bottom) / 2));
+        ToolTip* tip = nullptr;
+        if (auto* container = dynamic_cast<PrimContainer*>(control->parent))
+            for (Primitive* child : container->CopyChildList())
+                if (auto* found = dynamic_cast<ToolTip*>(child))
+                    tip = found;
+        if (tip) {
+            tip->Update();
+            now += ToolTip::kDefaultDelay + 1;
+            tip->Update();
+        }
+        return tip;
+    };
+    const struct {
+        const char* control;
+        const char* tip;
+    } cases[] = {{"tool_add-trap", "Add Contraption (F4)"}, {"add_trap_14", "Actions"}};
+    for (const auto& c : cases) {
+        if (std::string(c.control) == "add_trap_14")
+            Press(kF4);
+        Primitive* control = editor.FindChild(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        ToolTip* tip = restOn(control);
+        EXPECT_EQ(GetHoverPrimitive(), control) << c.control << " under "
+                                                << (GetHoverPrimitive() ? GetHoverPrimitive()->name : "nothing");
+        ASSERT_NE(tip, nullptr) << c.control;
+        EXPECT_TRUE(tip->IsShowing()) << c.control;
+        EXPECT_EQ(tip->ShownText(), c.tip);
+    }
+    SetInputClock(nullptr);
 }
 
 // Presses go to the editor's windows over the level first; what the level took stays the

@@ -1,8 +1,9 @@
 // Another player's desktop: a fresh home with no desktop running but an X server, the file
 // types registered by SteamFlimbsInstall, packages opened with xdg-open into the package
 // installer (Enter installs), the installed levels offered by the game's choosers, a level
-// opened with xdg-open into the game's editor, and a hostile package that installs nothing
-// outside the player's level folders.
+// opened with xdg-open into the game's editor, a hostile package that installs nothing
+// outside the player's level folders, and the installer's window naming the entries it
+// refuses, walked with the real pointer under a window manager.
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "editor/LevelChooser.h"
@@ -18,6 +19,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/GameFiles.h"
+#include "tests/support/PointerWalk.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
@@ -552,6 +554,96 @@ TEST(Journey, HostilePackageInstallsNothingOutside)
     EXPECT_EQ(added, std::set<fs::path>{fs::path(GetUserPath("Level\\m_dm_fair.flevel"))});
     for (const fs::path& file : added)
         fs::remove(file);
+}
+
+// A package whose broken and noisy entries stay out: the installer's window says so when it
+// lists the package and again in its report, on screen and whole, under a window manager;
+// the real pointer rests on each box's OK where it is drawn (the presses are keys: the
+// window's own handling of clicks is another matter). Leaves build/installer-refused.png.
+TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "openbox"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    VirtualDisplay display("1024x768x24", true);
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const fs::path package = fs::path(GetUserRoot()) / "Mixed Levels.fpak";
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const std::string fair = Bytes(kShipped + "m_dm_three_hills.flevel");
+    ASSERT_FALSE(fair.empty());
+    ASSERT_TRUE(WriteZip(package, {{"m_dm_fair.flevel", fair},
+                                   {"m_dm_broken.flevel", "<flimbs-level><globals><title>Cut"},
+                                   {"m_dm_noise.flevel", noise},
+                                   {"package.xml", PackageXml("Mixed Levels")}}));
+    const std::string layout = GetUserRoot() + "/installer-layout.txt";
+    std::error_code ignored;
+    fs::remove(layout, ignored);
+    const std::string title = "^Flimbs Package Installer";
+    constexpr std::chrono::seconds kLimit{30};
+    // The message box's text once the pointer rests on its OK: its caption, when it lies whole
+    // in the window.
+    const auto message = [&]() -> std::optional<pointer_walk::DrawnControl> {
+        if (!pointer_walk::PointAtControl(d, layout, "message_ok", kLimit, title))
+            return std::nullopt;
+        const pointer_walk::DrawnLayout drawn = pointer_walk::ReadLayout(layout);
+        for (const pointer_walk::DrawnControl& control : drawn.controls)
+            if (control.name == "message_text" && control.whole && control.left >= 0 && control.top >= 0 &&
+                control.right <= drawn.clientWidth && control.bottom <= drawn.clientHeight)
+                return control;
+        return std::nullopt;
+    };
+    // Escape closes the box (a key given while a frame is slow may be lost: given again).
+    const auto closeMessage = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            OnWindow(d, "xdotool key --window \"$w\" Escape", title);
+            for (int i = 0; i < 20; ++i) {
+                if (ReadFile(layout).find("message_ok") == std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    };
+    std::optional<pointer_walk::DrawnControl> listed, reported;
+    bool installed = false, pictured = false;
+    const ProgramRun run = RunProgram(
+        {package.string()}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "entry [m_dm_noise.flevel] refused", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsPackageInstaller", [&] {
+            listed = message();
+            if (listed && closeMessage())
+                for (int attempt = 0; attempt < 3 && !installed; ++attempt) {
+                    OnWindow(d, "xdotool key --window \"$w\" Return", title);
+                    installed = LogHas("Package installer: installed Level\\m_dm_fair.flevel", 1, 10);
+                }
+            reported = installed ? message() : std::nullopt;
+            if (reported) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the frame that shows it
+                std::string window = CommandOutput("DISPLAY=" + d + " xdotool search --onlyvisible --name \"" +
+                                                   title + "\" 2>/dev/null | head -n 1");
+                while (!window.empty() && window.back() == '\n')
+                    window.pop_back();
+                pictured = !window.empty() &&
+                           SaveWindowPicture(d, window, std::string(FLIMBS_GAME_DIR) + "/installer-refused.png");
+                closeMessage();
+            }
+        });
+    ASSERT_TRUE(listed.has_value()) << ReadFile(layout) << run.log;
+    for (const char* name : {"m_dm_broken.flevel", "m_dm_noise.flevel"})
+        EXPECT_NE(listed->caption.find(name), std::string::npos) << listed->caption;
+    EXPECT_TRUE(installed) << ReadFile(layout) << run.log;
+    ASSERT_TRUE(reported.has_value()) << ReadFile(layout) << run.log;
+    EXPECT_NE(reported->caption.find("1 of 1 levels installed."), std::string::npos) << reported->caption;
+    for (const char* name : {"m_dm_broken.flevel", "m_dm_noise.flevel"})
+        EXPECT_NE(reported->caption.find(name), std::string::npos) << reported->caption;
+    EXPECT_TRUE(pictured);
+    EXPECT_EQ(Bytes(GetUserPath("Level\\m_dm_fair.flevel")), fair);
+    for (const char* refused : {"Level\\m_dm_broken.flevel", "Level\\m_dm_noise.flevel"})
+        EXPECT_FALSE(fs::exists(GetUserPath(refused))) << refused;
+    fs::remove(GetUserPath("Level\\m_dm_fair.flevel"), ignored);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/XmlUtil.h"
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,8 @@ TEST(Journey, LevelDesignerRoundTrip)
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
     UsePlayerWindowFilling1024x768();
+    const std::string layout = pointer_walk::FreshLayoutFile();
+    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     std::error_code ignored;
     std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
     std::filesystem::remove(GetUserPath("User\\Packages\\MyPackage.fpak"), ignored);
@@ -124,19 +127,21 @@ TEST(Journey, LevelDesignerRoundTrip)
         return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + Keys(names) +
                " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + Keys(modifier);
     };
-    const auto doubleClickAt = [&](int x, int y) {
-        return PointAt(x, y) + " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
+    // A double click `dx`, `dy` client pixels from the named control's top left.
+    const auto doubleClickInside = [&](const char* name, int dx, int dy) {
+        return pointer_walk::PointInside(layout, name, dx, dy, std::chrono::seconds(10)) +
+               " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
     };
     const auto step = [&](const std::string& commands, const std::string& text, int count) {
         return ScreenStep(d, commands, text, count);
     };
     // A palette step: up to three times, slower each time, Escape closing what a lost click
     // left open and a tap of each modifier releasing one a slow frame left held.
-    const auto add = [&](const std::function<std::string(const std::string&)>& commands, const std::string& line) {
+    const auto add = [&](const std::function<bool(const std::string&)>& steps, const std::string& line) {
         const int want = LogCount(line) + 1;
         for (int attempt = 1; attempt <= 3; ++attempt) {
             const std::string pause = attempt == 1 ? "1.5" : attempt == 2 ? "3" : "5";
-            if (OnWindow(d, "sleep 1 && " + commands(pause)) && LogHas(line, want, 10))
+            if (OnWindow(d, "sleep 1") && steps(pause) && LogHas(line, want, 10))
                 return true;
             OnWindow(d, "sleep 1 && " + Keys("Escape shift ctrl"));
         }
@@ -146,52 +151,52 @@ TEST(Journey, LevelDesignerRoundTrip)
     const auto girder = [&] {
         return add(
             [&](const std::string& pause) {
-                return Keys("F3") + " && sleep " + pause + " && " + doubleClickAt(166, 241) + " && sleep " + pause +
-                       " && " + doubleClickAt(136, 358);
+                return OnWindow(d, Keys("F3") + " && sleep " + pause) &&
+                       OnWindow(d, doubleClickInside("folder_list", 45, 112) + " && sleep " + pause) &&
+                       OnWindow(d, doubleClickInside("thumbnails", 74, 74));
             },
             "girder_01.png] at (");
     };
-    const auto trap = [&](int tabX, int buttonX, const char* type) {
+    // The palette's tab, then the kind's button on it.
+    const auto trap = [&](const char* tab, const char* button, const char* type) {
         return add(
-            [&, tabX, buttonX](const std::string& pause) {
-                return Keys("F4") + " && sleep " + pause + " && " + ClickAt(tabX, 222) + " && sleep " + pause + " && " +
-                       ClickAt(buttonX, 268);
+            [&, tab, button](const std::string& pause) {
+                return OnWindow(d, Keys("F4") + " && sleep " + pause) && OnWindow(d, click(tab) + " && sleep " + pause) &&
+                       OnWindow(d, click(button));
             },
             std::string("Level editor: added [Trap: ") + type + "]");
     };
-    constexpr int kMachinesX = 404, kHazardsX = 327, kLogicX = 470;
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
     constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
-    const std::string yes = ClickAt(456, 416);   // the overwrite question's Yes
     bool editing = false, built = false, linked = false, single = false, saved = false, played = false, back = false,
          undone = false, redone = false, packed = false;
     platform::image::Image picture;
     const auto started = std::chrono::steady_clock::now();
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
-        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            editing = mainMenu && step(ClickAt(545, 505), "Front end: Extra Menu", 1) &&
-                      step(ClickAt(545, 374), "Front end: premap_menu", 1) &&
-                      step(ClickAt(297, 742), "Level editor: new level from [Level\\new.flevel]", 1);
+            editing = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
+                      step(click("Level Editor"), "Front end: premap_menu", 1) &&
+                      step(click("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);
             // The Start gives 3 flimbs (its panel's "Flimbs", a click on the view closing it)
             // and stands above the girder, 300 pixels left and 400 up; the Exit stands on the
             // girder below it.
             built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) &&
-                    trap(kMachinesX, 222, "Start") &&
+                    trap("Machines", "add_trap_21", "Start") &&
                     OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && sleep 2.5 && " +
                                     ClickAt(kFlimbsX, kFlimbsY) + " && " + Keys("End BackSpace BackSpace BackSpace") +
                                     " && xdotool type --window \"$w\" --delay 60 3 && " + Keys("Return") + " && sleep 0.5 && " +
                                     ClickAt(kViewX, kViewY) + " && sleep 0.5 && " +
                                     withHeld("shift", "Left Left Left Up Up Up Up")) &&
-                    trap(kMachinesX, 275, "Exit") &&
+                    trap("Machines", "add_trap_22", "Exit") &&
                     OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Left Left Left Up Up Up") + " && " +
                                     withHeld("ctrl", "Up Up Up")) &&
-                    trap(kHazardsX, 275, "Shock") && OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Right")) &&
-                    trap(kLogicX, 222, "Proximity");
+                    trap("Hazards", "add_trap_8", "Shock") && OnWindow(d, "sleep 0.5 && " + withHeld("shift", "Right")) &&
+                    trap("Logic", "add_trap_24", "Proximity");
             // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
             // picking window's "Add Action".
             linked = built && OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
@@ -218,24 +223,25 @@ TEST(Journey, LevelDesignerRoundTrip)
                 won = OnWindow(d, "sleep 1 && " + Keys("space")) &&
                       LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 30);
             played = won;
-            back = played && step(Keys("Escape") + " && sleep 1 && " + ClickAt(925, 56),
-                                  "Level editor: back from the test play of", 1);
+            back = played && OnWindow(d, Keys("Escape")) &&
+                   step(click("Exit"), "Level editor: back from the test play of", 1);
             // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
             undone = back && OnWindow(d, "sleep 1 && " + ClickAt(kShockX, kViewY) + " && sleep 0.5 && " +
                                              Keys("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
-                     step(Keys("F9"), "File Exists: ", 1) && step(yes, "Level editor: saved [", 2);
+                     step(Keys("F9"), "File Exists: ", 1) && step(click("Yes"), "Level editor: saved [", 2);
             redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
-                     step(Keys("F9"), "File Exists: ", 2) && step(yes, "Level editor: saved [", 3);
+                     step(Keys("F9"), "File Exists: ", 2) && step(click("Yes"), "Level editor: saved [", 3);
             // The package creator: the level searched for, added, packed.
             packed = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
-                     step(ClickAt(481, 742), "Front end: main_menu", 2) &&
-                     step(ClickAt(545, 505), "Front end: Extra Menu", 2) &&
-                     step(ClickAt(545, 505), "Front end: package_creator", 1) &&
-                     OnWindow(d, "sleep 1.5 && " + ClickAt(80, 276) + " && " + Keys("End BackSpace BackSpace BackSpace") +
+                     step(click("back_button"), "Front end: main_menu", 2) &&
+                     step(click("Extras"), "Front end: Extra Menu", 2) &&
+                     step(click("Package Creator"), "Front end: package_creator", 1) &&
+                     OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
                                      " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
                      LogHas(" refreshed ", 1, 10) &&
-                     OnWindow(d, "sleep 1.5 && " + ClickAt(150, 337) + " && sleep 0.5 && " + ClickAt(607, 410)) &&
-                     step(ClickAt(662, 742), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
+                     OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
+                     OnWindow(d, click("addLevel")) &&
+                     step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
         });
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     std::printf("The round trip took %lld s\n", static_cast<long long>(took.count()));
@@ -261,7 +267,10 @@ TEST(Journey, LevelDesignerRoundTrip)
     EXPECT_EQ(Count(text, "<singleplayer>1</singleplayer>"), 1) << "a single-player level";
     EXPECT_EQ(Count(text, "girder_01.png"), 2) << "a girder and its copy\n" << text;
     const std::vector<SavedTrap> traps = TrapsOf(text);
-    ASSERT_EQ(traps.size(), 4u) << text;
+    // The new level's template brings its sky and background; the four placed come after.
+    ASSERT_EQ(traps.size(), 6u) << text;
+    EXPECT_NE(TrapOfType(traps, "Sky"), nullptr);
+    EXPECT_NE(TrapOfType(traps, "Background"), nullptr);
     const SavedTrap* shock = TrapOfType(traps, "Shock");
     const SavedTrap* proximity = TrapOfType(traps, "Proximity");
     ASSERT_NE(shock, nullptr);

@@ -317,7 +317,7 @@ TEST(JourneyLanWalk, InTheNamespace)
         ASSERT_TRUE(b.Click("Instant Match")) << b.Tail();
     }
     ASSERT_TRUE(b.WaitShows("pregame_menu", true, 120)) << b.Tail();
-    EXPECT_FALSE(b.Shows("FlimbsMenuTemplate")) << b.Tail();
+    EXPECT_TRUE(b.WaitShows("FlimbsMenuTemplate", false, 10)) << b.Tail();
     ASSERT_TRUE(b.Click("group_flimb_1")) << b.Tail();
 
     // The match: A starts it; B sees the level under its HUD, the lobby gone.

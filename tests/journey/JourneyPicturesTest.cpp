@@ -55,6 +55,20 @@ bool Drawn(const std::string& layout, const std::string& name)
     return false;
 }
 
+// Polls the layout file until the tooltip shows a text that begins with `text`; false after the
+// limit.
+bool TipShown(const std::string& layout, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.name == "tooltip" && control.caption.rfind(text, 0) == 0)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // The share of a picture's rectangle in the no-picture tile's slate.
 double SlateShare(const platform::image::Image& image, const pointer_walk::DrawnControl& at)
 {
@@ -76,8 +90,8 @@ double BlackShare(const platform::image::Image& image, int left, int top, int ri
 } // namespace
 
 // A new designer: Extras, "Level Editor": the chooser shows the first level's preview made
-// from the level; "New": the pointer rests on the tool bar's Add Contraption button, and a
-// click opens the palette.
+// from the level; "New": the pointer rests on the tool bar's Add Contraption button until its
+// tooltip shows, a click opens the palette, and the pointer resting on a kind shows its name.
 TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffmpeg"))
@@ -93,7 +107,8 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
     const auto click = [&](const std::string& control, const std::string& line, int count) {
         return pointer_walk::ClickControl(d, layout, control, kPictureWalkLimit) && LogHas(line, count, 30);
     };
-    bool mainMenu = false, chooser = false, previewed = false, editing = false, tip = false, palette = false;
+    bool mainMenu = false, chooser = false, previewed = false, editing = false, tip = false, palette = false,
+         kindTip = false;
     std::optional<pointer_walk::DrawnControl> preview;
     platform::image::Image chooserPicture, toolBarPicture, palettePicture;
     const ProgramRun run = RunProgram(
@@ -113,17 +128,18 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
                 chooserPicture = GrabPicture(d, "level-chooser.png");
             }
             editing = chooser && click("New", "Level editor: a new level", 1);
-            tip = editing && pointer_walk::PointAtControl(d, layout, "tool_add-trap", kPictureWalkLimit);
-            if (tip) {
-                std::this_thread::sleep_for(std::chrono::seconds(2)); // past the tooltip's delay
+            // At rest on a button, its name and key show in the tooltip.
+            tip = editing && pointer_walk::PointAtControl(d, layout, "tool_add-trap", kPictureWalkLimit) &&
+                  TipShown(layout, "Add Contraption (F4)");
+            if (tip)
                 toolBarPicture = GrabPicture(d, "editor-toolbar.png");
-            }
             palette = tip && pointer_walk::ClickControl(d, layout, "tool_add-trap", kPictureWalkLimit) &&
                       Drawn(layout, "add_trap_35");
-            if (palette) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            // The palette over the level view takes the pointer: its kinds name themselves.
+            kindTip = palette && pointer_walk::PointAtControl(d, layout, "add_trap_35", kPictureWalkLimit) &&
+                      TipShown(layout, "Sky");
+            if (palette)
                 palettePicture = GrabPicture(d, "add-contraption.png");
-            }
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(chooser) << run.log;
@@ -135,6 +151,7 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
     EXPECT_TRUE(editing) << run.log;
     EXPECT_TRUE(tip) << ReadFile(layout);
     EXPECT_TRUE(palette) << ReadFile(layout);
+    EXPECT_TRUE(kindTip) << ReadFile(layout);
     EXPECT_GT(toolBarPicture.width, 0);
     EXPECT_GT(palettePicture.width, 0);
 }

@@ -4,6 +4,7 @@
 #include "app/XmlUtil.h"
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -657,6 +658,8 @@ TEST(GameProgram, EditorFromTheMainMenu)
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
     UsePlayerWindowFilling1024x768();
+    const std::string layout = pointer_walk::FreshLayoutFile();
+    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     const auto logCount = [](const std::string& text) {
         const std::string log = ReadFile(LogFilePath());
         int count = 0;
@@ -671,45 +674,41 @@ TEST(GameProgram, EditorFromTheMainMenu)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return logCount(text) >= count;
     };
-    const auto clickAt = [](int x, int y) {
-        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) +
-               " && sleep 0.4 && xdotool click --window \"$w\" 1";
-    };
     const auto key = [](const char* name) { return std::string("xdotool key --window \"$w\" ") + name; };
     bool mainMenu = false, startMenu = false, editing = false, placedAndSaved = false, played = false,
          backInEditor = false, startMenuAgain = false, mainMenuAgain = false, ended = false;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && OnWindow(d, "sleep 1.5 && " + clickAt(545, 505)) &&
-                        logHas("Front end: Extra Menu", 1, 30) && OnWindow(d, "sleep 1.5 && " + clickAt(545, 374)) &&
-                        logHas("Front end: premap_menu", 1, 30);
-            editing = startMenu && OnWindow(d, "sleep 1.5 && " + clickAt(297, 742)) &&
+            startMenu = mainMenu && OnWindow(d, click("Extras")) && logHas("Front end: Extra Menu", 1, 30) &&
+                        OnWindow(d, click("Level Editor")) && logHas("Front end: premap_menu", 1, 30);
+            editing = startMenu && OnWindow(d, click("new_level")) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 30);
             // The palette's Machines tab, then its first button, the Start trap. A loaded machine
             // may take the clicks before the palette is up: the save's refusal is closed with
             // its OK and the steps are taken again, slower.
             for (int attempt = 1; editing && attempt <= 3 && !placedAndSaved; ++attempt) {
                 const std::string pause = "sleep " + std::to_string(attempt * 1.5).substr(0, 3);
-                placedAndSaved = (attempt == 1 || OnWindow(d, clickAt(512, 415))) &&
-                                 OnWindow(d, pause + " && " + key("F4") + " && " + pause + " && " + clickAt(404, 222) +
-                                                 " && " + pause + " && " + clickAt(222, 268) + " && " + pause + " && " +
-                                                 key("F9") + " && " + pause + " && " + key("Return")) &&
+                if (attempt > 1)
+                    OnWindow(d, pointer_walk::ClickOn(layout, "OK", std::chrono::seconds(5)));
+                // F9 on a new level asks its name in the Save As dialog: Return takes the offered one.
+                placedAndSaved = OnWindow(d, pause + " && " + key("F4")) &&
+                                 OnWindow(d, click("Machines")) && OnWindow(d, pause + " && " + click("add_trap_21")) &&
+                                 OnWindow(d, pause + " && " + key("F9") + " && " + pause + " && " + key("Return")) &&
                                  logHas("Level editor: saved [", 1, 30);
             }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
                      logHas("Game Map and Info loaded successfully!", 1, 20);
             backInEditor = played &&
-                           OnWindow(d, "sleep 1.5 && " + key("Escape") + " && sleep 1 && " + clickAt(925, 56)) &&
+                           OnWindow(d, "sleep 1.5 && " + key("Escape")) && OnWindow(d, click("Exit")) &&
                            logHas("Level editor: back from the test play of", 1, 30);
             startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
                              logHas("Front end: premap_menu", 2, 30);
-            mainMenuAgain = startMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(481, 742)) &&
-                            logHas("Front end: main_menu", 2, 30);
-            ended = mainMenuAgain && OnWindow(d, "sleep 1.5 && " + clickAt(545, 637)) &&
-                    logHas("Front end: quit_menu", 1, 30) && OnWindow(d, "sleep 1 && " + clickAt(413, 346)) &&
+            mainMenuAgain = startMenuAgain && OnWindow(d, click("back_button")) && logHas("Front end: main_menu", 2, 30);
+            ended = mainMenuAgain && OnWindow(d, click("Quit")) && logHas("Front end: quit_menu", 1, 30) &&
+                    OnWindow(d, click("quit_game")) &&
                     logHas("Front end: Credits, then quit", 1, 30) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
                     logHas(kShutdownLines.back(), 1, 20);
         });
@@ -760,8 +759,8 @@ TEST(GameProgram, EditorFromTheMainMenu)
 // X server: Extras, "Level Editor" lists the levels (the single-player samples among them);
 // a search for "first_steps" leaves one row, whose Load opens it in the editor; F12 comes
 // back to the start menu and its Back to the main menu; Extras, "Package Creator" opens the
-// creator; the game ends with exit code 0. The screen is 1024 x 768, so the controls lie
-// where this test clicks. Each step waits for its log line, bounded in time; a click that a
+// creator; the game ends with exit code 0. Each control is clicked where the game draws it
+// (its layout file). Each step waits for its log line, bounded in time; a click that a
 // busy machine lost (its line missing, nothing else changed) is given once more.
 TEST(GameProgram, EditorEntryFromTheMainMenu)
 {
@@ -771,6 +770,8 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
     UsePlayerWindowFilling1024x768();
+    const std::string layout = pointer_walk::FreshLayoutFile();
+    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     // Waits (at most `seconds`) until the text's count has stayed the same for 1.5 s.
     const auto settled = [&](const std::string& text, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -788,22 +789,20 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
     const auto step = [&](const std::string& commands, const std::string& text, int count) {
         return ScreenStep(d, commands, text, count);
     };
-    constexpr int kExtrasY = 505, kLevelEditorY = 374, kPackageCreatorY = 505, kRowX = 545;
-    constexpr int kButtonsY = 742, kLoadX = 389, kBackX = 481;
-    constexpr int kSearchX = 340, kSearchY = 331, kFirstRowY = 418;
+    constexpr int kFirstRowY = 21; // the list's first row, below its top edge
     bool mainMenu = false, startMenu = false, opened = false, startMenuAgain = false, mainMenuAgain = false,
          creator = false;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && step(ClickAt(kRowX, kExtrasY), "Front end: Extra Menu", 1) &&
-                        step(ClickAt(kRowX, kLevelEditorY), "Front end: premap_menu", 1);
+            startMenu = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
+                        step(click("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load.
             const bool searched =
-                startMenu && OnWindow(d, "sleep 1 && " + ClickAt(kSearchX, kSearchY) + " && sleep 0.4 && " +
+                startMenu && OnWindow(d, click("search") + " && sleep 0.4 && " +
                                              Keys("End BackSpace BackSpace BackSpace") +
                                              " && xdotool type --window \"$w\" --delay 60 first_steps && " +
                                              Keys("Return"));
@@ -812,12 +811,12 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
             if (searched)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt)
-                opened = OnWindow(d, "sleep 1 && " + ClickAt(kRowX - 200, kFirstRowY)) &&
-                         step(ClickAt(kLoadX, kButtonsY), "Level editor: opened [", 1);
+                opened = OnWindow(d, pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30))) &&
+                         step(click("load_level"), "Level editor: opened [", 1);
             startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
-            mainMenuAgain = startMenuAgain && step(ClickAt(kBackX, kButtonsY), "Front end: main_menu", 2);
-            creator = mainMenuAgain && step(ClickAt(kRowX, kExtrasY), "Front end: Extra Menu", 2) &&
-                      step(ClickAt(kRowX, kPackageCreatorY), "Front end: package_creator", 1);
+            mainMenuAgain = startMenuAgain && step(click("back_button"), "Front end: main_menu", 2);
+            creator = mainMenuAgain && step(click("Extras"), "Front end: Extra Menu", 2) &&
+                      step(click("Package Creator"), "Front end: package_creator", 1);
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;

@@ -358,3 +358,64 @@ TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
     std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
+
+// A new player's first screen: "(what is this?)" beside the password explains itself under
+// the real pointer, its tip over everything on the screen (build/new-user-prompt.png).
+TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    int shots = 0;
+    const auto shot = [&]() -> std::optional<Image> {
+        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+            return std::nullopt;
+        return ReadShot(shots++);
+    };
+    std::optional<pointer_walk::DrawnControl> help;
+    double changed = -1.0;
+    Image resting;
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: PromptForNewUser",
+        std::chrono::milliseconds(0), {}, [&] {
+            // A label takes no presses: it is found drawn whole in the layout, not as a
+            // control a press reaches.
+            const auto findHelp = [&] {
+                for (const pointer_walk::DrawnControl& c : pointer_walk::ReadLayout(layout).controls)
+                    if (c.name == "help_label" && c.whole)
+                        return std::optional<pointer_walk::DrawnControl>(c);
+                return std::optional<pointer_walk::DrawnControl>();
+            };
+            if (!pointer_walk::WaitForControl(layout, "profile", std::chrono::seconds(20)))
+                return;
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // slid into place
+            help = findHelp();
+            const std::optional<Image> away = shot();
+            if (!help || !OnWindow(d, PointAt(help->CentreX(), help->CentreY())))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the tip's delay
+            const std::optional<Image> over = shot();
+            if (!away || !over)
+                return;
+            resting = *over;
+            const int x = help->CentreX(), y = help->CentreY();
+            int differ = 0, all = 0;
+            for (int py = y + 22; py < std::min(over->height, y + 60); ++py)
+                for (int px = x + 40; px < std::min(over->width, x + 140); ++px, ++all) {
+                    const uint32_t a = over->argb[size_t(py) * over->width + px];
+                    const uint32_t b = away->argb[size_t(py) * away->width + px];
+                    differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+                }
+            changed = all ? double(differ) / all : 0.0;
+        });
+    KeepPicture(resting, "new-user-prompt.png");
+    ASSERT_TRUE(help.has_value()) << ReadFile(layout);
+    EXPECT_GT(changed, 0.15) << "the tip beside the pointer";
+}

@@ -1,13 +1,20 @@
 #include "app/Log.h"
 #include "app/UserFolders.h"
+#include "media/PngFile.h"
+#include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace game_desktop;
 
@@ -44,4 +51,147 @@ TEST(PointerWalk, ClickingADrawnMainMenuRowOpensIt)
     EXPECT_GT(seen.clientWidth, 0);
     EXPECT_TRUE(clicked) << ReadFile(layout);
     EXPECT_TRUE(extras) << run.log;
+}
+
+namespace {
+
+// The game's own screenshot (F12) of what the window shows now, kept as
+// "<game folder>/screens/<name>.png"; false when none came.
+bool KeepScreenshot(const std::string& display, const std::string& name)
+{
+    const std::filesystem::path folder = GetUserPath("Cache\\Screenshots");
+    const auto count = [&folder] {
+        std::error_code ignored;
+        int n = 0;
+        for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator();
+             ++it)
+            ++n;
+        return n;
+    };
+    const int before = count();
+    if (!OnWindow(display, Keys("F12")))
+        return false;
+    char file[64];
+    std::snprintf(file, sizeof file, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", before);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<uint8_t> bytes;
+        platform::image::Image image;
+        if (count() > before && platform::image::ReadFileBytes(GetUserPath(file), bytes) &&
+            platform::image::DecodeImage(bytes.data(), bytes.size(), image)) {
+            const std::string out = std::string(FLIMBS_GAME_DIR) + "/screens";
+            std::filesystem::create_directories(out);
+            return WritePngFile(out + "/" + name + ".png", image.argb.data(), image.width, image.height);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// A game on a 1280 x 720 desktop under openbox, as large as the desktop (the window shrinks
+// into the work area), on its main menu; `walk` runs while it does.
+ProgramRun RunOnDesktop(const std::string& display, const std::string& layout, const std::function<void()>& walk)
+{
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1280</res-x><res-y>720</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    return RunProgram({}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display, "FLIMBS_LAYOUT_OUT=" + layout},
+                      "Front end: IntroMenu", std::chrono::milliseconds(0), {}, [&] {
+                          bool onMainMenu = false;
+                          for (int attempt = 0; attempt < 10 && !onMainMenu; ++attempt)
+                              onMainMenu = OnWindow(display, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+                          if (onMainMenu)
+                              walk();
+                      });
+}
+
+constexpr auto kStep = std::chrono::seconds(30);
+// Keys that empty a one-line field the pointer has put the caret in.
+constexpr const char* kClearField = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                    "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
+
+} // namespace
+
+// Tournaments with the real pointer on a 1280 x 720 desktop under openbox: Find Tournament
+// opens the server browser (and the game goes on), Host Tournament's "Start level" loads
+// the level.
+TEST(PointerWalk, FindAndHostATournament)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    using pointer_walk::ClickControl;
+    using pointer_walk::WaitForControl;
+    bool browser = false, browserShot = false, back = false, host = false, hostShot = false, loaded = false;
+    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+        browser = ClickControl(d, layout, "Tournaments", kStep) && LogHas("Front end: multiplayer_menu", 1, 20) &&
+                  ClickControl(d, layout, "Find Tournament", kStep) && WaitForControl(layout, "EARTH_EXIT", kStep);
+        browserShot = browser && KeepScreenshot(d, "find-tournament");
+        back = browser && ClickControl(d, layout, "EARTH_EXIT", kStep);
+        if (back && !WaitForControl(layout, "Host Tournament", std::chrono::seconds(10)))
+            back = ClickControl(d, layout, "Tournaments", kStep);
+        host = back && ClickControl(d, layout, "Host Tournament", kStep) &&
+               LogHas("Front end: server_menu", 1, 20) && WaitForControl(layout, "Start level", kStep);
+        // A free port: nothing of the machine's own is disturbed.
+        host = host && ClickControl(d, layout, "serverport", kStep) &&
+               OnWindow(d, Keys(std::string(kClearField) + " 0 Return"));
+        hostShot = host && KeepScreenshot(d, "host-tournament");
+        loaded = host && ClickControl(d, layout, "Start level", kStep) &&
+                 LogHas("Game Map and Info loaded successfully!", 1, 60);
+        if (loaded)
+            KeepScreenshot(d, "hosted-level");
+    });
+    EXPECT_TRUE(browser) << ReadFile(layout) << run.log;
+    EXPECT_TRUE(browserShot);
+    EXPECT_TRUE(back) << ReadFile(layout);
+    EXPECT_TRUE(host) << ReadFile(layout) << run.log;
+    EXPECT_TRUE(hostShot);
+    EXPECT_TRUE(loaded) << run.log;
+    EXPECT_NE(run.log.find("does not fit the work area"), std::string::npos) << run.log;
+    EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
+}
+
+// Direct Connect with the real pointer: its Back and Connect are on screen, and Connect to
+// a port of this machine where nobody listens ends in "Connect Error".
+TEST(PointerWalk, DirectConnectConnects)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    using pointer_walk::ClickControl;
+    using pointer_walk::WaitForControl;
+    bool open = false, typed = false, answered = false, shot = false;
+    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+        open = ClickControl(d, layout, "Tournaments", kStep) && LogHas("Front end: multiplayer_menu", 1, 20) &&
+               ClickControl(d, layout, "Direct Connect", kStep) && WaitForControl(layout, "Back", kStep) &&
+               WaitForControl(layout, "Connect", kStep);
+        typed = open && ClickControl(d, layout, "ip", kStep) &&
+                OnWindow(d, Keys(kClearField) + " && xdotool type --window \"$w\" 127.0.0.1") &&
+                ClickControl(d, layout, "port", kStep) &&
+                OnWindow(d, Keys(std::string(kClearField) + " 1"));
+        answered = typed && ClickControl(d, layout, "Connect", kStep);
+        // The status is a label: shown, not pressed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered && std::chrono::steady_clock::now() < deadline) {
+            const auto seen = pointer_walk::ReadLayout(layout).controls;
+            if (std::any_of(seen.begin(), seen.end(), [](const auto& c) { return c.caption == "Connect Error"; }))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        answered = answered && std::chrono::steady_clock::now() < deadline;
+        shot = answered && KeepScreenshot(d, "direct-connect");
+    });
+    EXPECT_TRUE(open) << ReadFile(layout) << run.log;
+    EXPECT_TRUE(typed) << ReadFile(layout);
+    EXPECT_TRUE(answered) << ReadFile(layout) << run.log;
+    EXPECT_TRUE(shot);
 }

@@ -263,11 +263,11 @@ bool OnPath(const char* program)
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string OnGameWindow(const std::string& display, const std::string& then)
+std::string OnGameWindow(const std::string& display, const std::string& then, const std::string& title)
 {
     return "DISPLAY=" + display +
            " sh -c 'for try in $(seq 1 40); do "
-           "set -- $(xdotool search --onlyvisible --name \"^Flimbs$\" 2>/dev/null); "
+           "set -- $(xdotool search --onlyvisible --name \"" + title + "\" 2>/dev/null); "
            "if [ $# -eq 1 ] && xdotool windowfocus --sync \"$1\" 2>/dev/null; then w=$1; break; fi; sleep 0.25; done; "
            "[ -n \"$w\" ] && sleep 1 && " +
            then + "'";
@@ -279,9 +279,9 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-bool OnWindow(const std::string& display, const std::string& commands)
+bool OnWindow(const std::string& display, const std::string& commands, const std::string& title)
 {
-    return std::system(OnGameWindow(display, commands).c_str()) == 0;
+    return std::system(OnGameWindow(display, commands, title).c_str()) == 0;
 }
 
 std::string GameFileText(const std::string& gamePath)

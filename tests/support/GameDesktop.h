@@ -77,10 +77,11 @@ bool OnPath(const char* program);
 // A shell command on the display that waits until the game's window is the only visible one
 // titled "Flimbs" (the splash screen shares the title and may still be closing at "Game
 // ready"), focuses it, leaves its id in $w and then runs `then`.
-std::string OnGameWindow(const std::string& display, const std::string& then);
+// `title` is the pattern of the window's title (another of the game's programs gives its own).
+std::string OnGameWindow(const std::string& display, const std::string& then, const std::string& title = "^Flimbs$");
 
 // Runs a shell command on the game's window (see OnGameWindow); true when it succeeded.
-bool OnWindow(const std::string& display, const std::string& commands);
+bool OnWindow(const std::string& display, const std::string& commands, const std::string& title = "^Flimbs$");
 
 // How many times the text stands in the game's log now.
 int LogCount(const std::string& text);

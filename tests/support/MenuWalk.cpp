@@ -159,10 +159,10 @@ MenuProcessScope::MenuProcessScope(const std::string& level, const MenuProcessOp
     if (!options.drawing)
         return;
     window_ = std::make_unique<platform::MainWindow>();
-    if (!window_->Create("Flimbs", {0, 0, 1280, 720}))
+    if (!window_->Create("Flimbs", {0, 0, options.width, options.height}))
         return;
-    DXManager::Init(window_.get(), 1280, 720);
-    SetScreenSize(1280, 720);
+    DXManager::Init(window_.get(), options.width, options.height);
+    SetScreenSize(options.width, options.height);
     FontManager::Start();
 }
 

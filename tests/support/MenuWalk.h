@@ -44,9 +44,11 @@ bool SelectServerRow(int position);
 
 // What a process of a menu journey holds: the world with the level, the game folder's
 // files (and those of the user folders named), no statistics server unless given, and with
-// `drawing` a 1280 x 720 device and its fonts, so that the HUD opens with the level.
+// `drawing` a device (1280 x 720 unless asked) and its fonts, so that the HUD opens with the level.
 struct MenuProcessOptions {
     bool drawing = false;
+    int width = 1280; // the device's size with `drawing`
+    int height = 720;
     std::vector<std::string> userFolders;
     std::string statsUrl;
 };

@@ -2,6 +2,10 @@
 
 #include "tests/support/GameDesktop.h"
 
+#include "app/UserFolders.h"
+
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +42,14 @@ std::string MoveTo(const DrawnControl& control)
 }
 
 } // namespace
+
+std::string FreshLayoutFile()
+{
+    const std::string path = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return path;
+}
 
 DrawnLayout ReadLayout(const std::string& layoutFile)
 {
@@ -109,18 +121,45 @@ std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const 
 }
 
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                    std::chrono::seconds limit)
+                    std::chrono::seconds limit, const std::string& windowTitle)
 {
     const auto control = WaitForControl(layoutFile, nameOrCaption, limit);
-    return control && game_desktop::OnWindow(display, MoveTo(*control));
+    return control && game_desktop::OnWindow(display, MoveTo(*control), windowTitle);
 }
 
 bool ClickControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                  std::chrono::seconds limit)
+                  std::chrono::seconds limit, const std::string& windowTitle)
 {
     const auto control = WaitForControl(layoutFile, nameOrCaption, limit);
-    return control && game_desktop::OnWindow(display, MoveTo(*control) +
-                                                          " && xdotool mousedown 1 && sleep 0.15 && xdotool mouseup 1");
+    return control && game_desktop::OnWindow(display,
+                                             MoveTo(*control) +
+                                                 " && xdotool mousedown 1 && sleep 0.15 && xdotool mouseup 1",
+                                             windowTitle);
+}
+
+std::string PointInside(const std::string& layoutFile, const std::string& nameOrCaption, int dx, int dy,
+                        std::chrono::seconds limit)
+{
+    const auto control = WaitForControl(layoutFile, nameOrCaption, limit);
+    if (!control)
+        return "false";
+    const int x = dx < 0 ? control->CentreX() : std::min(control->left + dx, control->right - 1);
+    const int y = dy < 0 ? control->CentreY() : std::min(control->top + dy, control->bottom - 1);
+    return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) + " && sleep 0.4";
+}
+
+std::string ClickOn(const std::string& layoutFile, const std::string& nameOrCaption, std::chrono::seconds limit,
+                    int button)
+{
+    const std::string point = PointInside(layoutFile, nameOrCaption, -1, -1, limit);
+    return point == "false" ? point : point + " && xdotool click --window \"$w\" " + std::to_string(button);
+}
+
+std::string ClickInside(const std::string& layoutFile, const std::string& nameOrCaption, int dx, int dy,
+                        std::chrono::seconds limit)
+{
+    const std::string point = PointInside(layoutFile, nameOrCaption, dx, dy, limit);
+    return point == "false" ? point : point + " && xdotool click --window \"$w\" 1";
 }
 
 } // namespace pointer_walk

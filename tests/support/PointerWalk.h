@@ -33,6 +33,9 @@ struct DrawnLayout {
     std::vector<DrawnControl> controls;
 };
 
+// "layout.txt" in the test's home folder, an earlier run's removed: the game's
+// FLIMBS_LAYOUT_OUT for a walk.
+std::string FreshLayoutFile();
 // The layout file's content; empty when it cannot be read.
 DrawnLayout ReadLayout(const std::string& layoutFile);
 // True when the control is visible, wholly inside the client area and uncovered at its centre.
@@ -44,11 +47,25 @@ std::optional<DrawnControl> FindReachable(const DrawnLayout& layout, const std::
 // and has stood still for a moment (rows fly in); nothing once the limit has passed.
 std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const std::string& nameOrCaption,
                                            std::chrono::seconds limit);
-// Moves the real pointer onto the control's centre (in the game's window on `display`).
+// Moves the real pointer onto the control's centre (in the game's window on `display`, or
+// the window whose title matches `windowTitle`).
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                    std::chrono::seconds limit);
+                    std::chrono::seconds limit, const std::string& windowTitle = "^Flimbs$");
 // Moves the pointer there, presses and releases the left button.
 bool ClickControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
-                  std::chrono::seconds limit);
+                  std::chrono::seconds limit, const std::string& windowTitle = "^Flimbs$");
+
+// Commands for game_desktop::OnWindow (which leaves the window in $w), made once the control
+// is found as WaitForControl finds it; "false" (a command that fails) when it never showed.
+// The pointer moved to a point of the control, `dx`/`dy` client pixels from its top left
+// (negative: its centre on that axis), and left there:
+std::string PointInside(const std::string& layoutFile, const std::string& nameOrCaption, int dx, int dy,
+                        std::chrono::seconds limit);
+// ... moved to the control's centre and clicked there with the button (1 left, 3 right):
+std::string ClickOn(const std::string& layoutFile, const std::string& nameOrCaption,
+                    std::chrono::seconds limit = std::chrono::seconds(30), int button = 1);
+// ... moved to that point of the control and clicked there.
+std::string ClickInside(const std::string& layoutFile, const std::string& nameOrCaption, int dx, int dy,
+                        std::chrono::seconds limit = std::chrono::seconds(30));
 
 } // namespace pointer_walk

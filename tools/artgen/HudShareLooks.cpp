@@ -402,48 +402,79 @@ bool MasterFrame(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// Six curved iris blades around (cx, cy) between a round hole and the reach circle, each a
+// shaded metal leaf with a gold seam, so that the shutter reads as one even when shut. twist
+// turns the blades as they open.
+void IrisBlades(cairo_t* cr, double cx, double cy, double hole, double reach, double twist, Rgb metal)
+{
+    if (hole >= reach)
+        return;
+    constexpr double kSweep = 1.15; // how far a seam turns between the hole and the rim
+    const auto x = [&](double angle, double radius) { return cx + radius * std::cos(angle); };
+    const auto y = [&](double angle, double radius) { return cy + radius * std::sin(angle); };
+    const double span = reach - hole;
+    const auto seamOut = [&](double a) {
+        cairo_curve_to(cr, x(a + kSweep * 0.15, hole + span * 0.4), y(a + kSweep * 0.15, hole + span * 0.4),
+                       x(a + kSweep * 0.55, hole + span * 0.8), y(a + kSweep * 0.55, hole + span * 0.8),
+                       x(a + kSweep, reach), y(a + kSweep, reach));
+    };
+    const auto seamIn = [&](double a) {
+        cairo_curve_to(cr, x(a + kSweep * 0.55, hole + span * 0.8), y(a + kSweep * 0.55, hole + span * 0.8),
+                       x(a + kSweep * 0.15, hole + span * 0.4), y(a + kSweep * 0.15, hole + span * 0.4), x(a, hole),
+                       y(a, hole));
+    };
+    for (int i = 0; i < 6; ++i) {
+        const double a0 = twist + kPi * i / 3, a1 = a0 + kPi / 3;
+        cairo_move_to(cr, x(a0, hole), y(a0, hole));
+        seamOut(a0);
+        cairo_arc(cr, cx, cy, reach, a0 + kSweep, a1 + kSweep);
+        seamIn(a1);
+        if (hole > 0)
+            cairo_arc_negative(cr, cx, cy, hole, a1, a0);
+        cairo_close_path(cr);
+        const double mid = (a0 + a1) / 2 + kSweep * 0.5;
+        cairo_pattern_t* leaf = cairo_pattern_create_linear(cx, cy, x(mid, reach * 0.8), y(mid, reach * 0.8));
+        const Rgb tone = i % 2 ? Darken(metal, 0.1) : Lighten(metal, 0.16);
+        AddStop(leaf, 0, Lighten(tone, 0.22));
+        AddStop(leaf, 1, Darken(tone, 0.35));
+        cairo_set_source(cr, leaf);
+        cairo_fill(cr);
+        cairo_pattern_destroy(leaf);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const double a = twist + kPi * i / 3;
+        cairo_move_to(cr, x(a, hole), y(a, hole));
+        seamOut(a);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    SetRgb(cr, palette::kGold, 0.75);
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
+    if (hole > 0) { // the rim of the opening
+        cairo_arc(cr, cx, cy, hole, 0, 2 * kPi);
+        SetRgb(cr, palette::kShade, 0.6);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+}
+
+// The shut iris: the door's blades closed over the window, a cap where they meet.
 bool MasterCover(cairo_t* cr, const ImageSpec& s, int)
 {
     const double w = s.frameWidth, h = s.frameHeight;
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_pattern_t* plate = cairo_pattern_create_linear(0, 0, 0, h);
-    AddStop(plate, 0, FromHex(0x4a4552));
-    AddStop(plate, 1, FromHex(0x24212a));
-    cairo_set_source(cr, plate);
-    cairo_fill(cr);
-    cairo_pattern_destroy(plate);
-    // A closed iris: six blades meeting in the middle.
-    for (int i = 0; i < 6; ++i) {
-        const double a = kPi * i / 3;
-        cairo_move_to(cr, w / 2, h / 2);
-        cairo_line_to(cr, w / 2 + w * std::cos(a), h / 2 + w * std::sin(a));
-    }
-    SetRgb(cr, palette::kGold, 0.7);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    IrisBlades(cr, w / 2, h / 2, 0, std::hypot(w, h) / 2 + 2, 0, FromHex(s.colour));
+    cairo_arc(cr, w / 2, h / 2, 3.5, 0, 2 * kPi);
+    FillOutlined(cr, palette::kGold, 1.0);
     return true;
 }
 
 // Frame f of n: the iris opened by f / (n - 1) (frame 0 nearly shut, the last fully open).
 bool IrisDoor(cairo_t* cr, const ImageSpec& s, int frame)
 {
-    const double w = s.frameWidth, h = s.frameHeight, cx = w / 2, cy = h / 2;
+    const double w = s.frameWidth, h = s.frameHeight;
     const double open = s.frames > 1 ? double(frame) / (s.frames - 1) : 1.0;
-    const double hole = open * std::hypot(w, h) * 0.55;
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_new_sub_path(cr);
-    cairo_arc_negative(cr, cx, cy, std::max(0.5, hole), 2 * kPi, 0);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    SetRgb(cr, FromHex(s.colour));
-    cairo_fill(cr);
-    for (int i = 0; i < 6; ++i) { // blade edges
-        const double a = kPi * i / 3 + open;
-        cairo_move_to(cr, cx + hole * std::cos(a), cy + hole * std::sin(a));
-        cairo_line_to(cr, cx + (hole + w) * std::cos(a + 0.5), cy + (hole + w) * std::sin(a + 0.5));
-    }
-    SetRgb(cr, palette::kGold, 0.8);
-    cairo_set_line_width(cr, 1.4);
-    cairo_stroke(cr);
+    const double reach = std::hypot(w, h) / 2 + 2;
+    IrisBlades(cr, w / 2, h / 2, std::max(1.5, open * reach * 1.05), reach, open * 0.8, FromHex(s.colour));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The layout file named by FLIMBS_LAYOUT_OUT: rewritten (through a temporary and a rename)
-// whenever the drawn controls change, so that walks find what is on screen and where.
+// whenever the drawn controls change, so that walks find what is on screen and where. The
+// game and the package installer each write it after their frames.
 #include <string>
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "shell/LayoutFile.h"
+#include "gui/LayoutFile.h"
 
 #include "app/Log.h"
 #include "gui/DrawnLayout.h"

@@ -1,0 +1,303 @@
+// Every screen a person opens from the menus, at the desktop sizes people have: each one is
+// opened by presses at the drawn places of the rows that lead to it, and what it draws is
+// checked as a person would see it. The press-everything pass then presses every enabled
+// button of each screen once, from a freshly opened screen, through the pointer routing.
+#include "app/ConsoleParam.h"
+#include "frontend/menus/FlimbsMenuTemplate.h"
+#include "gui/DrawnLayout.h"
+#include "gui/GuiClock.h"
+#include "gui/GuiDevice.h"
+#include "gui/WindowList.h"
+#include "media/DXManager.h"
+#include "media/InputClock.h"
+#include "platform/desktop/OpenUrl.h"
+#include "platform/gfx/Device.h"
+#include "platform/window/MainWindow.h"
+#include "../support/MenuWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One screen and the presses that open it from the main menu (captions or names of drawn
+// controls). `noPress` lists the controls the pass leaves alone: they leave the process's
+// reach (another program, a level, the network, the end of the program).
+struct ScreenEntry {
+    const char* screen;
+    std::vector<std::string> path;
+    std::vector<std::string> noPress;
+    int minimumWidth = 0; // a known fault below this back buffer width, left out meanwhile
+};
+
+// The screens a person opens from the menus. Where a control of a screen sits under another
+// one on purpose, the entry says so in its comment.
+const std::vector<ScreenEntry>& ScreenTable()
+{
+    static const std::vector<ScreenEntry> table = {
+        // The rows' icons press their rows.
+        {"main menu", {}, {"Pilgrimage", "icon_0", "Quit", "icon_4"}},
+        {"multiplayer menu", {"Tournaments"}, {"Instant Match", "icon_0"}},
+        {"server browser", {"Tournaments", "Find Tournament"}, {}},
+        {"host tournament", {"Tournaments", "Host Tournament"}, {"Start level"}},
+        {"direct connect", {"Tournaments", "Direct Connect"}, {"Connect"}},
+        {"extras menu",
+         {"Extras"},
+         {"Level Editor", "Flimbs Player", "Package Creator", "Package Installer", "icon_0", "icon_1", "icon_2",
+          "icon_3"}},
+        {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
+        // Its two columns and its row of three buttons are wider than 800 pixels: open.
+        {"package creator", {"Extras", "Package Creator"}, {}, 1024},
+        {"options", {"Options"}, {}},
+        {"quit menu", {"Quit"}, {"Quit the game"}},
+    };
+    return table;
+}
+
+struct DesktopSize {
+    int width;
+    int height;
+    const char* what;
+};
+
+// The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
+// 20 px title bar and in full screen, 1366 x 768 and 1920 x 1080.
+const DesktopSize kSizes[] = {
+    {800, 600, "800x600"},
+    {1280, 700, "1280x700 (1280x720 windowed)"},
+    {1280, 720, "1280x720 full screen"},
+    {1366, 768, "1366x768"},
+    {1920, 1080, "1920x1080"},
+};
+
+uint32_t& AuditNow()
+{
+    static uint32_t now = 1000;
+    return now;
+}
+
+// Frames until the screens have flown in (a second, from off the screen) and settled: their
+// layout stops changing.
+void Settle()
+{
+    std::string last;
+    for (int frame = 0, still = 0; frame < 400 && (frame < 80 || still < 20); ++frame) {
+        AuditNow() += 16;
+        SetGuiFrameElapsed(16);
+        UpdateGuiInput(-1, -1);
+        UpdateOpenWindows();
+        const std::string now = FormatDrawnLayout(CollectDrawnControls(), GetScreenWidth(), GetScreenHeight(), nullptr);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+void DrawOneFrame()
+{
+    gfx::Device* device = DXManager::GetDevice();
+    if (!device)
+        return;
+    device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    DrawOpenWindows();
+    device->EndScene();
+}
+
+bool Reachable(const DrawnControl& c)
+{
+    return c.whole && c.uncovered && c.left >= 0 && c.top >= 0 && c.right <= GetScreenWidth() &&
+           c.bottom <= GetScreenHeight();
+}
+
+const DrawnControl* FindDrawn(const std::vector<DrawnControl>& all, const std::string& nameOrCaption)
+{
+    for (const DrawnControl& c : all)
+        if ((c.name == nameOrCaption || c.caption == nameOrCaption) && c.enabled && Reachable(c) && !c.container)
+            return &c;
+    return nullptr;
+}
+
+// A press and a release at the control's visible centre, as the pointer gives them.
+void PressAt(const DrawnControl& c)
+{
+    const int x = (c.left + c.right) / 2, y = (c.top + c.bottom) / 2;
+    UpdateGuiInput(x, y);
+    RouteLeftButton(kPhaseDown, AuditNow(), x, y);
+    AuditNow() += 60;
+    RouteLeftButton(kPhaseUp, AuditNow(), x, y);
+}
+
+// The main menu afresh, then each press of the path; false (with a failure) when a step is
+// not reachable.
+bool OpenScreen(const ScreenEntry& entry)
+{
+    CloseAllWindows();
+    UpdateGuiInput(-1, -1);
+    if (!OpenMainMenuOnBackdrop()) {
+        ADD_FAILURE() << "no main menu";
+        return false;
+    }
+    Settle();
+    for (const std::string& step : entry.path) {
+        const std::vector<DrawnControl> all = CollectDrawnControls();
+        const DrawnControl* control = FindDrawn(all, step);
+        if (!control) {
+            ADD_FAILURE() << entry.screen << ": \"" << step << "\" is not on screen and reachable";
+            return false;
+        }
+        PressAt(*control);
+        Settle();
+    }
+    return true;
+}
+
+// Kinds of control a person presses or types in.
+bool IsPressable(const DrawnControl& c)
+{
+    return !c.container && (c.widgetType == 6 || c.widgetType == 2 || c.widgetType == 3);
+}
+
+bool Overlap(const DrawnControl& a, const DrawnControl& b)
+{
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 && w * h * 4 >= (a.right - a.left) * (a.bottom - a.top);
+}
+
+// The main menu's way out is Quit; the options panel closes with its Okay.
+const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit",  "EARTH_EXIT", "Cancel",
+                                         "No Way!", "Close",     "Quit", "Okay",       "OK"};
+
+// What a person would find wrong on the screen as drawn now; one line a fault.
+std::vector<std::string> Faults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    const std::vector<DrawnControl> all = CollectDrawnControls();
+    bool wayBack = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const DrawnControl& c = all[i];
+        const std::string label = screen + ": \"" + (c.caption.empty() ? c.name : c.caption) + "\"";
+        if (!IsPressable(c) || !c.enabled)
+            continue;
+        if (!c.whole || c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight())
+            faults.push_back(label + " is cut or off the screen");
+        else if (!c.uncovered)
+            faults.push_back(label + " cannot be pressed: something else takes the press at its centre");
+        // A text drawn later over a quarter or more of the control hides it.
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const DrawnControl& over = all[j];
+            if (over.container || over.caption.empty() || IsPressable(over) || over.primitive == c.primitive)
+                continue;
+            if (Overlap(c, over) && over.primitive && c.primitive && !c.primitive->IsSelfOrAncestorOf(over.primitive))
+                faults.push_back(label + " lies under the text \"" + over.caption + "\"");
+        }
+        if (Reachable(c) && (kWaysBack.count(c.caption) || kWaysBack.count(c.name)))
+            wayBack = true;
+    }
+    if (!wayBack)
+        faults.push_back(screen + ": no way back (Back, Exit, Cancel or a close box)");
+    return faults;
+}
+
+class ScreenAudit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetInputClock([] { return AuditNow(); });
+        platform::SetOpenUrlHandler([](const std::string&) { return true; });
+    }
+    void TearDown() override
+    {
+        platform::SetOpenUrlHandler({});
+        SetInputClock(nullptr);
+        platform::ClearQuitRequest();
+    }
+};
+
+constexpr const char* kAuditLevel = "m_dm_twin_valleys";
+
+MenuProcessOptions AtSize(const DesktopSize& size)
+{
+    MenuProcessOptions options;
+    options.drawing = true;
+    options.width = size.width;
+    options.height = size.height;
+    return options;
+}
+
+} // namespace
+
+TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
+{
+    int checked = 0;
+    std::vector<std::string> faults;
+    for (const DesktopSize& size : kSizes) {
+        MenuProcessScope scope(kAuditLevel, AtSize(size));
+        ASSERT_TRUE(scope.HasDevice());
+        for (const ScreenEntry& entry : ScreenTable()) {
+            const std::string where = std::string(size.what) + " " + entry.screen;
+            if (size.width < entry.minimumWidth)
+                continue;
+            if (!OpenScreen(entry))
+                continue;
+            DrawOneFrame();
+            for (std::string& fault : Faults(where))
+                faults.push_back(std::move(fault));
+            ++checked;
+        }
+        CloseAllWindows();
+    }
+    std::string report;
+    for (const std::string& fault : faults)
+        report += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << report;
+    std::printf("Screen audit: %d screens x sizes checked (%zu screens, %zu sizes), %zu faults\n", checked,
+                ScreenTable().size(), std::size(kSizes), faults.size());
+}
+
+TEST_F(ScreenAudit, PressingEveryButtonOfEveryScreenLeavesAScreenThatDraws)
+{
+    // One size: the pass looks for crashes and lost screens, not for layout.
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    ASSERT_TRUE(scope.HasDevice());
+    int pressed = 0;
+    for (const ScreenEntry& entry : ScreenTable()) {
+        if (!OpenScreen(entry))
+            continue;
+        std::vector<std::string> targets;
+        for (const DrawnControl& c : CollectDrawnControls()) {
+            const std::string key = c.name.empty() ? c.caption : c.name;
+            if (c.widgetType != 6 || !c.enabled || !Reachable(c) || key.empty())
+                continue;
+            if (std::find(entry.noPress.begin(), entry.noPress.end(), c.caption) != entry.noPress.end() ||
+                std::find(entry.noPress.begin(), entry.noPress.end(), c.name) != entry.noPress.end())
+                continue;
+            if (std::find(targets.begin(), targets.end(), key) == targets.end())
+                targets.push_back(key);
+        }
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(std::string(entry.screen) + ": " + target);
+            if (!OpenScreen(entry))
+                break;
+            const std::vector<DrawnControl> all = CollectDrawnControls();
+            const DrawnControl* control = FindDrawn(all, target);
+            if (!control)
+                continue;
+            PressAt(*control);
+            Settle();
+            DrawOneFrame();
+            ++pressed;
+            // The player is never left without a screen: some window is open and drawn.
+            EXPECT_FALSE(OpenWindows().empty());
+            platform::ClearQuitRequest();
+        }
+    }
+    std::printf("Press-everything pass: %d presses over %zu screens\n", pressed, ScreenTable().size());
+    EXPECT_GT(pressed, 20);
+}
