@@ -1,15 +1,23 @@
 #include "gui/GuiServices.h"
 
 #include "app/GameClock.h"
+#include "app/Log.h"
 #include "gui/GuiClock.h"
 #include "gui/WindowList.h"
 #include "media/ButtonPresses.h"
 #include "media/Cursors.h"
+#include "media/KeyTables.h"
 #include "media/MSManager.h"
 
 void ConnectGuiInput()
 {
     InstallGuiInputRouting();
+    // The pointer's buttons and wheel reach the windows in every program that shows them.
+    const char* const pointerBindings[][2] = {
+        {"LEFT MOUSE", "leftclick"}, {"RIGHT MOUSE", "rightclick"}, {"WHEEL", "OnWheel"}};
+    for (const auto& binding : pointerBindings)
+        if (BindKeyToAction(binding[0], binding[1]) != 0)
+            WriteLog("Cannot bind %s to %s\n", binding[0], binding[1]);
 }
 
 void ReleaseAllPointerCaptures()

@@ -10,8 +10,7 @@ void BindShellKeys()
 {
     const char* const fixedBindings[][2] = {
         {"SYSRQ", "screenshot"},    {"F12", "screenshot"},       {"Q", "quit"},
-        {"BACKSLASH", "ChangeDisplayMode"}, {"LEFT MOUSE", "leftclick"}, {"RIGHT MOUSE", "rightclick"},
-        {"ESCAPE", "closeconsole"}, {"GRAVE", "toggleconsole"},  {"WHEEL", "OnWheel"},
+        {"BACKSLASH", "ChangeDisplayMode"}, {"ESCAPE", "closeconsole"}, {"GRAVE", "toggleconsole"},
         {"F8", "ToggleMovieMode"},
     };
     for (const auto& binding : fixedBindings)

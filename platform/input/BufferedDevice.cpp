@@ -21,6 +21,7 @@ InputResult BufferedDevice::Acquire()
 {
     if (!system_)
         return InputResult::NoDevice;
+    wanted_ = true;
     if (!system_->IsForeground())
         return InputResult::OtherAppHasPriority;
     if (acquired_)
@@ -46,6 +47,8 @@ bool BufferedDevice::WaitForEvent(uint32_t timeoutMs)
 void BufferedDevice::Unacquire()
 {
     acquired_ = false;
+    wanted_ = false;
+    lossUnreported_ = false;
     buffer_.clear();
 }
 
@@ -92,6 +95,23 @@ void BufferedDevice::Push(uint32_t code, uint32_t value, uint32_t timeStamp)
 }
 
 void BufferedDevice::OnInputLost() {}
+
+bool BufferedDevice::TakeLossReport()
+{
+    const bool report = lossUnreported_;
+    lossUnreported_ = false;
+    return report;
+}
+
+void BufferedDevice::Regain()
+{
+    if (!wanted_ || acquired_ || !system_ || !system_->IsForeground())
+        return;
+    acquired_ = true;
+    if (lost_)
+        lossUnreported_ = true;
+    lost_ = false;
+}
 
 void BufferedDevice::LoseInput()
 {

@@ -3,7 +3,9 @@
 //
 // A device buffers events only while acquired. When the main window loses the foreground
 // the device loses its input: its buffer is emptied and the next read answers InputLost
-// until it is acquired again, which succeeds only in the foreground.
+// until it is acquired again, which succeeds only in the foreground. A device its owner
+// acquired takes input again the moment the window returns to the foreground, so what
+// arrives together with the focus is kept; its next state read still answers InputLost once.
 
 #include "platform/input/DeviceEvent.h"
 
@@ -53,6 +55,9 @@ protected:
     // Called when the device loses its input; derived devices clear their state too.
     virtual void OnInputLost();
     bool IsLost() const { return lost_; }
+    // True once after the device took input again on its own (see Regain): the state read
+    // answers InputLost, so the owner learns of the loss.
+    bool TakeLossReport();
 
     // The system that feeds this device; null once the system is gone.
     InputSystem* system_;
@@ -60,12 +65,16 @@ protected:
 private:
     friend class InputSystem;
     void LoseInput();
+    // The window is in front again: a device its owner wants acquired takes input at once.
+    void Regain();
 
     Kind kind_;
     std::deque<DeviceEvent> buffer_;
     std::size_t capacity_ = 32;
     bool acquired_ = false;
     bool lost_ = false;
+    bool wanted_ = false; // acquired by its owner and not given up since
+    bool lossUnreported_ = false;
     bool overflowed_ = false;
     std::mutex signalMutex_;
     std::condition_variable signal_;

@@ -83,10 +83,12 @@ void InputSystem::Feed(const SDL_Event& event)
 
 void InputSystem::OnFocusChanged(bool foreground)
 {
-    if (foreground)
-        return;
-    for (BufferedDevice* device : devices_)
-        device->LoseInput();
+    for (BufferedDevice* device : devices_) {
+        if (foreground)
+            device->Regain();
+        else
+            device->LoseInput();
+    }
 }
 
 std::unique_ptr<KeyboardDevice> InputSystem::CreateKeyboard()

@@ -15,7 +15,7 @@ InputResult KeyboardDevice::GetState(uint8_t (&state)[kKeyCount])
 {
     if (!system_)
         return InputResult::NoDevice;
-    if (IsLost())
+    if (IsLost() || TakeLossReport())
         return InputResult::InputLost;
     if (!IsAcquired())
         return InputResult::NotAcquired;

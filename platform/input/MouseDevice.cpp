@@ -32,7 +32,7 @@ InputResult MouseDevice::GetState(MouseState& state)
 {
     if (!system_)
         return InputResult::NoDevice;
-    if (IsLost())
+    if (IsLost() || TakeLossReport())
         return InputResult::InputLost;
     if (!IsAcquired())
         return InputResult::NotAcquired;

@@ -98,7 +98,7 @@ InputResult PadDevice::GetState(PadState& state)
 {
     if (!system_ || !controller_)
         return InputResult::NoDevice;
-    if (IsLost())
+    if (IsLost() || TakeLossReport())
         return InputResult::InputLost;
     if (!IsAcquired())
         return InputResult::NotAcquired;

@@ -12,6 +12,7 @@
 #include "installer/PackageChooser.h"
 #include "media/DXManager.h"
 #include "platform/desktop/RaiseRequest.h"
+#include "platform/window/MainWindow.h"
 #include "tests/installer/PackageFiles.h"
 
 #include <SDL.h>
@@ -74,6 +75,36 @@ SDL_Event Key(bool down, SDL_Scancode scancode, SDL_Keycode symbol)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = symbol;
+    return event;
+}
+
+// A quick click at a control's centre as SDL delivers it: the pointer arrives, the button
+// goes down and up, all before the next frame reads them.
+std::vector<SDL_Event> ClickAt(const Primitive& control)
+{
+    const int x = int((control.rect.left + control.rect.right) / 2);
+    const int y = int((control.rect.top + control.rect.bottom) / 2);
+    std::vector<SDL_Event> events(3);
+    events[0].type = SDL_MOUSEMOTION;
+    events[0].motion.x = x;
+    events[0].motion.y = y;
+    for (int i : {1, 2}) {
+        events[size_t(i)].type = i == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        events[size_t(i)].button.button = SDL_BUTTON_LEFT;
+        events[size_t(i)].button.state = i == 1 ? SDL_PRESSED : SDL_RELEASED;
+        events[size_t(i)].button.x = x;
+        events[size_t(i)].button.y = y;
+    }
+    return events;
+}
+
+// The installer's window leaves or takes the foreground.
+SDL_Event Focus(bool gained)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = DXManager::GetWindow() ? DXManager::GetWindow()->Id() : 0;
     return event;
 }
 
@@ -206,6 +237,30 @@ TEST_F(InstallerProgram, TheWindowListsTheCommandLinePackage)
     dialog->SetPackagePath((deep / "same.fpak").string());
     EXPECT_EQ(dialog->PathBox()->GetText(), (deep / "same.fpak").string());
     EXPECT_EQ(dialog->TitleBox()->GetText(), "Three Levels");
+}
+
+TEST_F(InstallerProgram, MouseClicksPressInstallOkAndExit)
+{
+    ASSERT_EQ(window.Start(package), "");
+    InstallerDialog* dialog = window.Dialog();
+    ASSERT_TRUE(FramesUntil([] { return true; }));
+    ASSERT_TRUE(dialog->InstallButton()->enabled);
+    PushKeys(ClickAt(*dialog->InstallButton()));
+    ASSERT_TRUE(FramesUntil([this] { return Message() != nullptr; }));
+    EXPECT_EQ(Message()->Text(), "Package has been installed!");
+    ASSERT_TRUE(FramesUntil([] { return true; }));
+    PushKeys(ClickAt(*Message()->OkButton()));
+    ASSERT_TRUE(FramesUntil([this] { return Message() == nullptr; }));
+
+    // Another window had the foreground: a click that arrives with the focus presses Exit.
+    PushKeys({Focus(false)});
+    ASSERT_TRUE(FramesUntil([] { return true; }));
+    std::vector<SDL_Event> back{Focus(true)};
+    for (const SDL_Event& event : ClickAt(*dialog->Control(InstallerDialog::kExitId)))
+        back.push_back(event);
+    PushKeys(back);
+    EXPECT_FALSE(FramesUntil([] { return false; }));
+    EXPECT_TRUE(dialog->Ended());
 }
 
 TEST_F(InstallerProgram, InstallWithoutAPathSaysWhatToDo)

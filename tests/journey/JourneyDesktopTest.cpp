@@ -558,8 +558,8 @@ TEST(Journey, HostilePackageInstallsNothingOutside)
 
 // A package whose broken and noisy entries stay out: the installer's window says so when it
 // lists the package and again in its report, on screen and whole, under a window manager;
-// the real pointer rests on each box's OK where it is drawn (the presses are keys: the
-// window's own handling of clicks is another matter). Leaves build/installer-refused.png.
+// the real pointer clicks each box's OK and Install Package where they are drawn. Leaves
+// build/installer-refused.png.
 TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
 {
     for (const char* tool : {"Xvfb", "xdotool", "openbox"})
@@ -595,15 +595,14 @@ TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
                 return control;
         return std::nullopt;
     };
-    // Escape closes the box (a key given while a frame is slow may be lost: given again).
+    // A click on its OK closes the box.
     const auto closeMessage = [&] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            OnWindow(d, "xdotool key --window \"$w\" Escape", title);
-            for (int i = 0; i < 20; ++i) {
-                if (ReadFile(layout).find("message_ok") == std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+        if (!pointer_walk::ClickControl(d, layout, "message_ok", kLimit, title))
+            return false;
+        for (int i = 0; i < 50; ++i) {
+            if (ReadFile(layout).find("message_ok") == std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     };
@@ -614,11 +613,8 @@ TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
         "entry [m_dm_noise.flevel] refused", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsPackageInstaller", [&] {
             listed = message();
-            if (listed && closeMessage())
-                for (int attempt = 0; attempt < 3 && !installed; ++attempt) {
-                    OnWindow(d, "xdotool key --window \"$w\" Return", title);
-                    installed = LogHas("Package installer: installed Level\\m_dm_fair.flevel", 1, 10);
-                }
+            if (listed && closeMessage() && pointer_walk::ClickControl(d, layout, "InstallPackage", kLimit, title))
+                installed = LogHas("Package installer: installed Level\\m_dm_fair.flevel", 1, 30);
             reported = installed ? message() : std::nullopt;
             if (reported) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the frame that shows it

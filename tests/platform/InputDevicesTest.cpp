@@ -161,6 +161,45 @@ TEST(InputDevices, EventsOutsideTheForegroundAreDroppedAndInputIsLost)
     EXPECT_EQ(state[45], 0); // X was down before the focus left: cleared
 }
 
+TEST(InputDevices, TheClickThatBringsTheWindowForwardIsKeptAndTheLossStillReported)
+{
+    bool front = true;
+    InputSystem system;
+    system.SetForegroundTest([&front] { return front; });
+    auto mouse = system.CreateMouse();
+    auto keyboard = system.CreateKeyboard(); // never acquired by its owner
+    ASSERT_EQ(mouse->Acquire(), InputResult::Ok);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    SDL_Event key = KeyEvent(true, SDL_SCANCODE_X, SDLK_x);
+
+    front = false;
+    system.OnFocusChanged(false);
+    system.Feed(press);
+    EXPECT_EQ(mouse->IsAcquired(), false);
+
+    // The focus comes back with the press in the same batch of window events.
+    front = true;
+    system.OnFocusChanged(true);
+    system.Feed(press);
+    system.Feed(key);
+    const auto events = Drain(*mouse);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, kMouseLeft);
+    EXPECT_FALSE(keyboard->IsAcquired());
+    // The owner still learns of the loss once; acquiring again keeps what came since.
+    MouseState state;
+    EXPECT_EQ(mouse->GetState(state), InputResult::InputLost);
+    EXPECT_EQ(mouse->Acquire(), InputResult::AlreadyAcquired);
+    ASSERT_EQ(mouse->GetState(state), InputResult::Ok);
+    EXPECT_EQ(state.buttons[0], kButtonDown);
+    mouse->Unacquire(); // given up: the window's return does not take it again
+    system.OnFocusChanged(false);
+    system.OnFocusChanged(true);
+    EXPECT_FALSE(mouse->IsAcquired());
+}
+
 TEST(InputDevices, MouseReportsFieldOffsetsAndCursor)
 {
     InputSystem system;
