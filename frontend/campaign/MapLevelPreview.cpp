@@ -15,6 +15,7 @@
 #include "game/LevelNames.h"
 #include "game/LevelPreview.h"
 #include "gui/FlimbsListBox.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/FlimbsWindow.h"
 #include "gui/Label.h"
 #include "gui/MessageBox.h"
@@ -147,6 +148,8 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     AddPage(previewCaption, page);
     page->SetSize(DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
     AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
 
     // The picture box: the level's proportions inside 260 x 200 design pixels; a level
     // without a size takes the default picture's.
@@ -188,6 +191,7 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
         auto play = std::make_unique<IconButton>(TranslateText("Play"), kPlayIcon);
         play->SetName("PLAY");
         play->toolTip = TranslateText("Play this puzzle");
+        toolTip_->SetTip(play.get(), play->toolTip);
         play->onClick = OnPlay;
         float w = 0.0f, h = 0.0f;
         play->GetSize(&w, &h);
@@ -207,6 +211,7 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     throbber->SetPosition(ToVirtualX(kMargin * s + pictureWidth_ / 2.0f) - tw / 2.0f,
                           ToVirtualY(pictureTop + pictureHeight_ / 2.0f) - th / 2.0f);
     page->AddChild(throbber.release());
+    page->AddChild(toolTip_);
 
     SyncTabButtons();
     UpdateAbsolutePosition();

@@ -20,6 +20,7 @@
 struct FlimbMasterEntry;
 class BitmapBaseSurface;
 class Button;
+class FlimbsToolTip;
 class FlimbsListBox;
 class LevelTrap;
 class Primitive;
@@ -69,6 +70,8 @@ public:
     // Pixels: the fitted picture box of the level.
     float PictureWidth() const { return pictureWidth_; }
     float PictureHeight() const { return pictureHeight_; }
+    // The skinned tooltip of the preview page (shows "Play"'s tip on hover).
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
 
     // The button handlers (the pressed button's parent and the button).
     static void OnPlay(Primitive* parent, Button* button);
@@ -85,6 +88,7 @@ private:
     bool loading_ = false;
     Primitive* picture_ = nullptr;
     Throbber* throbber_ = nullptr;
+    FlimbsToolTip* toolTip_ = nullptr;
     float pictureWidth_ = 0.0f;
     float pictureHeight_ = 0.0f;
 };

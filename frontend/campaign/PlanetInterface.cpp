@@ -26,6 +26,7 @@
 #include "hud/transitions/TransitionedCutscene.h"
 #include "media/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,14 @@ FloatPoint HomeOf(const Primitive* target)
     return FloatPoint{r.left, r.top};
 }
 
+// The FlimbMaster's bubble keeps its right edge 40 design pixels inside the screen's, whatever
+// the length of what is said.
+void PlaceSpeech(Primitive* bubble)
+{
+    const FloatPoint size = bubble->GetSizeVirtual();
+    bubble->SetPosition(std::max(0.0f, 1000.0f - DesignUnitsX(40.0f) - size.x), DesignUnitsY(46.0f));
+}
+
 } // namespace
 
 const char* PresidentMessage(int n)
@@ -101,6 +110,9 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
     auto* stars = new ScreenImage(std::string(kFolder) + "planet-stars.jpg");
     stars->SetPosition(0.0f, 0.0f);
     stars->SetSize(1000.0f, 1000.0f);
+    // Only a backdrop: the pointer passes through it to the globe, the map and the panels
+    // (it comes first and covers the screen), so they get hover and show their tips.
+    stars->enabled = 0;
     AddChild(stars);
     // 4.
     scene_ = new FlimbsPlanetScene;
@@ -476,8 +488,7 @@ void PlanetInterface::ShowFlimbMasterSpeech(const char* text)
         speech_ = new FlimbMasterVoiceBubble;
         speech_->SetName(kBubbleName);
         speech_->SetText(text);
-        const FloatPoint size = speech_->GetSizeVirtual();
-        speech_->SetPosition(1000.0f - DesignUnitsX(40.0f) - size.x, DesignUnitsY(46.0f));
+        PlaceSpeech(speech_);
         AddChild(speech_);
         FadeOf(speech_)->Start(AnimateAlpha::kFadeIn, kFadeInMs);
         return;
@@ -485,8 +496,10 @@ void PlanetInterface::ShowFlimbMasterSpeech(const char* text)
     // The shown bubble fades out, takes the new text and fades in again.
     AnimateAlpha* fade = FadeOf(speech_);
     fade->onFinished = [next = std::string(text)](Primitive* target, Primitive* animation) {
-        if (auto* bubble = dynamic_cast<FlimbMasterVoiceBubble*>(target))
+        if (auto* bubble = dynamic_cast<FlimbMasterVoiceBubble*>(target)) {
             bubble->SetText(next);
+            PlaceSpeech(bubble);
+        }
         if (auto* again = dynamic_cast<AnimateAlpha*>(animation)) {
             again->onFinished = nullptr;
             again->Start(AnimateAlpha::kFadeIn, kFadeOutMs);

@@ -21,7 +21,9 @@
 namespace {
 
 constexpr const char* kRecapFolder = "Graphics\\Menu\\RecapStats";
-constexpr uint32_t kDimColour = 0xff373737;
+// Counts not yet complete: a plain grey that still reads on the window's dark fill (a dark
+// grey there could not be told from the fill).
+constexpr uint32_t kDimColour = 0xffa8a8a8;
 constexpr uint32_t kTextColour = 0xff000000;   // the bonus rows
 constexpr uint32_t kCaptionColour = 0xffffffff; // the summary and the column headers
 constexpr float kRowHeight = 44.0f;   // design pixels

@@ -19,6 +19,7 @@
 #include "hud/transitions/TransitionedCutscene.h"
 #include "media/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -128,6 +129,10 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
     }
     layout.Finish();
     layout.FitContainer();
+    // The action button is anchored at its centre: its place is the middle of its row (the
+    // layout put its centre on the row's left edge, cutting off half the button).
+    if (actionButton_)
+        actionButton_->SetPosition(Client()->GetSizeVirtual().x / 2.0f, actionButton_->GetPositionVirtual().y);
     AdjustSize(3, 0.0f, 0.0f);
 
     builtWidth_ = avatarPanel_->GetSizeVirtual().x;
@@ -290,15 +295,30 @@ void FlimbMasterWindow::OpenReplayPrompt()
 
 FlimbMasterVoiceBubble::FlimbMasterVoiceBubble()
 {
-    label_ = new SimpleLabel(0, 0xFF000000u, 6);
+    // Font 6 is the speech type of the game's bubbles; font 0 at this scale was too small to
+    // read on the smaller screens.
+    label_ = new Label(6, 0xFF000000u, kLabelCentre | kLabelVCentre);
     label_->SetScale(0.65f);
+    label_->SetFit(TextFit::Wrap);
     AddChild(label_);
 }
 
 void FlimbMasterVoiceBubble::SetText(const std::string& text)
 {
-    label_->SetText(text);
+    // One paragraph (line breaks of the texts read as spaces): a short one takes its own
+    // width, a long one wraps at the bubble's widest.
+    std::string paragraph = text;
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    std::replace(paragraph.begin(), paragraph.end(), '\r', ' ');
+    label_->SetFit(TextFit::None);
+    label_->SetText(paragraph);
     label_->FitToText();
+    const float widest = DesignUnitsX(kTextWidth);
+    if (label_->GetSizeVirtual().x > widest) {
+        label_->SetFit(TextFit::Wrap);
+        label_->SetSize(widest, kKeepCoordinate);
+        label_->FitToText();
+    }
     // The bubble fits itself round its content plus its right and bottom margins: the label
     // inset by the left and top ones is centred in it.
     const FloatRect m = GetMarginsVirtual();

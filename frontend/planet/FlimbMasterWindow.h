@@ -18,6 +18,7 @@ class GraphicButton;
 class IconButton;
 class PlanetLedgerLine;
 class PrimContainer;
+class Label;
 class SimpleLabel;
 
 class FlimbMasterWindow : public FlimbsWindow3 {
@@ -77,16 +78,20 @@ private:
     bool unlocked_ = false;
 };
 
-// A speaker's bubble with one black line of text centred in it.
+// A speaker's bubble with black text centred in it, in the type and size of the other
+// speech bubbles, wrapped into lines beyond a width.
 class FlimbMasterVoiceBubble : public VoiceBubble2 {
 public:
+    // Design pixels: the widest the text runs before it wraps.
+    static constexpr float kTextWidth = 320.0f;
+
     FlimbMasterVoiceBubble();
     void SetText(const std::string& text) override;
     std::string GetText() override;
-    SimpleLabel* TextLabel() const { return label_; }
+    Label* TextLabel() const { return label_; }
 
 private:
-    SimpleLabel* label_;
+    Label* label_;
 };
 
 // "Which video?": Intro or Outro of the FlimbMaster.

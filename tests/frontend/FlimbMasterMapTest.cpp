@@ -13,7 +13,9 @@
 #include "game/LevelNames.h"
 #include "game/LevelPreview.h"
 #include "app/XmlUtil.h"
+#include "gui/DrawnLayout.h"
 #include "gui/FlimbsListBox.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GuiClock.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
@@ -393,6 +395,41 @@ TEST_F(MapLevelPreviewTest, APressOnPlayReachesIt)
     EXPECT_EQ(GetLeftCapture(), play);
     RouteLeftButton(kPhaseUp, now_, 0, 0); // released away: nothing is played
     EXPECT_NE(FindOpenWindow("PlanetInterface"), nullptr);
+}
+
+// The pointer resting on Play shows "Play this puzzle" in the skinned tooltip, drawn over
+// the map and the preview (build/map-play-tip.png); away from Play it goes.
+TEST_F(MapLevelPreviewTest, PlayShowsItsTipUnderThePointer)
+{
+    Beat("s_dm_first_steps.flevel");
+    FlimbMasterMap* map = OpenMap();
+    map->OpenNode(Node(*map, 12));
+    MapLevelPreview* preview = map->Preview();
+    FinishWorker(preview);
+    Steps(8, 100);
+    auto* play = dynamic_cast<Button*>(preview->Page(0)->FindChild("PLAY"));
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(preview->ToolTips(), nullptr);
+    const int x = int((play->rect.left + play->rect.right) / 2), y = int((play->rect.top + play->rect.bottom) / 2);
+    UpdateGuiInput(x, y);
+    // Frames with the pointer resting there, past the tip's delay.
+    for (int frame = 0; frame < 12; ++frame) {
+        now_ += 100;
+        SetGuiFrameElapsed(100);
+        UpdateGuiInput(x, y);
+        UpdateOpenWindows();
+    }
+    EXPECT_TRUE(preview->ToolTips()->IsShowing());
+    EXPECT_EQ(preview->ToolTips()->ShownText(), "Play this puzzle");
+    DrawFrameLikeTheGame();
+    bool drawn = false;
+    for (const DrawnControl& control : CollectDrawnControls())
+        drawn = drawn || (control.caption == "Play this puzzle" && control.whole && control.left >= 0 &&
+                          control.right <= GetScreenWidth() && control.bottom <= GetScreenHeight());
+    EXPECT_TRUE(drawn) << "the tip lies whole on the screen";
+    WritePicture("map-play-tip.png", 1280, 720);
+    Steps(3, 100); // the pointer away, at the corner
+    EXPECT_FALSE(preview->ToolTips()->IsShowing());
 }
 
 // The game's own FlimbMaster maps: every node (hidden ones too) is drawn and picked inside

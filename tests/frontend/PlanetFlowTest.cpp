@@ -7,6 +7,10 @@
 #include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/campaign/FlimbMasterMap.h"
 #include "frontend/campaign/MapLevelPreview.h"
+#include "gui/DrawnLayout.h"
+#include "gui/FlimbsToolTip.h"
+#include "gui/Label.h"
+#include "gui/TextButtons.h"
 #include "frontend/campaign/UserFlimbMasters.h"
 #include "frontend/campaign/MedallionAcquiredEffect.h"
 #include "frontend/campaign/PlanetInterface.h"
@@ -30,6 +34,7 @@
 #include "hud/transitions/FlimbsTransition.h"
 #include "hud/transitions/TransitionGuiLoader.h"
 #include "hud/transitions/TransitionedCutscene.h"
+#include "media/DXManager.h"
 #include "media/SoundManager.h"
 
 #include "gui/UiScale.h"
@@ -627,6 +632,146 @@ TEST_F(PlanetFlow, TrainingGrowsTheFlimbMasterMapOutOfTheMarkerAndBackFoldsItAwa
     EXPECT_EQ(planet->View(), 0);
     Steps(20, 100);
     EXPECT_EQ(ActiveMapChild(*planet), nullptr);
+}
+
+// On the planet screen itself (the globe under the map): the pointer resting on the
+// preview's Play shows its tip, whole on the screen.
+TEST_F(PlanetFlow, ThePreviewsPlayShowsItsTipOverTheGlobe)
+{
+    PlanetInterface* planet = OpenPlanetWithRealMap();
+    const auto boss = MappedBoss("Cartographer");
+    ASSERT_TRUE(boss->document);
+    ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    ContinueToTraining();
+    StepUntilLoaded();
+    auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+    ASSERT_NE(map, nullptr);
+    Steps(20, 100);
+    map->OpenNode(map->FindNodeByLevel("s_dm_first_steps.flevel"));
+    ASSERT_NE(map->Preview(), nullptr);
+    ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
+    Steps(10, 100);
+    auto* play = map->Preview()->Page(0)->FindChild("PLAY");
+    ASSERT_NE(play, nullptr);
+    const int x = int((play->rect.left + play->rect.right) / 2), y = int((play->rect.top + play->rect.bottom) / 2);
+    for (int frame = 0; frame < 12; ++frame) {
+        now_ += 100;
+        SetGuiFrameElapsed(100);
+        UpdateGuiInput(x, y);
+        UpdateOpenWindows();
+    }
+    EXPECT_EQ(GetHoverPrimitive(), play) << "the stars behind everything take no hover";
+    ASSERT_NE(map->Preview()->ToolTips(), nullptr);
+    EXPECT_EQ(map->Preview()->ToolTips()->ShownText(), "Play this puzzle");
+    DrawFrameLikeTheGame();
+    bool drawn = false;
+    for (const DrawnControl& control : CollectDrawnControls())
+        drawn = drawn || (control.caption == "Play this puzzle" && control.whole);
+    EXPECT_TRUE(drawn) << "the tip lies whole on the screen";
+}
+
+// What the planet shows a player, at three screen sizes: the FlimbMaster window's "Video"
+// button whole in its window, the President's greeting and the FlimbMaster's speech on the
+// screen in letters as tall as the game's other bubbles', a long speech that follows a short
+// one still on the screen, and the recap's unfinished counts standing out from the window
+// (build/planet-*-WxH.png).
+TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
+{
+    const auto onScreen = [](const FloatRect& r) {
+        return r.left >= 0.0f && r.top >= 0.0f && r.right <= float(GetScreenWidth()) && r.bottom <= float(GetScreenHeight());
+    };
+    // The tallest run of rows holding dark text pixels inside the rectangle (a letter's height).
+    const auto letterHeight = [](const FloatRect& r) {
+        int tallest = 0, run = 0;
+        for (int y = std::max(0, int(r.top)); y < std::min(GetScreenHeight(), int(r.bottom)); ++y) {
+            bool dark = false;
+            for (int x = std::max(0, int(r.left)); x < std::min(GetScreenWidth(), int(r.right)) && !dark; ++x) {
+                const uint32_t p = Pixel(x, y);
+                dark = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 240;
+            }
+            run = dark ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+        return tallest;
+    };
+    const std::string longSpeech = "You have come far, trainee. These puzzles ask for every flimb you have: "
+                                   "dig, build and climb, and bring them all home before the time runs out.";
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        CloseAllWindows();
+        Step(10);
+        DXManager::Shutdown();
+        StartScreen(width, height);
+        const int minimumLetter = height * 10 / 600; // 10 pixels at 800 x 600
+        PlanetInterface* planet = OpenPlanetWithRealMap();
+        Steps(30, 100);
+        DrawFrameLikeTheGame();
+        WritePicture("planet-president-" + size + ".png", width, height);
+        auto* greeting = dynamic_cast<FlimbMasterVoiceBubble*>(FindOpenWindow(PresidentWindow::kBubbleName));
+        ASSERT_NE(greeting, nullptr);
+        EXPECT_TRUE(onScreen(greeting->rect));
+        EXPECT_GE(letterHeight(greeting->TextLabel()->rect), minimumLetter) << "the President's letters";
+
+        auto boss = MappedBoss("Cartographer");
+        boss->introVideo = "Graphics\\Videos\\TheGardener-intro.ogv";
+        CurrentProfile().SetIntroViewed("Cartographer", true);
+        FlimbMasterWindow* window = SelectFlimbMaster(-1, boss.get());
+        ASSERT_NE(window, nullptr);
+        Steps(30, 100);
+        DrawFrameLikeTheGame();
+        WritePicture("planet-flimbmaster-" + size + ".png", width, height);
+        ASSERT_NE(window->ActionButton(), nullptr);
+        bool videoWhole = false;
+        for (const DrawnControl& control : CollectDrawnControls())
+            if (control.primitive == static_cast<Primitive*>(window->ActionButton()))
+                videoWhole = control.whole && control.caption == "Video" && control.left >= int(window->rect.left) &&
+                             control.right <= int(window->rect.right) + 1;
+        EXPECT_TRUE(videoWhole) << "the Video button lies whole inside its window";
+
+        ContinueToTraining();
+        StepUntilLoaded();
+        Steps(20, 100);
+        auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+        ASSERT_NE(map, nullptr);
+        map->OpenNode(map->FindNodeByLevel("s_dm_first_steps.flevel"));
+        ASSERT_NE(map->Preview(), nullptr);
+        ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
+        Steps(10, 100);
+        planet->ShowFlimbMasterSpeech(longSpeech.c_str()); // a longer text follows the short one
+        Steps(10, 100);
+        DrawFrameLikeTheGame();
+        WritePicture("planet-training-" + size + ".png", width, height);
+        FlimbMasterVoiceBubble* speech = planet->SpeechBubble();
+        ASSERT_NE(speech, nullptr);
+        EXPECT_EQ(speech->GetText(), longSpeech);
+        EXPECT_TRUE(onScreen(speech->rect)) << "the FlimbMaster's speech";
+        EXPECT_GE(letterHeight(speech->TextLabel()->rect), minimumLetter) << "the FlimbMaster's letters";
+        CloseAllWindows();
+        Step(10);
+
+        Primitive* recap = CreateRecapStats();
+        ASSERT_NE(recap, nullptr);
+        OpenWindow(recap, true);
+        Steps(20, 100);
+        DrawFrameLikeTheGame();
+        WritePicture("planet-recap-" + size + ".png", width, height);
+        // Each count's brightest pixel stands well above the window's fill beside it.
+        int counts = 0;
+        for (const DrawnControl& control : CollectDrawnControls()) {
+            if (control.caption.find('/') == std::string::npos || control.caption.size() > 7)
+                continue;
+            ++counts;
+            const auto lum = [](uint32_t p) { return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; };
+            const int fill = lum(Pixel(std::max(0, control.left - 3), (control.top + control.bottom) / 2));
+            int brightest = 0;
+            for (int y = control.top; y < control.bottom; ++y)
+                for (int x = control.left; x < control.right; ++x)
+                    brightest = std::max(brightest, lum(Pixel(x, y)));
+            EXPECT_GE(brightest - fill, 80) << control.caption << " at " << control.left << "," << control.top;
+        }
+        EXPECT_GE(counts, 2) << "the recap's counts";
+    }
 }
 
 TEST_F(PlanetFlow, TheUserMadeCheckBoxAndAUserMadeFocusSwitchTheGlobe)

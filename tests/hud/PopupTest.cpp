@@ -3,6 +3,7 @@
 // and the queue that shows them one after another.
 #include "HudFixture.h"
 
+#include "../support/LocalHttpServer.h"
 #include "../support/StatsBaseScope.h"
 
 #include "../support/FakeMatch.h"
@@ -23,6 +24,9 @@
 #include "media/PngFile.h"
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"
+#include "net/StatsSnapshot.h"
+#include "net/WebStats.h"
+#include "net/flimbs.pb.h"
 #include "session/SessionServices.h"
 
 namespace {
@@ -267,6 +271,52 @@ TEST_F(PopupTest, WithoutAStatisticsSiteRankingsAndTheWorldRankSaySo)
     for (Primitive* child : dynamic_cast<PrimContainer*>(rank)->Children())
         saysSo = saysSo || child->GetText() == "n/a";
     EXPECT_TRUE(saysSo);
+}
+
+// A game with a statistics site (a server on 127.0.0.1): the level's query is answered, the
+// world rank shows the site's rank and its spinner goes, the statistics' tips carry the
+// world records, and Rankings opens the level's page on that site.
+TEST_F(PopupTest, WithAStatisticsSiteTheWorldRankArrivesAndRankingsOpensTheLevelsPage)
+{
+    LocalHttpServer server;
+    pb::StatsReply answer;
+    answer.set_rank(7);
+    for (const auto& [kind, value] : {std::pair{1u, 12u}, std::pair{16u, 845u}}) {
+        pb::Stat* record = answer.add_records();
+        record->set_kind(kind);
+        record->set_value(value);
+    }
+    server.SetReply("/stats/querystat", HttpAnswer(200, answer.SerializeAsString()));
+    StatsBaseScope site(server.Url("/stats/"));
+    OpenScene();
+    CorralPass();
+    game.levelFile = "dm_rolling_hills.flevel";
+    game.realStatsReply = true;
+    StatsSnapshot match;
+    match.modeIndex = 0;
+    GlobalWebStats().QueryLevelStats("Level\\dm_rolling_hills.flevel", match);
+    MatchResultVoice* voice = ShowResult();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(voice->FindChild("THROBBER"), nullptr) << "waiting for the site";
+    ASSERT_TRUE(server.WaitForRequests("/stats/querystat", 1));
+    ASSERT_TRUE(GlobalWebStats().WaitIdle(20000));
+    Frames(2);
+    Primitive* rank = voice->FindChild("RANK");
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->GetText(), "7");
+    EXPECT_FALSE(voice->FindChild("THROBBER")->visible) << "the spinner settles";
+    // The reply's records go with the local rows in order: the first two rows get one.
+    int compared = 0;
+    for (int kind = 0; kind < 32; ++kind)
+        if (Primitive* item = voice->FindChild("STAT_" + std::to_string(kind)))
+            if (auto* cell = dynamic_cast<EOMGroupStat*>(item->parent))
+                compared += cell->TipOf(item).find("World Record: ") != std::string::npos ? 1 : 0;
+    EXPECT_GE(compared, 2);
+
+    ButtonOf(voice, "Rankings")->Click();
+    ASSERT_FALSE(game.calls.empty());
+    EXPECT_EQ(game.calls.back(), "url http://127.0.0.1:" + std::to_string(server.Port()) +
+                                     "/flimbstats/singleplayer/by_level/dm_rolling_hills");
 }
 
 TEST_F(PopupTest, ANewWorldRecordWinsOverTies)

@@ -55,10 +55,10 @@ public:
     std::optional<FlimbMasterRecord> CurrentFlimbMaster() const override { return flimbMaster; }
     std::string BossShieldImage() const override { return bossShield; }
     ExpressionRow PickExpression(int, int) const override { return expression; }
-    std::optional<StatsReply> LevelStatsReply(const std::string&) override
+    std::optional<StatsReply> LevelStatsReply(const std::string& level) override
     {
         ++statsPolls;
-        return statsReply;
+        return realStatsReply ? HudGame::LevelStatsReply(level) : statsReply;
     }
     ChatSpeaker Speaker(int id) const override
     {
@@ -200,6 +200,7 @@ public:
     std::string bossShield;
     ExpressionRow expression{"Well done!", "happy_%s.png"};
     std::optional<StatsReply> statsReply;
+    bool realStatsReply = false; // the statistics client's own answer instead of statsReply
     int statsPolls = 0;
     std::map<int, ChatSpeaker> speakers;
     int quantumState = 0;
