@@ -42,6 +42,7 @@ CASES = {
 }
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
+KEPT = re.compile(r"Kept rows: [^\n]*")
 ENDED = re.compile(r"Main loop ended after (\d+) frames(?:, ([0-9.]+) s of CPU, ([0-9.]+) s)?")
 
 
@@ -132,7 +133,11 @@ def run_once(args, case, size):
             game.wait()
             raise RuntimeError("%s %s: the game did not end on SIGTERM" % (case, size))
         with open(log_path, errors="replace") as log:
-            match = ENDED.search(log.read())
+            text = log.read()
+        match = ENDED.search(text)
+        kept = KEPT.search(text)
+        if kept:
+            print("  %s %s: %s" % (case, size, kept.group(0)), flush=True)
         if not match:
             raise RuntimeError("%s %s: no frame count in the log" % (case, size))
         frames = int(match.group(1))

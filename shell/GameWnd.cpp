@@ -11,9 +11,11 @@
 #include "frontend/FrontEndServices.h"
 #include "frontend/campaign/PreviewWorkers.h"
 #include "game/GameServices.h"
+#include "game/GameViewPort.h"
 #include "game/WorldUpdate.h"
 #include "gui/GuiServices.h"
 #include "gui/MessageBox.h"
+#include "gui/WindowList.h"
 #include "hud/HudServices.h"
 #include "hud/HudWindow.h"
 #include "levelmodel/MapEditor.h"
@@ -45,6 +47,7 @@
 #include <libxml/parser.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -103,6 +106,21 @@ void PlaceMainWindow(platform::MainWindow& window)
 uint32_t ClockNowForInput()
 {
     return gameClock.Now();
+}
+
+// The rows of the game's (or the editor's) view while it is shown: the rows above and below it (the HUD's
+// bars and panels) are kept from frame to frame while what is drawn there stays the same.
+bool GameViewRows(int& top, int& bottom)
+{
+    const Primitive* view = FindOpenWindow(GameViewPort::kWindowName);
+    if (!view || !view->visible || !view->active)
+        return false;
+    const FloatRect& area = view->rect;
+    if (!std::isfinite(area.top) || !std::isfinite(area.bottom))
+        return false;
+    top = static_cast<int>(std::floor(area.top));
+    bottom = static_cast<int>(std::ceil(area.bottom));
+    return bottom > top;
 }
 
 } // namespace
@@ -353,7 +371,13 @@ void GameWnd::RenderFrame()
     device->SetTextureStageState(0, gfx::D3DTSS_ALPHAOP, gfx::D3DTOP_MODULATE);
     device->SetRenderState(gfx::D3DRS_ALPHAFUNC, gfx::D3DCMP_GREATER);
     device->SetRenderState(gfx::D3DRS_ZENABLE, 0);
+    int viewTop = 0, viewBottom = 0;
+    const bool keepRows = GameViewRows(viewTop, viewBottom);
+    if (keepRows)
+        device->BeginKeptRows(viewTop, viewBottom);
     DrawGuiWindows();
+    if (keepRows)
+        device->EndKeptRows();
 
     const uint32_t now = gameClock.now;
     std::string rateLine;

@@ -144,11 +144,13 @@ void CreditsWindow::Update()
     SimpleWindow::Update();
 }
 
+// The whole click is the credits' own: they close on its release, which then cannot press
+// what the screen underneath has at that place.
 Primitive* CreditsWindow::OnLeftButton(int, int, int phase)
 {
-    if (phase == kPhaseDown || phase == kPhaseUp)
+    if (phase == kPhaseUp)
         Close();
-    return nullptr;
+    return phase == kPhaseDown || phase == kPhaseUp ? this : nullptr;
 }
 
 Primitive* CreditsWindow::OnRightButton(int x, int y, int phase)

@@ -324,13 +324,18 @@ void PackageInstallerRowHandler(Primitive*, Button*)
 
 void CreditsRowHandler(Primitive*, Button* button)
 {
+    // The extras menu steps aside while the credits scroll where it stood.
     Primitive* extras = button ? button->FindOwningWindow() : nullptr;
-    if (extras)
+    if (extras) {
         extras->enabled = 0;
+        extras->visible = 0;
+    }
     CreditsWindow* credits = ShowCredits();
     credits->closeHandler = [extras](PrimContainer*) {
-        if (extras)
+        if (extras) {
             extras->enabled = 1;
+            extras->visible = 1;
+        }
         return false;
     };
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();

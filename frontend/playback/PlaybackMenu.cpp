@@ -133,7 +133,11 @@ PlaybackMenu::PlaybackMenu()
     const FloatRect levels = chooser_->List()->GetScreenRect();
     recordings_ = new FlimbsListBox;
     recordings_->SetName(kListName);
-    recordings_->SetPosition(levels.right - origin.left + DesignX(kListGap), levels.top - origin.top);
+    // Beside the whole chooser: its preview and level details stand right of its list.
+    float chooserWidth = 0.0f, chooserHeight = 0.0f;
+    chooser_->GetSize(&chooserWidth, &chooserHeight);
+    const float besideChooser = std::max(levels.right - origin.left, chooserWidth);
+    recordings_->SetPosition(besideChooser + DesignX(kListGap), levels.top - origin.top);
     recordings_->SetSize(DesignX(kRecordingsWidth), levels.bottom - levels.top);
     content->AddChild(recordings_);
     auto* caption = new Label(0, 0xFFFFFFFF, kLabelLeft, TranslateText("Recordings"));

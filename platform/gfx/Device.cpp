@@ -1,6 +1,7 @@
 #include "platform/gfx/Device.h"
 
 #include "platform/gfx/FrameRecorder.h"
+#include "platform/gfx/KeptRows.h"
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RefreshPacer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -204,6 +206,10 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
 {
     if (RefreshPacer::WaitWanted())
         pacer_ = std::make_unique<RefreshPacer>();
+    if (const char* keep = std::getenv("FLIMBS_KEEP_ROWS")) {
+        rowKeeping_ = std::string(keep) != "0";
+        keptRowsVerifying_ = std::string(keep) == "check"; // kept rows drawn as well and compared
+    }
     if (window_ && window_->IsFullscreen() == params_.Windowed)
         window_->SetFullscreen(!params_.Windowed);
     ObserveWindow();
@@ -212,6 +218,13 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
 
 Device::~Device()
 {
+    if (keptRows_) {
+        keptRows_->Drop();
+        platform::PlatformLog("Kept rows: %llu frames copied them back, %llu differed from the drawn ones\n",
+                              static_cast<unsigned long long>(keptRows_->Reuses()),
+                              static_cast<unsigned long long>(keptRows_->Mismatches()));
+    }
+    keptRows_.reset();
     if (recorder_) {
         recorder_->SetSubmittedHook(nullptr, nullptr);
         recorder_->Flush();
@@ -230,6 +243,8 @@ void Device::SetBandCount(int bands)
     bands = std::clamp(bands, 1, 16);
     if (bands == BandCount())
         return;
+    if (keptRows_)
+        keptRows_->Drop();
     recorder_.reset();
     if (bands > 1) {
         recorder_ = std::make_unique<detail::FrameRecorder>(bands);
@@ -251,6 +266,50 @@ void Device::FlushRecordedDraws()
 uint64_t Device::BandFlushCount() const
 {
     return recorder_ ? recorder_->FlushCount() : 0;
+}
+
+void Device::BeginKeptRows(int top, int bottom)
+{
+    if (keptRows_)
+        keptRows_->Flush();
+    if (!rowKeeping_ || recorder_ || !CanDraw() || !backBuffer_ || renderTarget_.get() != backBuffer_.get()
+        || backBuffer_->Generation() != clearedGeneration_)
+        return;
+    if (!keptRows_) {
+        keptRows_ = std::make_unique<detail::KeptRows>(*rasterizer_);
+        keptRows_->SetVerifying(keptRowsVerifying_);
+    }
+    keptRows_->Begin(backBuffer_.get(), top, bottom, clearedColour_);
+}
+
+void Device::EndKeptRows()
+{
+    if (keptRows_)
+        keptRows_->End();
+}
+
+void Device::SetRowKeeping(bool on)
+{
+    rowKeeping_ = on;
+    if (!on && keptRows_)
+        keptRows_->Drop();
+}
+
+void Device::SetKeptRowsVerifying(bool on)
+{
+    keptRowsVerifying_ = on;
+    if (keptRows_)
+        keptRows_->SetVerifying(on);
+}
+
+uint64_t Device::KeptRowsReused() const
+{
+    return keptRows_ ? keptRows_->Reuses() : 0;
+}
+
+uint64_t Device::KeptRowsMismatches() const
+{
+    return keptRows_ ? keptRows_->Mismatches() : 0;
 }
 
 HRESULT Device::CreateSwapChain()
@@ -368,6 +427,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
     if (condition_ == Condition::Lost)
         return D3DERR_DEVICELOST;
     FlushRecordedDraws();
+    if (keptRows_)
+        keptRows_->Drop();
     // Everything in the default pool must be gone, the swap chain included.
     const bool backBufferHeld = backBuffer_ && backBuffer_->RefCount() > (renderTarget_.get() == backBuffer_.get() ? 2u : 1u);
     const bool depthHeld = autoDepth_ && autoDepth_->RefCount() > (depthStencil_.get() == autoDepth_.get() ? 2u : 1u);
@@ -424,6 +485,8 @@ HRESULT Device::GetDisplayMode(uint32_t, D3DDISPLAYMODE* mode) const
 
 HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
 {
+    if (keptRows_)
+        keptRows_->Flush(); // a frame presented without EndKeptRows has its rows drawn
     if (WindowChanged() && condition_ == Condition::Operational)
         condition_ = Condition::NotReset;
     if (condition_ != Condition::Operational || inScene_) {
@@ -710,6 +773,11 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                     renderTarget_->MarkModified();
                 } else {
                     ColorFill(renderTarget_.get(), &r, colour);
+                    if (renderTarget_.get() == backBuffer_.get() && r.left == 0 && r.top == 0 && r.right == full.right
+                        && r.bottom == full.bottom) {
+                        clearedGeneration_ = backBuffer_->Generation();
+                        clearedColour_ = colour;
+                    }
                 }
             }
         }
@@ -1003,18 +1071,39 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
                             | ((cw & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     setup.blend.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
     detail::FrameRecorder* recorder = recorder_.get();
+    detail::KeptRows* kept = nullptr; // the draw reaches kept rows: recorded there
+    bool drawNow = true;              // and made at once on the other rows
+    if (keptRows_ && keptRows_->Active()) {
+        // What the kept rows' record samples or draws into waits for it.
+        if (target != keptRows_->Target() && target->Pending() == keptRows_.get())
+            keptRows_->Flush();
+        if (keptRows_->Reaches(setup) && (setup.zEnable || setup.stencilEnable))
+            keptRows_->Flush();
+        if (keptRows_->Reaches(setup))
+            kept = keptRows_.get();
+    }
+    Texture* const textures[kStageCount] = {state_.textures[0].get(), state_.textures[1].get()};
     if (recorder) {
-        Texture* const textures[kStageCount] = {state_.textures[0].get(), state_.textures[1].get()};
         recorder->Begin(setup, textures);
+    } else if (kept) {
+        kept->Setup(setup, textures);
+        const detail::RasterSetup inside = kept->InsideBand(setup);
+        drawNow = inside.clip.top < inside.clip.bottom;
+        if (drawNow)
+            rasterizer_->Begin(inside);
     } else {
         rasterizer_->Begin(setup);
     }
     auto drawTriangle = [&](const detail::RasterVertex& a, const detail::RasterVertex& b,
                             const detail::RasterVertex& c) {
-        if (recorder)
+        if (recorder) {
             recorder->Triangle(a, b, c);
-        else
+            return;
+        }
+        if (drawNow)
             rasterizer_->Triangle(a, b, c);
+        if (kept)
+            kept->Triangle(a, b, c);
     };
 
     // Vertex layout.
@@ -1164,10 +1253,14 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
         if (std::fabs(a.a.x) > kGuardBand || std::fabs(a.a.y) > kGuardBand || std::fabs(b.a.x) > kGuardBand
             || std::fabs(b.a.y) > kGuardBand)
             return;
-        if (recorder)
+        if (recorder) {
             recorder->Line(a.a, b.a);
-        else
+            return;
+        }
+        if (drawNow)
             rasterizer_->Line(a.a, b.a);
+        if (kept)
+            kept->Line(a.a, b.a);
     };
 
     auto indexAt = [&](uint32_t i) -> int64_t {
@@ -1242,10 +1335,14 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
             toScreen(*c);
         const detail::RasterVertex* first[3] = {&t[0].a, &t[1].a, &t[2].a};
         const detail::RasterVertex* second[3] = {&u[0].a, &u[1].a, &u[2].a};
-        if (recorder)
+        if (recorder) {
             recorder->TrianglePair(first, second);
-        else
+            return true;
+        }
+        if (drawNow)
             rasterizer_->TrianglePair(first, second);
+        if (kept)
+            kept->TrianglePair(first, second);
         return true;
     };
 
@@ -1288,8 +1385,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
                 toScreen(v0);
                 if (recorder)
                     recorder->Point(v0.a);
-                else
+                else if (drawNow)
                     rasterizer_->Point(v0.a);
+                if (kept)
+                    kept->Point(v0.a);
             }
             break;
         }

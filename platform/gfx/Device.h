@@ -58,6 +58,7 @@ namespace gfx {
 
 namespace detail {
 class FrameRecorder;
+class KeptRows;
 struct FrameCopy;
 class Rasterizer;
 }
@@ -149,6 +150,22 @@ public:
     void FlushRecordedDraws();
     // How many times recorded draws were made (a test and benchmark hook).
     uint64_t BandFlushCount() const;
+
+    // --- Kept rows --------------------------------------------------------------------------
+    // The back buffer's rows outside [top, bottom) kept from frame to frame (KeptRows.h):
+    // from BeginKeptRows to EndKeptRows, draws there that are the same as on the frame whose
+    // rows were kept are not made again; the pictures are the same. Begin right after a
+    // Clear of the whole back buffer (otherwise nothing is kept this frame); Present ends it.
+    // One band only (with bands, nothing is kept). On by default; FLIMBS_KEEP_ROWS=0 in
+    // the environment or SetRowKeeping(false) turns it off.
+    void BeginKeptRows(int top, int bottom);
+    void EndKeptRows();
+    void SetRowKeeping(bool on);
+    // Test hooks: kept rows also drawn and compared; frames that copied kept rows back, and
+    // frames whose drawn rows differed from the kept ones.
+    void SetKeptRowsVerifying(bool on);
+    uint64_t KeptRowsReused() const;
+    uint64_t KeptRowsMismatches() const;
 
     // --- Surfaces and resources ------------------------------------------------------
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface);
@@ -253,6 +270,11 @@ private:
     DeviceState state_;
     std::unique_ptr<detail::Rasterizer> rasterizer_;
     std::unique_ptr<detail::FrameRecorder> recorder_; // null with one band
+    std::unique_ptr<detail::KeptRows> keptRows_;      // made on the first BeginKeptRows
+    bool rowKeeping_ = true;
+    bool keptRowsVerifying_ = false;
+    uint64_t clearedGeneration_ = ~uint64_t(0); // the back buffer's generation after a whole clear
+    D3DCOLOR clearedColour_ = 0;
     std::unique_ptr<Presenter> presenter_;
     unsigned presenterGeneration_ = 0;
     bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent

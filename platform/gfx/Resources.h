@@ -260,6 +260,7 @@ public:
     uint64_t ReusedRowsSerial() const { return reuseRows_ ? serial_ : 0; }
     // The device's number for the texture, unique among those it made (0: none).
     void SetSerial(uint64_t serial) { serial_ = serial; }
+    uint64_t Serial() const { return serial_; }
 
 private:
     struct ConvertedLevel {

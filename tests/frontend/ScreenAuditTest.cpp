@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <set>
 #include <string>
@@ -34,6 +35,8 @@ struct ScreenEntry {
     std::vector<std::string> path;
     std::vector<std::string> noPress;
     int minimumWidth = 0; // a known fault below this back buffer width, left out meanwhile
+    // A press anywhere (or any key) leaves it for the screen it came from, which shows again.
+    const char* pressAnywhereLeadsTo = nullptr;
 };
 
 // The screens a person opens from the menus. Where a control of a screen sits under another
@@ -55,6 +58,9 @@ const std::vector<ScreenEntry>& ScreenTable()
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}, 1024},
         {"options", {"Options"}, {}},
+        {"customize input", {"Options", "Customize input"}, {}},
+        {"flimbs player", {"Extras", "Flimbs Player"}, {}},
+        {"credits", {"Extras", "Credits"}, {}, 0, "Level Editor"},
         {"quit menu", {"Quit"}, {"Quit the game"}},
     };
     return table;
@@ -107,6 +113,18 @@ void DrawOneFrame()
     device->BeginScene();
     DrawOpenWindows();
     device->EndScene();
+}
+
+// With FLIMBS_AUDIT_PICTURES naming a folder, each audited screen is kept there as a picture
+// ("800x600 credits.png") to look at.
+void SavePicture(const DesktopSize& size, const ScreenEntry& entry)
+{
+    const char* folder = std::getenv("FLIMBS_AUDIT_PICTURES");
+    if (!folder || !*folder)
+        return;
+    const std::string file = std::string(folder) + "/" + std::to_string(size.width) + "x" +
+                             std::to_string(size.height) + " " + entry.screen + ".png";
+    DXManager::SurfaceToFile(DXManager::kFormatPng, nullptr, DXManager::GetBackBuffer(), file, 0);
 }
 
 bool Reachable(const DrawnControl& c)
@@ -163,6 +181,12 @@ bool IsPressable(const DrawnControl& c)
     return !c.container && (c.widgetType == 6 || c.widgetType == 2 || c.widgetType == 3);
 }
 
+// The menus' front bubbles drift over the whole screen on purpose and let presses through.
+bool FullScreenOverlay(const DrawnControl& c)
+{
+    return (c.right - c.left) * 2 >= GetScreenWidth() && (c.bottom - c.top) * 2 >= GetScreenHeight();
+}
+
 bool Overlap(const DrawnControl& a, const DrawnControl& b)
 {
     const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -175,7 +199,7 @@ const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit",  "EARTH_
                                          "No Way!", "Close",     "Quit", "Okay",       "OK"};
 
 // What a person would find wrong on the screen as drawn now; one line a fault.
-std::vector<std::string> Faults(const std::string& screen)
+std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoesBack)
 {
     std::vector<std::string> faults;
     const std::vector<DrawnControl> all = CollectDrawnControls();
@@ -189,18 +213,20 @@ std::vector<std::string> Faults(const std::string& screen)
             faults.push_back(label + " is cut or off the screen");
         else if (!c.uncovered)
             faults.push_back(label + " cannot be pressed: something else takes the press at its centre");
-        // A text drawn later over a quarter or more of the control hides it.
+        // A text or a picture drawn later over a quarter or more of the control hides it.
         for (size_t j = i + 1; j < all.size(); ++j) {
             const DrawnControl& over = all[j];
-            if (over.container || over.caption.empty() || IsPressable(over) || over.primitive == c.primitive)
+            if (over.container || (over.caption.empty() && over.name.empty()) || IsPressable(over) || over.primitive == c.primitive)
+                continue;
+            if (FullScreenOverlay(over))
                 continue;
             if (Overlap(c, over) && over.primitive && c.primitive && !c.primitive->IsSelfOrAncestorOf(over.primitive))
-                faults.push_back(label + " lies under the text \"" + over.caption + "\"");
+                faults.push_back(label + " lies under \"" + (over.caption.empty() ? over.name : over.caption) + "\"");
         }
         if (Reachable(c) && (kWaysBack.count(c.caption) || kWaysBack.count(c.name)))
             wayBack = true;
     }
-    if (!wayBack)
+    if (!wayBack && !pressAnywhereGoesBack)
         faults.push_back(screen + ": no way back (Back, Exit, Cancel or a close box)");
     return faults;
 }
@@ -247,8 +273,24 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
             if (!OpenScreen(entry))
                 continue;
             DrawOneFrame();
-            for (std::string& fault : Faults(where))
+            SavePicture(size, entry);
+            for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr))
                 faults.push_back(std::move(fault));
+            if (entry.pressAnywhereLeadsTo) {
+                // Nothing of the screen it covers shows through; a press anywhere goes back.
+                const std::vector<DrawnControl> drawn = CollectDrawnControls();
+                if (std::any_of(drawn.begin(), drawn.end(), [&](const DrawnControl& c) {
+                        return c.caption == entry.pressAnywhereLeadsTo || c.name == entry.pressAnywhereLeadsTo;
+                    }))
+                    faults.push_back(where + ": \"" + entry.pressAnywhereLeadsTo + "\" shows through");
+                DrawnControl middle;
+                middle.right = GetScreenWidth();
+                middle.bottom = GetScreenHeight();
+                PressAt(middle);
+                Settle();
+                if (!FindDrawn(CollectDrawnControls(), entry.pressAnywhereLeadsTo))
+                    faults.push_back(where + ": a press does not lead back to \"" + entry.pressAnywhereLeadsTo + "\"");
+            }
             ++checked;
         }
         CloseAllWindows();

@@ -2,14 +2,22 @@
 // session leaves the HUD to the playback viewer, and the session's end closes it.
 #include "HudFixture.h"
 
+#include "../support/FindActive.h"
 #include "../support/LevelFixture.h"
 #include "../support/TestWorld.h"
 
+#include "game/WorldUpdate.h"
+#include "gui/TextButtons.h"
 #include "hud/FlimbsHUD.h"
+#include "media/DXManager.h"
+#include "platform/gfx/Device.h"
 #include "session/ClientCommandState.h"
 #include "session/GameSessions.h"
 #include "session/NetCommand.h"
 #include "session/SessionGame.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,6 +74,59 @@ TEST_F(HudForLevelTest, ALoadedLevelOpensTheHudWithItsViewAndTheSessionsEndClose
     OpenWindow(session, true);
     session->Close();
     EXPECT_EQ(FindFlimbsHUD(), nullptr);
+}
+
+// The rows above and below the view (the HUD's bars and panels) kept from frame to frame:
+// over the level's first 600 updates every frame drawn keeping them is the frame drawn
+// without, byte for byte; a HUD change between frames (a button pressed) shows in the next.
+TEST_F(HudForLevelTest, FramesKeepingTheRowsAroundTheViewAreTheFramesDrawnWithout)
+{
+    ASSERT_EQ(LoadLevel(), 0);
+    FlimbsHUD* hud = FindFlimbsHUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GameView(), nullptr);
+    const Primitive* view = hud->GameView()->Panel();
+    ASSERT_NE(view, nullptr);
+    const int top = int(view->rect.top), bottom = int(view->rect.bottom);
+    ASSERT_GT(top, 0);
+    ASSERT_LT(bottom, 720);
+    gfx::Device* device = DXManager::GetDevice();
+    gfx::Surface* back = DXManager::GetBackBuffer();
+    const size_t rowBytes = size_t(back->Width()) * 4;
+    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) {
+        DrawFrame([&] {
+            if (keep)
+                device->BeginKeptRows(top, bottom);
+            DrawOpenWindows();
+            if (keep)
+                device->EndKeptRows();
+        });
+        pixels.resize(rowBytes * back->Height());
+        for (uint32_t y = 0; y < back->Height(); ++y)
+            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
+    };
+    auto* menu = FindActiveUnder<IconButton>(hud); // the top bar's menu button
+    ASSERT_NE(menu, nullptr);
+    const uint64_t reusedBefore = device->KeptRowsReused();
+    std::vector<uint8_t> kept, drawn;
+    int differing = 0, changedByThePress = 0;
+    for (int update = 0; update < 600; ++update) {
+        now_ += 16;
+        SetGuiFrameElapsed(16);
+        UpdateWorld();
+        UpdateOpenWindows();
+        const bool pressed = update == 300 || update == 301;
+        if (pressed)
+            menu->state = update == 300 ? kButtonPressed : kButtonNormal; // drawn pressed for one frame
+        const std::vector<uint8_t> before = kept;
+        frame(true, kept);
+        frame(false, drawn);
+        differing += kept != drawn ? 1 : 0;
+        changedByThePress += pressed && kept != before ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(changedByThePress, 2) << "the press shows in the next frame, and its end too";
+    EXPECT_GT(device->KeptRowsReused() - reusedBefore, 300u) << "the rows were kept on most frames";
 }
 
 TEST_F(HudForLevelTest, APlaybackSessionLeavesTheHudToThePlaybackViewer)

@@ -90,10 +90,13 @@ protected:
 
     // A frame with every kind of draw, and textures changed, drawn into and released between
     // the draws that use them.
-    void DrawScene()
+    // keep: the rows outside [keep[0], keep[1]) are kept (Device::BeginKeptRows).
+    void DrawScene(const int* keep = nullptr)
     {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0);
         device_->BeginScene();
+        if (keep)
+            device_->BeginKeptRows(keep[0], keep[1]);
         device_->SetRenderState(D3DRS_LIGHTING, 0);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -185,14 +188,47 @@ protected:
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 23, lines.data(), sizeof(ScreenVertex)), D3D_OK);
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 24, lines.data(), sizeof(ScreenVertex)), D3D_OK);
         Blended(false);
+        if (keep)
+            device_->EndKeptRows();
+        device_->EndScene();
+    }
+
+    // A frame like the game's under its HUD: pictures over the top and bottom rows, a counter
+    // there that moves every fourth frame, and a view on the middle rows that moves every
+    // frame.
+    void DrawPanels(int frame, Texture* art, Texture* counter, bool keep)
+    {
+        const uint32_t height = backBuffer_->Height();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        device_->BeginScene();
+        if (keep)
+            device_->BeginKeptRows(25, int(height) - 22);
+        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        Blended(true);
+        device_->SetTexture(0, art);
+        DrawQuad(Quad(150.0f + float(frame % 7), 50.0f, 250.0f, 44.0f, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        DrawQuad(Quad(150.5f, 12.25f, 290.0f, 22.0f, 0.0f, 0xFFFFFFFFu, 0xC0FFFFFFu));
+        DrawQuad(Quad(150.25f, float(height) - 10.5f, 290.0f, 20.0f, 0.02f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        device_->SetTexture(0, counter);
+        DrawQuad(Quad(40.0f + float(frame / 4 % 9) * 3.0f, float(height) - 9.0f, 20.0f, 10.0f, 0.0f, 0xFFFFFFFFu,
+                      0xFFFFFFFFu));
+        // Reaching over the view's top edge.
+        DrawQuad(Quad(280.0f, 27.0f, 16.0f, 8.0f, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        Blended(false);
+        if (keep)
+            device_->EndKeptRows();
         device_->EndScene();
     }
 
     std::vector<uint32_t> Picture()
     {
         std::vector<uint32_t> pixels;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x)
+        for (uint32_t y = 0; y < backBuffer_->Height(); ++y)
+            for (uint32_t x = 0; x < backBuffer_->Width(); ++x)
                 pixels.push_back(backBuffer_->ReadPixel(x, y));
         return pixels;
     }
@@ -430,4 +466,65 @@ TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
         for (size_t i = 0; i < drawn.size(); ++i)
             EXPECT_TRUE(drawn[i] == expected[i]) << "frame " << i;
     }
+}
+
+// The rows kept around a band of the frame: wherever the band lies, the scene of every kind of
+// draw (textures changed, released and drawn into, depth and stencil, a clear, lines and
+// points between the draws) gives the picture drawn without keeping, frame after frame.
+TEST_F(BandRendering, KeptRowsGiveThePictureDrawnWithoutThem)
+{
+    DrawScene();
+    const std::vector<uint32_t> reference = Picture();
+    const int bands[][2] = {{30, 60}, {0, 40}, {60, int(kHeight)}, {48, 49}, {-10, 500}, {0, 0}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band[0]);
+        for (int frame = 0; frame < 3; ++frame) {
+            DrawScene(band);
+            EXPECT_EQ(Picture(), reference);
+        }
+    }
+    EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
+}
+
+// Frames like the game's under its HUD, drawn keeping the rows and again without: the same
+// pictures, the kept rows copied back on the frames where nothing there changed, and a
+// resize forgetting them.
+TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
+{
+    Ref<Texture> art = MakeTexture(13, 9, 3);
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    device_->SetKeptRowsVerifying(true);
+    int differing = 0;
+    auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            if (frame % 5 == 3)
+                art->Level(0)->WritePixel(uint32_t(frame) % 13, 4, 0xFF000000u + uint32_t(frame) * 0x10203u);
+            DrawPanels(frame, art.get(), counter.get(), true);
+            const std::vector<uint32_t> kept = Picture();
+            DrawPanels(frame, art.get(), counter.get(), false);
+            differing += Picture() != kept ? 1 : 0;
+        }
+    };
+    frames(40);
+    // Frames 0, 4, 8 ... move the counter and 3, 8, 13 ... rewrite the panels' texels: 16 of
+    // 40 change the kept rows, the rest copy them back.
+    EXPECT_EQ(device_->KeptRowsReused(), 24u);
+
+    // A resize (the back buffer made anew at another size) forgets them.
+    backBuffer_.reset();
+    D3DPRESENT_PARAMETERS pp = device_->PresentParameters();
+    pp.BackBufferWidth = kWidth + 20;
+    pp.BackBufferHeight = kHeight + 31;
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer_.out()), D3D_OK);
+    frames(2);
+    EXPECT_EQ(device_->KeptRowsReused(), 25u); // the first frame after the resize draws them
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
+
+    // Turned off, nothing is kept.
+    device_->SetRowKeeping(false);
+    frames(3);
+    EXPECT_EQ(device_->KeptRowsReused(), 25u);
+    EXPECT_EQ(differing, 0);
 }

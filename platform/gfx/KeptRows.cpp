@@ -1,0 +1,321 @@
+#include "platform/gfx/KeptRows.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace gfx::detail {
+namespace {
+
+// Whether a primitive with these vertex rows may touch a row outside [top, bottom), with a
+// row to spare on either side.
+bool ReachesOutside(const RasterVertex* const* vertices, int count, int top, int bottom)
+{
+    double low = vertices[0]->y, high = vertices[0]->y;
+    for (int i = 1; i < count; ++i) {
+        low = std::min(low, vertices[i]->y);
+        high = std::max(high, vertices[i]->y);
+    }
+    // NaN fails the comparisons and counts as reaching out.
+    const bool inside = low >= double(top) + 1.0 && high + 1.0 < double(bottom);
+    return !inside;
+}
+
+} // namespace
+
+KeptRows::~KeptRows()
+{
+    Forget();
+}
+
+void KeptRows::Begin(Surface* target, int top, int bottom, uint32_t clearColour)
+{
+    Flush();
+    const int height = int(target->Height());
+    top = std::clamp(top, 0, height);
+    bottom = std::clamp(bottom, top, height);
+    if (target_ != target || top_ != top || bottom_ != bottom)
+        Drop();
+    target_ = target;
+    top_ = top;
+    bottom_ = bottom;
+    active_ = true;
+    ++frame_;
+    unkeyable_ = false;
+    pendingRecorded_ = true;
+    key_.clear();
+    key_.insert(key_.end(), {uint64_t(target->Width()), uint64_t(target->Height()), uint64_t(target->Format()),
+                             uint64_t(top), uint64_t(bottom), uint64_t(clearColour)});
+    Uses(target, true);
+}
+
+RasterSetup KeptRows::InsideBand(const RasterSetup& setup) const
+{
+    RasterSetup inside = setup;
+    inside.clip.top = std::max<int32_t>(inside.clip.top, top_);
+    inside.clip.bottom = std::min<int32_t>(inside.clip.bottom, bottom_);
+    return inside;
+}
+
+void KeptRows::Uses(Surface* surface, bool written)
+{
+    if (!surface)
+        return;
+    if (surface->Pending() != this || surface->UsedBy() != frame_)
+        marked_.push_back(surface);
+    surface->MarkPending(this, written, frame_);
+}
+
+void KeptRows::Setup(const RasterSetup& setup, Texture* const textures[2])
+{
+    pending_ = setup;
+    pendingRecorded_ = false;
+    pendingKey_.clear();
+    const RECT& c = setup.clip;
+    pendingKey_.insert(pendingKey_.end(),
+                       {uint64_t(uint32_t(c.left)), uint64_t(uint32_t(c.top)), uint64_t(uint32_t(c.right)),
+                        uint64_t(uint32_t(c.bottom)), uint64_t(setup.cull), uint64_t(setup.flatShading),
+                        uint64_t(setup.alphaTest), uint64_t(setup.alphaFunc), uint64_t(setup.alphaRef),
+                        uint64_t(setup.textureFactor), uint64_t(setup.stageCount), uint64_t(setup.blend.enable),
+                        uint64_t(setup.blend.src), uint64_t(setup.blend.dst), uint64_t(setup.blend.op),
+                        uint64_t(setup.blend.writeMask), uint64_t(setup.blend.opaqueTarget),
+                        uint64_t(setup.zEnable), uint64_t(setup.stencilEnable)});
+    for (int st = 0; st < setup.stageCount; ++st) {
+        const StageSetup& s = setup.stages[st];
+        pendingKey_.insert(pendingKey_.end(),
+                           {uint64_t(s.colorOp), uint64_t(s.colorArg1), uint64_t(s.colorArg2), uint64_t(s.alphaOp),
+                            uint64_t(s.alphaArg1), uint64_t(s.alphaArg2), uint64_t(s.texcoordIndex),
+                            uint64_t(s.hasTexture), uint64_t(s.magSampler.bilinear), uint64_t(s.minSampler.bilinear),
+                            uint64_t(s.magSampler.addressU), uint64_t(s.magSampler.addressV),
+                            uint64_t(s.minSampler.addressU), uint64_t(s.minSampler.addressV), uint64_t(s.mips.count),
+                            uint64_t(s.mips.linear)});
+        Texture* texture = textures[st];
+        if (!s.hasTexture || !texture)
+            continue;
+        // The serial names the texture for as long as the device lives; the generations
+        // name its pixels.
+        if (texture->Serial() == 0)
+            unkeyable_ = true;
+        pendingKey_.push_back(texture->Serial());
+        pendingKey_.push_back(texture->GetLevelCount());
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+            pendingKey_.push_back(texture->Level(level)->Generation());
+    }
+    // The textures may not change while the record samples them.
+    for (int st = 0; st < setup.stageCount; ++st)
+        if (Texture* texture = textures[st]; texture && setup.stages[st].hasTexture)
+            for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+                Uses(texture->Level(level), false);
+}
+
+bool KeptRows::Record(const RasterVertex* const* vertices, int count)
+{
+    if (!active_ || !ReachesOutside(vertices, count, top_, bottom_))
+        return false;
+    if (!pendingRecorded_) {
+        commands_.push_back(Command{Op::Setup, uint32_t(setups_.size())});
+        setups_.push_back(pending_);
+        key_.insert(key_.end(), pendingKey_.begin(), pendingKey_.end());
+        pendingRecorded_ = true;
+    }
+    return true;
+}
+
+void KeptRows::KeyVertex(const RasterVertex& v)
+{
+    const double values[] = {v.x, v.y, v.z, v.rhw, v.diffuse[0], v.diffuse[1], v.diffuse[2], v.diffuse[3],
+                             v.u[0], v.u[1], v.v[0], v.v[1]};
+    for (double value : values)
+        key_.push_back(std::bit_cast<uint64_t>(value));
+    vertices_.push_back(v);
+}
+
+void KeptRows::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    const RasterVertex* v[3] = {&a, &b, &c};
+    if (!Record(v, 3))
+        return;
+    commands_.push_back(Command{Op::Triangle, uint32_t(vertices_.size())});
+    key_.push_back(uint64_t(Op::Triangle));
+    for (const RasterVertex* p : v)
+        KeyVertex(*p);
+}
+
+void KeptRows::TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3])
+{
+    const RasterVertex* v[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
+    if (!Record(v, 6))
+        return;
+    commands_.push_back(Command{Op::Pair, uint32_t(vertices_.size())});
+    key_.push_back(uint64_t(Op::Pair));
+    for (const RasterVertex* p : v)
+        KeyVertex(*p);
+}
+
+void KeptRows::Line(const RasterVertex& a, const RasterVertex& b)
+{
+    const RasterVertex* v[2] = {&a, &b};
+    if (!Record(v, 2))
+        return;
+    commands_.push_back(Command{Op::Line, uint32_t(vertices_.size())});
+    key_.push_back(uint64_t(Op::Line));
+    KeyVertex(a);
+    KeyVertex(b);
+}
+
+void KeptRows::Point(const RasterVertex& a)
+{
+    const RasterVertex* v[1] = {&a};
+    if (!Record(v, 1))
+        return;
+    commands_.push_back(Command{Op::Point, uint32_t(vertices_.size())});
+    key_.push_back(uint64_t(Op::Point));
+    KeyVertex(a);
+}
+
+void KeptRows::Replay()
+{
+    const int height = int(target_->Height());
+    const int bands[2][2] = {{0, top_}, {bottom_, height}};
+    for (const auto& band : bands) {
+        if (band[0] >= band[1])
+            continue;
+        const RasterSetup* setup = nullptr;
+        bool live = false, begun = false;
+        for (const Command& command : commands_) {
+            if (command.op == Op::Setup) {
+                setup = &setups_[command.index];
+                live = setup->clip.top < band[1] && setup->clip.bottom > band[0];
+                begun = false;
+                continue;
+            }
+            if (!live)
+                continue;
+            if (!begun) {
+                RasterSetup clipped = *setup;
+                clipped.clip.top = std::max<int32_t>(clipped.clip.top, band[0]);
+                clipped.clip.bottom = std::min<int32_t>(clipped.clip.bottom, band[1]);
+                rasterizer_.Begin(clipped);
+                begun = true;
+            }
+            const RasterVertex* v = &vertices_[command.index];
+            switch (command.op) {
+            case Op::Triangle:
+                rasterizer_.Triangle(v[0], v[1], v[2]);
+                break;
+            case Op::Pair: {
+                const RasterVertex* first[3] = {&v[0], &v[1], &v[2]};
+                const RasterVertex* second[3] = {&v[3], &v[4], &v[5]};
+                rasterizer_.TrianglePair(first, second);
+                break;
+            }
+            case Op::Line:
+                rasterizer_.Line(v[0], v[1]);
+                break;
+            case Op::Point:
+                rasterizer_.Point(v[0]);
+                break;
+            case Op::Setup:
+                break;
+            }
+        }
+    }
+}
+
+// Copies the outside rows between the target and keptPixels_ (out: from the target).
+void KeptRows::CopyRows(bool out)
+{
+    const int width = int(target_->Width()), height = int(target_->Height());
+    keptPixels_.resize(size_t(width) * size_t(top_ + height - bottom_));
+    uint32_t* kept = keptPixels_.data();
+    for (int y = 0; y < height; ++y) {
+        if (y == top_)
+            y = bottom_;
+        if (y >= height)
+            break;
+        uint32_t* row = target_->RasterRow<uint32_t>(uint32_t(y));
+        if (out)
+            std::memcpy(kept, row, size_t(width) * 4);
+        else
+            std::memcpy(row, kept, size_t(width) * 4);
+        kept += width;
+    }
+}
+
+bool KeptRows::KeptRowsMatch() const
+{
+    const int width = int(target_->Width()), height = int(target_->Height());
+    const uint32_t* kept = keptPixels_.data();
+    for (int y = 0; y < height; ++y) {
+        if (y == top_)
+            y = bottom_;
+        if (y >= height)
+            break;
+        if (std::memcmp(kept, target_->RasterRow<uint32_t>(uint32_t(y)), size_t(width) * 4) != 0)
+            return false;
+        kept += width;
+    }
+    return true;
+}
+
+void KeptRows::End()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    if (keptValid_ && !unkeyable_ && key_ == keptKey_) {
+        bool same = true;
+        if (verifying_) {
+            Replay();
+            same = KeptRowsMatch();
+            mismatches_ += same ? 0 : 1;
+        }
+        if (same) {
+            CopyRows(false);
+            ++reuses_;
+        }
+    } else {
+        Replay();
+        keptValid_ = !unkeyable_;
+        if (keptValid_) {
+            CopyRows(true);
+            keptKey_.swap(key_);
+        }
+    }
+    Forget();
+}
+
+void KeptRows::Flush()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    Replay();
+    Forget();
+}
+
+void KeptRows::Drop()
+{
+    Flush();
+    keptValid_ = false;
+    keptKey_.clear();
+    keptPixels_.clear();
+    keptPixels_.shrink_to_fit();
+}
+
+void KeptRows::Forget()
+{
+    for (Surface* surface : marked_)
+        if (surface->Pending() == this)
+            surface->ClearPending();
+    marked_.clear();
+    commands_.clear();
+    setups_.clear();
+    vertices_.clear();
+    key_.clear();
+    pendingRecorded_ = true;
+}
+
+} // namespace gfx::detail

@@ -1,0 +1,107 @@
+#pragma once
+// The back buffer's rows above and below a band (the game's view) kept from one frame to
+// the next. Internal to the device.
+//
+// While keeping, a draw's pixels on the band's rows are made at once; the draws that reach
+// rows outside it are also recorded, with a key of everything their pixels depend on (the
+// pipeline set-up, the serials and generations of the textures sampled, the vertices, the
+// clear colour). At the end of the frame, when the key equals that of the frame whose
+// outside rows were kept, those rows are copied back instead of drawn; otherwise the
+// recorded draws are made there and the rows are kept with the new key. Every pixel sees the
+// same writes in the same order either way (a draw clipped to some rows makes the pixels of
+// those rows, as bands do), so the pictures are the same.
+//
+// Keeping starts only on a frame whose target was just cleared whole. A draw into the target
+// that reaches the outside rows with depth or stencil on, a draw into a surface the record
+// samples, or any other access to the pixels of a surface the record uses (the target
+// included: clears, fills, reads; Surface::MarkPending) makes the recorded draws at once and
+// ends keeping for that frame. A texture without a serial makes the frame's rows unkept.
+
+#include "platform/gfx/Rasterizer.h"
+
+#include <vector>
+
+namespace gfx::detail {
+
+class KeptRows final : public PendingDraws {
+public:
+    explicit KeptRows(Rasterizer& rasterizer) : rasterizer_(rasterizer) {}
+    ~KeptRows();
+    KeptRows(const KeptRows&) = delete;
+    KeptRows& operator=(const KeptRows&) = delete;
+
+    // Starts keeping the rows of target outside [top, bottom); the target was just cleared
+    // whole with clearColour.
+    void Begin(Surface* target, int top, int bottom, uint32_t clearColour);
+    bool Active() const { return active_; }
+    Surface* Target() const { return target_; }
+    // Whether a draw with this set-up into the target may touch rows outside the band.
+    bool Reaches(const RasterSetup& setup) const
+    {
+        return active_ && setup.target == target_ && (setup.clip.top < top_ || setup.clip.bottom > bottom_);
+    }
+    // The set-up clipped to the band's rows (empty when it reaches none of them).
+    RasterSetup InsideBand(const RasterSetup& setup) const;
+    // The set-up of the following primitives, for a draw that Reaches outside the band.
+    void Setup(const RasterSetup& setup, Texture* const textures[2]);
+    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    void TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3]);
+    void Line(const RasterVertex& a, const RasterVertex& b);
+    void Point(const RasterVertex& a);
+    // Ends the frame's keeping: the kept rows copied back, or the recorded draws made.
+    void End();
+    // Forgets the kept rows (the target is gone or resized).
+    void Drop();
+
+    // Makes the recorded draws now; the frame's rows are not kept.
+    void Flush() override;
+    void Settle(const Surface&, bool) override { Flush(); }
+
+    // Checking: a frame whose kept rows would be copied back has its draws made as well and
+    // compared with them (a mismatch shows the drawn rows).
+    void SetVerifying(bool on) { verifying_ = on; }
+    uint64_t Reuses() const { return reuses_; }
+    uint64_t Mismatches() const { return mismatches_; }
+
+private:
+    enum class Op : uint8_t { Setup, Triangle, Pair, Line, Point };
+    struct Command {
+        Op op;
+        uint32_t index; // into setups_ or vertices_
+    };
+
+    void Uses(Surface* surface, bool written);
+    // Records the pending set-up before the first primitive of it that reaches outside.
+    bool Record(const RasterVertex* const* vertices, int count);
+    void KeyVertex(const RasterVertex& v);
+    void Replay();
+    bool KeptRowsMatch() const;
+    void CopyRows(bool out);
+    void Forget();
+
+    Rasterizer& rasterizer_;
+    bool active_ = false;
+    Surface* target_ = nullptr;
+    int top_ = 0, bottom_ = 0;
+    uint64_t frame_ = 0; // numbers the frames for Surface::MarkPending
+
+    RasterSetup pending_;       // the set-up of the current draw, recorded with its first primitive
+    bool pendingRecorded_ = true;
+    std::vector<uint64_t> pendingKey_;
+    bool unkeyable_ = false;
+
+    std::vector<Command> commands_;
+    std::vector<RasterSetup> setups_;
+    std::vector<RasterVertex> vertices_;
+    std::vector<Surface*> marked_;
+    std::vector<uint64_t> key_;
+
+    bool keptValid_ = false;
+    std::vector<uint64_t> keptKey_;
+    std::vector<uint32_t> keptPixels_; // the outside rows, top ones first
+
+    bool verifying_ = false;
+    uint64_t reuses_ = 0, mismatches_ = 0;
+};
+
+} // namespace gfx::detail
