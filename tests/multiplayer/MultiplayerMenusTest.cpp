@@ -260,10 +260,19 @@ TEST_F(ServerMenuTest, StartLevelHostsTheChosenLevelOnTheServerPort)
     StartHostedLevel(menu);
     EXPECT_TRUE(hosts.empty()) << "no level chosen";
 
+    // The chosen level's preview is still being made when Start level is pressed: it is
+    // finished before the level loads (the two would share the flimbs' animations).
+    bool previewBusyAtLoad = true;
+    SessionFactory().hostLevel = [&](FlimbsGameHost&, const std::string& level) {
+        hosted.push_back(level);
+        previewBusyAtLoad = chooser->PreviewBusy();
+    };
     chooser->SelectLevel("m_dm_twin_valleys", true);
     ASSERT_EQ(chooser->GetSelectedLevelFile(), "m_dm_twin_valleys.flevel");
+    ASSERT_TRUE(chooser->PreviewBusy());
     ConsoleParam::Find("serverPORT")->SetInt(0);
     Press(ServerMenu::kName, "Start level");
+    EXPECT_FALSE(previewBusyAtLoad);
     EXPECT_EQ(hosts, std::vector<int>{0});
     EXPECT_EQ(hosted, std::vector<std::string>{"m_dm_twin_valleys"});
     EXPECT_NE(FindOpenWindow("FlimbsGameBase"), nullptr);

@@ -437,6 +437,28 @@ TEST_F(GameClientTest, GameDataLoadsTheLevelOrReportsWhyNot)
     GameClient::DiscardTempRecording();
 }
 
+// A host names its level with or without the ending, and sends it under its path: a level
+// the joiner asked for is taken whichever form the question used.
+TEST_F(GameClientTest, ALevelAskedForIsTakenWhicheverFormOfItsNameWasAsked)
+{
+    std::vector<uint8_t> bytes(100, 1);
+    for (const char* asked : {"kpt_asked_a", "kpt_asked_b.flevel", "Level\\KPT_Asked_C.flevel"}) {
+        SCOPED_TRACE(asked);
+        stream.Queue(MakeLevelQuery(asked, 1234, 1, 0));
+        Frame();
+        const std::string plain = PlainFileName(asked);
+        const std::string sentAs = "Level\\" + plain + (plain.find('.') == std::string::npos ? ".flevel" : "");
+        const size_t answers = Sent(kCmdLevelQuery).size();
+        for (const NetRecord& chunk : MakeFileChunks(sentAs, bytes.data(), bytes.size(), 0, 0))
+            stream.Queue(chunk);
+        Frame();
+        EXPECT_FALSE(log.Contains("not asked for refused")) << log.Text();
+        EXPECT_EQ(Sent(kCmdLevelQuery).size(), answers + 1) << "the joiner answers once the level is in";
+    }
+    EXPECT_FALSE(SameLevelFile("", ""));
+    EXPECT_FALSE(SameLevelFile("kpt_one", "kpt_two.flevel"));
+}
+
 TEST_F(GameClientTest, FileDataOfALevelNobodyAskedForIsRefused)
 {
     std::vector<uint8_t> bytes(100, 1);
