@@ -410,15 +410,18 @@ void ApplyOptions(Primitive*, Button* button)
                 variable->SetString(name);
         }
     }
+    bool configWritten = true;
     if (closeMenu) {
         menu->Close();
-        WriteGlobalConfigNow();
+        configWritten = WriteGlobalConfigNow();
     }
     ApplyLanguageChoice(menu);
     // The resolution's change tears every window down, the box of "Profile Exists" too:
     // it waits until the player has a name that is free.
     if (closeMenu)
         ApplyResolutionChoice(menu);
+    if (!configWritten)
+        ShowMessageBox(TranslateText("Error"), TranslateText("The game's settings could not be saved."));
     if (MatchClientRunning())
         SendAvatarToMatch();
 }
