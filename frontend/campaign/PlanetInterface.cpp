@@ -367,6 +367,9 @@ void PlanetInterface::EnterTraining()
             },
             nullptr);
     }
+    // Over the FlimbMaster's panel, whose name tab comes to rest under it: drawn on top and
+    // offered the press first.
+    InsertChild(backButton_, true);
     backButton_->SetVisible(1);
     view_ = 1;
     mapLoadPending_ = false;
