@@ -43,10 +43,7 @@ Primitive* ReachIn(Primitive* node, int x, int y)
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
     const bool inside = container->PointInRect(x, y);
-    std::vector<Primitive*> order(container->Children().begin(), container->Children().end());
-    if (container->PressesTopmostChildFirst())
-        std::reverse(order.begin(), order.end());
-    for (Primitive* child : order) {
+    for (Primitive* child : container->ChildrenTopFirst()) {
         if (!child->visible || !child->enabled || !child->active)
             continue;
         if (child->clipToParent && !inside)

@@ -3,6 +3,7 @@
 // checked as a person would see it. The press-everything pass then presses every enabled
 // button of each screen once, from a freshly opened screen, through the pointer routing.
 #include "app/ConsoleParam.h"
+#include "app/PlayerProfile.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "gui/DrawnLayout.h"
 #include "gui/GuiClock.h"
@@ -56,9 +57,10 @@ const std::vector<ScreenEntry>& ScreenTable()
           "icon_3"}},
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
-        {"package creator", {"Extras", "Package Creator"}, {}, 1024},
+        {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
         {"customize input", {"Options", "Customize input"}, {}},
+        {"customize input, advanced", {"Options", "Customize input", "Advanced"}, {}},
         {"flimbs player", {"Extras", "Flimbs Player"}, {}},
         {"credits", {"Extras", "Credits"}, {}, 0, "Level Editor"},
         {"quit menu", {"Quit"}, {"Quit the game"}},
@@ -266,6 +268,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
     for (const DesktopSize& size : kSizes) {
         MenuProcessScope scope(kAuditLevel, AtSize(size));
         ASSERT_TRUE(scope.HasDevice());
+        CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
             if (size.width < entry.minimumWidth)

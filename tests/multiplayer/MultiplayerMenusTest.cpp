@@ -8,6 +8,8 @@
 #include "gui/EditBox.h"
 #include "gui/FlimbsListBox.h"
 #include "gui/FlimbsMessageBox.h"
+#include "gui/GuiClock.h"
+#include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
 #include "multiplayer/InstantMatch.h"
 #include "multiplayer/MultiplayerMenus.h"
@@ -127,6 +129,44 @@ TEST_F(MultiplayerMenus, DirectConnectRefusesBadPortsAndShowsAFailedJoin)
     EXPECT_EQ(menu->LeftButton()->GetText(), "Back");
     EXPECT_EQ(FindOpenWindow(DirectConnectMenu::kName), menu) << "the menu stays open";
     EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr);
+}
+
+// The window is titled and skinned; the connecting picture shows only while it connects,
+// and the height follows over 400 ms each way.
+TEST_F(MultiplayerMenus, DirectConnectShowsItsPictureWhileConnectingAndResizes)
+{
+    DirectConnectMenu* menu = ShowDirectConnectMenu();
+    EXPECT_EQ(menu->Title(), "Direct Connect");
+    ASSERT_NE(menu->Picture(), nullptr);
+    EXPECT_EQ(menu->Picture()->ImagePath(), DirectConnectMenu::kPicture);
+    EXPECT_FALSE(menu->Picture()->visible);
+    const float idle = menu->GetSizeVirtual().y;
+    EXPECT_FLOAT_EQ(idle, menu->TargetHeight());
+    const auto run = [menu](uint32_t ms) {
+        SetGuiFrameElapsed(ms);
+        menu->Update();
+        SetGuiFrameElapsed(0);
+    };
+
+    Type(menu, "ip", "127.0.0.1");
+    Type(menu, "port", "9");
+    menu->SetConnecting(true);
+    EXPECT_TRUE(menu->Picture()->visible);
+    const float connecting = menu->TargetHeight();
+    EXPECT_GT(connecting, idle + menu->Picture()->GetSizeVirtual().y);
+    run(200);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_LT(menu->GetSizeVirtual().y, connecting) << "half way at 200 ms";
+    run(250);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, connecting);
+
+    menu->SetConnecting(false); // Cancel
+    EXPECT_FALSE(menu->Picture()->visible);
+    run(200);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_LT(menu->GetSizeVirtual().y, connecting);
+    run(250);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, idle);
 }
 
 // The rows open their screens without bringing the main menu back; each screen's way back

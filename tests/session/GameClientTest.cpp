@@ -118,6 +118,26 @@ TEST_F(GameClientTest, ServiceRequestsReachTheServer)
     EXPECT_EQ(GetU32(moves[0].data(), 8), 400u);
 }
 
+// HIGHLIGHT carries the flag it is given, whatever the local player highlights now: a
+// select of the flimb already highlighted stays on, a deselect of another flimb is off.
+TEST_F(GameClientTest, HighlightRequestsCarryTheirFlag)
+{
+    PlayerRecord& local = Local(3);
+    local.highlightedFlimb = 5;
+    SetGameClientRequests(&client);
+    SendHighlight(5, true);
+    SendHighlight(9, false);
+    SendHighlight(9, true);
+    SetGameClientRequests(nullptr);
+    const std::vector<RecordBytes> sent = Sent(kCmdHighlight);
+    ASSERT_EQ(sent.size(), 3u);
+    const struct { int16_t id; uint32_t word; } expected[] = {{5, (3u << 16) | 1u}, {9, 3u << 16}, {9, (3u << 16) | 1u}};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(int16_t(GetU16(sent[i].data(), 6)), expected[i].id) << i;
+        EXPECT_EQ(GetU32(sent[i].data(), 8), expected[i].word) << i;
+    }
+}
+
 TEST_F(GameClientTest, RequestsAreStampedWithTheUpdateCounter)
 {
     World().clock.updateCounter = 300;
