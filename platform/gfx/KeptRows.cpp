@@ -38,6 +38,10 @@ void KeptRows::Begin(Surface* target, int top, int bottom, uint32_t clearColour)
     bottom = std::clamp(bottom, top, height);
     if (target_ != target || top_ != top || bottom_ != bottom)
         Drop();
+    if (pause_ > 0) {
+        --pause_;
+        return;
+    }
     target_ = target;
     top_ = top;
     bottom_ = bottom;
@@ -275,9 +279,12 @@ void KeptRows::End()
         if (same) {
             CopyRows(false);
             ++reuses_;
+            misses_ = 0;
         }
     } else {
         Replay();
+        if (++misses_ >= 2)
+            pause_ = 1 << std::min(misses_ - 2, 5);
         keptValid_ = !unkeyable_;
         if (keptValid_) {
             CopyRows(true);
@@ -300,6 +307,7 @@ void KeptRows::Drop()
 {
     Flush();
     keptValid_ = false;
+    misses_ = pause_ = 0;
     keptKey_.clear();
     keptPixels_.clear();
     keptPixels_.shrink_to_fit();

@@ -507,8 +507,9 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     };
     frames(40);
     // Frames 0, 4, 8 ... move the counter and 3, 8, 13 ... rewrite the panels' texels: 16 of
-    // 40 change the kept rows, the rest copy them back.
-    EXPECT_EQ(device_->KeptRowsReused(), 24u);
+    // 40 change the kept rows, the rest copy them back, but for the frame after each two
+    // changes in a row (3-4, 12-13, 23-24, 32-33), which keeps nothing.
+    EXPECT_EQ(device_->KeptRowsReused(), 20u);
 
     // A resize (the back buffer made anew at another size) forgets them.
     backBuffer_.reset();
@@ -518,13 +519,13 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     ASSERT_EQ(device_->Reset(&pp), D3D_OK);
     ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer_.out()), D3D_OK);
     frames(2);
-    EXPECT_EQ(device_->KeptRowsReused(), 25u); // the first frame after the resize draws them
+    EXPECT_EQ(device_->KeptRowsReused(), 21u); // the first frame after the resize draws them
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
 
     // Turned off, nothing is kept.
     device_->SetRowKeeping(false);
     frames(3);
-    EXPECT_EQ(device_->KeptRowsReused(), 25u);
+    EXPECT_EQ(device_->KeptRowsReused(), 21u);
     EXPECT_EQ(differing, 0);
 }
