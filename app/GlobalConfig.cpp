@@ -3,14 +3,21 @@
 #include "app/ConsoleParam.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "app/UserFolders.h"
 #include "app/XmlUtil.h"
+#include "platform/steam/Steam.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 constexpr const char* kConfigFile = "Cache\\Settings\\global_config.xml";
+// The platform store keeps plain names: the file's own.
+constexpr const char* kCloudName = "global_config.xml";
 
 ConsoleParam g_serverPort("serverPORT", ConsoleParamType::Int, "9877", "the server port for tcp communication");
 
@@ -35,7 +42,30 @@ bool writeGlobalConfig(const GlobalConfigSource& source)
     XmlAddChildInt(root, "res-x", source.screenWidth);
     XmlAddChildInt(root, "res-y", source.screenHeight);
     XmlAddChildText(root, "serverPORT", g_serverPort.ValueText());
-    return XmlSaveFile(doc.get(), kConfigFile) >= 0;
+    const bool saved = XmlSaveFile(doc.get(), kConfigFile) >= 0;
+    if (!saved)
+        WriteLog("ERROR: could not save %s\n", kConfigFile);
+    return CopyGlobalConfigToCloud() && saved;
+}
+
+bool CopyGlobalConfigToCloud()
+{
+    if (!platform::steam::IsInitialised())
+        return true;
+    // The file as it is on disk: a failed save leaves the old one, which is copied all the same.
+    const std::string path = GetUserPath(kConfigFile);
+    std::error_code error;
+    bool copied = false;
+    if (std::filesystem::is_regular_file(path, error)) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        if (in.is_open() && in.peek() != std::ifstream::traits_type::eof())
+            bytes << in.rdbuf();
+        copied = in.is_open() && !bytes.fail() && platform::steam::FileWrite(kCloudName, bytes.str());
+    }
+    if (!copied)
+        WriteLog("Failed to write %s to cloud\n", kConfigFile);
+    return copied;
 }
 
 bool readGlobalConfig()

@@ -26,8 +26,12 @@ struct GlobalConfigSource {
     int screenHeight = 0;
 };
 
-// Saves the current profile, then writes the file. False when the save failed.
+// Saves the current profile, writes the file and copies it to the platform's cloud store
+// (when the store is open). False, with a log line, when the save or the copy failed.
 bool writeGlobalConfig(const GlobalConfigSource& source);
+// The file as it is on disk to the cloud store, as "global_config.xml"; a failure logs
+// "Failed to write Cache\Settings\global_config.xml to cloud". True without a store.
+bool CopyGlobalConfigToCloud();
 
 // Start-up readers.
 // Assigns "last-profile" to the variable "profile" (its handler loads the profile) and

@@ -298,7 +298,8 @@ MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fi
     prim->GetScaledSize(w, h);
     placeX += w;
     const gfx::RECT visible = VisibleWorldRect(editor);
-    if (placeX > visible.right + 256) {
+    // Rows fill a strip from 256 left of the view to 256 beyond its left edge.
+    if (placeX > visible.left + 256) {
         placeX = visible.left - 256;
         placeY += 128;
     }

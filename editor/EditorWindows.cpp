@@ -235,6 +235,8 @@ bool ShowLevelEditorStartMenu()
             const std::string file = chooser->GetSelectedLevelFile();
             if (file.empty())
                 return;
+            // The preview in the making shares the animations loading the level releases.
+            chooser->FinishPreview();
             button->DeactivateOwningWindow();
             LoadLevelForEditing(file);
         };

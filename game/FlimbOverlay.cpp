@@ -31,7 +31,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kCarrierKind = 26;
 constexpr uint8_t kParticleCarrier = 0x80;
 constexpr uint8_t kMarkerAlpha = 164;
 constexpr uint8_t kIconAlpha = 128;
@@ -204,27 +203,6 @@ int BeltSlotOfAction(int action)
         if (kBeltSlotActions[slot] == action)
             return static_cast<int>(slot);
     return -1;
-}
-
-void GetAttachedPosition(const Trap& object, int32_t& x, int32_t& y)
-{
-    x = static_cast<int32_t>(object.x * object.scale_x);
-    y = static_cast<int32_t>(object.y * object.scale_y);
-}
-
-FloatPoint GetFlimbCentre(const Flimb& flimb)
-{
-    FloatPoint centre{static_cast<float>(flimb.x), static_cast<float>(flimb.y)};
-    for (const Trap* carrier : GetTrapsOfKind(kCarrierKind)) {
-        if (!carrier->CarriesFlimb(&flimb))
-            continue;
-        int32_t cx = 0, cy = 0;
-        GetAttachedPosition(*carrier, cx, cy);
-        centre.x = (centre.x + static_cast<float>(cx)) / 2.0f;
-        centre.y = (centre.y + static_cast<float>(cy)) / 2.0f;
-        break;
-    }
-    return centre;
 }
 
 void DrawSpriteAt(const AnimSurface* sprite, float x, float y)

@@ -6,6 +6,7 @@
 // alerts of the local team. Everything is drawn in the current view; nothing here writes
 // the simulation's state.
 #include "gui/Primitive.h"
+#include "traps/CarriedFlimb.h"
 
 #include <cstdint>
 
@@ -16,11 +17,6 @@ struct Flimb;
 
 void DrawFlimbOverlay(WorldState& world);
 
-// The flimb's centre: its position, or for a flimb a carrier (kind 26) holds, halfway
-// between it and the carrier.
-FloatPoint GetFlimbCentre(const Flimb& flimb);
-// The attached object's position scaled by its scale, truncated.
-void GetAttachedPosition(const Trap& object, int32_t& x, int32_t& y);
 // Draws the sprite's current frame with its hot spot at a screen point; in a rectangle
 // shrunk by the inset (left, top, right, bottom margins). Nothing without a sprite.
 void DrawSpriteAt(const AnimSurface* sprite, float x, float y);

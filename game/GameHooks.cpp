@@ -41,10 +41,10 @@ bool GameClientExists()
     return g_client != nullptr;
 }
 
-void SendHighlight(int16_t flimbId)
+void SendHighlight(int16_t flimbId, bool on)
 {
     if (GameClientRequests* sender = Sender())
-        sender->SendHighlight(flimbId);
+        sender->SendHighlight(flimbId, on);
 }
 
 void SendUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t argument, int32_t value)

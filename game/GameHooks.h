@@ -25,7 +25,8 @@ struct Flimb;
 class GameClientRequests {
 public:
     virtual ~GameClientRequests() = default;
-    virtual void SendHighlight(int16_t flimbId) = 0;
+    // HIGHLIGHT: the flimb highlighted (on) or no longer (off) for the local player.
+    virtual void SendHighlight(int16_t flimbId, bool on) = 0;
     virtual void SendUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t argument, int32_t value) = 0;
     virtual void SendGulpChange(int16_t flimbId, uint8_t variant) = 0;
     // The trap's saved state; activate 1 with the flimb id (-1 for none) that triggered it.
@@ -78,7 +79,7 @@ GameClientRequests* CurrentGameClientRequests();
 // True while a session's game client is installed.
 bool GameClientExists();
 
-void SendHighlight(int16_t flimbId);
+void SendHighlight(int16_t flimbId, bool on);
 void SendUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t argument, int32_t value);
 void SendGulpChange(int16_t flimbId, uint8_t variant);
 void SendTrapState(const Trap& trap, uint8_t activate, int32_t flimbId);

@@ -79,6 +79,13 @@ void Container<Primitive>::UnlinkDeletedChild(Primitive* child)
     }
 }
 
+std::vector<Primitive*> Container<Primitive>::ChildrenTopFirst() const
+{
+    if (FrontOnTop())
+        return std::vector<Primitive*>(children_.begin(), children_.end());
+    return std::vector<Primitive*>(children_.rbegin(), children_.rend());
+}
+
 bool Container<Primitive>::PointInRectF(int x, int y) const
 {
     return PointInRect(x, y);
@@ -90,7 +97,7 @@ Primitive* Container<Primitive>::ButtonChildPass(int x, int y, int phase, bool r
         return (containerFlags & kContainerModal) ? this : nullptr;
     Primitive* taker = nullptr;
     const bool inside = PointInRectF(x, y);
-    ForEachChildSafely([&](Primitive* child) {
+    ForEachChildTopFirst([&](Primitive* child) {
         if (!child->visible || !child->enabled)
             return false;
         if (child->clipToParent && !inside)
@@ -122,7 +129,7 @@ Primitive* Container<Primitive>::OnWheel(int delta)
 {
     if (!Disabled()) {
         Primitive* taker = nullptr;
-        ForEachChildSafely([&](Primitive* child) {
+        ForEachChildTopFirst([&](Primitive* child) {
             const PrimitiveInDispatch busy(child);
             if (child->visible && child->enabled)
                 taker = child->OnWheel(delta);
@@ -138,7 +145,7 @@ Primitive* Container<Primitive>::HitTest(int x, int y)
 {
     if (Disabled())
         return (containerFlags & kContainerModal) ? this : nullptr;
-    for (Primitive* child : children_) {
+    for (Primitive* child : ChildrenTopFirst()) {
         if (!child->visible || !child->enabled)
             continue;
         if (Primitive* hit = child->HitTest(x, y))
@@ -178,11 +185,11 @@ void Container<Primitive>::Draw()
     SetDeviceViewport(&inner);
     Primitive* modal = GetModalWindow();
     const bool modalActive = IsModalActive();
-    for (Primitive* child : children_) {
+    const auto drawChild = [&](Primitive* child) {
         if (!child->visible || !child->highlight || !child->active)
-            continue;
+            return;
         if (modalActive && child == modal)
-            continue;
+            return;
         if (child->clipToParent) {
             if (RectsMeet(child->rect, rect))
                 child->Draw();
@@ -192,7 +199,12 @@ void Container<Primitive>::Draw()
             child->Draw();
             SetDeviceViewport(&inner);
         }
-    }
+    };
+    // The reverse of the input order: the child that takes a click first is drawn last.
+    if (FrontOnTop())
+        std::for_each(children_.rbegin(), children_.rend(), drawChild);
+    else
+        std::for_each(children_.begin(), children_.end(), drawChild);
     DrawOverlay();
     SetDeviceViewport(&kept);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A primitive that owns an ordered list of children and passes input, updates, drawing and
-// layout down to them. The front child is the first to be offered input and the first to be
-// drawn.
+// layout down to them. Input goes in the reverse of the drawing order, so the child drawn on
+// top takes a click first (as with the open windows): children are drawn from the front of
+// the list to its back (the back child on top), or, in a container with kContainerFrontOnTop,
+// from the back to the front.
 
 #include "gui/GuiDevice.h"
 #include "gui/Primitive.h"
@@ -18,6 +20,7 @@ enum : uint32_t {
     kContainerDisabled = 8,    // the children get no input
     kContainerModalBlocks = 16,
     kContainerAutoScroll = 512, // an automatic vertical scroll bar when the content is taller
+    kContainerFrontOnTop = 1024, // the front child is drawn last, on top, and offered input first
 };
 
 template <class Base>
@@ -42,7 +45,8 @@ public:
     // Own placement, then the clip viewport, then every child.
     void UpdateAbsolutePosition() override;
 
-    // Sets the parent, numbers a tab stop, lays the child out and inserts it.
+    // Sets the parent, numbers a tab stop, lays the child out and inserts it at the back of the
+    // list, or with atEnd false at the front.
     void AddChild(Primitive* child, bool atEnd = true);
     // Inserts before the reference child, or after it; no reference: InsertChild(child, after).
     void AddChildNear(Primitive* child, Primitive* reference, bool after);
@@ -53,9 +57,8 @@ public:
     virtual bool RemoveChild(Primitive* child, bool destroy);
     // keep: deactivates every child in place; else removes them all.
     void ClearChildren(bool keep);
-    // True when a press goes to the children drawn last first (the editor's windows over its
-    // view); otherwise to the children in list order.
-    virtual bool PressesTopmostChildFirst() const { return false; }
+    // The children in input order (the top one first).
+    std::vector<Primitive*> ChildrenTopFirst() const;
     // The first active descendant with this exact name, depth first.
     Primitive* FindChild(const std::string& childName);
     // The text of the named descendant; empty when there is none.
@@ -87,6 +90,10 @@ protected:
     // stops when fn returns true.
     template <class Fn>
     bool ForEachChildSafely(Fn fn);
+    // The same in input order: the child drawn on top comes first.
+    template <class Fn>
+    bool ForEachChildTopFirst(Fn fn);
+    bool FrontOnTop() const { return (containerFlags & kContainerFrontOnTop) != 0; }
     bool Disabled() const { return (containerFlags & kContainerDisabled) != 0; }
     bool PointInRectF(int x, int y) const;
 
@@ -104,6 +111,18 @@ bool Container<Primitive>::ForEachChildSafely(Fn fn)
 {
     const std::vector<Primitive*> snapshot(children_.begin(), children_.end());
     for (Primitive* child : snapshot) {
+        if (!HasChild(child))
+            continue;
+        if (fn(child))
+            return true;
+    }
+    return false;
+}
+
+template <class Fn>
+bool Container<Primitive>::ForEachChildTopFirst(Fn fn)
+{
+    for (Primitive* child : ChildrenTopFirst()) {
         if (!HasChild(child))
             continue;
         if (fn(child))

@@ -4,6 +4,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/Container.h"
+#include "gui/DataGridView.h"
 #include "gui/EditBox.h"
 #include "gui/ListBox.h"
 #include "gui/PlanetScene.h"
@@ -27,7 +28,7 @@ bool Usable(const Primitive* window) { return window->active && window->visible 
 bool TakesPress(Primitive* leaf, int x, int y)
 {
     if (auto* planet = dynamic_cast<PlanetScene*>(leaf))
-        return planet->interactive && planet->PickBody(x, y, nullptr);
+        return planet->TakesPressAt(x, y);
     return dynamic_cast<Button*>(leaf) || dynamic_cast<CheckBox*>(leaf) || dynamic_cast<EditBox*>(leaf) ||
            dynamic_cast<ListBox*>(leaf) || dynamic_cast<ScrollBar*>(leaf) || dynamic_cast<ComboBox*>(leaf) ||
            dynamic_cast<GraphicSliderBar*>(leaf);
@@ -42,10 +43,7 @@ Primitive* ReachIn(Primitive* node, int x, int y)
     if (flags & kContainerDisabled)
         return (flags & kContainerModal) ? node : nullptr;
     const bool inside = container->PointInRect(x, y);
-    std::vector<Primitive*> order(container->Children().begin(), container->Children().end());
-    if (container->PressesTopmostChildFirst())
-        std::reverse(order.begin(), order.end());
-    for (Primitive* child : order) {
+    for (Primitive* child : container->ChildrenTopFirst()) {
         if (!child->visible || !child->enabled || !child->active)
             continue;
         if (child->clipToParent && !inside)
@@ -88,6 +86,38 @@ bool IsControl(Primitive* node, bool container)
     return !container && !node->GetText().empty();
 }
 
+// A grid's rows as a person sees them: each row drawn wholly inside what is seen of the grid,
+// named "<grid>.row<position>", its cells' texts as the caption.
+void CollectGridRows(DataGridView& grid, const std::string& window, const ClipBox& seen, bool enabled,
+                     std::vector<DrawnControl>& out)
+{
+    const float height = grid.RowHeight();
+    if (height < 1.0f)
+        return;
+    float top = grid.rect.top + grid.HeaderHeight();
+    for (int position = grid.FirstVisibleRow(); const DataRowBase* row = grid.RowAt(position); ++position, top += height) {
+        const ClipBox box{grid.rect.left, top, grid.rect.right, top + height};
+        if (box.bottom > seen.bottom || box.bottom > grid.rect.bottom)
+            break;
+        if (box.top < seen.top || box.left < seen.left - 1.0f || box.right > seen.right + 1.0f)
+            continue;
+        DrawnControl control;
+        control.primitive = &grid;
+        control.window = window;
+        control.name = grid.name + ".row" + std::to_string(position);
+        for (size_t c = 0; c < grid.ColumnCount(); ++c)
+            control.caption += (c ? " | " : "") + grid.Column(c)->CellText(*row);
+        control.left = int(std::floor(box.left));
+        control.top = int(std::floor(box.top));
+        control.right = int(std::ceil(box.right));
+        control.bottom = int(std::ceil(box.bottom));
+        control.enabled = enabled;
+        const Primitive* reached = PressTargetAt(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2));
+        control.uncovered = reached && grid.IsSelfOrAncestorOf(reached);
+        out.push_back(std::move(control));
+    }
+}
+
 void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bool enabledAbove,
              std::vector<DrawnControl>& out)
 {
@@ -118,6 +148,8 @@ void Collect(Primitive* node, const std::string& window, const ClipBox& clip, bo
         const Primitive* reached = PressTargetAt(int((seen.left + seen.right) / 2), int((seen.top + seen.bottom) / 2));
         control.uncovered = reached && node->IsSelfOrAncestorOf(reached);
         out.push_back(std::move(control));
+        if (auto* grid = dynamic_cast<DataGridView*>(node))
+            CollectGridRows(*grid, window, seen, enabled, out);
     }
     if (!container)
         return;

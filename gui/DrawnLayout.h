@@ -33,7 +33,9 @@ Primitive* PressTargetAt(int x, int y);
 
 // Every drawn primitive that is a control (a widget, or one with a name or a caption), in
 // drawing order, with its visible rectangle non-empty. A tooltip counts only while it shows,
-// with the text it shows as its caption ("tooltip" when it has no name).
+// with the text it shows as its caption ("tooltip" when it has no name). A grid's wholly drawn
+// rows follow the grid, each named "<grid>.row<position>" with its cells' texts joined by " | "
+// as caption.
 std::vector<DrawnControl> CollectDrawnControls();
 
 // Maps a back buffer pixel to a window client pixel (the identity when frames fill the window).

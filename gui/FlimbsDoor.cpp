@@ -92,6 +92,19 @@ void FlimbsDoor::Draw()
     right_.DrawStretched(rightLeft, rect.top, rightLeft + leafWidth_, rect.top + leafHeight_, colour, frame);
 }
 
+Primitive* FlimbsDoor::HitTest(int x, int y)
+{
+    if (!PointInRect(x, y))
+        return nullptr;
+    const float px = float(x);
+    const float shift = fraction_ * leafWidth_;
+    const float leftStart = rect.left - shift;
+    const float rightStart = rect.left + leafWidth_ + shift;
+    const bool onLeaf = (px >= leftStart && px < leftStart + leafWidth_) ||
+                        (px >= rightStart && px < rightStart + leafWidth_);
+    return onLeaf && float(y) < rect.top + leafHeight_ ? this : nullptr;
+}
+
 void FlimbsDoor::SetSize(float width, float height)
 {
     Primitive::SetSize(width, height);

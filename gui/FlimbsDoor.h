@@ -34,6 +34,9 @@ public:
 
     void Update() override;
     void Draw() override;
+    // Only where a leaf is drawn inside the door's rectangle: an open door lets the pointer
+    // through to what it uncovered.
+    Primitive* HitTest(int x, int y) override;
     // Each leaf takes half the width and the whole height.
     void SetSize(float width, float height) override;
     // Both leaves side by side (virtual units); true.

@@ -169,8 +169,13 @@ Primitive* PlanetScene::HitTest(int x, int y)
         hovering = false;
         return nullptr;
     }
-    hovering = PickBody(x, y, nullptr);
+    hovering = TakesPressAt(x, y);
     return hovering ? this : nullptr;
+}
+
+bool PlanetScene::TakesPressAt(int x, int y)
+{
+    return interactive && PickBody(x, y, nullptr);
 }
 
 std::string PlanetScene::GetCursorName() { return hovering ? "hand" : "regular"; }
@@ -180,7 +185,7 @@ Primitive* PlanetScene::OnRightButton(int x, int y, int phase)
     if (!interactive || phase != 2)
         return nullptr;
     gfx::D3DXVECTOR3 point;
-    if (!Pick(x, y, &point))
+    if (!TakesPressAt(x, y) || !Pick(x, y, &point))
         return nullptr;
     const LatLongElev l = PointToLatLongElev(currentBody, point);
     RotateTo(l.longitude, l.latitude, 1500.0f);
@@ -194,7 +199,7 @@ Primitive* PlanetScene::OnLeftButton(int x, int y, int phase)
     const gfx::D3DXVECTOR3 centre = BodyAt(currentBody).centre;
     if (phase == 2) {
         gfx::D3DXVECTOR3 hit;
-        if (!PickBody(x, y, &hit))
+        if (!TakesPressAt(x, y) || !PickBody(x, y, &hit))
             return nullptr;
         grabPoint = centre + hit;
         dragging = true;

@@ -40,6 +40,8 @@ public:
     // The ray through a screen pixel against the current body's pick sphere; the point is
     // relative to the body's centre, in units of the pick radius.
     bool PickBody(int x, int y, gfx::D3DXVECTOR3* point);
+    // Whether a press or the pointer at the pixel is the globe's (interactive, on the body).
+    virtual bool TakesPressAt(int x, int y);
 
     // The thin calls the server browser's globe uses.
     // Turns (latitude, longitude) to face the viewer: RotateTo(longitude, latitude).

@@ -221,7 +221,8 @@ FlimbsHUD::FlimbsHUD()
 
     // 1. The window.
     SetName(kName);
-    containerFlags |= kContainerWindow | kContainerTransparent;
+    // Panels opened over the HUD go to the front of its list.
+    containerFlags |= kContainerWindow | kContainerTransparent | kContainerFrontOnTop;
     SetPosition(0.0f, 0.0f);
     SetSize(1000.0f, 1000.0f);
     toolTip_ = new FlimbsToolTip(250.0f);

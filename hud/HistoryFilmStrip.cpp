@@ -83,12 +83,12 @@ void HistoryFlimb::Select()
     if (!flimb)
         return;
     WorldState& world = World();
-    // A highlight request toggles: the old selection is unhighlighted and the new one
-    // highlighted, and a flimb already selected stays as it is.
+    // The old selection is unhighlighted and the new one highlighted; a flimb already
+    // selected stays as it is.
     if (world.selected != flimb) {
         if (world.selected)
-            SendHighlight(world.selected->id);
-        SendHighlight(flimb->id);
+            SendHighlight(world.selected->id, false);
+        SendHighlight(flimb->id, true);
         world.selected = flimb;
     }
     if (HudGameView* view = FindHudGameView()) {

@@ -57,8 +57,6 @@ public:
     // While the screen holds the pointer (a drag), nothing else is under it; otherwise the
     // children in press order (topmost first).
     Primitive* HitTest(int x, int y) override;
-    // Presses go to the windows over the view topmost first (WindowsOverViewButton).
-    bool PressesTopmostChildFirst() const override { return true; }
     std::string GetCursorName() override;
     // The container's own behaviour, for the screen to run around its own.
     void DrawChildren() { PrimContainer::Draw(); }

@@ -13,6 +13,7 @@
 #include "modes/MatchWorld.h"
 #include "modes/ModeServices.h"
 #include "modes/MultiverseMatchMode.h"
+#include "world/AnimationSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,12 +144,28 @@ void ScoreCard::Draw()
 
 // ---- ScoreMeter --------------------------------------------------------------------------
 
+void DrawStander(int group, int frame, float x, float y, float fallbackRadius, uint8_t shownAlpha)
+{
+    const AnimSurface* stander = AnimationSpec::GetGroupStander(group);
+    if (!stander || stander->frameWidth <= 0 || stander->frameHeight <= 0) {
+        // No sheet: the group's colour marks the place.
+        Draw2D::DrawFilledCircle(fallbackRadius, x, y - fallbackRadius,
+                                 WithAlpha(CurrentMatchWorld().GroupColour(group), shownAlpha));
+        return;
+    }
+    const float scale = kStanderScale * GetUiScale();
+    const float left = x - float(stander->hotspotX) * scale, top = y - float(stander->hotspotY) * scale;
+    const int frames = std::max(1, ImageFrameCount(stander, stander->frameWidth, stander->frameHeight));
+    DrawImageFrame(stander, stander->frameWidth, stander->frameHeight, frame % frames,
+                   FloatRect{left, top, left + float(stander->frameWidth) * scale,
+                             top + float(stander->frameHeight) * scale},
+                   WithAlpha(0xFFFFFFFFu, shownAlpha));
+}
+
 ScoreMeter::ScoreMeter(int group, int modeIndex) : group(group), modeIndex_(modeIndex)
 {
     for (int g = 0; g < kGroupCount; ++g)
         bars_[size_t(g)] = ImageCache::GetImage(ImageOfGroup("status_bar_", g));
-    // The group's animation comes with the group-animation cache; a marker in the group's
-    // colour stands at the bar's end until then.
 }
 
 ScoreMeter::~ScoreMeter()
@@ -256,10 +273,8 @@ void ScoreMeter::Draw()
         end = unit * float(current);
         bar(group, 0.0f, end, top, top + height, 0xFF);
     }
-    // The group's marker at the end of the saved part, its size breathing with the timer.
-    const float radius = height * 0.5f * (1.0f + 0.1f * float(animationFrame_ % 4) / 3.0f);
-    Draw2D::DrawFilledCircle(radius, rect.left + end, (rect.top + rect.bottom) / 2.0f,
-                             WithAlpha(world.GroupColour(group), alpha));
+    // The group's standing flimb at the end of the saved part, its feet on the bar's foot.
+    DrawStander(group, animationFrame_, rect.left + end, rect.bottom, height * 0.5f, alpha);
 }
 
 // ---- SavedMeterScoreWindow ---------------------------------------------------------------
@@ -378,6 +393,7 @@ void CaptureTheFlimbScore::Update()
     animationTimer_ += GuiFrameElapsed();
     if (animationTimer_ < ScoreMeter::kAnimationPeriod)
         return;
+    animationFrame_ += int(animationTimer_ / ScoreMeter::kAnimationPeriod);
     animationTimer_ %= ScoreMeter::kAnimationPeriod;
     const MatchWorld& world = CurrentMatchWorld();
     const std::vector<FlimbInfo> targets = world.SpecialFlimbs(kAllGroups);
@@ -400,10 +416,9 @@ void CaptureTheFlimbScore::Draw()
     FlimbsWindow5::Draw();
     if (!visible || !highlight || shownGroup_ < 0)
         return;
-    // The standing flimb of the group nearest to the capture; the group's colour stands in
-    // for its animation until the group-animation cache exists.
-    Draw2D::DrawFilledCircle(Pixels(30.0f), (rect.left + rect.right) / 2.0f, rect.top + Pixels(260.0f),
-                             WithAlpha(CurrentMatchWorld().GroupColour(shownGroup_), alpha));
+    // The standing flimb of the group whose exit is nearest to the target flimb.
+    DrawStander(shownGroup_, animationFrame_, (rect.left + rect.right) / 2.0f, rect.top + Pixels(290.0f),
+                Pixels(30.0f), alpha);
 }
 
 // ---- QuantumLoopScore --------------------------------------------------------------------

@@ -47,6 +47,12 @@ private:
     std::array<std::string, 3> values_;
 };
 
+// The group's standing animation ("stander") at 1.5 times its size (and the UI scale), its
+// hot spot on (x, y), at the frame (wrapped); without the sheet a circle of the group's
+// colour of the radius stands on the point.
+constexpr float kStanderScale = 1.5f;
+void DrawStander(int group, int frame, float x, float y, float fallbackRadius, uint8_t alpha);
+
 // One group's bar: saved flimbs, predicted and the maximum possible, against a common scale.
 class ScoreMeter : public Primitive {
 public:
@@ -60,6 +66,7 @@ public:
 
     // Recomputes the figures from the world.
     void Refresh();
+    int AnimationFrame() const { return animationFrame_; }
 
     int group = 0;
     int32_t current = 0;
@@ -113,8 +120,12 @@ public:
     // The group of the exit nearest to the target flimb, -1 while none.
     int ShownGroup() const { return shownGroup_; }
 
+    // The standing animation's frame, advanced each 38 ms.
+    int AnimationFrame() const { return animationFrame_; }
+
 private:
     uint32_t animationTimer_ = 0;
+    int animationFrame_ = 0;
     int shownGroup_ = -1;
 };
 

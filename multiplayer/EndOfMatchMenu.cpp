@@ -93,9 +93,12 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
     buttons_->SetName("EOM_BUTTONS");
     const bool admin = LocalIsAdmin();
     std::vector<FlimbsButton2*> made;
-    const auto add = [&](const char* text, const char* name, ButtonCallback onClick) {
+    // Each button may carry an icon before its caption (a file of the button icons' folder).
+    const auto add = [&](const char* text, const char* name, ButtonCallback onClick, const char* icon = nullptr) {
         auto* button = new FlimbsButton2(TranslateText(text));
         button->SetName(name);
+        if (icon)
+            button->SetIcon(std::string("Graphics\\Menu\\Eom\\ButtonIcons\\") + icon, 6.0f, 1.0f);
         button->onClick = std::move(onClick);
         buttons_->AddChild(button);
         made.push_back(button);
@@ -106,10 +109,10 @@ MultiplayerEndOfMatchMenu::MultiplayerEndOfMatchMenu(const std::vector<GroupStat
                 CurrentClient()->SendGameData(Controller().GetLevelName(true));
             if (auto* window = dynamic_cast<PrimContainer*>(button->FindOwningWindow()))
                 window->Close();
-        });
-        add("Change Level", "change_level", [](Primitive*, Button*) { ShowLevelChangeWindow(); });
+        }, "play_again.png");
+        add("Change Level", "change_level", [](Primitive*, Button*) { ShowLevelChangeWindow(); }, "return.png");
     }
-    add("Quit", "quit", [](Primitive*, Button* button) { ShowQuitPrompt(button); });
+    add("Quit", "quit", [](Primitive*, Button* button) { ShowQuitPrompt(button); }, "reset_icon.png");
     if (admin || HostsServer())
         add("Players", "eom_players", [](Primitive*, Button*) { OpenAdminPlayersPanel(); });
     float widest = 120.0f;

@@ -15,6 +15,7 @@
 #include "gui/Label.h"
 #include "gui/LayoutPanel.h"
 #include "gui/MessageBox.h"
+#include "gui/SimpleWindow.h"
 #include "gui/StretchGraphicButton.h"
 #include "gui/ToolTip.h"
 #include "gui/UiScale.h"
@@ -31,6 +32,7 @@
 #include "world/TrapRegistry.h"
 #include "world/WorldState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,6 +46,9 @@ ConsoleParam g_groupSync("groupsync", ConsoleParamType::Int, "1",
 constexpr const char* kPropertiesName = "TRAP_PROPERTIES";
 constexpr int kButtonsPerRow = 4;
 constexpr float kTrapButtonWidth = 64.0f;
+constexpr float kTrapBoxMargin = 6.0f;
+constexpr uint32_t kTrapBoxBackground = 0x88334433;
+constexpr uint32_t kTrapBoxFrame = 0x88778877;
 
 // The title carried from the title dialog to the save step.
 std::string g_typedTitle;
@@ -196,9 +201,10 @@ PrimContainer* BuildLevelModificationTab()
 {
     auto* tab = new PrimContainer;
     tab->SetName("modification_tab");
-    auto* list = new PrimContainer;
+    // A small framed box in the plain window's two colours holds the trap buttons.
+    auto* list = new SimpleWindow(std::string(), kTrapBoxBackground, kTrapBoxFrame);
+    list->outlineColour = kTrapBoxFrame;
     list->SetName("trap_buttons");
-    list->containerFlags |= kContainerWindow;
     list->SetPosition(10.0f, 40.0f);
     int made = 0;
     for (const auto& trap : World().traps.all) {
@@ -208,8 +214,8 @@ PrimContainer* BuildLevelModificationTab()
         button->SetName(("trap_" + std::to_string(trap->id)).c_str());
         button->tag = int32_t(trap->id);
         button->icon = Trap::LoadIcon(trap->kind);
-        button->SetPosition(float(made % kButtonsPerRow) * (kTrapButtonWidth + 8.0f),
-                            float(made / kButtonsPerRow) * (kTrapButtonWidth + 8.0f));
+        button->SetPosition(kTrapBoxMargin + float(made % kButtonsPerRow) * (kTrapButtonWidth + 8.0f),
+                            kTrapBoxMargin + float(made / kButtonsPerRow) * (kTrapButtonWidth + 8.0f));
         button->SetSize(kTrapButtonWidth, kTrapButtonWidth);
         button->onClick = [](Primitive*, Button* pressed) {
             SelectTrapToModify(static_cast<TrapIconButton*>(pressed));
@@ -217,6 +223,11 @@ PrimContainer* BuildLevelModificationTab()
         list->AddChild(button);
         ++made;
     }
+    const int rows = std::max(1, (made + kButtonsPerRow - 1) / kButtonsPerRow);
+    const int columns = std::clamp(made, 1, kButtonsPerRow);
+    list->SetSize(2.0f * kTrapBoxMargin + float(columns) * (kTrapButtonWidth + 8.0f) - 8.0f,
+                  2.0f * kTrapBoxMargin + float(rows) * (kTrapButtonWidth + 8.0f) - 8.0f);
+    list->visible = made > 0 ? 1 : 0;
     tab->AddChild(list);
     auto* properties = new PrimContainer;
     properties->SetName(kPropertiesName);

@@ -13,6 +13,7 @@
 #include "gui/FlimbsWindow.h"
 #include "gui/Label.h"
 #include "gui/MessageBox.h"
+#include "gui/ScreenImage.h"
 #include "gui/ToolTip.h"
 #include "gui/WindowList.h"
 #include "multiplayer/InstantMatch.h"
@@ -22,6 +23,7 @@
 #include "multiplayer/ServerMenu.h"
 #include "platform/input/ScanCodes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -171,7 +173,17 @@ DirectConnectMenu::DirectConnectMenu()
     };
     const ConsoleParam* ip = ConsoleParam::Find("connectIP");
     const ConsoleParam* port = ConsoleParam::Find("connectPORT");
-    float y = 10.0f;
+    title_ = new FlimbsMenuBar(TranslateText("Direct Connect"), 5);
+    title_->SetName("direct_connect_title");
+    title_->playSounds = 0;
+    title_->notifyOnToggle = 0;
+    title_->enabled = 0;
+    title_->tabStop = 0;
+    float titleWidth = 0.0f, titleHeight = 0.0f;
+    title_->GetSize(&titleWidth, &titleHeight);
+    title_->SetSize(titleWidth, titleHeight);
+    AddChild(title_);
+    float y = titleHeight + 10.0f;
     const auto addField = [this, &y](const char* key, const char* caption, const std::string& text) {
         auto* label = new SimpleLabel(0, 0xFFFFFFFF, 0, TranslateText(caption));
         label->SetPosition(10.0f, y);
@@ -212,9 +224,38 @@ DirectConnectMenu::DirectConnectMenu()
     connect_->SetPosition(180.0f, y);
     connect_->onClick = [this](Primitive*, Button*) { SetConnecting(true); };
     AddChild(connect_);
+    for (Button* button : {left_, connect_}) {
+        float buttonWidth = 0.0f, buttonHeight = 0.0f;
+        button->GetSize(&buttonWidth, &buttonHeight);
+        button->SetSize(buttonWidth, buttonHeight);
+    }
+    buttonsBottom_ = std::max(left_->GetRelativeRectVirtual().bottom, connect_->GetRelativeRectVirtual().bottom);
+    picture_ = new ScreenImage(kPicture);
+    picture_->SetName("connecting_picture");
+    float pictureWidth = 0.0f, pictureHeight = 0.0f;
+    picture_->GetSize(&pictureWidth, &pictureHeight);
+    picture_->SetSize(pictureWidth, pictureHeight);
+    picture_->visible = 0;
+    AddChild(picture_);
     tip_ = new ToolTip;
     AddChild(tip_);
+    sizer_ = new AnimateSize(this);
+    AddChild(sizer_);
     FitToChildren(this);
+    const float width = GetSizeVirtual().x + 10.0f;
+    title_->hAlign = kAlignHCentre;
+    title_->SetPosition(width / 2.0f, 0.0f);
+    picture_->SetPosition((width - pictureWidth) / 2.0f, buttonsBottom_ + 10.0f);
+    pictureBottom_ = buttonsBottom_ + 10.0f + pictureHeight;
+    SetSize(width, TargetHeight());
+}
+
+std::string DirectConnectMenu::Title() const { return title_->GetText(); }
+
+float DirectConnectMenu::TargetHeight() const
+{
+    // From the layout, not the drawn places: the controls may still be flying in.
+    return (picture_->visible ? pictureBottom_ : buttonsBottom_) + 10.0f;
 }
 
 std::string DirectConnectMenu::StatusText() const { return status_->GetText(); }
@@ -239,6 +280,8 @@ void DirectConnectMenu::ShowError(const std::string& message)
 void DirectConnectMenu::SetConnecting(bool connect)
 {
     if (!connect) {
+        picture_->visible = 0;
+        sizer_->Start(kKeepCoordinate, TargetHeight(), kResizeMs);
         CloseSessionWindow();
         status_->SetText(TranslateText("Idle"));
         tip_->RemoveTip(status_);
@@ -255,6 +298,8 @@ void DirectConnectMenu::SetConnecting(bool connect)
         ShowError(TranslateText("The port must be a number from 1 to 65535."));
         return;
     }
+    picture_->visible = 1;
+    sizer_->Start(kKeepCoordinate, TargetHeight(), kResizeMs);
     status_->SetText(TranslateText("Connecting"));
     tip_->RemoveTip(status_);
     connect_->enabled = 0;

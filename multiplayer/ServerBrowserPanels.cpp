@@ -136,6 +136,21 @@ bool BrowserGlobe::Render(int screenWidth, int screenHeight)
     return true;
 }
 
+bool BrowserGlobe::TakesPressAt(int x, int y)
+{
+    if (const auto* owner = dynamic_cast<const PrimContainer*>(parent)) {
+        const std::list<Primitive*>& siblings = owner->Children();
+        auto it = std::find(siblings.begin(), siblings.end(), this);
+        if (it != siblings.end())
+            for (++it; it != siblings.end(); ++it) {
+                const Primitive* over = *it;
+                if (over->visible && over->highlight && over->active && over->PointInRect(x, y))
+                    return false;
+            }
+    }
+    return EarthPlanetScene::TakesPressAt(x, y);
+}
+
 void BrowserGlobe::Draw()
 {
     gfx::Device* device = DXManager::GetDevice();
@@ -198,6 +213,12 @@ void ServerPreviewArea::Layout()
     play_->SetSize(playWidth, playHeight);
     play_->SetPosition((kWidth - playWidth) / 2.0f, pictureHeight + 8.0f);
     SetSize(kWidth, picture_->visible ? pictureHeight + 8.0f + playHeight : 8.0f);
+    // The filter panel holding the area grows and shrinks with it, Play included.
+    for (Primitive* above = parent; above; above = above->parent)
+        if (auto* filters = dynamic_cast<ServerFilters*>(above)) {
+            FitToClient(*filters);
+            break;
+        }
 }
 
 // ---- The filter panel -------------------------------------------------------------------------

@@ -21,6 +21,8 @@ class ScreenImage;
 class BrowserGlobe : public EarthPlanetScene {
 public:
     void Draw() override;
+    // Not where a panel drawn over the globe lies: the press and the pointer are the panel's.
+    bool TakesPressAt(int x, int y) override;
     // How many times the globe was drawn anew.
     int Redraws() const { return redraws_; }
 

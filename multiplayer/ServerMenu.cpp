@@ -195,6 +195,9 @@ void StartHostedLevel(PrimContainer* menu)
     std::string level = chooser ? chooser->GetSelectedLevelFile() : std::string();
     if (level.empty())
         return;
+    // A preview still being made reads the flimbs' shared animations, which loading the
+    // hosted level releases: it finishes first.
+    chooser->FinishPreview();
     if (const size_t ending = level.find(".flevel"); ending != std::string::npos)
         level.erase(ending);
     const int port = ServerPortSetting();

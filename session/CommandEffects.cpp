@@ -698,7 +698,7 @@ void FileData(const uint8_t* r)
     const uint32_t kind = GetU32(r, kFileKind);
     if (kind == kFileKindLevel) {
         const std::string plain = PlainFileName(name);
-        if (r[kFileFirst] && (g_requestedLevel.empty() || !EqualsNoCase(PlainFileName(g_requestedLevel), plain))) {
+        if (r[kFileFirst] && !SameLevelFile(g_requestedLevel, plain)) {
             WriteLog("FILEDATA of a level that was not asked for refused: %s\n", plain.c_str());
             return;
         }
@@ -725,8 +725,13 @@ void LevelQuery(const uint8_t* r)
     const std::string name = GetText(r, kLevelQueryName, kLevelQueryNameBytes);
     ShowLevelLoadingWindow(TranslateText("Loading") + " " + PlainFileName(name), FindOpenWindow("FlimbsGameBase"));
     SessionLevelInfo info;
-    const bool found = SessionGame().ResolveLevel(name, info) && info.crc == GetU32(r, kLevelQueryCrc);
+    const bool resolved = SessionGame().ResolveLevel(name, info);
+    const bool found = resolved && info.crc == GetU32(r, kLevelQueryCrc);
     WriteLog("LevelQuery %s %d\n", name.c_str(), found ? 1 : 0);
+    if (!found)
+        WriteLog("The level is asked for from the host: %s\n",
+                 resolved ? StringPrintf("its checksum %08x is not the host's %08x", info.crc, GetU32(r, kLevelQueryCrc)).c_str()
+                          : SessionGame().LevelProblem().c_str());
     GameClient* client = CurrentClient();
     if (!client)
         return;

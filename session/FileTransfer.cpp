@@ -3,6 +3,7 @@
 #include "app/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 using namespace netfield;
@@ -40,6 +41,19 @@ std::string PlainFileName(std::string_view name)
     if (plain.empty() || plain == "." || plain == "..")
         return {};
     return plain;
+}
+
+bool SameLevelFile(std::string_view a, std::string_view b)
+{
+    const auto level = [](std::string_view name) {
+        std::string plain = PlainFileName(name);
+        std::transform(plain.begin(), plain.end(), plain.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!plain.empty() && (plain.size() < 7 || plain.compare(plain.size() - 7, 7, ".flevel") != 0))
+            plain += ".flevel";
+        return plain;
+    };
+    const std::string first = level(a);
+    return !first.empty() && first == level(b);
 }
 
 void FileAssembly::Reset()

@@ -23,6 +23,10 @@ NetRecord MakeFileRequest(std::string_view name, uint32_t kind);
 // empty for names that are no file name ("", ".", "..").
 std::string PlainFileName(std::string_view name);
 
+// Whether two names from the network name one level file: their plain names, the ".flevel"
+// ending added where it is left out (levels are asked for by either form), alike in any case.
+bool SameLevelFile(std::string_view a, std::string_view b);
+
 // One incoming file. A transfer starts with a first chunk; each following chunk must name
 // the same file and kind and stay inside the announced total; the last chunk completes it.
 class FileAssembly {

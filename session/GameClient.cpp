@@ -202,14 +202,6 @@ void GameClient::SendTypingState(bool typing)
     Send(MakeChat("", LocalPlayerId(), 0, typing ? 1 : 2));
 }
 
-void GameClient::SendHighlight(int16_t flimbId)
-{
-    // The world names only the flimb: it is highlighted unless it is the one the local
-    // player highlights now.
-    const PlayerRecord* local = Controller().localPlayer;
-    SendHighlight(flimbId, !local || local->highlightedFlimb != flimbId);
-}
-
 void GameClient::SendHighlight(int16_t flimbId, bool on)
 {
     Send(MakeHighlight(flimbId, LocalPlayerId() < kMaxPlayers ? LocalPlayerId() : 0, on));

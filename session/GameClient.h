@@ -54,8 +54,7 @@ public:
     // prefixed "(Group Only) ".
     void SendChat(const std::string& line, int speaker = -1, bool groupOnly = false, const std::string& name = "");
     void SendChatLine(const std::string& line);
-    void SendHighlight(int16_t flimbId) override;
-    void SendHighlight(int16_t flimbId, bool on);
+    void SendHighlight(int16_t flimbId, bool on) override;
     void SendUsername();
     // NEWPLAYER with a sub-code: 5 the player allows being made admin (the flag), 4 makes
     // the player admin, 0 removes it from the match.

@@ -122,7 +122,7 @@ public:
     {
         ::SendUpdateFlimbType(int16_t(flimbId), uint8_t(type), uint8_t(subKind), argument);
     }
-    void SendHighlight(int32_t flimbId) override { ::SendHighlight(int16_t(flimbId)); }
+    void SendHighlight(int32_t flimbId) override { ::SendHighlight(int16_t(flimbId), false); }
     void SendTeamChange(int group) override
     {
         const uint8_t local = LocalPlayerNumber();

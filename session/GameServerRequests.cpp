@@ -401,7 +401,7 @@ bool GameServer::HandleFileData(int number)
             return true;
         }
         if (r[kFileFirst]) {
-            if (pendingUpload_.empty() || !EqualsNoCase(pendingUpload_, name)) {
+            if (!SameLevelFile(pendingUpload_, name)) {
                 WriteLog("FILEDATA of a level that was not asked for refused: %s\n", name.c_str());
                 return false;
             }

@@ -326,6 +326,35 @@ void CopierTrap::DrawBack()
         DrawPart(kGlow, 0, 0, -70, false, static_cast<uint8_t>(std::clamp(glowLevel, 0, 255)));
 }
 
+void CopierTrap::StampIntoLandscape(Landscape& landscape, float factor)
+{
+    constexpr int kTrapMaterial = 5;
+    const uint32_t affected = zorder ? static_cast<uint32_t>(-7) : static_cast<uint32_t>(-1);
+    const uint32_t colour = 0xFF000000u | (tint & 0xFFFFFFu);
+    // A frame of a shared sheet through a copy of its layout: the sheet's own frame stays.
+    const auto stamp = [&](const AnimSurface* image, int32_t frameIndex, int32_t dx, int32_t dy, bool mirrored) {
+        if (!image || !image->bitmap)
+            return;
+        AnimSurface frame;
+        AnimSurface::CopyFrameLayout(*image, frame);
+        frame.SetFrame(frameIndex);
+        int32_t px = 0, py = 0;
+        OffsetPoint(dx, dy, px, py);
+        landscape.BashPrimitive(&frame, kTrapMaterial, (mirrored ? -scale_x : scale_x) * factor, scale_y * factor,
+                                rotation, affected, BashOptions{}, colour, false, nullptr, float(px) * factor,
+                                float(py) * factor);
+    };
+    if (showBase)
+        stamp(sheets[kBase], 0, 0, 0, false);
+    const int32_t closed = std::max(0, SheetFrames(kClawsSide) - 1);
+    for (int32_t whichSide : {-1, 1}) {
+        stamp(sheets[kClawsBack], 0, kClawX * whichSide, 0, whichSide < 0);
+        stamp(sheets[kClawsSide], closed, kClawX * whichSide, 0, whichSide < 0);
+    }
+    stamp(sprite, 0, 0, 0, false);
+    stamp(sheets[kCrystal], 0, 0, -70, false);
+}
+
 void CopierTrap::Draw()
 {
     if (state != kCopying)

@@ -36,6 +36,8 @@ public:
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     // The node image bashed into the land at both claw tips.
     void StampLand() override;
+    // The level preview: the whole resting machine, as DrawBack draws it.
+    void StampIntoLandscape(Landscape& landscape, float factor) override;
     void ReleaseGraphics() override;
     void LoadGraphics() override;
     void HashState(StateHasher& hasher) const override;

@@ -105,11 +105,11 @@ void EntanglementTrap::Complete()
     left.linkedId = right.id;
     FaceAway(left, true);
     if (left.IsSelected() && !right.IsSelected())
-        SendHighlight(right.id);
+        SendHighlight(right.id, true);
     right.linkedId = left.id;
     FaceAway(right, false);
     if (right.IsSelected() && !left.IsSelected())
-        SendHighlight(left.id);
+        SendHighlight(left.id, true);
     left.SetType(kWalk);
     right.SetType(kWalk);
     leftPad = rightPad = nullptr;

@@ -152,10 +152,11 @@ void FrozenFlimbTrap::Update()
         return;
     }
     if (allow_fall) {
-        const uint8_t step = fallSpeed;
-        if (TryFall(step, false, 2)) {
+        if (TryFall(fallSpeed, false, 2)) {
+            // The distance grows by the grown speed: a fall shatters a little sooner than
+            // its pixels alone would say.
             fallSpeed = static_cast<uint8_t>(std::min<int>(fallSpeed + 1, kMaxFallSpeed));
-            fallDistance += step; // the pixels it fell
+            fallDistance += fallSpeed;
             return;
         }
         if (fallDistance >= kShatterFall) {

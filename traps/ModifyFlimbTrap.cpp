@@ -14,6 +14,7 @@
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"
 #include "world/FlimbParticles.h"
+#include "world/ParticleEmitters.h"
 #include "world/StateHash.h"
 #include "world/WorldState.h"
 
@@ -111,14 +112,14 @@ void ModifyFlimbTrap::Activate(Flimb* by)
         }
         break;
     case kDeselect:
-        SendHighlight(flimb.id);
+        SendHighlight(flimb.id, false);
         if (world.selected == &flimb) {
             flimb.SetSelected(false, false);
             world.selected = nullptr;
         }
         break;
     case kSelect:
-        SendHighlight(flimb.id);
+        SendHighlight(flimb.id, true);
         if (!IsPlaybackRunning()) {
             if (world.selected && world.selected != &flimb)
                 world.selected->SetSelected(false, false);
@@ -127,8 +128,14 @@ void ModifyFlimbTrap::Activate(Flimb* by)
         }
         break;
     case kExplode:
-        if (!PreviewRunning())
-            AtomizeFlimbSprite(flimb, false, false, nullptr, 2, 2);
+        if (!PreviewRunning()) {
+            // The sprite bursts outwards from the head.
+            int32_t headX = 0, headY = 0;
+            flimb.GetTopPoint(headX, headY);
+            AreaEffectParams burst(EmitBurst, float(headX), float(headY), 0.0f, 0.0f, 0.0f, 2, 3, 3);
+            burst.word = 1;
+            AtomizeFlimbSprite(flimb, false, false, &burst, 2, 2);
+        }
         flimb.flags &= static_cast<uint8_t>(~kFlimbInWorld);
         break;
     default: break;

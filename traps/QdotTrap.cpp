@@ -81,7 +81,7 @@ void QdotTrap::Update()
         FireEvent(0, flimb, false);
         const int32_t px = RoundToInt(x), py = RoundToInt(y);
         if (sprite) {
-            AreaEffectParams burst(EmitReceptacle, static_cast<float>(px), static_cast<float>(py), 0.0f, 0.0f, 0.0f,
+            AreaEffectParams burst(EmitQdot, static_cast<float>(px), static_cast<float>(py), 0.0f, 0.0f, 0.0f,
                                    flimb->gravity, 2, 2);
             SpawnFromFrame(*sprite, frame, static_cast<float>(px), static_cast<float>(py), scale_x, scale_y,
                            kUntinted, &burst);

@@ -7,6 +7,7 @@
 #include "media/AnimSurface.h"
 #include "media/Font.h"
 #include "media/FontManager.h"
+#include "traps/CarriedFlimb.h"
 #include "traps/TrapKindHelpers.h"
 #include "world/Flimb.h"
 
@@ -186,8 +187,10 @@ void AnnotationTrap::StandPoint(float& px, float& py) const
     }
     int32_t ax = 0, ay = 0;
     GetAnchor(ax, ay);
-    px = static_cast<float>(followedFlimb->x + tx - ax);
-    py = static_cast<float>(followedFlimb->y + ty - ay);
+    // A carried flimb is followed at its centre, between it and its carrier.
+    const FloatPoint followed = GetFlimbCentre(*followedFlimb);
+    px = followed.x + static_cast<float>(tx - ax);
+    py = followed.y + static_cast<float>(ty - ay);
 }
 
 void AnnotationTrap::BubbleToWorld(float bx, float by, float& wx, float& wy) const

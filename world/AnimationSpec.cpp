@@ -66,6 +66,8 @@ struct SpecState {
     // The slots whose missing animation was logged (once each).
     std::bitset<kGroupCount * kGroupAnimationSlots> missingLogged;
     std::array<AnimSurface*, kGroupCount> select{};
+    std::array<AnimSurface*, kGroupCount> standers{};
+    std::bitset<kGroupCount> missingStanders;
     AnimSurface* preSelect = nullptr;
     AnimSurface* halo = nullptr;
     std::unordered_map<std::string, std::unique_ptr<DecorationSet>, HashStringHasher> decorationSets;
@@ -174,6 +176,7 @@ void LoadActionSprites()
     SpecState& state = State();
     state.actionSprites = XmlLoadFileOrThrow(kActionSpriteSpec, "Cannot load the action-sprite-spec.xml file!");
     state.missingLogged.reset();
+    state.missingStanders.reset();
     ReadGroupLabels();
     ClearWorldFlimbs(World());
     state.decorations = XmlLoadFileOrThrow(kDecorationsSpec, "Cannot load the decorations-spec.xml file!");
@@ -192,6 +195,9 @@ void UnloadActionSprites()
     Release(state.halo);
     for (AnimSurface*& select : state.select)
         Release(select);
+    for (AnimSurface*& stander : state.standers)
+        Release(stander);
+    state.missingStanders.reset();
     Release(state.preSelect);
     for (auto& [name, set] : state.decorationSets)
         for (AnimSurface*& slot : set->slots)
@@ -246,6 +252,25 @@ AnimSurface* GetGroupAnimation(int group, int type, int frameSet, bool noCache)
         slot = image;
     }
     return image;
+}
+
+AnimSurface* GetGroupStander(int group)
+{
+    if (group < 0 || group >= kGroupCount) {
+        WriteLog("No standing animation for group %d\n", group);
+        return nullptr;
+    }
+    SpecState& state = State();
+    AnimSurface*& slot = state.standers[size_t(group)];
+    if (slot || state.missingStanders[size_t(group)])
+        return slot;
+    xmlNode* sheet = ActionSpriteElement("group-animation");
+    slot = LoadSheetAnimation(sheet, ChildNamed(sheet, "stander"), "0", group, "Graphics\\Actions\\");
+    if (!slot) {
+        state.missingStanders[size_t(group)] = true;
+        WriteLog("No standing animation (\"stander\") for group %d\n", group);
+    }
+    return slot;
 }
 
 AnimSurface* LoadDecoration(const std::string& name, int type, int version)
@@ -336,6 +361,8 @@ void ReleaseGroupAnimations(int group)
     auto& cache = State().cache;
     for (size_t slot = 0; slot < kGroupAnimationSlots; ++slot)
         Release(cache[static_cast<size_t>(group) * kGroupAnimationSlots + slot]);
+    Release(State().standers[size_t(group)]);
+    State().missingStanders[size_t(group)] = false;
     for (Flimb& flimb : World())
         if (!flimb.IsFree() && flimb.group == group && flimb.type < kFlimbTypeCount)
             flimb.SetGroupAnimation(flimb.anim, -1);
@@ -348,4 +375,7 @@ void ReleaseAllGroupAnimations()
         Release(slot);
     for (AnimSurface*& select : state.select)
         Release(select);
+    for (AnimSurface*& stander : state.standers)
+        Release(stander);
+    state.missingStanders.reset();
 }

@@ -61,6 +61,9 @@ const std::string& GroupLabel(int group);
 // Animation frameSet of the type in the group's colours. Cached unless noCache; null (and
 // a log line) for a group, type or frame set out of range, null when the sheet lacks it.
 AnimSurface* GetGroupAnimation(int group, int type, int frameSet, bool noCache);
+// The group's standing animation (the "stander" set of "group-animation", frame set 0),
+// cached with the type animations; null, with one log line, when the sheet lacks it.
+AnimSurface* GetGroupStander(int group);
 // The decoration's variant for the type and version, from the image cache; null when none.
 AnimSurface* LoadDecoration(const std::string& name, int type, int version);
 } // namespace AnimationSpec

@@ -154,7 +154,7 @@ void Flimb::SetSelected(bool on, bool alsoLinked)
     if (was && !on && IsAlive() && FollowedFlimb() == this) {
         StopFollowingFlimb();
         if (Controller().runState == kRunRunning)
-            SendHighlight(id);
+            SendHighlight(id, false);
     }
     if (alsoLinked && linkedId >= 0)
         if (Flimb* linked = FindFlimbById(linkedId); linked && linked != this)

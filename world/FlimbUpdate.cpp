@@ -158,7 +158,7 @@ void UpdateFlimbs()
         if (flimb.InWorld()) {
             flimb.Update();
             if (flimb.IsSelected() && !flimb.IsAlive())
-                SendHighlight(flimb.id);
+                SendHighlight(flimb.id, false);
             if (flimb.InWorld())
                 AddToTallies(world, flimb);
             if (flimb.IsSelected() && flimb.IsAlive())

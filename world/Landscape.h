@@ -141,7 +141,9 @@ public:
     // log line and stamps nothing. Rotations are whole degrees (NormaliseMaskAngle).
 
     // BashPrimitiveFile's cache flags: bit 1 keeps the transformed copy (up to 2,048 x 2,048)
-    // for later stamps of the same transform. Bit 0 is accepted and changes nothing.
+    // for later stamps of the same transform. Bit 0, when no copy of the transform is kept,
+    // takes a kept copy of one that differs from it by a right-angle turn or a mirror, read
+    // through a fixed-orientation reader instead of transforming the image again.
     static constexpr int kCacheLookup = 1;
     static constexpr int kCacheStore = 2;
     static constexpr int kLargestCachedCopy = 2048;

@@ -92,8 +92,8 @@ void SelectNext(bool right)
     if (!best)
         return;
     PlayEffectAt(kFlimbSelectEffect, old->x, old->y);
-    SendHighlight(old->id);
-    SendHighlight(best->id);
+    SendHighlight(old->id, false);
+    SendHighlight(best->id, true);
     world.selected = best;
     HudNoteSelection(best);
 }

@@ -176,13 +176,13 @@ void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
 
     if (chosen != old) {
         if (old)
-            SendHighlight(old->id);
+            SendHighlight(old->id, false);
         if (chosen) {
             const PlayerRecord* local = controller.localPlayer;
             if (local && chosen->group != local->team)
                 SendTeamChange(chosen->group);
             PlayEffectAt(kFlimbSelectEffect, chosen->x, chosen->y);
-            SendHighlight(chosen->id);
+            SendHighlight(chosen->id, true);
         }
         HudNoteSelection(chosen);
     }

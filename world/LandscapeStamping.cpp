@@ -88,6 +88,36 @@ BashMaskPtr LoadPrimitiveImage(const std::string& fileName)
     return image;
 }
 
+// A kept copy of a transform that differs from the requested one by a right-angle turn or a
+// mirror, and the fixed-orientation reader (scale 1) that turns it into the requested one.
+struct TurnedCopy {
+    const BashMask* copy = nullptr;
+    int orientation = 0;
+};
+
+// With T(a, sx, sy) the scale then the turn by a: T(a) = R(-c) T(a + c) for the turns, and
+// T(a, sx, sy) = R(c) M T(c - a, sx, -sy) for the mirrors (M flips y), so a copy of either
+// is read through the orientation of R(-c) or R(c) M.
+TurnedCopy FindTurnedCopy(PrimitiveCache& cache, int angle, float scaleX, float scaleY, const std::string& name,
+                          const std::string& options)
+{
+    struct Equivalent {
+        int sign, offset; // the copy's angle: sign * angle + offset
+        bool mirror;      // the copy's scale y has the other sign
+        int orientation;
+    };
+    static constexpr Equivalent kEquivalents[] = {{1, 90, false, 7},   {1, 180, false, 3},  {1, 270, false, 4},
+                                                  {-1, 360, true, 2},  {-1, 450, true, 6},  {-1, 540, true, 1},
+                                                  {-1, 630, true, 5}};
+    for (const Equivalent& e : kEquivalents) {
+        const int turned = ((e.sign * angle + e.offset) % 360 + 360) % 360;
+        const std::string key = MaskCacheKey(turned, scaleX, e.mirror ? -scaleY : scaleY, name, options);
+        if (const BashMask* copy = cache.FindImage(key))
+            return {copy, e.orientation};
+    }
+    return {};
+}
+
 } // namespace
 
 BashMaskPtr Landscape::GenerateBashMask(const BashMask& source, const BashRect* sourceRect, float scaleX, float scaleY,
@@ -232,9 +262,18 @@ uint32_t Landscape::BashPrimitiveFile(int material, const std::string& fileName,
         MaskTransform transform;
         MaskReader reader;
         if (!identity) {
-            const std::string fullKey = MaskCacheKey(angle, scaleX, scaleY, fileName, useNearest ? "n" : "");
+            const std::string options = useNearest ? "n" : "";
+            const std::string fullKey = MaskCacheKey(angle, scaleX, scaleY, fileName, options);
+            TurnedCopy turned;
             if (const BashMask* copy = cache.FindImage(fullKey)) {
                 source = copy;
+            } else if ((cacheFlags & kCacheLookup) &&
+                       (turned = FindTurnedCopy(cache, angle, scaleX, scaleY, fileName, options)).copy) {
+                source = turned.copy;
+                reader = OrientationReader(kMaskScalePlain, turned.orientation);
+                const bool across = turned.orientation >= 4;
+                geometry.width = across ? source->height : source->width;
+                geometry.height = across ? source->width : source->height;
             } else {
                 if (!ComputeMaskTransform(scaleX, scaleY, angle, nearest, image->width, image->height, transform,
                                           reader))

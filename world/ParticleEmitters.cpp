@@ -243,6 +243,32 @@ void EmitReceptacle(BashEmitter& emitter, int x, int y, uint32_t colour)
     Book(*p);
 }
 
+void EmitQdot(BashEmitter& emitter, int x, int y, uint32_t colour)
+{
+    AreaEffectParams& record = Record(emitter);
+    Particle* p = NewDust(record, x, y, colour, false);
+    if (!p)
+        return;
+    RandomGenerator& random = ParticleRandom(record.Role());
+    float dx = float(x) - record.x, dy = float(y) - record.y;
+    if (dx == 0.0f && dy == 0.0f) {
+        dx = float(Range(random, -5, 5));
+        dy = float(Range(random, -5, 5));
+    }
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0f) {
+        p->vx = dx / length * 12.0f;
+        p->vy = dy / length * 12.0f;
+    } else {
+        p->vx = float(Range(random, -1, 1));
+        p->vy = float(Range(random, -1, 1));
+    }
+    SpinAndAlpha(*p, random);
+    RandomFlips(*p, random);
+    p->life = 10;
+    Book(*p);
+}
+
 void SpawnFromImage(const ImageBreakUp& breakUp, AreaEffectParams* record)
 {
     ParticleManager* manager = Particles();

@@ -47,6 +47,10 @@ void EmitBurst(BashEmitter& record, int x, int y, uint32_t colour);
 // The receptacle's burst (the receptacle trap and a fireball's end): outwards from the
 // record's point at 12 pixels a update (a random way from the point itself), fading.
 void EmitReceptacle(BashEmitter& record, int x, int y, uint32_t colour);
+// The qdot's burst: outwards from the record's point at 12 pixels a update (a random way
+// when the pixel is the point itself), falling, spin 0..29, alpha 127..254, random flips,
+// life 10.
+void EmitQdot(BashEmitter& record, int x, int y, uint32_t colour);
 // Whether the emitter's particles are the drawing's own with the record's persistence.
 bool EmitsVisualParticles(BashEmitter::Callback emitter, bool persistent);
 

@@ -19,6 +19,7 @@
 #include "platform/input/ScanCodes.h"
 #include "world/BindableAction.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -29,6 +30,7 @@ constexpr int kMouseMiddle = 14;
 constexpr int kMouseWheel = 8;
 constexpr const char* kCategories[] = {"Common", "Advanced"};
 constexpr float kBoxWidth = 125.0f; // design pixels
+constexpr float kFrameWidth = 16.0f; // the page frame drawn inside its edges, both sides
 
 bool IsPress(int value)
 {
@@ -56,6 +58,19 @@ void ForEachBox(Container<Primitive>* container, Fn fn)
     }
 }
 
+// The width of the longest action caption as the pages lay it out.
+float WidestActionCaption()
+{
+    FlimbsWindow scratch;
+    ScreenLayoutEngine e(&scratch);
+    float widest = 0.0f;
+    for (const BindingEntry& entry : GetBindingStore().Entries())
+        if (const BindableAction* action = FindBindableAction(entry.action))
+            if (SimpleLabel* caption = e.AddCaption(SplitCamelCase(action->name), action->name))
+                widest = std::max(widest, caption->GetSizeVirtual().x);
+    return widest;
+}
+
 } // namespace
 
 std::string SplitCamelCase(const std::string& name)
@@ -81,8 +96,13 @@ KeyBindingWindow::KeyBindingWindow()
     closeHandler = ShowOptionsOnClose;
     tabs_ = new FlimbsTabControl;
     AddChild(tabs_);
-    // 825 design pixels wide; high enough for the longer tab's actions in two columns.
-    const float pageWidth = DesignX(825.0f), pageHeight = DesignY(360.0f);
+    // High enough for the longer tab's actions in two columns; at least 825 design pixels wide,
+    // wider where the longest action name needs it.
+    const float pageHeight = DesignY(360.0f);
+    const float captionWidth = std::max(DesignX(120.0f), WidestActionCaption());
+    const float columnWidth = captionWidth + 2.0f * (DesignX(6.0f) + DesignX(kBoxWidth));
+    const float pageWidth =
+        std::max(DesignX(825.0f), 2.0f * DesignX(12.0f) + 2.0f * columnWidth + DesignX(20.0f) + DesignX(kFrameWidth));
     for (const char* category : kCategories) {
         auto* page = new FlimbsWindow;
         page->SetName(category);
@@ -91,7 +111,7 @@ KeyBindingWindow::KeyBindingWindow()
         ScreenLayoutEngine e(page);
         e.SetMargins(DesignX(12.0f), DesignY(10.0f), DesignX(12.0f), DesignY(10.0f));
         e.SetSpacing(DesignX(6.0f), DesignY(4.0f));
-        e.SetCaptionWidth(DesignX(120.0f));
+        e.SetCaptionWidth(captionWidth);
         e.AddToolTip(std::string());
         float boxHeight = 0.0f;
         KeyBinderBox("", 0).GetSize(nullptr, &boxHeight);

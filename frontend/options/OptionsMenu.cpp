@@ -154,10 +154,10 @@ OptionsMenu::OptionsMenu(bool fullMode) : full_(fullMode)
     tabs_->AddPage(TranslateText(kPageName), page_);
     BuildRows();
 
-    // The page sized to its rows, the tab control round it, the tab buttons under it.
-    float width = 0.0f, height = 0.0f;
-    page_->GetSize(&width, &height);
-    tabs_->SetSize(width, height + DesignY(34.0f));
+    // The page sized to its rows and their margins, the tab control round it, the tab
+    // buttons under it.
+    const FloatPoint pageSize = page_->GetSizeVirtual();
+    tabs_->SetSize(pageSize.x, pageSize.y + DesignY(34.0f));
     tabs_->SetPosition(0.0f, 0.0f);
     const float bottom = tabs_->GetRelativeRectVirtual().bottom + DesignY(6.0f);
 
@@ -410,15 +410,18 @@ void ApplyOptions(Primitive*, Button* button)
                 variable->SetString(name);
         }
     }
+    bool configWritten = true;
     if (closeMenu) {
         menu->Close();
-        WriteGlobalConfigNow();
+        configWritten = WriteGlobalConfigNow();
     }
     ApplyLanguageChoice(menu);
     // The resolution's change tears every window down, the box of "Profile Exists" too:
     // it waits until the player has a name that is free.
     if (closeMenu)
         ApplyResolutionChoice(menu);
+    if (!configWritten)
+        ShowMessageBox(TranslateText("Error"), TranslateText("The game's settings could not be saved."));
     if (MatchClientRunning())
         SendAvatarToMatch();
 }

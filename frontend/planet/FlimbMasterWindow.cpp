@@ -148,6 +148,8 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
     calloutLine_ = new PlanetLedgerLine;
     calloutLine_->clipToParent = 0;
     calloutLine_->excludeFromBounds = 1;
+    // Only drawn: the pointer passes through the line to what lies under it.
+    calloutLine_->enabled = 0;
     UpdateCalloutLine();
     AddChild(calloutLine_);
     sizeAnimation_ = new AnimateSize(avatarPanel_);

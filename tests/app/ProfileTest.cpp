@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/UserFolders.h"
+#include "platform/steam/Steam.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,50 @@ TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
     EXPECT_FALSE(profile.Save("../../escaped", true));
     EXPECT_FALSE(ProfileFileExists("..\\outside"));
     EXPECT_FALSE(fs::exists(fs::path(GetUserRoot()).parent_path() / "escaped.xml"));
+}
+
+// The saved file is copied to the platform's cloud store under its own name; a store that
+// cannot take it, or a save that failed, is logged and reported to the caller.
+TEST_F(ProfileTest, GlobalConfigIsCopiedToTheCloudStore)
+{
+    namespace steam = platform::steam;
+    const fs::path store = fs::path(GetUserRoot()) / "cloud-store-test";
+    ASSERT_TRUE(steam::Init(store.string()));
+    const GlobalConfigSource source{{30, 40, 846, 679}, 800, 600, 1280, 720};
+    const fs::path local = GetUserPath("Cache\\Settings\\global_config.xml");
+    {
+        LogCapture log;
+        EXPECT_TRUE(writeGlobalConfig(source));
+        std::string copy;
+        ASSERT_TRUE(steam::FileRead("global_config.xml", copy));
+        EXPECT_EQ(copy, ReadText(local));
+        EXPECT_FALSE(log.Contains("to cloud"));
+    }
+    // The store's folder taken away: the copy fails, the local file stays written.
+    fs::remove_all(store / "cloud");
+    WriteText(store / "cloud", "not a folder");
+    {
+        LogCapture log;
+        EXPECT_FALSE(writeGlobalConfig(source));
+        EXPECT_TRUE(log.Contains("Failed to write Cache\\Settings\\global_config.xml to cloud\n"));
+        EXPECT_NE(ReadText(local).find("<res-x>1280</res-x>"), std::string::npos);
+    }
+    // A save that fails (a folder where the file goes) is logged too; nothing empty reaches
+    // the store.
+    fs::remove(store / "cloud");
+    fs::create_directories(store / "cloud");
+    fs::remove(local);
+    fs::create_directories(local);
+    {
+        LogCapture log;
+        EXPECT_FALSE(writeGlobalConfig(source));
+        EXPECT_TRUE(log.Contains("could not save Cache\\Settings\\global_config.xml"));
+        EXPECT_TRUE(log.Contains("Failed to write Cache\\Settings\\global_config.xml to cloud\n"));
+        EXPECT_FALSE(steam::FileExists("global_config.xml"));
+    }
+    fs::remove_all(local);
+    steam::Shutdown();
+    fs::remove_all(store);
 }
 
 TEST_F(ProfileTest, GlobalConfigRoundTripAndFallbacks)

@@ -303,3 +303,32 @@ TEST_F(EditorScreenPicture, DroppedTerrainRestsOnOpaquePixels)
 }
 
 } // namespace
+
+TEST_F(EditorScreenPicture, PlacedPrimitivesFillAStripFromTheViewsLeftEdge)
+{
+    const gfx::RECT visible = screen().VisibleWorldRect(editor);
+    screen().ResetPlacement(editor);
+    // Each piece goes to the placement point (brought into view), which moves right by the
+    // piece's width until it passes 256 beyond the view's left edge; then it goes back to
+    // 256 left of that edge, 128 lower.
+    int x = screen().placeX, y = screen().placeY;
+    int rows = 1;
+    for (int i = 0; i < 12; ++i) {
+        const EditorPoint expected = screen().PlacementInView(editor, x, y);
+        MapObject* prim = screen().PlacePrimitive(editor, "Graphics\\Terrain\\ground.png");
+        ASSERT_NE(prim, nullptr);
+        EXPECT_EQ(Pos(prim), std::make_pair(int(expected.x), int(expected.y))) << i;
+        int width = 0, height = 0;
+        static_cast<MapPrimitive*>(prim)->GetScaledSize(width, height);
+        ASSERT_GT(width, 0);
+        x += width;
+        if (x > visible.left + 256) {
+            x = visible.left - 256;
+            y += 128;
+            ++rows;
+        }
+        EXPECT_EQ(screen().placeX, x) << i;
+        EXPECT_EQ(screen().placeY, y) << i;
+    }
+    EXPECT_GT(rows, 1) << "twelve pieces take more than one row of the strip";
+}

@@ -3,6 +3,7 @@
 // checked as a person would see it. The press-everything pass then presses every enabled
 // button of each screen once, from a freshly opened screen, through the pointer routing.
 #include "app/ConsoleParam.h"
+#include "app/PlayerProfile.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "gui/DrawnLayout.h"
 #include "gui/GuiClock.h"
@@ -59,6 +60,7 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"package creator", {"Extras", "Package Creator"}, {}, 1024},
         {"options", {"Options"}, {}},
         {"customize input", {"Options", "Customize input"}, {}},
+        {"customize input, advanced", {"Options", "Customize input", "Advanced"}, {}},
         {"flimbs player", {"Extras", "Flimbs Player"}, {}},
         {"credits", {"Extras", "Credits"}, {}, 0, "Level Editor"},
         {"quit menu", {"Quit"}, {"Quit the game"}},
@@ -266,6 +268,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
     for (const DesktopSize& size : kSizes) {
         MenuProcessScope scope(kAuditLevel, AtSize(size));
         ASSERT_TRUE(scope.HasDevice());
+        CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
             if (size.width < entry.minimumWidth)

@@ -73,6 +73,40 @@ TEST_F(ContainerTest, ChildOutsideTheClipGetsClicksAndDrawsOnlyWhenUnclipped)
     EXPECT_EQ(inside->drawViewports.size(), 1u);
 }
 
+// Two overlapping children: whichever the container stacks on top is drawn last and takes the
+// click, the wheel and the hit test first; the one beneath answers only outside it.
+TEST_F(ContainerTest, OverlappingChildrenTheOneDrawnOnTopTakesTheClick)
+{
+    struct Drawn : Probe {
+        Drawn(const std::string& n, std::vector<std::string>& into) : Probe(n), into_(into) {}
+        void Draw() override { into_.push_back(name); }
+        std::vector<std::string>& into_;
+    };
+    for (const bool frontOnTop : {false, true}) {
+        SCOPED_TRACE(frontOnTop ? "front on top" : "back on top");
+        std::vector<std::string> drawn;
+        std::unique_ptr<PrimContainer> box(MakeWindow("box", 0, 0, 200, 200));
+        if (frontOnTop)
+            box->containerFlags |= kContainerFrontOnTop;
+        auto* first = new Drawn("first", drawn);
+        auto* second = new Drawn("second", drawn);
+        box->AddChild(first->At(0, 0, 100, 100));
+        box->AddChild(second->At(50, 50, 100, 100));
+        Probe* top = frontOnTop ? first : second;
+        Probe* under = frontOnTop ? second : first;
+
+        box->Draw();
+        EXPECT_EQ(drawn, (std::vector<std::string>{under->name, top->name})) << "the top child is drawn last";
+        EXPECT_EQ(box->HitTest(75, 75), top);
+        EXPECT_EQ(box->OnLeftButton(75, 75, kPhaseDown), top);
+        EXPECT_EQ(box->OnRightButton(75, 75, kPhaseDown), top);
+        EXPECT_EQ(box->OnWheel(1), top);
+        const int outside = under == first ? 20 : 130;
+        EXPECT_EQ(box->HitTest(outside, outside), under);
+        EXPECT_EQ(box->OnLeftButton(outside, outside, kPhaseDown), under);
+    }
+}
+
 TEST_F(ContainerTest, ClipViewportIsClampedToTheScreen)
 {
     struct Case { float x, y, w, h; GuiViewport clip; };
@@ -112,17 +146,17 @@ TEST_F(ContainerTest, ChildListOrderAddingAndRemoving)
     EXPECT_EQ(Names(box), (std::vector<std::string>{"b", "c", "a"}));
     delete lost;
 
-    // The front child is offered input first.
+    // The back child lies on top and is offered input first.
     a->At(0, 0, 50, 50);
     c->At(0, 0, 50, 50);
-    EXPECT_EQ(box.HitTest(10, 10), c);
-    box.InsertChild(a, false);
-    EXPECT_EQ(box.OnLeftButton(10, 10, kPhaseDown), a);
+    EXPECT_EQ(box.HitTest(10, 10), a);
+    box.InsertChild(c, true);
+    EXPECT_EQ(box.OnLeftButton(10, 10, kPhaseDown), c);
 
     Probe::destroyed = 0;
     box.RemoveChild(c, true);
     EXPECT_EQ(Probe::destroyed, 1);
-    EXPECT_EQ(Names(box), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Names(box), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST_F(ContainerTest, TabStopsAreNumberedAndWrap)

@@ -2,6 +2,8 @@
 #include "WidgetFixture.h"
 
 #include "gui/DataGridView.h"
+#include "gui/DrawnLayout.h"
+#include "gui/WindowList.h"
 #include "platform/input/ScanCodes.h"
 
 #include <functional>
@@ -211,6 +213,41 @@ TEST_F(DataGridViewTest, ADoubleClickOrEnterActivatesTheSelectedRow)
     EXPECT_EQ(activated, 1);
     EXPECT_EQ(grid_.OnKey(0x80, kKeyEnter, false, keyboard), 1);
     EXPECT_EQ(activated, 2);
+}
+
+// A walk finds a row where it is drawn: the rows wholly inside the grid are listed after it,
+// by position and cells, and a press at a listed row's centre chooses that row.
+TEST_F(DataGridViewTest, TheDrawnLayoutListsTheRowsWhereAPressChoosesThem)
+{
+    auto* window = new PrimContainer;
+    window->SetName("browser");
+    window->SetSize(800.0f, 600.0f);
+    auto* grid = new DataGridView;
+    grid->SetName("GRID");
+    grid->AddColumn("Name", 0, 300.0f);
+    grid->AddColumn("Score", 1, 200.0f);
+    grid->SetPosition(10.0f, 20.0f);
+    window->AddChild(grid);
+    grid->SetSize(700.0f, 3.5f * grid->RowHeight()); // the header, two rows and half a third
+    grid->SetRows({rows_[0].get(), rows_[1].get(), rows_[2].get()});
+    OpenWindow(window, true);
+
+    std::vector<DrawnControl> rows;
+    for (const DrawnControl& c : CollectDrawnControls())
+        if (c.name.rfind("GRID.row", 0) == 0)
+            rows.push_back(c);
+    ASSERT_EQ(rows.size(), 2u) << "the cut third row is left out";
+    EXPECT_EQ(rows[0].caption, "cid | 5");
+    EXPECT_EQ(rows[1].name, "GRID.row1");
+    EXPECT_EQ(rows[1].caption, "Ann | 12");
+    EXPECT_EQ(rows[1].window, "browser");
+    EXPECT_TRUE(rows[1].uncovered && rows[1].whole && rows[1].enabled);
+    EXPECT_NEAR(rows[1].top, rows[0].bottom, 1);
+
+    const int x = (rows[1].left + rows[1].right) / 2, y = (rows[1].top + rows[1].bottom) / 2;
+    EXPECT_EQ(PressTargetAt(x, y), grid);
+    grid->OnLeftButton(x, y, kPhaseDown);
+    EXPECT_EQ(grid->SelectedRow(), rows_[1].get());
 }
 
 } // namespace

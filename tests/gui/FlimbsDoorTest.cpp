@@ -91,6 +91,30 @@ TEST_F(FlimbsDoorTest, OpeningDrawsTheLeavesApart)
     EXPECT_NE(Pixel(600, 200), 0u);             // the right leaf, to the right
 }
 
+// The pointer meets the door only where a leaf is drawn inside its rectangle: shut it covers
+// what lies under it, half open the gap lets the pointer through, open nothing is left.
+TEST_F(FlimbsDoorTest, ThePointerMeetsOnlyTheLeavesWithinTheDoorway)
+{
+    QuitFlimbsDoor door;
+    PlacePixels(door, 300, 100, 256, 256);
+    EXPECT_EQ(door.HitTest(310, 200), &door);
+    EXPECT_EQ(door.HitTest(428, 200), &door);
+    EXPECT_EQ(door.HitTest(550, 350), &door);
+    EXPECT_EQ(door.HitTest(290, 200), nullptr);
+
+    door.SetOpening(50, 0);
+    RunDoor(door, 500);
+    EXPECT_EQ(door.HitTest(428, 200), nullptr) << "the gap between the leaves";
+    EXPECT_EQ(door.HitTest(320, 200), &door);
+    EXPECT_EQ(door.HitTest(540, 200), &door);
+    EXPECT_EQ(door.HitTest(250, 200), nullptr) << "a leaf outside the doorway";
+
+    door.SetOpening(100, 0);
+    RunDoor(door, 500);
+    for (const int x : {302, 364, 428, 490, 554})
+        EXPECT_EQ(door.HitTest(x, 200), nullptr) << x;
+}
+
 TEST_F(FlimbsDoorTest, MissingLeafImagesGiveTheFallbackAndTheDoorStillWorks)
 {
     FlimbsDoor door("Graphics\\Menu\\NoSuchDoor", "left.png", "right.png", 14);

@@ -106,14 +106,11 @@ TEST_F(PressedScreenLifetimeTest, WhatIsTakenAwayElsewhereGoesAtOnce)
     CloseAllWindows();
 }
 
-// A container that routes presses its own way tells the layout so: a window it offers a press
-// before the earlier child it covers is what the press reaches.
+// The layout follows the press order: a window drawn over an earlier child takes the press
+// first, so what it covers is not listed as uncovered.
 TEST_F(PressedScreenLifetimeTest, PressOrderOfAContainerDecidesWhatIsUncovered)
 {
-    struct TopmostFirst : PrimContainer {
-        bool PressesTopmostChildFirst() const override { return true; }
-    };
-    auto* screen = new TopmostFirst;
+    auto* screen = new PrimContainer;
     screen->SetName("screen");
     screen->SetSize(1000, 1000);
     auto* view = MakeWindow("view", 0, 0, 1000, 1000);

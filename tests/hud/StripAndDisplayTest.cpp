@@ -102,7 +102,7 @@ TEST_F(WorldWidgetTest, NextAndPreviousWrapAndSelect)
     EXPECT_EQ(World().selected, only);
     strip->Previous(true);
     EXPECT_EQ(World().selected, second);
-    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1", "highlight 2"}));
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1 off", "highlight 2 on"}));
     strip->PinSelected(true);
     EXPECT_TRUE(strip->PictureOf(2)->Pinned());
 }
@@ -119,7 +119,7 @@ TEST_F(WorldWidgetTest, AClickSelectsAndCentresARightClickPinsWithAFlash)
     World().selected = FindFlimbById(1);
     EXPECT_EQ(picture->OnLeftButton(x, y, kPhaseDown), picture);
     EXPECT_EQ(World().selected, FindFlimbById(2));
-    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1", "highlight 2"}));
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1 off", "highlight 2 on"}));
     const FloatRect view = scene->View()->VisibleRect();
     EXPECT_EQ(scene->View()->calls.back(),
               "look " + std::to_string(int((view.bottom - view.top) * 1005.0f / 720.0f)) + " 120 200");

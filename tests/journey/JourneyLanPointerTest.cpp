@@ -52,8 +52,10 @@ public:
         WriteText(home_ + "/Cache/Settings/global_config.xml",
                   "<flimbs-config><last-profile>" + who + "</last-profile><res-x>1024</res-x><res-y>768</res-y>"
                   "</flimbs-config>");
+        // As the new-user prompt leaves it: the name is also the player's user name.
         WriteText(home_ + "/Profiles/" + who + ".xml",
-                  "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+                  "<flimbs-profile><settings><fullscreen>0</fullscreen></settings><account><username>" + who +
+                      "</username></account></flimbs-profile>");
     }
     ~Player() { Stop(); }
     Player(const Player&) = delete;
@@ -136,9 +138,47 @@ public:
         }
         return true;
     }
+    // The name of the server list's row whose cells hold the text, once one is drawn.
+    std::string WaitForRow(const std::string& text, int seconds = 60) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            const pointer_walk::DrawnLayout layout = pointer_walk::ReadLayout(Layout());
+            for (const pointer_walk::DrawnControl& control : layout.controls)
+                if (control.name.rfind("DATA_GRID.row", 0) == 0 && control.caption.find(text) != std::string::npos &&
+                    pointer_walk::Reachable(layout, control))
+                    return control.name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return {};
+    }
     bool Click(const std::string& control, int seconds = 60)
     {
         return pointer_walk::ClickControl(display_, Layout(), control, std::chrono::seconds(seconds));
+    }
+    // A text field emptied as a person does it: a click in it, End, and Backspace until the
+    // layout shows it empty (a key chord sent to the window may lose its modifier).
+    bool ClearField(const std::string& field)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto shown = pointer_walk::WaitForControl(Layout(), field, std::chrono::seconds(30));
+            if (!shown || !Click(field))
+                return false;
+            if (shown->caption.empty())
+                return true;
+            std::string keys = "End";
+            for (size_t i = 0; i < shown->caption.size(); ++i)
+                keys += " BackSpace";
+            if (!OnWindow(display_, "xdotool key --window \"$w\" --delay 80 " + keys))
+                return false;
+            for (int poll = 0; poll < 50; ++poll) {
+                const auto now = pointer_walk::WaitForControl(Layout(), field, std::chrono::seconds(5));
+                if (now && now->caption.empty())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
     }
     bool Keys(const std::string& names) { return OnWindow(display_, game_desktop::Keys(names)); }
     bool Type(const std::string& text)
@@ -192,8 +232,11 @@ public:
     std::string Tail() const
     {
         const std::string log = Log();
-        return who_ + "'s log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) + "\n" + who_ +
-               "'s layout:\n" + ReadFile(Layout());
+        const std::string errors = ReadFile(home_ + "/stderr.txt");
+        const bool running = pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+        return who_ + (running ? " runs" : " has ended") + "; its log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0) +
+               "\n" + who_ + "'s errors:\n" + errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0) + "\n" +
+               who_ + "'s layout:\n" + ReadFile(Layout());
     }
 
 private:
@@ -210,7 +253,7 @@ int RunInNetworkNamespace(const std::string& way)
     if (length <= 0)
         return -1;
     const std::string script = "ip link set lo up && ip link set lo multicast on && "
-                               "ip route add 224.0.0.0/4 dev lo && exec " +
+                               "ip route add 224.0.0.0/4 dev lo src 127.0.0.1 && exec " +
                                Quoted(self) + " --gtest_filter=JourneyLanWalk.InTheNamespace";
     const pid_t child = fork();
     if (child == 0) {
@@ -244,6 +287,25 @@ bool NamespacesWork()
 
 } // namespace
 
+// The menu ways: Find Tournament's LAN list, Direct Connect to A's port, Instant Match.
+TEST(Journey, LanMatchJoinedFromTheLanList)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("browser"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByDirectConnect)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("direct"), 0);
+}
+
+TEST(Journey, LanMatchJoinedByInstantMatch)
+{
+    SKIP_WITHOUT_DESKTOP_TOOLS();
+    EXPECT_EQ(RunInNetworkNamespace("instant"), 0);
+}
+
 TEST(Journey, LanMatchJoinedByTheConsole)
 {
     SKIP_WITHOUT_DESKTOP_TOOLS();
@@ -262,18 +324,16 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_FALSE(displayA.Name().empty());
     ASSERT_FALSE(displayB.Name().empty());
     Player a("Ann", displayA.Name()), b("Bob", displayB.Name());
-    // A hosts the level from the command line (Host Tournament's Start level lies below the
-    // window's bottom edge, a fault of that screen's own).
-    ASSERT_TRUE(a.Start({"-l", "m_dm_twin_valleys"}));
-    ASSERT_TRUE(b.Start());
-    ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
-    ASSERT_TRUE(b.ToMainMenu()) << b.Tail();
-    ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
-    ASSERT_TRUE(b.Console("statehash 100")) << b.Tail();
-    // The port A's server took: of A's two sockets, the one its own client does not use
-    // (the namespace holds no other program's).
+    // A hosts: from Tournaments, Host Tournament, the level found by its name and Start level
+    // (a networked server, announced on the LAN); for the console way from the command line.
     std::string port;
-    {
+    if (way == "console") {
+        ASSERT_TRUE(a.Start({"-l", "m_dm_twin_valleys"}));
+        ASSERT_TRUE(b.Start());
+        ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
+        ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
+        // The port A's server took: of A's two sockets, the one its own client does not use
+        // (the namespace holds no other program's).
         const std::string sockets = CommandOutput("ss -uanp 2>/dev/null");
         const std::string mine = "pid=" + std::to_string(a.Pid()) + ",";
         std::vector<std::string> ports;
@@ -290,7 +350,22 @@ TEST(JourneyLanWalk, InTheNamespace)
             if (log.find("127.0.0.1:" + candidate + " ") == std::string::npos)
                 port = candidate;
         ASSERT_FALSE(port.empty()) << sockets;
+    } else {
+        ASSERT_TRUE(a.Start());
+        ASSERT_TRUE(b.Start());
+        ASSERT_TRUE(a.ToMainMenu()) << a.Tail();
+        ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
+        ASSERT_TRUE(a.Click("Tournaments")) << a.Tail();
+        ASSERT_TRUE(a.Click("Host Tournament")) << a.Tail();
+        ASSERT_TRUE(a.ClearField("search") && a.Type(kLevelTitleWord)) << a.Tail();
+        const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
+        ASSERT_TRUE(shown) << a.Tail();
+        port = shown->caption;
+        ASSERT_TRUE(a.Click("Start level")) << a.Tail();
+        ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
     }
+    ASSERT_TRUE(b.ToMainMenu()) << b.Tail();
+    ASSERT_TRUE(b.Console("statehash 100")) << b.Tail();
 
     // B comes in.
     if (way != "console") {
@@ -299,14 +374,18 @@ TEST(JourneyLanWalk, InTheNamespace)
     if (way == "browser") {
         ASSERT_TRUE(b.Click("Find Tournament")) << b.Tail();
         ASSERT_TRUE(b.Click("LAN")) << b.Tail();
+        const std::string row = b.WaitForRow("Twin Valleys");
+        ASSERT_FALSE(row.empty()) << a.Tail() << b.Tail();
+        ASSERT_TRUE(b.Click(row)) << b.Tail();
+        // A LAN server has no place on the globe: its Play is in the filter panel's preview.
+        ASSERT_TRUE(b.Click("FILTERS_TOGGLE")) << b.Tail();
         ASSERT_TRUE(b.Click("PLAY")) << b.Tail();
     } else if (way == "direct") {
         ASSERT_TRUE(b.Click("Direct Connect")) << b.Tail();
-        ASSERT_TRUE(b.Click("ip")) << b.Tail();
-        ASSERT_TRUE(b.Keys("ctrl+a BackSpace") && b.Type("127.0.0.1")) << b.Tail();
-        ASSERT_TRUE(b.Click("port")) << b.Tail();
-        ASSERT_TRUE(b.Keys("ctrl+a BackSpace")) << b.Tail();
-        ASSERT_TRUE(b.Type(port)) << b.Tail();
+        ASSERT_TRUE(b.ClearField("ip") && b.Type("127.0.0.1")) << b.Tail();
+        ASSERT_TRUE(b.ClearField("port") && b.Type(port)) << b.Tail();
+        const auto typed = pointer_walk::WaitForControl(b.Layout(), "port", std::chrono::seconds(30));
+        ASSERT_TRUE(typed && typed->caption == port) << b.Tail();
         ASSERT_TRUE(b.Screenshot(0, "lan-direct-connect.png"));
         ASSERT_TRUE(b.Click("Connect")) << b.Tail();
     } else if (way == "console") {
@@ -319,6 +398,7 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_TRUE(b.WaitShows("pregame_menu", true, 120)) << b.Tail();
     EXPECT_TRUE(b.WaitShows("FlimbsMenuTemplate", false, 10)) << b.Tail();
     ASSERT_TRUE(b.Click("group_flimb_1")) << b.Tail();
+    EXPECT_TRUE(a.LogHas("Bob has joined the game.")) << a.Tail();
 
     // The match: A starts it; B sees the level under its HUD, the lobby gone.
     ASSERT_TRUE(a.Click("START MATCH")) << a.Tail();
@@ -342,7 +422,7 @@ TEST(JourneyLanWalk, InTheNamespace)
     ASSERT_TRUE(b.Click("EXIT")) << b.Tail();
     ASSERT_TRUE(b.Click("Yes")) << b.Tail();
     EXPECT_TRUE(b.LogHas("Front end: main_menu", 2)) << b.Tail();
-    EXPECT_TRUE(a.LogHas(" has left the game.")) << a.Tail();
+    EXPECT_TRUE(a.LogHas("Bob has left the game.")) << a.Tail();
 
     // The state hashes both logged agree.
     const auto hashes = [](const std::string& log) {

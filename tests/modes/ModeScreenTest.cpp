@@ -17,6 +17,9 @@
 #include "modes/MatchOptions.h"
 #include "modes/ModeServices.h"
 #include "modes/ScorePanels.h"
+#include "world/AnimationSpec.h"
+#include "app/StandardFileManager.h"
+#include "../support/LogCapture.h"
 
 #include <memory>
 #include <set>
@@ -391,6 +394,62 @@ TEST_F(ModeScreenTest, CorralScoreWindowOverTheStatStrip)
     EXPECT_GT(third & 0xFF, third >> 16 & 0xFF) << std::hex << third;   // blue
     for (GameModeStatsWidget* widget : widgets)
         strip.RemoveChild(widget, false);
+}
+
+// A meter draws the group's standing flimb (the "stander" sheet) at the end of its saved
+// part, 1.5 times its size, the frame stepping every 38 ms; without the sheet a circle of
+// the group's colour and one log line. The picture: <build>/score-meter.png.
+TEST_F(ModeScreenTest, MeterDrawsTheGroupsStandingFlimb)
+{
+    Screen(1280, 720);
+    TwoGroupsOneSteal();
+    // The specs lie in the game folder beside the archive.
+    manager_->AddMember(std::make_unique<StandardFileManager>(
+        std::vector<StandardFileManager::Root>{{"", std::string(FLIMBS_GAME_DIR)}}));
+    manager_->IndexNames(nullptr, 0, nullptr);
+    AnimationSpec::Load();
+    const AnimSurface* stander = AnimationSpec::GetGroupStander(2);
+    ASSERT_NE(stander, nullptr);
+    EXPECT_EQ(stander, AnimationSpec::GetGroupStander(2)) << "kept in the group-animation cache";
+    EXPECT_GT(stander->frameCount, 1);
+
+    ScoreMeter meter(2, 0);
+    PlacePixels(meter, 200.0f, 400.0f, 800.0f, 24.0f);
+    meter.UpdateAbsolutePosition();
+    SetGuiFrameElapsed(3 * ScoreMeter::kAnimationPeriod + 5);
+    meter.Update();
+    SetGuiFrameElapsed(0);
+    EXPECT_EQ(meter.AnimationFrame(), 3);
+    const float end = meter.rect.left + (meter.rect.right - meter.rect.left) * float(meter.current) /
+                                            float(meter.scaleMaximum);
+    // The sprite stands on the bar's foot and reaches far above it: 48 x 1.5 pixels tall.
+    const float tall = 48.0f * kStanderScale * GetUiScale();
+    const auto litAbove = [&] {
+        size_t lit = 0;
+        for (int y = int(meter.rect.bottom - tall) + 2; y < int(meter.rect.top) - 2; ++y)
+            for (int x = int(end) - 12; x <= int(end) + 12; ++x)
+                lit += Pixel(x, y) != 0;
+        return lit;
+    };
+    DrawFrame([&] { meter.Draw(); });
+    EXPECT_GT(litAbove(), 100u);
+    std::vector<uint32_t> pixels(size_t(700) * 140);
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 700; ++x)
+            pixels[size_t(y) * 700 + size_t(x)] = 0xFF000000u | Pixel(150 + x, int(meter.rect.bottom) - 120 + y);
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/score-meter.png", pixels.data(), 700, 140));
+
+    // No sheet: a circle on the bar, one log line however often it is drawn.
+    AnimationSpec::Release();
+    LogCapture log;
+    DrawFrame([&] { meter.Draw(); });
+    DrawFrame([&] { meter.Draw(); });
+    EXPECT_EQ(litAbove(), 0u) << "the circle keeps to the bar's height";
+    const std::string text = log.Copy();
+    const std::string line = "No standing animation (\"stander\") for group 2";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos);
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 #include "modes/ModeServices.h"
 #include "multiplayer/EndOfMatchMenu.h"
 #include "multiplayer/PreGameLobby.h"
+#include "multiplayer/MultiplayerMenus.h"
+#include "multiplayer/MultiplayerSessions.h"
+#include "session/GameSessions.h"
+#include "gui/StretchGraphicButton.h"
+#include "media/AnimSurface.h"
 
 #include <string>
 #include <vector>
@@ -119,6 +124,80 @@ TEST_F(LobbyPicture, TheEndOfAMatchWithTwoGroups)
     ASSERT_EQ(column->Children().size(), 2u);
     EXPECT_EQ(dynamic_cast<EOMGroupStat*>(column->Children().front())->ShownSegments().size(), 3u);
     EXPECT_GT(WritePicture("end-of-match.png"), 0.05);
+}
+
+// The admin's buttons carry their icons, all four as wide as the widest; the row is
+// written to <build>/eom-buttons.png.
+TEST_F(LobbyPicture, TheEndOfMatchButtonsCarryTheirIcons)
+{
+    std::vector<GroupStats> results;
+    results.emplace_back(0);
+    auto* menu = new MultiplayerEndOfMatchMenu(results);
+    menu->SetPosition(200.0f, 80.0f);
+    OpenWindow(menu, true);
+    for (int i = 0; i < 100; ++i) // the buttons fade in
+        Step(20);
+    const struct {
+        const char* name;
+        const char* icon;
+    } rows[] = {{"play_again", "Graphics\\Menu\\Eom\\ButtonIcons\\play_again.png"},
+                {"change_level", "Graphics\\Menu\\Eom\\ButtonIcons\\return.png"},
+                {"quit", "Graphics\\Menu\\Eom\\ButtonIcons\\reset_icon.png"},
+                {"eom_players", nullptr}};
+    float width = -1.0f;
+    FloatRect row{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& r : rows) {
+        auto* button = dynamic_cast<StretchGraphicButton*>(menu->FindChild(r.name));
+        ASSERT_NE(button, nullptr) << r.name;
+        if (r.icon) {
+            ASSERT_TRUE(button->IconImage()) << r.name;
+            EXPECT_STREQ(button->IconImage().get()->GetName(), r.icon);
+        } else {
+            EXPECT_FALSE(button->IconImage()) << r.name;
+        }
+        if (width < 0.0f)
+            width = button->rect.right - button->rect.left;
+        EXPECT_FLOAT_EQ(button->rect.right - button->rect.left, width) << r.name;
+        row = {std::min(row.left, button->rect.left), std::min(row.top, button->rect.top),
+               std::max(row.right, button->rect.right), std::max(row.bottom, button->rect.bottom)};
+    }
+    DrawFrame([] { DrawOpenWindows(); });
+    const int left = std::max(0, int(row.left) - 8), top = std::max(0, int(row.top) - 8);
+    const int w = std::min(1280 - left, int(row.right - row.left) + 16);
+    const int h = std::min(720 - top, int(row.bottom - row.top) + 16);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    size_t lit = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t pixel = Pixel(left + x, top + y);
+            lit += pixel != 0;
+            pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | pixel;
+        }
+    EXPECT_GT(lit, pixels.size() / 4);
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/eom-buttons.png", pixels.data(), w, h));
+}
+
+// The Direct Connect window while it connects, grown to show its picture, written to
+// <build>/direct-connect.png.
+TEST_F(LobbyPicture, DirectConnectWhileConnecting)
+{
+    struct FakeJoin : FlimbsGameClientBase {};
+    const MultiplayerSessionFactory saved = SessionFactory();
+    SessionFactory().joinDirect = [](const std::string&, int) { return new FakeJoin; };
+    DirectConnectMenu* menu = ShowDirectConnectMenu();
+    menu->FindChild("ip")->SetText("127.0.0.1");
+    menu->FindChild("port")->SetText("9");
+    for (int i = 0; i < 100; ++i) // the controls fly in
+        Step(20);
+    const float idle = menu->GetSizeVirtual().y;
+    menu->SetConnecting(true);
+    for (int i = 0; i < 25; ++i)
+        Step(20);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, menu->TargetHeight());
+    EXPECT_GT(WritePicture("direct-connect.png"), 0.05);
+    CloseAllWindows();
+    SessionFactory() = saved;
 }
 
 } // namespace

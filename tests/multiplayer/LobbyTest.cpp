@@ -19,6 +19,7 @@
 #include "gui/FlimbsTabControl.h"
 #include "gui/ListBox.h"
 #include "gui/ScreenImage.h"
+#include "gui/SimpleWindow.h"
 #include "gui/WindowList.h"
 #include "hud/EOMGroupStat.h"
 #include "hud/EndOfMatchExpressions.h"
@@ -418,6 +419,13 @@ TEST_F(Lobby, ATrapThatIsGoneIsIgnoredAndTheConfigListAsksBeforeOverwriting)
 
     std::unique_ptr<PrimContainer> tab(BuildLevelModificationTab());
     EXPECT_EQ(tab->FindChild("select_trap_label"), nullptr) << "no modifiable traps, no label";
+    // The trap buttons' box: a small frame in the plain window's two colours.
+    auto* box = dynamic_cast<SimpleWindow*>(tab->FindChild("trap_buttons"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->backgroundColour, 0x88334433u);
+    EXPECT_EQ(box->outlineColour, 0x88778877u);
+    EXPECT_TRUE(box->Title().empty());
+    EXPECT_TRUE(box->containerFlags & kContainerWindow);
 
     MultiPreGameMenu* lobby = OpenLobby();
     auto* list = dynamic_cast<ListBox*>(lobby->FindChild("config"));

@@ -8,6 +8,8 @@
 #include "gui/EditBox.h"
 #include "gui/FlimbsListBox.h"
 #include "gui/FlimbsMessageBox.h"
+#include "gui/GuiClock.h"
+#include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
 #include "multiplayer/InstantMatch.h"
 #include "multiplayer/MultiplayerMenus.h"
@@ -129,6 +131,44 @@ TEST_F(MultiplayerMenus, DirectConnectRefusesBadPortsAndShowsAFailedJoin)
     EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr);
 }
 
+// The window is titled and skinned; the connecting picture shows only while it connects,
+// and the height follows over 400 ms each way.
+TEST_F(MultiplayerMenus, DirectConnectShowsItsPictureWhileConnectingAndResizes)
+{
+    DirectConnectMenu* menu = ShowDirectConnectMenu();
+    EXPECT_EQ(menu->Title(), "Direct Connect");
+    ASSERT_NE(menu->Picture(), nullptr);
+    EXPECT_EQ(menu->Picture()->ImagePath(), DirectConnectMenu::kPicture);
+    EXPECT_FALSE(menu->Picture()->visible);
+    const float idle = menu->GetSizeVirtual().y;
+    EXPECT_FLOAT_EQ(idle, menu->TargetHeight());
+    const auto run = [menu](uint32_t ms) {
+        SetGuiFrameElapsed(ms);
+        menu->Update();
+        SetGuiFrameElapsed(0);
+    };
+
+    Type(menu, "ip", "127.0.0.1");
+    Type(menu, "port", "9");
+    menu->SetConnecting(true);
+    EXPECT_TRUE(menu->Picture()->visible);
+    const float connecting = menu->TargetHeight();
+    EXPECT_GT(connecting, idle + menu->Picture()->GetSizeVirtual().y);
+    run(200);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_LT(menu->GetSizeVirtual().y, connecting) << "half way at 200 ms";
+    run(250);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, connecting);
+
+    menu->SetConnecting(false); // Cancel
+    EXPECT_FALSE(menu->Picture()->visible);
+    run(200);
+    EXPECT_GT(menu->GetSizeVirtual().y, idle);
+    EXPECT_LT(menu->GetSizeVirtual().y, connecting);
+    run(250);
+    EXPECT_FLOAT_EQ(menu->GetSizeVirtual().y, idle);
+}
+
 // The rows open their screens without bringing the main menu back; each screen's way back
 // leads to the multiplayer menu.
 TEST_F(MultiplayerMenus, TheRowsLeadToTheirScreensAndBack)
@@ -220,10 +260,19 @@ TEST_F(ServerMenuTest, StartLevelHostsTheChosenLevelOnTheServerPort)
     StartHostedLevel(menu);
     EXPECT_TRUE(hosts.empty()) << "no level chosen";
 
+    // The chosen level's preview is still being made when Start level is pressed: it is
+    // finished before the level loads (the two would share the flimbs' animations).
+    bool previewBusyAtLoad = true;
+    SessionFactory().hostLevel = [&](FlimbsGameHost&, const std::string& level) {
+        hosted.push_back(level);
+        previewBusyAtLoad = chooser->PreviewBusy();
+    };
     chooser->SelectLevel("m_dm_twin_valleys", true);
     ASSERT_EQ(chooser->GetSelectedLevelFile(), "m_dm_twin_valleys.flevel");
+    ASSERT_TRUE(chooser->PreviewBusy());
     ConsoleParam::Find("serverPORT")->SetInt(0);
     Press(ServerMenu::kName, "Start level");
+    EXPECT_FALSE(previewBusyAtLoad);
     EXPECT_EQ(hosts, std::vector<int>{0});
     EXPECT_EQ(hosted, std::vector<std::string>{"m_dm_twin_valleys"});
     EXPECT_NE(FindOpenWindow("FlimbsGameBase"), nullptr);

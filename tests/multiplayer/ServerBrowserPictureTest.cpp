@@ -6,6 +6,7 @@
 
 #include "app/UserFolders.h"
 #include "gui/DataGridView.h"
+#include "gui/DrawnLayout.h"
 #include "gui/WindowList.h"
 #include "media/PngFile.h"
 #include "gui/Button.h"
@@ -17,6 +18,7 @@
 #include "../support/LanTestGroup.h"
 #include "../support/StatsBaseScope.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,60 @@ TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
     grid->Grid()->SetSelectedIndex(-1);
     grid->OnSelectionChanged();
     EXPECT_FALSE(browser->Filters()->PreviewArea()->Play()->visible);
+}
+
+// The globe is drawn under the grid: a press on a row that lies over the globe's body chooses
+// the row (it does not grab the globe), and the drawn layout tells a walk the row is there.
+TEST_F(ServerBrowserPicture, ARowOverTheGlobeTakesThePress)
+{
+    browseInternet = false;
+    ServerBrowserInterface* browser = ShowServerBrowser();
+    ServerGridWindow* grid = browser->GridWindow();
+    for (uint8_t id = 1; id <= 8; ++id)
+        ServerGridWindow::OnServerEvent(Server(id, "host", "Twin Valleys", 0, 1, 1, -1), kServerAdded, grid, id == 8);
+    for (int i = 0; i < 30; ++i)
+        Step(16);
+    std::vector<DrawnControl> rows;
+    for (const DrawnControl& c : CollectDrawnControls())
+        if (c.name.rfind("DATA_GRID.row", 0) == 0)
+            rows.push_back(c);
+    ASSERT_GE(rows.size(), 8u);
+    EarthPlanetScene* globe = browser->Globe();
+    int overTheBody = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DrawnControl& row = rows[i];
+        const int x = (row.left + row.right) / 2, y = (row.top + row.bottom) / 2;
+        overTheBody += globe->PickBody(x, y, nullptr) ? 1 : 0;
+        EXPECT_TRUE(row.uncovered) << row.name;
+        EXPECT_FALSE(globe->TakesPressAt(x, y)) << row.name;
+        RouteLeftButton(kPhaseDown, 1000 + uint32_t(i) * 1000, x, y);
+        EXPECT_FALSE(globe->dragging) << row.name;
+        RouteLeftButton(kPhaseUp, 1010 + uint32_t(i) * 1000, x, y);
+        EXPECT_EQ(grid->Grid()->SelectedIndex(), int(i)) << row.name;
+    }
+    EXPECT_GT(overTheBody, 0) << "the globe's body lies under a row";
+    // Where nothing is drawn over it, the globe still takes the press.
+    const int x = 640, y = 250;
+    ASSERT_TRUE(globe->PickBody(x, y, nullptr));
+    RouteLeftButton(kPhaseDown, 20000, x, y);
+    EXPECT_TRUE(globe->dragging);
+    RouteLeftButton(kPhaseUp, 20010, x, y);
+
+    // A chosen LAN server has no place on the globe: its Play, in the filter panel's preview,
+    // is wholly drawn inside the panel once that slides in.
+    ServerRecord lan = Server(9, "lan", "Twin Valleys", 0, 1, 1, -1);
+    lan.level_guid = "m_dm_twin_valleys.flevel";
+    ServerGridWindow::OnServerEvent(lan, kServerAdded, grid, true);
+    grid->Grid()->SetSelectedIndex(int(grid->Grid()->RowCount()) - 1);
+    grid->OnSelectionChanged();
+    browser->ShowFilters(true);
+    for (int i = 0; i < 60; ++i)
+        Step(16);
+    const std::vector<DrawnControl> all = CollectDrawnControls();
+    const auto play = std::find_if(all.begin(), all.end(), [](const DrawnControl& c) { return c.name == "PLAY"; });
+    ASSERT_NE(play, all.end());
+    EXPECT_TRUE(play->whole && play->uncovered && play->enabled);
+    EXPECT_LE(play->right, 1280);
 }
 
 } // namespace

@@ -118,6 +118,26 @@ TEST_F(GameClientTest, ServiceRequestsReachTheServer)
     EXPECT_EQ(GetU32(moves[0].data(), 8), 400u);
 }
 
+// HIGHLIGHT carries the flag it is given, whatever the local player highlights now: a
+// select of the flimb already highlighted stays on, a deselect of another flimb is off.
+TEST_F(GameClientTest, HighlightRequestsCarryTheirFlag)
+{
+    PlayerRecord& local = Local(3);
+    local.highlightedFlimb = 5;
+    SetGameClientRequests(&client);
+    SendHighlight(5, true);
+    SendHighlight(9, false);
+    SendHighlight(9, true);
+    SetGameClientRequests(nullptr);
+    const std::vector<RecordBytes> sent = Sent(kCmdHighlight);
+    ASSERT_EQ(sent.size(), 3u);
+    const struct { int16_t id; uint32_t word; } expected[] = {{5, (3u << 16) | 1u}, {9, 3u << 16}, {9, (3u << 16) | 1u}};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(int16_t(GetU16(sent[i].data(), 6)), expected[i].id) << i;
+        EXPECT_EQ(GetU32(sent[i].data(), 8), expected[i].word) << i;
+    }
+}
+
 TEST_F(GameClientTest, RequestsAreStampedWithTheUpdateCounter)
 {
     World().clock.updateCounter = 300;
@@ -415,6 +435,28 @@ TEST_F(GameClientTest, GameDataLoadsTheLevelOrReportsWhyNot)
     SetSessionGame(nullptr);
     ConsoleParam::Find("loadquick")->SetInt(0);
     GameClient::DiscardTempRecording();
+}
+
+// A host names its level with or without the ending, and sends it under its path: a level
+// the joiner asked for is taken whichever form the question used.
+TEST_F(GameClientTest, ALevelAskedForIsTakenWhicheverFormOfItsNameWasAsked)
+{
+    std::vector<uint8_t> bytes(100, 1);
+    for (const char* asked : {"kpt_asked_a", "kpt_asked_b.flevel", "Level\\KPT_Asked_C.flevel"}) {
+        SCOPED_TRACE(asked);
+        stream.Queue(MakeLevelQuery(asked, 1234, 1, 0));
+        Frame();
+        const std::string plain = PlainFileName(asked);
+        const std::string sentAs = "Level\\" + plain + (plain.find('.') == std::string::npos ? ".flevel" : "");
+        const size_t answers = Sent(kCmdLevelQuery).size();
+        for (const NetRecord& chunk : MakeFileChunks(sentAs, bytes.data(), bytes.size(), 0, 0))
+            stream.Queue(chunk);
+        Frame();
+        EXPECT_FALSE(log.Contains("not asked for refused")) << log.Text();
+        EXPECT_EQ(Sent(kCmdLevelQuery).size(), answers + 1) << "the joiner answers once the level is in";
+    }
+    EXPECT_FALSE(SameLevelFile("", ""));
+    EXPECT_FALSE(SameLevelFile("kpt_one", "kpt_two.flevel"));
 }
 
 TEST_F(GameClientTest, FileDataOfALevelNobodyAskedForIsRefused)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,40 @@
 #include <vector>
 
 using namespace game_desktop;
+
+// Tests side by side never take one display number, even when their X servers run in
+// network namespaces of their own (where the servers' own checks do not see each other):
+// a number is held while its claim is open, by another process too, and free once closed.
+TEST(DisplayClaim, AClaimedNumberIsNobodyElsesUntilItIsClosed)
+{
+    int first = -1, second = -1;
+    const int one = ClaimDisplayNumber(first);
+    ASSERT_GE(one, 0);
+    const int two = ClaimDisplayNumber(second, one - 1);
+    ASSERT_GE(two, 0);
+    EXPECT_NE(two, one) << "the search from the claimed number goes past it";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        int claim = -1;
+        const int number = ClaimDisplayNumber(claim, one - 1);
+        _exit(write(report[1], &number, sizeof number) == sizeof number ? 0 : 1);
+    }
+    close(report[1]);
+    int other = -1;
+    EXPECT_EQ(read(report[0], &other, sizeof other), ssize_t(sizeof other));
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_GE(other, 0);
+    EXPECT_NE(other, one);
+    EXPECT_NE(other, two);
+    close(first);
+    int again = -1;
+    EXPECT_EQ(ClaimDisplayNumber(again, one - 1), one) << "free again once its claim is closed";
+    close(again);
+    close(second);
+}
 
 // A person on a 1280 x 720 desktop under a window manager: the main menu's "Extras" is
 // found where it is drawn, reachable, and the real pointer's click on it opens the Extra menu.

@@ -178,7 +178,69 @@ void EndChild(pid_t pid, std::chrono::milliseconds grace)
 
 } // namespace
 
+namespace {
+
+// Display numbers the tests' X servers take, clear of the low ones other servers start at.
+constexpr int kFirstDisplay = 300;
+constexpr int kDisplayCount = 600;
+
+bool DisplayFilesExist(int number)
+{
+    std::error_code error;
+    const std::string n = std::to_string(number);
+    return std::filesystem::exists("/tmp/.X" + n + "-lock", error) ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + n, error);
+}
+
+} // namespace
+
+int ClaimDisplayNumber(int& claim, int after)
+{
+    // One byte of a shared file per number, locked by the open file that claims it.
+    const int fd = open("/tmp/.flimbs-displays.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const int first = after >= 0 ? after + 1 : kFirstDisplay + int(getpid() % kDisplayCount);
+    for (int step = 0; step < kDisplayCount; ++step) {
+        const int number = kFirstDisplay + (first - kFirstDisplay + step) % kDisplayCount;
+        if (DisplayFilesExist(number))
+            continue;
+        struct flock byte = {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = number;
+        byte.l_len = 1;
+        if (fcntl(fd, F_OFD_SETLK, &byte) != 0)
+            continue;
+        if (!DisplayFilesExist(number)) {
+            claim = fd;
+            return number;
+        }
+        byte.l_type = F_UNLCK;
+        fcntl(fd, F_OFD_SETLK, &byte);
+    }
+    close(fd);
+    return -1;
+}
+
 VirtualDisplay::VirtualDisplay(const char* screen, bool windowManager)
+{
+    // A few numbers in turn: one may be taken by a server that left no file behind.
+    for (int attempt = 0, number = -1; attempt < 3 && name_.empty(); ++attempt) {
+        if (claim_ >= 0)
+            close(std::exchange(claim_, -1));
+        number = ClaimDisplayNumber(claim_, number);
+        if (number < 0)
+            return;
+        StartServer(screen, number);
+    }
+    if (name_.empty() && claim_ >= 0)
+        close(std::exchange(claim_, -1));
+    if (windowManager && !name_.empty())
+        StartWindowManager();
+}
+
+void VirtualDisplay::StartServer(const char* screen, int number)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -188,16 +250,17 @@ VirtualDisplay::VirtualDisplay(const char* screen, bool windowManager)
         close(fds[0]);
         const int writeEnd = dup(fds[1]); // without close-on-exec: the server's end
         const std::string fd = std::to_string(writeEnd);
+        const std::string display = ":" + std::to_string(number);
         // No autorepeat: xdotool starved of processor time between a key's press and release
-        // would otherwise give the key twice.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-ardelay",
-               "30000", static_cast<char*>(nullptr));
+        // would otherwise give the key twice. The number comes back on the pipe once the
+        // server listens.
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-ardelay", "30000", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    // The server writes its display's number once it listens; one that has not within the
-    // time is ended rather than waited for.
-    std::string number;
+    // A server that has not reported within the time is ended rather than waited for.
+    std::string reported;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -205,15 +268,13 @@ VirtualDisplay::VirtualDisplay(const char* screen, bool windowManager)
         char c = 0;
         if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
             break;
-        number.push_back(c);
+        reported.push_back(c);
     }
     close(fds[0]);
-    if (!number.empty() && number.size() < 8)
-        name_ = ":" + number;
+    if (reported == std::to_string(number))
+        name_ = ":" + reported;
     else if (pid_ > 0)
         EndChild(std::exchange(pid_, -1), std::chrono::seconds(5));
-    if (windowManager && !name_.empty())
-        StartWindowManager();
 }
 
 void VirtualDisplay::StartWindowManager()
@@ -256,6 +317,8 @@ VirtualDisplay::~VirtualDisplay()
         EndChild(managerPid_, std::chrono::seconds(5));
     if (pid_ > 0)
         EndChild(pid_, std::chrono::seconds(10));
+    if (claim_ >= 0)
+        close(claim_);
 }
 
 bool OnPath(const char* program)

@@ -51,7 +51,8 @@ ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::strin
 // Each line in order, each found after the previous one.
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines);
 
-// An X server of our own for one test: started with -displayfd, stopped with the object.
+// An X server of our own for one test, on a display number claimed for it (see
+// ClaimDisplayNumber), ready once it reports on -displayfd; stopped with the object.
 // With a window manager, openbox runs on it (title bars, frames, a work area) once the
 // server is up; the constructor returns when openbox manages the screen.
 class VirtualDisplay {
@@ -65,12 +66,21 @@ public:
     bool HasWindowManager() const { return managerPid_ > 0; }
 
 private:
+    void StartServer(const char* screen, int number);
     void StartWindowManager();
 
     pid_t pid_ = -1;
     pid_t managerPid_ = -1;
+    int claim_ = -1;
     std::string name_;
 };
+
+// Claims a display number no X server of this machine uses, whatever network namespace it
+// runs in (servers there share the socket folder but not the listening names): one without
+// a lock or socket file, held by a lock on its byte of a shared file until `claim` is
+// closed (the kernel lets go however the test ends). The search starts after `after`
+// when it is not negative; -1 when every number is taken.
+int ClaimDisplayNumber(int& claim, int after = -1);
 
 bool OnPath(const char* program);
 

@@ -19,9 +19,9 @@ SessionRecorder::~SessionRecorder()
     SetGameServerCommands(nullptr);
 }
 
-void SessionRecorder::SendHighlight(int16_t flimbId)
+void SessionRecorder::SendHighlight(int16_t flimbId, bool on)
 {
-    requests.push_back(StringPrintf("highlight %d", flimbId));
+    requests.push_back(StringPrintf("highlight %d %s", flimbId, on ? "on" : "off"));
 }
 
 void SessionRecorder::SendUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t argument, int32_t value)

@@ -30,7 +30,7 @@ public:
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-    void SendHighlight(int16_t flimbId) override;
+    void SendHighlight(int16_t flimbId, bool on) override;
     void SendUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t argument, int32_t value) override;
     void SendGulpChange(int16_t flimbId, uint8_t variant) override;
     void SendTrapState(const Trap& trap, uint8_t activate, int32_t flimbId) override;

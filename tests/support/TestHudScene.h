@@ -94,7 +94,8 @@ public:
     {
         SetName("FLIMBS_HUD");
         deleteWhenClosed = 0;
-        containerFlags |= kContainerWindow | kContainerTransparent;
+        // As the game's HUD: its front child is drawn on top and takes input first.
+        containerFlags |= kContainerWindow | kContainerTransparent | kContainerFrontOnTop;
         SetPosition(0.0f, 0.0f);
         SetSize(1000.0f, 1000.0f);
         const float s = GetUiScale();

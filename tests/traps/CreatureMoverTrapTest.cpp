@@ -221,7 +221,7 @@ TEST_F(EntanglementTrapTest, ShockPartnersSelectionAndRest)
     EXPECT_LT(left->walkSpeed, 0);
     EXPECT_GT(right->walkSpeed, 0);
     EXPECT_EQ(left->type, kWalk);
-    EXPECT_NE(std::find(session->requests.begin(), session->requests.end(), "highlight " + std::to_string(right->id)),
+    EXPECT_NE(std::find(session->requests.begin(), session->requests.end(), "highlight " + std::to_string(right->id) + " on"),
               session->requests.end());
     const uint32_t shot = machine->lastShot;
     while (World().clock.updateCounter <= shot + 64) { // the update Run makes is the counter's value

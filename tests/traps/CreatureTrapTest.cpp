@@ -9,6 +9,7 @@
 #include "traps/ParticleTrap.h"
 #include "traps/QdotTrap.h"
 #include "world/Flimb.h"
+#include "world/Landscape.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldState.h"
 
@@ -99,7 +100,8 @@ TEST_F(FrozenFlimbTrapTest, ThawSpawnsFiftyUpdatesAfterTheTouch)
     }
 }
 
-// A fall counts the pixels fallen; landing after 95 or more shatters the ice, 94 not.
+// Each update of a fall adds the grown fall speed to the fall distance (falls of 1, 2 and 3
+// pixels count 2 + 3 + 4); landing with a distance of 95 or more shatters the ice, 94 not.
 TEST_F(FrozenFlimbTrapTest, LandingAfterNinetyFivePixelsShatters)
 {
     auto* falling = Add<FrozenFlimbTrap>(17, 300.0f, 20.0f);
@@ -107,7 +109,16 @@ TEST_F(FrozenFlimbTrapTest, LandingAfterNinetyFivePixelsShatters)
     falling->Update();
     falling->Update();
     falling->Update();
-    EXPECT_EQ(falling->fallDistance, int32_t(falling->y - 20.0f));
+    EXPECT_EQ(falling->y, 26.0f);
+    EXPECT_EQ(falling->fallDistance, 9);
+    // 89 so far at speed 5: the next five pixels make it 95, and the landing shatters it.
+    falling->fallDistance = 89;
+    falling->fallSpeed = 5;
+    falling->Update();
+    EXPECT_EQ(falling->fallDistance, 95);
+    falling->y = 149.0f;
+    falling->Update();
+    EXPECT_EQ(falling->alive, 0) << "94 pixels fallen, a distance of 95";
     for (int32_t fallen : {95, 94}) {
         auto* ice = Add<FrozenFlimbTrap>(17, 100.0f, 149.0f);
         ice->allow_fall = 1;
@@ -437,6 +448,29 @@ TEST_F(CopierTrapTest, ThirtyFiveUpdateGuardAfterAClawMetLand)
     Tick();
     copier->Update();
     EXPECT_EQ(copier->source, flimb) << "caught on the 36th update";
+}
+
+// The level preview stamps the whole resting machine: both claws beside the core, not the
+// core alone.
+TEST_F(CopierTrapTest, PreviewStampsTheWholeMachine)
+{
+    CopierTrap* copier = AddCopier(50, 50);
+    copier->LoadGraphics();
+    ASSERT_NE(copier->sheets[CopierTrap::kClawsSide], nullptr);
+    Landscape preview;
+    preview.Create(400, 300);
+    copier->StampIntoLandscape(preview, 1.0f);
+    // The claws stand 105 pixels either side of the core (64 x 160, feet at y 149).
+    EXPECT_GT(preview.CountSolidPixels(75, 40, 115, 140), 200) << "the left claw";
+    EXPECT_GT(preview.CountSolidPixels(285, 40, 325, 140), 200) << "the right claw";
+    EXPECT_GT(preview.CountSolidPixels(190, 80, 210, 140), 100) << "the core";
+    EXPECT_EQ(preview.CountSolidPixels(0, 0, 50, 299), 0);
+    // Half size in a half-size preview: the claws come in 52 pixels.
+    Landscape half;
+    half.Create(200, 150);
+    copier->StampIntoLandscape(half, 0.5f);
+    EXPECT_GT(half.CountSolidPixels(38, 20, 58, 70), 50);
+    EXPECT_GT(half.CountSolidPixels(142, 20, 162, 70), 50);
 }
 
 // Stopped before its first copy, the copier still lets its flimb go 14 updates later.

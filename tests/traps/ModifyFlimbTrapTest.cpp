@@ -1,14 +1,17 @@
 // The modify-flimb trap's eight modes, its refusals and its spawn.
 #include "game/GameController.h"
+#include "tests/support/ScopedConsoleInt.h"
 #include "tests/support/TrapHarness.h"
 #include "traps/ModifyFlimbTrap.h"
 #include "world/Flimb.h"
+#include "world/ParticleManager.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldState.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -60,7 +63,8 @@ TEST_F(ModifyFlimbTrapTest, ModesChangeTheActivatingFlimb)
         trap->Activate(flimb);
         c.check(*flimb);
         if (c.mode == 5 || c.mode == 6) {
-            EXPECT_EQ(session->requests, (std::vector<std::string>{"highlight " + std::to_string(flimb->id)}));
+            const std::string flag = c.mode == 6 ? " on" : " off";
+            EXPECT_EQ(session->requests, (std::vector<std::string>{"highlight " + std::to_string(flimb->id) + flag}));
         }
         session->requests.clear();
         World().selected = nullptr;
@@ -109,6 +113,56 @@ TEST_F(ModifyFlimbTrapTest, WithoutATargetGroupItRefusesWithAMessage)
         Controller().messages.Entries().clear();
         sounds.clear();
     }
+}
+
+// Select and Deselect send their own flag, whatever the flimb's highlight is now; a select
+// during a playback changes no local selection but is still sent.
+TEST_F(ModifyFlimbTrapTest, SelectAndDeselectSendTheirFlag)
+{
+    ModifyFlimbTrap* deselect = AddModify(5, 255);
+    ModifyFlimbTrap* select = AddModify(6, 255);
+    Flimb* plain = PlaceAt(120, 89, 1);
+    Flimb* chosen = PlaceAt(150, 89, 1);
+    deselect->Activate(plain); // never highlighted
+    EXPECT_EQ(World().selected, nullptr);
+    select->Activate(chosen);
+    select->Activate(chosen); // already the selection
+    EXPECT_EQ(World().selected, chosen);
+    Controller().playbackRunning = 1;
+    select->Activate(plain);
+    Controller().playbackRunning = 0;
+    EXPECT_EQ(World().selected, chosen) << "a playback keeps the local selection";
+    EXPECT_FALSE(plain->IsSelected());
+    const std::string p = std::to_string(plain->id), c = std::to_string(chosen->id);
+    EXPECT_EQ(session->requests, (std::vector<std::string>{"highlight " + p + " off", "highlight " + c + " on",
+                                                           "highlight " + c + " on", "highlight " + p + " on"}));
+}
+
+// Explode breaks the flimb's sprite into a burst that flies out from its head point.
+TEST_F(ModifyFlimbTrapTest, ExplodeBurstsTheSpriteFromTheHead)
+{
+    ParticleManager particles;
+    particles.Init();
+    particles.SetEnabled(true);
+    std::optional<ScopedParticles> use(particles);
+    ScopedConsoleInt detail("enableparticles", 1);
+    ModifyFlimbTrap* trap = AddModify(7, 255);
+    Flimb* flimb = PlaceAt(120, 89, 1);
+    ASSERT_NE(flimb->animation, nullptr);
+    int32_t headX = 0, headY = 0;
+    flimb->GetTopPoint(headX, headY);
+    trap->Activate(flimb);
+    EXPECT_FALSE(flimb->InWorld());
+    size_t count = 0;
+    particles.VisualPool().ForEachLiveIncludingCurrent([&](const Particle& p) {
+        ++count;
+        EXPECT_FLOAT_EQ(p.vx, 0.75f * (p.x - float(headX)));
+        EXPECT_FLOAT_EQ(p.vy, 0.75f * (p.y - float(headY)));
+        EXPECT_FALSE(p.flags & kParticleFalls);
+    });
+    EXPECT_GT(count, 10u);
+    use.reset();
+    particles.Shutdown();
 }
 
 } // namespace

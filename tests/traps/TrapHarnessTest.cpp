@@ -26,13 +26,13 @@ TEST_F(TrapHarnessTest, RecordsSoundsModeOperationsRequestsAndMessages)
     args.count = 4;
     Flimb* flimb = SpawnFlimb(args);
     ASSERT_NE(flimb, nullptr);
-    SendHighlight(flimb->id);
+    SendHighlight(flimb->id, true);
     Controller().messages.Add("hello", -1);
     EXPECT_EQ(sounds, (std::vector<std::string>{"33 at 10,20", "12 vol 1.00"}));
     ASSERT_EQ(mode.size(), 2u);
     EXPECT_EQ(mode[0], "next-id 0 2 9 4");
     EXPECT_EQ(mode[1], "created " + std::to_string(flimb->id));
-    EXPECT_EQ(session->requests, (std::vector<std::string>{"highlight " + std::to_string(flimb->id)}));
+    EXPECT_EQ(session->requests, (std::vector<std::string>{"highlight " + std::to_string(flimb->id) + " on"}));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"-1: hello"}));
 }
 

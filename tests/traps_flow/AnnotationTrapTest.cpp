@@ -3,6 +3,7 @@
 // the update its trap state reaches, the removal at the same game update whatever the frame
 // rate, what a level file may hold, and the panel's rules.
 #include "tests/support/PanelInput.h"
+#include "tests/support/RecordingTrap.h"
 #include "tests/support/TrapHarness.h"
 
 #include "app/DisplayText.h"
@@ -48,6 +49,7 @@ protected:
         }
         return 100;
     }
+    std::vector<std::string> journal_; // outlives the registered traps that write to it
 };
 
 // "font_style" names a font of the table; a name that is not there, and font 4's, give 0.
@@ -213,6 +215,31 @@ TEST_F(AnnotationTrapTest, AFollowedFlimbCarriesTheBubbleUntilItDies)
     note->Update();
     EXPECT_EQ(note->followedFlimb, nullptr);
     EXPECT_EQ(note->fadingOut, 1);
+}
+
+// A flimb held by a carrier (kind 26) is followed at the centre between it and the carrier's
+// attached position; another kind's hold leaves the flimb's own position.
+TEST_F(AnnotationTrapTest, ACarriedFlimbIsFollowedBetweenItAndItsCarrier)
+{
+    for (const int32_t kind : {26, 42}) {
+        AnnotationTrap* note = AddNote("<follow_flimb>1</follow_flimb><arrow_relative>1</arrow_relative>");
+        ASSERT_NE(note, nullptr);
+        Flimb* flimb = PlaceAt(60, 80);
+        auto carrier = std::make_unique<RecordingTrap>(kind, journal_);
+        carrier->x = 50.0f;
+        carrier->y = 20.0f;
+        carrier->scale_x = 2.0f;
+        carrier->scale_y = 2.0f;
+        carrier->carried = flimb;
+        RegisterTrap(std::move(carrier));
+        note->Activate(flimb);
+        float px = 0.0f, py = 0.0f;
+        note->StandPoint(px, py);
+        const float followedX = kind == 26 ? (60.0f + 100.0f) / 2.0f : 60.0f;
+        const float followedY = kind == 26 ? (80.0f + 40.0f) / 2.0f : 80.0f;
+        EXPECT_EQ(px, followedX + 18.0f) << "kind " << kind;
+        EXPECT_EQ(py, followedY - 32.0f) << "kind " << kind;
+    }
 }
 
 } // namespace

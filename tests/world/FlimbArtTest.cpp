@@ -63,7 +63,9 @@ TEST(FlimbArt, TheActionSpriteSpecAndTheArtTableAgree)
     for (xmlNode* type = XmlChildren(sheet); type; type = XmlNext(type)) {
         if (XmlName(type).empty())
             continue;
-        EXPECT_NE(Flimb::TypeFromName(XmlName(type)) == kWalk, XmlName(type) != "Walk") << XmlName(type);
+        // One element per flimb type, and the standing flimb of the score panels.
+        if (XmlName(type) != "Stander")
+            EXPECT_NE(Flimb::TypeFromName(XmlName(type)) == kWalk, XmlName(type) != "Walk") << XmlName(type);
         for (xmlNode* a = XmlChildren(type); a; a = XmlNext(a)) {
             if (XmlName(a) != "animation")
                 continue;
@@ -78,7 +80,7 @@ TEST(FlimbArt, TheActionSpriteSpecAndTheArtTableAgree)
             ++animations;
         }
     }
-    EXPECT_EQ(animations, 34);
+    EXPECT_EQ(animations, 35);
     const std::string select = TextAttr(XmlFindNode(XmlRoot(spec.get()), "select"), "rootPath") + "\\select-{group-label}.png";
     EXPECT_EQ(rows.count(select), 1u);
     EXPECT_EQ(rows.count("Graphics\\Animations\\Select\\pre-select-{group-label}.png"), 1u);

@@ -385,7 +385,7 @@ TEST_F(FlimbTypesTest, SelectionIsLocalItKeepsTheSteeringKeysAndLetsTheFollowedF
     EXPECT_FALSE(linked->IsSelected());
     EXPECT_EQ(flimb->steerKeys & 1, 1) << "keys change through commands only";
     EXPECT_EQ(letGo, 1);
-    EXPECT_EQ(session.requests, std::vector<std::string>{"highlight " + std::to_string(flimb->id)});
+    EXPECT_EQ(session.requests, std::vector<std::string>{"highlight " + std::to_string(flimb->id) + " off"});
 }
 
 // The brushes a flimb lays are the same shape in its own frame whatever its gravity: the

@@ -82,7 +82,7 @@ TEST_F(FlimbUpdateTest, AFlimbLeavingInItsStepIsRemovedInThatPass)
     EXPECT_EQ(World().tallies[0][kTallyAlive], 1);
     EXPECT_EQ(Controller().stats[0].lost, 1) << "the flimb saved by an exit is not lost";
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "1 forget-flimb"), 2);
-    EXPECT_EQ(session.requests, std::vector<std::string>{"highlight 2"});
+    EXPECT_EQ(session.requests, std::vector<std::string>{"highlight 2 off"});
     EXPECT_FALSE(World().countingSuspended);
 
     journal.clear();

@@ -101,6 +101,14 @@ TEST_F(ParticleEmitter, EachEmitterMakesItsParticle)
              EXPECT_EQ(p.fade, -3);
              EXPECT_EQ(p.bounces, 10);
          }},
+        {"qdot", EmitQdot, false,
+         [](const Particle& p, float dx, float dy) {
+             const float length = std::sqrt(dx * dx + dy * dy);
+             EXPECT_NEAR(p.vx, dx / length * 12.0f, 1e-4f);
+             EXPECT_NEAR(p.vy, dy / length * 12.0f, 1e-4f);
+             EXPECT_EQ(p.life, 10);
+             EXPECT_EQ(p.fade, 0);
+         }},
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.what);
@@ -131,6 +139,15 @@ TEST_F(ParticleEmitter, EachEmitterMakesItsParticle)
             c.check(p, 6.0f, -8.0f);
         }
     }
+    // A qdot pixel at the record's point flies a random way, still at 12 pixels a update.
+    manager.ResetPool();
+    manager.SetEnabled(true);
+    AreaEffectParams record(EmitQdot, 26.0f, 22.0f, 0.0f, 0.0f, 0.0f, 0, 2, 2);
+    EmitQdot(record, 26, 22, 0xFFFFFFFFu);
+    const std::vector<Particle> live = LiveOf(manager.VisualPool());
+    ASSERT_EQ(live.size(), 1u);
+    const float speed = std::sqrt(live[0].vx * live[0].vx + live[0].vy * live[0].vy);
+    EXPECT_TRUE(std::fabs(speed - 12.0f) < 1e-3f || speed <= std::sqrt(2.0f)) << speed;
 }
 
 TEST_F(ParticleEmitter, AKeptSprayLandsAsItsRecordSays)

@@ -87,16 +87,16 @@ TEST_F(PickingTest, ASelectionSendsHighlightsAndATeamChangeForAnotherGroup)
     Flimb* own = Place(100, 500, kWalk, 0);
     Flimb* other = Place(400, 500, kWalk, 2);
     Land().SelectFlimbAt(false, 100, 476);
-    EXPECT_EQ(recorder_.requests, (std::vector<std::string>{"highlight 1"}));
+    EXPECT_EQ(recorder_.requests, (std::vector<std::string>{"highlight 1 on"}));
     Land().SelectFlimbAt(false, 400, 476);
     EXPECT_EQ(World().selected, other);
     EXPECT_EQ(recorder_.requests,
-              (std::vector<std::string>{"highlight 1", "highlight 1", "team 2", "highlight 2"}));
+              (std::vector<std::string>{"highlight 1 on", "highlight 1 off", "team 2", "highlight 2 on"}));
     // A miss drops the selection and tells the server the old one is no longer highlighted.
     recorder_.requests.clear();
     Land().SelectFlimbAt(false, 1500, 100);
     EXPECT_EQ(World().selected, nullptr);
-    EXPECT_EQ(recorder_.requests, (std::vector<std::string>{"highlight 2"}));
+    EXPECT_EQ(recorder_.requests, (std::vector<std::string>{"highlight 2 off"}));
     (void)own;
 }
 

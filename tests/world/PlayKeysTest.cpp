@@ -198,7 +198,7 @@ TEST_F(PlayKeysTest, SelectionMovesToTheNearestFlimbOnThatSide)
     Add(400, 6);       // too far
     SelectFlimbLeft(true);
     EXPECT_EQ(World().selected->id, 3) << "the first found wins a tie";
-    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1", "highlight 3"}));
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"highlight 1 off", "highlight 3 on"}));
 
     session.requests.clear();
     World().selectRequests[0] = 2; // only flimbs walking towards negative x

@@ -391,6 +391,51 @@ TEST_F(StampingFiles, CachesNeverChangeTheResult)
     EXPECT_EQ(large->CountSolidPixels(0, 0, 255, 255), 256 * 256);
 }
 
+// Bit 0: with no copy of the transform kept, a kept copy of it turned by a right angle or
+// mirrored serves, read through a fixed-orientation reader pixel for pixel; without bit 0 the
+// image is transformed again. Either way the shape is the transform's.
+TEST_F(StampingFiles, TurnedAndMirroredCopiesServeWithBitZero)
+{
+    PrimitiveCache& cache = land->Primitives();
+    Stamp(*land, kPattern, 1.3f, 0.7f, 37.0f, Landscape::kCacheStore, 60.0f, 60.0f);
+    const BashMask* kept = cache.FindImage(MaskCacheKey(37, 1.3f, 0.7f, kPattern));
+    ASSERT_NE(kept, nullptr);
+    struct Case {
+        const char* what;
+        float rotation, scaleY;
+        int orientation;
+    };
+    const Case cases[] = {{"turned back 90", 307.0f, 0.7f, 7},
+                          {"turned on 90", 127.0f, 0.7f, 4},
+                          {"mirrored top to bottom", 323.0f, -0.7f, 2},
+                          {"mirrored left to right", 143.0f, -0.7f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool across = c.orientation >= 4;
+        const int w = across ? kept->height : kept->width, h = across ? kept->width : kept->height;
+        BashMaskPtr expected = AllocateBashMask(w, h);
+        const MaskReader turn = OrientationReader(kMaskScalePlain, c.orientation);
+        BlitImage(*expected, 0, 0, *kept, &turn);
+        const auto drawn = [&](int flags) {
+            BashMaskPtr into = AllocateBashMask(w, h);
+            land->BashPrimitiveFile(3, kPattern, BashOptions{}, kAllMaterials, 1.3f, c.scaleY, c.rotation, false,
+                                    into.get(), kNeutral, flags, false, nullptr, false, nullptr, false, 0.0f, 0.0f);
+            return Pixels(*into);
+        };
+        const std::vector<uint32_t> fromCopy = drawn(Landscape::kCacheLookup);
+        EXPECT_EQ(fromCopy, Pixels(*expected));
+        const std::vector<uint32_t> fresh = drawn(0);
+        size_t differ = 0, solid = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            solid += (fresh[i] >> 24) != 0;
+            differ += ((fresh[i] >> 24) != 0) != ((fromCopy[i] >> 24) != 0);
+        }
+        EXPECT_GT(solid, 1000u);
+        EXPECT_LT(differ * 50, solid) << "the copy's shape is the transform's";
+    }
+    EXPECT_EQ(cache.ImageCount(), 2u) << "lookups keep nothing new";
+}
+
 TEST_F(StampingFiles, BashPrimitiveLaysAFrameWithItsHotSpot)
 {
     // The second frame of a two-frame sheet, hot spot (1, 0), turned 90 degrees: 2 x 3 with

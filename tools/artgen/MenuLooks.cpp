@@ -657,6 +657,36 @@ bool QuitFlimb(cairo_t* cr, const ImageSpec& s, int)
     return true;
 }
 
+// A flimb holding up an antenna that sends out waves: the picture shown while a direct
+// connection is being made.
+bool ConnectingFlimb(cairo_t* cr, const ImageSpec& s, int)
+{
+    const double w = s.frameWidth, h = s.frameHeight, r = std::min(w * 0.3, h * 0.34);
+    const double cx = w * 0.35, cy = h * 0.58;
+    DrawFlimb(cr, cx, cy, r, FromHex(s.colour), 0.12, 1);
+    // The arm and the antenna's mast.
+    const double tipX = w * 0.68, tipY = h * 0.22;
+    cairo_move_to(cr, cx + r * 0.9, cy);
+    cairo_line_to(cr, tipX, tipY + h * 0.2);
+    cairo_line_to(cr, tipX, tipY);
+    SetRgb(cr, palette::kInk);
+    cairo_set_line_width(cr, r * 0.12);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_arc(cr, tipX, tipY, r * 0.12, 0, 2 * kPi);
+    SetRgb(cr, FromHex(0xe07a2a));
+    cairo_fill(cr);
+    // Three waves going out to the right.
+    for (int i = 1; i <= 3; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, tipX, tipY, r * 0.3 * i, -kPi * 0.3, kPi * 0.3);
+        SetRgb(cr, palette::kCream, 1.0 - 0.22 * i);
+        cairo_set_line_width(cr, r * 0.09);
+        cairo_stroke(cr);
+    }
+    return true;
+}
+
 // The options' picture frame before the player has an avatar: a grey flimb shape on a
 // dark tile.
 bool AvatarNone(cairo_t* cr, const ImageSpec& s, int)
@@ -813,6 +843,7 @@ void AddMenuLooks(LookTable& table)
     table["partner-logo"] = PartnerLogo;
     table["president"] = President;
     table["quit-flimb"] = QuitFlimb;
+    table["connecting-flimb"] = ConnectingFlimb;
     table["avatar-none"] = AvatarNone;
     table["installer-banner"] = InstallerBanner;
     table["installer-footer"] = InstallerFooter;
