@@ -39,7 +39,7 @@ void KeptRows::Begin(Surface* target, int top, int bottom, uint32_t clearColour)
     if (target_ != target || top_ != top || bottom_ != bottom)
         Drop();
     if (pause_ > 0) {
-        --pause_;
+        resumed_ = --pause_ == 0;
         return;
     }
     target_ = target;
@@ -281,15 +281,18 @@ void KeptRows::End()
             ++reuses_;
             misses_ = 0;
         }
+        resumed_ = false;
     } else {
         Replay();
-        if (++misses_ >= 2)
-            pause_ = 1 << std::min(misses_ - 2, 5);
+        // The first frame after a pause draws the rows the next one compares with.
+        if (++misses_ >= 3 && !resumed_)
+            pause_ = 1 << std::min(misses_ - 3, 3);
         keptValid_ = !unkeyable_;
         if (keptValid_) {
             CopyRows(true);
             keptKey_.swap(key_);
         }
+        resumed_ = false;
     }
     Forget();
 }
@@ -308,6 +311,7 @@ void KeptRows::Drop()
     Flush();
     keptValid_ = false;
     misses_ = pause_ = 0;
+    resumed_ = false;
     keptKey_.clear();
     keptPixels_.clear();
     keptPixels_.shrink_to_fit();
