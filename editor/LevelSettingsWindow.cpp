@@ -69,6 +69,14 @@ void ScrollPastTheFoot(PrimContainer* page)
     page->UpdateAbsolutePosition();
 }
 
+// The first page's row in design units: margins, the caption column (its longest caption,
+// "Level Description", whole), the spacing, the edit boxes and the scroll bar of the page.
+constexpr float kSettingsMargin = 8.0f;
+constexpr float kSettingsCaptionWidth = 125.0f;
+constexpr float kSettingsSpacing = 4.0f;
+constexpr float kSettingsEditWidth = 200.0f;
+constexpr float kSettingsScrollBarWidth = 22.0f;
+
 // Tall enough to show every row inside the list's frame.
 void SizeSettingsList(ListBox* list, float width, int rows)
 {
@@ -92,7 +100,10 @@ LevelSettingsWindow::LevelSettingsWindow(MapEditor& editor) : editor_(editor)
     tabs_->SetName("level_settings_tabs");
     AddChild(tabs_);
     tabs_->SetPosition(0.0f, 0.0f);
-    tabs_->SetSize(DesignUnitsX(300.0f), 300.0f);
+    // As wide as a row of the first page (margins, caption, edit box) and the page's scroll
+    // bar beside it.
+    tabs_->SetSize(DesignUnitsX(kSettingsMargin * 2.0f + kSettingsCaptionWidth + kSettingsSpacing + kSettingsEditWidth + kSettingsScrollBarWidth),
+                   300.0f);
 
     auto* settings = new FlimbsWindow3Client;
     settings->SetName("level_settings_page");
@@ -149,10 +160,10 @@ EditBox* LevelSettingsWindow::AddEdit(FlimbsLayoutEngine& layout, const char* ke
 
 void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
 {
-    const float editWidth = DesignUnitsX(200.0f);
-    layout.SetMargins(DesignUnitsX(8.0f), DesignUnitsY(8.0f), DesignUnitsX(8.0f), DesignUnitsY(8.0f));
-    layout.SetSpacing(DesignUnitsX(4.0f), DesignUnitsY(3.0f));
-    layout.SetCaptionWidth(DesignUnitsX(110.0f));
+    const float editWidth = DesignUnitsX(kSettingsEditWidth);
+    layout.SetMargins(DesignUnitsX(kSettingsMargin), DesignUnitsY(8.0f), DesignUnitsX(kSettingsMargin), DesignUnitsY(8.0f));
+    layout.SetSpacing(DesignUnitsX(kSettingsSpacing), DesignUnitsY(3.0f));
+    layout.SetCaptionWidth(DesignUnitsX(kSettingsCaptionWidth));
     layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Level Name", "Filename"), "LevelName");
@@ -302,7 +313,7 @@ void LevelSettingsWindow::BuildMorePage(FlimbsLayoutEngine& layout)
 {
     layout.SetMargins(DesignUnitsX(8.0f), DesignUnitsY(8.0f), DesignUnitsX(8.0f), DesignUnitsY(8.0f));
     layout.SetSpacing(DesignUnitsX(4.0f), DesignUnitsY(3.0f));
-    layout.SetCaptionWidth(DesignUnitsX(110.0f));
+    layout.SetCaptionWidth(DesignUnitsX(kSettingsCaptionWidth));
     layout.SetControlWidth(DesignUnitsX(120.0f));
 
     layout.AddCaption(TranslateText("Boundary State"), "boundary_state");

@@ -110,8 +110,8 @@ PlanetInterface::PlanetInterface() : mapBuilder(PlanetOpenFlimbMasterMap)
     auto* stars = new ScreenImage(std::string(kFolder) + "planet-stars.jpg");
     stars->SetPosition(0.0f, 0.0f);
     stars->SetSize(1000.0f, 1000.0f);
-    // Only a backdrop: the pointer passes through it to the globe, the map and the panels
-    // (it comes first and covers the screen), so they get hover and show their tips.
+    // Only a backdrop, covering the screen: the pointer never stops at it, whatever lies over
+    // it (the globe, the map, the panels) gets the hover and shows its tips.
     stars->enabled = 0;
     AddChild(stars);
     // 4.
@@ -367,6 +367,9 @@ void PlanetInterface::EnterTraining()
             },
             nullptr);
     }
+    // Over the FlimbMaster's panel, whose name tab comes to rest under it: drawn on top and
+    // offered the press first.
+    InsertChild(backButton_, true);
     backButton_->SetVisible(1);
     view_ = 1;
     mapLoadPending_ = false;

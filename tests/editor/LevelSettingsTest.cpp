@@ -318,6 +318,15 @@ TEST_F(LevelSettings, APictureOfTheFirstPage)
         ASSERT_NE(list, nullptr) << name;
         EXPECT_EQ(list->visibleRows, list->GetCount()) << name << ": every choice shows";
     }
+    // Every edit box of the page stands whole left of the page's scroll bar.
+    const float scrollBarLeft = page->InputDelegate()->rect.left;
+    int boxes = 0;
+    for (const Primitive* child : page->Children())
+        if (dynamic_cast<const EditBox*>(child) && child->visible) {
+            ++boxes;
+            EXPECT_LE(child->rect.right, scrollBarLeft) << child->name;
+        }
+    EXPECT_GE(boxes, 5);
     EXPECT_EQ(Control("permission_label")->visible, 0) << "no caption over the hidden list";
     EXPECT_EQ(Control("size_limits_text")->GetText(), "From 1024 x 768 to 16384 x 16384, in steps of 128");
 }

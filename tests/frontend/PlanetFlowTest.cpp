@@ -742,6 +742,11 @@ TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
         Steps(10, 100);
         DrawFrameLikeTheGame();
         WritePicture("planet-training-" + size + ".png", width, height);
+        bool backReachable = false;
+        for (const DrawnControl& control : CollectDrawnControls())
+            if (control.name == "PLANET_BACK")
+                backReachable = control.whole && control.uncovered;
+        EXPECT_TRUE(backReachable) << "the map's back button, not under the FlimbMaster's name";
         FlimbMasterVoiceBubble* speech = planet->SpeechBubble();
         ASSERT_NE(speech, nullptr);
         EXPECT_EQ(speech->GetText(), longSpeech);

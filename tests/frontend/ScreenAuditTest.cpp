@@ -57,7 +57,7 @@ const std::vector<ScreenEntry>& ScreenTable()
           "icon_3"}},
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
-        {"package creator", {"Extras", "Package Creator"}, {}, 1024},
+        {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
         {"customize input", {"Options", "Customize input"}, {}},
         {"customize input, advanced", {"Options", "Customize input", "Advanced"}, {}},

@@ -137,6 +137,20 @@ int DugPixels(const Image& before, const Image& after, int x, int top, int botto
     return dug;
 }
 
+// Polls the layout file until the tooltip shows a text that begins with `text`, whole on the
+// screen; false after the limit.
+bool TipShown(const std::string& layout, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.name == "tooltip" && control.caption.rfind(text, 0) == 0 && control.whole)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
@@ -418,4 +432,59 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
     KeepPicture(resting, "new-user-prompt.png");
     ASSERT_TRUE(help.has_value()) << ReadFile(layout);
     EXPECT_GT(changed, 0.15) << "the tip beside the pointer";
+}
+
+// The campaign with the real pointer: the main menu's Pilgrimage, the ribbon's first
+// FlimbMaster, its door; the map reopens the last puzzle played in its preview, and the
+// pointer resting on Play shows "Play this puzzle" in the skinned tooltip
+// (build/map-play-tip-walk.png).
+TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings><flimbmasters>"
+              "<flimbmaster name=\"The Gardener\"><intro_viewed>1</intro_viewed>"
+              "<last_level_played>s_dm_first_steps.flevel</last_level_played></flimbmaster>"
+              "</flimbmasters></flimbs-profile>");
+    int shots = 0;
+    std::string reached, lastLayout;
+    const auto step = [&](const char* what, bool done) {
+        if (done)
+            reached = what;
+        else
+            lastLayout = ReadFile(layout);
+        return done;
+    };
+    const ProgramRun run = RunProgram(
+        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        std::chrono::milliseconds(0), {}, [&] {
+            for (int attempt = 0; attempt < 10 && reached.empty(); ++attempt)
+                if (OnWindow(d, Keys("space")) && WaitForText(LogFilePath(), "Front end: main_menu", std::chrono::seconds(2)))
+                    reached = "main menu";
+            if (reached.empty())
+                return;
+            if (!step("planet", pointer_walk::ClickControl(d, layout, "Pilgrimage", std::chrono::seconds(20)) &&
+                                    WaitForText(LogFilePath(), "Worldmap loaded", std::chrono::seconds(60))) ||
+                !step("FlimbMaster", pointer_walk::ClickControl(d, layout, "The Gardener", std::chrono::seconds(30))) ||
+                !step("map", pointer_walk::ClickControl(d, layout, "portrait", std::chrono::seconds(30))) ||
+                !step("preview", pointer_walk::PointAtControl(d, layout, "PLAY", std::chrono::seconds(60))) ||
+                !step("the tip", TipShown(layout, "Play this puzzle")))
+                return;
+            if (OnWindow(d, "xdotool key --window \"$w\" F12"))
+                if (const std::optional<Image> picture = ReadShot(shots++))
+                    KeepPicture(*picture, "map-play-tip-walk.png");
+        });
+    EXPECT_EQ(reached, "the tip") << "the step after it did not come; the layout then:\n" << lastLayout;
+    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
+    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
