@@ -109,8 +109,7 @@ uint32_t ClockNowForInput()
     return gameClock.Now();
 }
 
-// The rows of the game's (or the editor's) view while it is shown: the rows above and below it (the HUD's
-// bars and panels) are kept from frame to frame while what is drawn there stays the same.
+// The rows of the game's (or the editor's) view while it is shown; false when none is.
 bool GameViewRows(int& top, int& bottom)
 {
     const Primitive* view = FindOpenWindow(GameViewPort::kWindowName);
@@ -375,13 +374,13 @@ void GameWnd::RenderFrame()
     device->SetTextureStageState(0, gfx::D3DTSS_ALPHAOP, gfx::D3DTOP_MODULATE);
     device->SetRenderState(gfx::D3DRS_ALPHAFUNC, gfx::D3DCMP_GREATER);
     device->SetRenderState(gfx::D3DRS_ZENABLE, 0);
+    // The rows around the view (every row on a screen without one) are kept from frame to
+    // frame while what is drawn on them stays the same.
     int viewTop = 0, viewBottom = 0;
-    const bool keepRows = GameViewRows(viewTop, viewBottom);
-    if (keepRows)
-        device->BeginKeptRows(viewTop, viewBottom);
+    GameViewRows(viewTop, viewBottom);
+    device->BeginKeptRows(viewTop, viewBottom);
     DrawGuiWindows();
-    if (keepRows)
-        device->EndKeptRows();
+    device->EndKeptRows();
 
     const uint32_t now = gameClock.now;
     std::string rateLine;

@@ -38,6 +38,10 @@ void KeptRows::Begin(Surface* target, int top, int bottom, uint32_t clearColour)
     bottom = std::clamp(bottom, top, height);
     if (target_ != target || top_ != top || bottom_ != bottom)
         Drop();
+    if (pause_ > 0) {
+        resumed_ = --pause_ == 0;
+        return;
+    }
     target_ = target;
     top_ = top;
     bottom_ = bottom;
@@ -275,14 +279,20 @@ void KeptRows::End()
         if (same) {
             CopyRows(false);
             ++reuses_;
+            misses_ = 0;
         }
+        resumed_ = false;
     } else {
         Replay();
+        // The first frame after a pause draws the rows the next one compares with.
+        if (++misses_ >= 3 && !resumed_)
+            pause_ = 1 << std::min(misses_ - 3, 3);
         keptValid_ = !unkeyable_;
         if (keptValid_) {
             CopyRows(true);
             keptKey_.swap(key_);
         }
+        resumed_ = false;
     }
     Forget();
 }
@@ -300,6 +310,8 @@ void KeptRows::Drop()
 {
     Flush();
     keptValid_ = false;
+    misses_ = pause_ = 0;
+    resumed_ = false;
     keptKey_.clear();
     keptPixels_.clear();
     keptPixels_.shrink_to_fit();

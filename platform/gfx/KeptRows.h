@@ -16,6 +16,9 @@
 // samples, or any other access to the pixels of a surface the record uses (the target
 // included: clears, fills, reads; Surface::MarkPending) makes the recorded draws at once and
 // ends keeping for that frame. A texture without a serial makes the frame's rows unkept.
+// Frames whose rows keep changing (an animation on every frame) pause keeping for 1 to 8
+// frames after three in a row, longer the longer they go on, so that recording and keeping rows that are never
+// copied back costs little.
 
 #include "platform/gfx/Rasterizer.h"
 
@@ -99,6 +102,10 @@ private:
     bool keptValid_ = false;
     std::vector<uint64_t> keptKey_;
     std::vector<uint32_t> keptPixels_; // the outside rows, top ones first
+
+    int misses_ = 0; // frames in a row whose rows were drawn, not copied back
+    int pause_ = 0;  // frames left without keeping
+    bool resumed_ = false; // the first frame after a pause
 
     bool verifying_ = false;
     uint64_t reuses_ = 0, mismatches_ = 0;

@@ -126,7 +126,7 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsAroundTheViewAreTheFramesDrawnWithou
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(changedByThePress, 2) << "the press shows in the next frame, and its end too";
-    EXPECT_GT(device->KeptRowsReused() - reusedBefore, 300u) << "the rows were kept on most frames";
+    EXPECT_GT(device->KeptRowsReused() - reusedBefore, 200u) << "the rows were kept on many frames";
 }
 
 TEST_F(HudForLevelTest, APlaybackSessionLeavesTheHudToThePlaybackViewer)

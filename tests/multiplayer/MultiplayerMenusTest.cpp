@@ -3,6 +3,7 @@
 #include "app/GameException.h"
 #include "app/UserFolders.h"
 #include "editor/LevelChooser.h"
+#include "game/LevelNames.h"
 #include "gui/Button.h"
 #include "gui/CheckBox.h"
 #include "gui/EditBox.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,8 @@ TEST_F(ServerMenuTest, StartLevelHostsTheChosenLevelOnTheServerPort)
     // The chosen level's preview is still being made when Start level is pressed: it is
     // finished before the level loads (the two would share the flimbs' animations).
     bool previewBusyAtLoad = true;
+    // A preview another test of this process made would be shown at once.
+    std::filesystem::remove(GetUserPath(LevelPreviewPath("Level\\m_dm_twin_valleys.flevel")));
     SessionFactory().hostLevel = [&](FlimbsGameHost&, const std::string& level) {
         hosted.push_back(level);
         previewBusyAtLoad = chooser->PreviewBusy();

@@ -510,6 +510,26 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     // 40 change the kept rows, the rest copy them back.
     EXPECT_EQ(device_->KeptRowsReused(), 24u);
 
+    // Rows changing on every frame pause keeping (after three frames in a row, for one frame,
+    // then two, four, eight); still frames afterwards copy them back again.
+    const uint64_t beforeMoving = device_->KeptRowsReused();
+    auto still = [&](int frame, int count) {
+        for (int i = 0; i < count; ++i) {
+            DrawPanels(frame, art.get(), counter.get(), true);
+            const std::vector<uint32_t> kept = Picture();
+            DrawPanels(frame, art.get(), counter.get(), false);
+            differing += Picture() != kept ? 1 : 0;
+        }
+    };
+    for (int position = 1; position <= 8; ++position)
+        still(position * 4, 1); // the counter moves on every frame
+    EXPECT_EQ(device_->KeptRowsReused(), beforeMoving);
+    still(36, 14);
+    EXPECT_GE(device_->KeptRowsReused(), beforeMoving + 4);
+    EXPECT_LE(device_->KeptRowsReused(), beforeMoving + 13);
+    frames(40); // and the 40 frames again: their first draws the rows
+    const uint64_t beforeResize = device_->KeptRowsReused();
+
     // A resize (the back buffer made anew at another size) forgets them.
     backBuffer_.reset();
     D3DPRESENT_PARAMETERS pp = device_->PresentParameters();
@@ -518,13 +538,13 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     ASSERT_EQ(device_->Reset(&pp), D3D_OK);
     ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer_.out()), D3D_OK);
     frames(2);
-    EXPECT_EQ(device_->KeptRowsReused(), 25u); // the first frame after the resize draws them
+    EXPECT_EQ(device_->KeptRowsReused(), beforeResize + 1); // the first frame after the resize draws them
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
 
     // Turned off, nothing is kept.
     device_->SetRowKeeping(false);
     frames(3);
-    EXPECT_EQ(device_->KeptRowsReused(), 25u);
+    EXPECT_EQ(device_->KeptRowsReused(), beforeResize + 1);
     EXPECT_EQ(differing, 0);
 }

@@ -106,6 +106,8 @@ MatchScope::MatchScope(const std::string& level)
 
 MatchScope::~MatchScope()
 {
+    // The session's loaded level would tell the next test's sessions a match had started.
+    SessionGame().ResetLevel();
     ResetCommandState();
     ReleaseLevelFiles();
 }
