@@ -69,3 +69,16 @@ void FlimbsMenuBar::Draw()
     DrawWidgetText(fontId, (rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f, textScale, colour,
                    ConvertCaptionText(fontId, caption), kTextCentre | kTextVCentre);
 }
+
+FlimbsMenuBar* MakeMenuTitle(const std::string& text)
+{
+    auto* title = new FlimbsMenuBar(text, 5);
+    title->playSounds = 0;
+    title->notifyOnToggle = 0;
+    title->enabled = 0;
+    title->tabStop = 0;
+    float width = 0.0f, height = 0.0f;
+    title->GetSize(&width, &height);
+    title->SetSize(width, height);
+    return title;
+}

@@ -31,3 +31,6 @@ private:
     SkinImage middle_[3];
     SkinImage right_;
 };
+
+// The title of a menu: a bar shown as a plain, unclickable caption (font 5), sized to it.
+FlimbsMenuBar* MakeMenuTitle(const std::string& text);

@@ -90,14 +90,7 @@ public:
             {"direct_connect_02.png", DirectConnectRow, TranslateText("Direct Connect"),
              TranslateText("Connect directly to game via hostname/IP")},
         };
-        auto* title = new FlimbsMenuBar(TranslateText("Tournament"), 5);
-        title->playSounds = 0;
-        title->notifyOnToggle = 0;
-        title->enabled = 0;
-        title->tabStop = 0;
-        float width = 0.0f, height = 0.0f;
-        title->GetSize(&width, &height);
-        title->SetSize(width, height);
+        FlimbsMenuBar* title = MakeMenuTitle(TranslateText("Tournament"));
         title->SetPosition(0.0f, 0.0f);
         AddChild(title);
         FlimbsWindow2* block = BuildMenuColumn(rows, 4);
@@ -107,6 +100,7 @@ public:
         title->hAlign = kAlignHCentre;
         title->SetPosition(block->GetSizeVirtual().x / 2.0f, 0.0f);
         auto* back = new FlimbsTabButton(TranslateText("Back"));
+        float width = 0.0f, height = 0.0f;
         back->GetSize(&width, &height);
         back->SetSize(width, height);
         back->SetName("back_button");
@@ -173,15 +167,10 @@ DirectConnectMenu::DirectConnectMenu()
     };
     const ConsoleParam* ip = ConsoleParam::Find("connectIP");
     const ConsoleParam* port = ConsoleParam::Find("connectPORT");
-    title_ = new FlimbsMenuBar(TranslateText("Direct Connect"), 5);
+    title_ = MakeMenuTitle(TranslateText("Direct Connect"));
     title_->SetName("direct_connect_title");
-    title_->playSounds = 0;
-    title_->notifyOnToggle = 0;
-    title_->enabled = 0;
-    title_->tabStop = 0;
     float titleWidth = 0.0f, titleHeight = 0.0f;
     title_->GetSize(&titleWidth, &titleHeight);
-    title_->SetSize(titleWidth, titleHeight);
     AddChild(title_);
     float y = titleHeight + 10.0f;
     const auto addField = [this, &y](const char* key, const char* caption, const std::string& text) {

@@ -40,19 +40,6 @@ namespace {
 constexpr const char* kIconFolder = "Graphics\\Menu\\MenuIcons";
 constexpr const char* kLevelSharingSite = "FlimbsWorld";
 
-// The title of a menu: a menu bar shown as a plain, unclickable caption.
-FlimbsMenuBar* MakeTitle(const std::string& text)
-{
-    auto* title = new FlimbsMenuBar(text, 5);
-    title->playSounds = 0;
-    title->notifyOnToggle = 0;
-    title->enabled = 0;
-    title->tabStop = 0;
-    float width = 0.0f, height = 0.0f;
-    title->GetSize(&width, &height);
-    title->SetSize(width, height);
-    return title;
-}
 
 // Adds the title and the block to the screen: the block under the title, the title centred
 // over the block; the screen is sized to both.
@@ -94,7 +81,7 @@ public:
         SetName("Extra Menu");
         containerFlags |= kContainerWindow;
         closeHandler = ReturnToMainMenuOnClose;
-        FlimbsMenuBar* title = MakeTitle(TranslateText("Extra"));
+        FlimbsMenuBar* title = MakeMenuTitle(TranslateText("Extra"));
         FlimbsWindow2* block = BuildMenuColumn(ExtrasMenuRows(), kMenuRowCount);
         AddTitleAndBlock(this, title, block);
         auto* back = new FlimbsTabButton(TranslateText("Back"));
@@ -191,7 +178,7 @@ MainMenu::MainMenu()
         rows[i].caption = TranslateText(rows[i].caption);
         rows[i].toolTip = TranslateText(rows[i].toolTip);
     }
-    FlimbsMenuBar* title = MakeTitle(TranslateText("Welcome") + " " + (username ? username->GetString() : ""));
+    FlimbsMenuBar* title = MakeMenuTitle(TranslateText("Welcome") + " " + (username ? username->GetString() : ""));
     AddTitleAndBlock(this, title, BuildMenuColumn(rows, kMenuRowCount));
     if (ConsoleParam* demigod = ConsoleParam::Find("demigod"))
         demigod->SetInt(0);
