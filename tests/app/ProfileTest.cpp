@@ -208,7 +208,9 @@ TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
         EXPECT_FALSE(IsSafeProfileName(bad)) << bad;
     EXPECT_TRUE(IsSafeProfileName("default-profile"));
 
-    WriteText(GetUserPath("outside.xml"), "<flimbs-profile/>");
+    // Beside the profiles folder, where "..\\outside" would reach: under the test's own home.
+    const fs::path outside = fs::path(GetUserRoot()) / "outside.xml";
+    WriteText(outside.string(), "<flimbs-profile/>");
     PlayerProfile& profile = CurrentProfile();
     EXPECT_TRUE(profile.Load("..\\outside"));
     EXPECT_EQ(profile.Name(), "default-profile");
@@ -216,6 +218,7 @@ TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
     EXPECT_FALSE(profile.Save("../../escaped", true));
     EXPECT_FALSE(ProfileFileExists("..\\outside"));
     EXPECT_FALSE(fs::exists(fs::path(GetUserRoot()).parent_path() / "escaped.xml"));
+    fs::remove(outside);
 }
 
 // The saved file is copied to the platform's cloud store under its own name; a store that
