@@ -6,6 +6,7 @@
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "platform/gfx/Resources.h"
+#include "world/AnimationSpec.h"
 #include "world/Landscape.h"
 #include "world/TrapKinds.h"
 
@@ -138,9 +139,14 @@ void FinishPreview(LevelLoader& loader)
         }
     }
     // The flimbs at the first frame of their group animation, scaled with the preview.
+    // The animations are the game's cached ones: taken again under the lock, so that the game's
+    // thread cannot drop one while it is drawn here.
     const float scale = loader.previewScale;
+    const GroupAnimationLock lock;
     for (const Flimb& flimb : loader.previewFlimbs) {
-        const AnimSurface* image = flimb.animation;
+        const AnimSurface* image = flimb.type < kFlimbTypeCount
+                                       ? AnimationSpec::GetGroupAnimation(flimb.group, flimb.type, flimb.anim, false)
+                                       : nullptr;
         gfx::Surface* pixels = FramePixels(image);
         if (!pixels || image->frameWidth <= 0 || image->frameHeight <= 0)
             continue;

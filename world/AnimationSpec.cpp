@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -71,6 +72,7 @@ struct SpecState {
     AnimSurface* preSelect = nullptr;
     AnimSurface* halo = nullptr;
     std::unordered_map<std::string, std::unique_ptr<DecorationSet>, HashStringHasher> decorationSets;
+    std::recursive_mutex groupAnimationMutex;
     TypeRows rows = StartRows();
 };
 
@@ -188,6 +190,7 @@ void LoadActionSprites()
 
 void UnloadActionSprites()
 {
+    const GroupAnimationLock lock;
     SpecState& state = State();
     state.actionSprites.reset();
     state.decorations.reset();
@@ -230,6 +233,7 @@ const std::string& GroupLabel(int group)
 
 AnimSurface* GetGroupAnimation(int group, int type, int frameSet, bool noCache)
 {
+    const GroupAnimationLock lock;
     if (group < 0 || group >= kGroupCount || type < 0 || type >= kFlimbTypeCount || frameSet < 0 ||
         frameSet >= kFrameSetCount) {
         WriteLog("No group animation for group %d, type %d, frame set %d\n", group, type, frameSet);
@@ -256,6 +260,7 @@ AnimSurface* GetGroupAnimation(int group, int type, int frameSet, bool noCache)
 
 AnimSurface* GetGroupStander(int group)
 {
+    const GroupAnimationLock lock;
     if (group < 0 || group >= kGroupCount) {
         WriteLog("No standing animation for group %d\n", group);
         return nullptr;
@@ -299,6 +304,7 @@ AnimSurface* LoadDecoration(const std::string& name, int type, int version)
 
 AnimSurface* GetGroupSelectAnimation(int group)
 {
+    const GroupAnimationLock lock;
     if (group < 0 || group >= kGroupCount)
         return nullptr;
     AnimSurface*& slot = State().select[static_cast<size_t>(group)];
@@ -356,6 +362,7 @@ void NudgeDecorationHotspot(int dx, int dy)
 
 void ReleaseGroupAnimations(int group)
 {
+    const GroupAnimationLock lock;
     if (group < 0 || group >= kGroupCount)
         return;
     auto& cache = State().cache;
@@ -370,6 +377,7 @@ void ReleaseGroupAnimations(int group)
 
 void ReleaseAllGroupAnimations()
 {
+    const GroupAnimationLock lock;
     SpecState& state = State();
     for (AnimSurface*& slot : state.cache)
         Release(slot);
@@ -378,4 +386,14 @@ void ReleaseAllGroupAnimations()
     for (AnimSurface*& stander : state.standers)
         Release(stander);
     state.missingStanders.reset();
+}
+
+GroupAnimationLock::GroupAnimationLock()
+{
+    State().groupAnimationMutex.lock();
+}
+
+GroupAnimationLock::~GroupAnimationLock()
+{
+    State().groupAnimationMutex.unlock();
 }

@@ -88,6 +88,16 @@ void ReleaseGroupAnimations(int group);
 // Drops every cached group animation and select marker.
 void ReleaseAllGroupAnimations();
 
+// Held while another thread (a level preview being made) takes and draws cached group
+// animations: the game's thread neither fills nor drops the cache meanwhile. Recursive.
+class GroupAnimationLock {
+public:
+    GroupAnimationLock();
+    ~GroupAnimationLock();
+    GroupAnimationLock(const GroupAnimationLock&) = delete;
+    GroupAnimationLock& operator=(const GroupAnimationLock&) = delete;
+};
+
 // djb2 over the characters taken as signed bytes (32-bit wrap-around).
 uint32_t HashString(std::string_view text);
 struct HashStringHasher {
