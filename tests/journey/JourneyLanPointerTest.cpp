@@ -141,6 +141,18 @@ public:
         }
         return true;
     }
+    // Whether the named control shows exactly that caption within the time.
+    bool WaitCaption(const std::string& name, const std::string& caption, int seconds = 60) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(Layout()).controls)
+                if (control.name == name && control.caption == caption)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
     // The name of the server list's row whose cells hold the text, once one is drawn.
     std::string WaitForRow(const std::string& text, int seconds = 60) const
     {
@@ -454,7 +466,10 @@ TEST(JourneyLanWalk, InTheNamespace)
         ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
         ASSERT_TRUE(a.Click("Tournaments")) << a.Tail();
         ASSERT_TRUE(a.Click("Host Tournament")) << a.Tail();
-        ASSERT_TRUE(a.ClearField("search") && a.Type(kLevelTitleWord)) << a.Tail();
+        // The search box filters the list when its text is committed (Return), as a player
+        // sees it: Start level hosts the level selected then.
+        ASSERT_TRUE(a.ClearField("search") && a.Type(kLevelTitleWord) && a.Keys("Return")) << a.Tail();
+        ASSERT_TRUE(a.WaitCaption("levels", "Twin Valleys", 120)) << a.Tail();
         const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
         ASSERT_TRUE(shown) << a.Tail();
         port = shown->caption;
