@@ -466,13 +466,14 @@ TEST(JourneyLanWalk, InTheNamespace)
         ASSERT_TRUE(a.Console("statehash 100")) << a.Tail();
         ASSERT_TRUE(a.Click("Tournaments")) << a.Tail();
         ASSERT_TRUE(a.Click("Host Tournament")) << a.Tail();
+        // The port is read before the search: the search box's tip may then lie over it.
+        const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
+        ASSERT_TRUE(shown) << a.Tail();
+        port = shown->caption;
         // The search box filters the list when its text is committed (Return), as a player
         // sees it: Start level hosts the level selected then.
         ASSERT_TRUE(a.ClearField("search") && a.Type(kLevelTitleWord) && a.Keys("Return")) << a.Tail();
         ASSERT_TRUE(a.WaitCaption("levels", "Twin Valleys", 120)) << a.Tail();
-        const auto shown = pointer_walk::WaitForControl(a.Layout(), "serverport", std::chrono::seconds(30));
-        ASSERT_TRUE(shown) << a.Tail();
-        port = shown->caption;
         ASSERT_TRUE(a.Click("Start level")) << a.Tail();
         ASSERT_TRUE(a.WaitShows("pregame_menu", true, 120)) << a.Tail();
     }
