@@ -276,10 +276,14 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
             if (auto hover = shot())
                 beltHover = hover->image;
             drillChosen = xdotool("click --window " + window + " 1") && LogHas("Belt: Drill for flimb", 1, 5);
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            if (auto drilled = shot()) {
-                afterDrill = drilled->image;
-                dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
+            // The shaft grows as fast as the game runs: pictures until it is deep enough, within 20 s.
+            const auto digDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (drillChosen && dug <= 60 && std::chrono::steady_clock::now() < digDeadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (auto drilled = shot()) {
+                    afterDrill = drilled->image;
+                    dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
+                }
             }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
