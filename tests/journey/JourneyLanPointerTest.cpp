@@ -495,10 +495,13 @@ TEST(JourneyLanWalk, InTheNamespace)
         ASSERT_TRUE(b.Click("PLAY")) << b.Tail();
     } else if (way == "direct") {
         ASSERT_TRUE(b.Click("Direct Connect")) << b.Tail();
-        ASSERT_TRUE(b.ClearField("ip") && b.Type("127.0.0.1")) << b.Tail();
-        ASSERT_TRUE(b.ClearField("port") && b.Type(port)) << b.Tail();
-        const auto typed = pointer_walk::WaitForControl(b.Layout(), "port", std::chrono::seconds(30));
-        ASSERT_TRUE(typed && typed->caption == port) << b.Tail();
+        // A loaded X server may repeat a typed key: each field is typed again until it reads right.
+        for (const auto& [field, text] : {std::pair<std::string, std::string>{"ip", "127.0.0.1"}, {"port", port}}) {
+            bool typed = false;
+            for (int attempt = 0; attempt < 3 && !typed; ++attempt)
+                typed = b.ClearField(field) && b.Type(text) && b.WaitCaption(field, text, 10);
+            ASSERT_TRUE(typed) << field << "\n" << b.Tail();
+        }
         ASSERT_TRUE(b.Screenshot(0, "lan-direct-connect.png"));
         ASSERT_TRUE(b.Click("Connect")) << b.Tail();
     } else if (way == "console") {
