@@ -36,13 +36,15 @@ BUILD_DIR="${FLIMBS_BUILD_DIR:-build}"
 timed "build (g++)" env FLIMBS_BUILD_DIR="$BUILD_DIR" bash tools/build.sh -DFLIMBS_UNITY=ON -DFLIMBS_DEBUG_INFO=-g0 -DFLIMBS_TEST_OPTIMIZE=-O1
 timed "tests (g++)" run_tests "$BUILD_DIR"
 
-# Leaks inside system libraries are listed in tools/sanitizer/lsan.supp.
+# Leaks inside system libraries are listed in tools/sanitizer/lsan.supp. The sanitizer build
+# copies the generated art, sounds and clips from the g++ build instead of making them again.
 SANITIZE_DIR="${FLIMBS_SANITIZE_BUILD_DIR:-build-asan}"
 CC_BIN="$(command -v clang-14 || command -v clang)"
 CXX_BIN="$(command -v clang++-14 || command -v clang++)"
 timed "build (clang, asan)" env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$SANITIZE_DIR" bash tools/build.sh \
   -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
-  -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0
+  -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
+  -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)"
 timed "tests (clang, asan)" run_tests "$SANITIZE_DIR"
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 

@@ -182,8 +182,11 @@ bool FlimbCrowd(cairo_t* cr, const ImageSpec& s, int)
         const double x = w * (0.75 * u * u * t + 2.25 * u * t * t + t * t * t);
         const double ground = h * (u * u * u + 1.35 * u * u * t + 1.35 * u * t * t + t * t * t);
         const double r = h * (0.13 + random.Next() * 0.05);
-        DrawFlimb(cr, x, ground - r * 1.1, r, kGroupColours[i % 8], (random.Next() - 0.5) * 0.4,
-                  random.Next() * 2 - 1);
+        // Drawn in this order, not in whichever order a compiler evaluates the call's
+        // arguments, so that every build paints the same crowd.
+        const double look = random.Next() * 2 - 1;
+        const double lean = (random.Next() - 0.5) * 0.4;
+        DrawFlimb(cr, x, ground - r * 1.1, r, kGroupColours[i % 8], lean, look);
     }
     return true;
 }
