@@ -56,6 +56,7 @@ const std::vector<ScreenEntry>& ScreenTable()
          {"Level Editor", "Flimbs Player", "Package Creator", "Package Installer", "icon_0", "icon_1", "icon_2",
           "icon_3"}},
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
+        {"level editor", {"Extras", "Level Editor", "New"}, {}},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -196,9 +197,10 @@ bool Overlap(const DrawnControl& a, const DrawnControl& b)
     return w > 0 && h > 0 && w * h * 4 >= (a.right - a.left) * (a.bottom - a.top);
 }
 
-// The main menu's way out is Quit; the options panel closes with its Okay.
-const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit",  "EARTH_EXIT", "Cancel",
-                                         "No Way!", "Close",     "Quit", "Okay",       "OK"};
+// The main menu's way out is Quit; the options panel closes with its Okay; the level editor's
+// tool bar has its Exit.
+const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit", "EARTH_EXIT", "Cancel", "No Way!",
+                                         "Close", "Quit", "Okay", "OK", "tool_exit"};
 
 // What a person would find wrong on the screen as drawn now; one line a fault.
 std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoesBack)
