@@ -7,6 +7,7 @@
 #include "../support/FakeBeltWorld.h"
 #include "../support/FakeMatch.h"
 
+#include "gui/DrawnLayout.h"
 #include "gui/FlimbsDoor.h"
 #include "gui/SimpleWindow.h"
 #include "gui/UiScale.h"
@@ -157,6 +158,15 @@ TEST_F(FlimbsHudPictureTest, TheMasterDisplayLiesBetweenThePanelsAtEverySize)
             EXPECT_FALSE(Meet(display, drawn))
                 << (part->name.empty() ? typeid(*part).name() : part->name) << " at " << part->rect.left << ".."
                 << drawn.right << " under the display at " << display.left << ".." << display.right;
+        }
+        // Every control a player presses is whole on the screen and takes a press at its centre.
+        for (const DrawnControl& c : CollectDrawnControls()) {
+            if (c.container || !c.enabled || (c.widgetType != 6 && c.widgetType != 3 && c.widgetType != 2))
+                continue;
+            const bool onScreen = c.whole && c.left >= 0 && c.top >= 0 && c.right <= width && c.bottom <= height;
+            EXPECT_TRUE(onScreen && c.uncovered)
+                << (c.name.empty() ? c.caption : c.name) << " at " << c.left << "," << c.top << ".." << c.right << ","
+                << c.bottom << (onScreen ? " is covered" : " is cut");
         }
         CloseWindow(hud.get());
         hud.reset();
