@@ -9,6 +9,7 @@
 #include "gui/GuiClock.h"
 #include "gui/GuiDevice.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -272,6 +273,8 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
         const std::string label = screen + ": \"" + (c.caption.empty() ? c.name : c.caption) + "\"";
         if (const std::string cut = TextCut(c); !cut.empty())
             faults.push_back(label + " does not fit its box: " + cut);
+        if (auto* list = dynamic_cast<ListBox*>(c.primitive); list && list->GetCount() > 0 && list->visibleRows < 1)
+            faults.push_back(label + " shows none of its " + std::to_string(list->GetCount()) + " rows");
         if (!IsPressable(c) || !c.enabled)
             continue;
         if (onPurpose(c))
