@@ -45,6 +45,9 @@ struct ScreenEntry {
     // Controls (names, or name beginnings) that may lie under the screen or be cut on purpose:
     // those of the screen it opens over, and rows of a page that scrolls.
     std::vector<std::string> underOnPurpose = {};
+    // Checked at the smallest, the title-barred and the largest size only (the editor's
+    // windows: each opens through four screens, which the sanitizer build makes slow).
+    bool threeSizes = false;
 };
 
 // The screens a person opens from the menus. Where a control of a screen sits under another
@@ -65,17 +68,17 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
         {"level editor", {"Extras", "Level Editor", "New"}, {}},
         // The editor's windows, each from its tool bar button.
-        {"editor help", {"Extras", "Level Editor", "New", "tool_help"}, {}},
+        {"editor help", {"Extras", "Level Editor", "New", "tool_help"}, {}, 0, nullptr, {}, true},
         // Its page scrolls: the description box is cut at the page's bottom edge.
-        {"level settings", {"Extras", "Level Editor", "New", "tool_level-settings"}, {}, 0, nullptr, {"LevelDesc"}},
+        {"level settings", {"Extras", "Level Editor", "New", "tool_level-settings"}, {}, 0, nullptr, {"LevelDesc"}, true},
         // The terrain picker lies over the editor's tool bar.
-        {"add terrain", {"Extras", "Level Editor", "New", "tool_add-primitive"}, {}, 0, nullptr, {"tool_"}},
-        {"add contraption", {"Extras", "Level Editor", "New", "tool_add-trap"}, {}},
-        {"group settings", {"Extras", "Level Editor", "New", "tool_group-settings"}, {}},
-        {"editor options", {"Extras", "Level Editor", "New", "tool_editor-options"}, {}},
-        {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}},
-        {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}},
-        {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}},
+        {"add terrain", {"Extras", "Level Editor", "New", "tool_add-primitive"}, {}, 0, nullptr, {"tool_"}, true},
+        {"add contraption", {"Extras", "Level Editor", "New", "tool_add-trap"}, {}, 0, nullptr, {}, true},
+        {"group settings", {"Extras", "Level Editor", "New", "tool_group-settings"}, {}, 0, nullptr, {}, true},
+        {"editor options", {"Extras", "Level Editor", "New", "tool_editor-options"}, {}, 0, nullptr, {}, true},
+        {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}, 0, nullptr, {}, true},
+        {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
+        {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -92,6 +95,7 @@ struct DesktopSize {
     int width;
     int height;
     const char* what;
+    bool extra = false; // a size the three-size screens leave out
 };
 
 // The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
@@ -99,8 +103,8 @@ struct DesktopSize {
 const DesktopSize kSizes[] = {
     {800, 600, "800x600"},
     {1280, 700, "1280x700 (1280x720 windowed)"},
-    {1280, 720, "1280x720 full screen"},
-    {1366, 768, "1366x768"},
+    {1280, 720, "1280x720 full screen", true},
+    {1366, 768, "1366x768", true},
     {1920, 1080, "1920x1080"},
 };
 
@@ -339,7 +343,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
         CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
-            if (size.width < entry.minimumWidth)
+            if (size.width < entry.minimumWidth || (entry.threeSizes && size.extra))
                 continue;
             if (!OpenScreen(entry))
                 continue;
