@@ -220,6 +220,8 @@ bool Overlap(const DrawnControl& a, const DrawnControl& b)
     return w > 0 && h > 0 && w * h * 4 >= (a.right - a.left) * (a.bottom - a.top);
 }
 
+constexpr int kListRowsShown = 2;
+
 // Why the control's text does not fit it as drawn (measured with its font), or empty: a
 // button's caption wider or taller than the button less its margins and icon; a label's text
 // wider than its box unless it wraps, cut to the box's width, or wrapped into more lines than
@@ -277,8 +279,11 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
         const std::string label = screen + ": \"" + (c.caption.empty() ? c.name : c.caption) + "\"";
         if (const std::string cut = TextCut(c); !cut.empty())
             faults.push_back(label + " does not fit its box: " + cut);
-        if (auto* list = dynamic_cast<ListBox*>(c.primitive); list && list->GetCount() > 0 && list->visibleRows < 1)
-            faults.push_back(label + " shows none of its " + std::to_string(list->GetCount()) + " rows");
+        // A list of a few rows shows them all; a longer one at least two.
+        if (auto* list = dynamic_cast<ListBox*>(c.primitive);
+            list && list->visibleRows < std::min(list->GetCount(), kListRowsShown))
+            faults.push_back(label + " shows " + std::to_string(list->visibleRows) + " of its " +
+                             std::to_string(list->GetCount()) + " rows");
         if (!IsPressable(c) || !c.enabled)
             continue;
         if (onPurpose(c))
