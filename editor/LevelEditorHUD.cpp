@@ -101,6 +101,10 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
 
     FramePieces frame;
     FrameWindow::Build(frame);
+    // What the screen's frame leaves free: the status line and the controls stay inside it.
+    const float frameLeft = frame.left ? frame.left->GetSizeVirtual().x : 0.0f;
+    const float frameRight = 1000.0f - (frame.right ? frame.right->GetSizeVirtual().x : 0.0f);
+    const float frameBottom = 1000.0f - (frame.bottom ? frame.bottom->GetSizeVirtual().y : 0.0f);
 
     lowerPanel = new PrimContainer;
     lowerPanel->SetName("LEVEL_EDITOR_LOWER_PANEL");
@@ -108,14 +112,14 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
     lowerPanel->SetPosition(0.0f, 0.0f);
     lowerPanel->SetSize(1000.0f, 1000.0f);
     AddPanelStrip(lowerPanel, "Graphics\\HUD\\LevelEditor\\lower-background.png", 1000.0f);
-    ScreenImage* infoBar = AddPanelStrip(lowerPanel, "Graphics\\HUD\\LevelEditor\\info-bar.png", 1000.0f);
+    ScreenImage* infoBar = AddPanelStrip(lowerPanel, "Graphics\\HUD\\LevelEditor\\info-bar.png", frameBottom);
     const float infoTop = infoBar->GetPositionVirtual().y;
     const float infoHeight = infoBar->GetSizeVirtual().y;
 
     auto* collapse = new CollapseCheckBox;
     collapse->SetName("collapse_lower_panel");
     collapse->SetChecked(true, false, false);
-    collapse->SetPosition(1000.0f - DesignUnitsX(24.0f), 1000.0f - DesignUnitsY(kPanelHeight));
+    collapse->SetPosition(frameRight - DesignUnitsX(24.0f), 1000.0f - DesignUnitsY(kPanelHeight));
     collapse->onChange = [this](Primitive*, Primitive* control) {
         // Checked shows the arrow up: the panel is expanded.
         SetLowerPanelCollapsed(!control->IsChecked());
@@ -140,7 +144,7 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
 
     PrimContainer* toolBar = BuildToolBar();
     const float barHeight = toolBar->GetSizeVirtual().y;
-    toolBar->SetPosition(DesignUnitsX(10.0f), infoTop - DesignUnitsY(10.0f) - barHeight);
+    toolBar->SetPosition(frameLeft + DesignUnitsX(5.0f), infoTop - DesignUnitsY(10.0f) - barHeight);
     lowerPanel->AddChild(toolBar);
     // A button's command runs on the next update: leaving the editor or testing the level
     // destroys this HUD, the button with it.
@@ -154,7 +158,10 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
 
     auto* messages = new ChatHistoryView(&editor.messages);
     messages->SetName("LEVEL_EDITOR_MESSAGES");
-    messages->SetPosition(DesignUnitsX(560.0f), toolBar->GetPositionVirtual().y);
+    // Right of the tool bar, which it must not cover on a narrow screen.
+    const float toolBarRight = toolBar->GetPositionVirtual().x + toolBar->GetSizeVirtual().x;
+    messages->SetPosition(std::max(DesignUnitsX(560.0f), toolBarRight + DesignUnitsX(10.0f)),
+                          toolBar->GetPositionVirtual().y);
     lowerPanel->AddChild(messages);
 
     lowerPanelSlider = new AnimatePosition(lowerPanel);

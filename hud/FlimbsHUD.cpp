@@ -584,6 +584,9 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     ScaleToUi(quantum);
     quantum->vAlign = kAlignVCentre;
     quantum->SetPosition(DX(20.0f), DY(10.5f));
+    // The time boxes and SuperNova stand on the panel's top edge, half above it: drawn and
+    // pressed whole, not cut by the panel.
+    quantum->clipToParent = 0;
     panel->AddChild(quantum);
     SetTip(quantum, TranslateText("Toggle Quantum Time") + " : <ShowFuture>");
     if (!game.IsMultiplayer()) {
@@ -591,6 +594,7 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
         ScaleToUi(freeze);
         freeze->vAlign = kAlignVCentre;
         freeze->SetPosition(DX(20.0f) + quantum->GetSizeVirtual().x + DX(5.0f), DY(10.5f));
+        freeze->clipToParent = 0;
         panel->AddChild(freeze);
         SetTip(freeze, TranslateText("Freeze Time") + " : <FreezeTime>");
     }
@@ -600,6 +604,7 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     Centre(nova);
     nova->SetPosition(DX(403.0f), DY(11.0f));
     nova->onClick = Click(GoSuperNova);
+    nova->clipToParent = 0;
     panel->AddChild(nova);
     SetTip(nova, TranslateText("Go SuperNova!") + " : <SuperNova>");
 

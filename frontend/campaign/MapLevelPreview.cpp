@@ -146,8 +146,11 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     const std::string previewCaption = TranslateText("Level Preview", "Preview");
     page->SetName(previewCaption.c_str());
     AddPage(previewCaption, page);
-    page->SetSize(DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
-    AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), kPreviewHeight);
+    // The tab control gives the page the window's height below the tabs; only its width
+    // changes, so that the page ends with the window.
+    const float pageHeight = page->GetSizeVirtual().y;
+    page->SetSize(DesignToVirtualX(kPreviewPageWidth), pageHeight);
+    AddPageBackdrop(page, DesignToVirtualX(kPreviewPageWidth), pageHeight);
     toolTip_ = new FlimbsToolTip(250.0f);
     toolTip_->excludeFromBounds = 1;
 
@@ -185,6 +188,8 @@ MapLevelPreview::MapLevelPreview(LevelTrap* node, const FlimbMasterEntry* boss, 
     auto decoration = std::make_unique<ScreenImage>(kDecoration);
     decoration->SetName("DECORATION");
     decoration->SetPosition(ToVirtualX(kMargin * s), ToVirtualY(pictureTop + kPictureBoxHeight * s + kMargin * s));
+    // As wide as the picture box at every size: unscaled it runs past a small screen's page.
+    decoration->SetSize(ToVirtualX(kPictureBoxWidth * s), kKeepCoordinate);
     page->AddChild(decoration.release());
 
     if (playable) {
@@ -232,8 +237,10 @@ void MapLevelPreview::BuildHistory()
     const std::string caption = TranslateText("History");
     page->SetName(caption.c_str());
     AddPage(caption, page);
+    // The window's whole page area, below the tabs.
     float w = 0.0f, h = 0.0f;
     GetSize(&w, &h);
+    h = page->GetSizeVirtual().y;
     page->SetSize(w, h);
     AddPageBackdrop(page, w, h);
 

@@ -27,10 +27,17 @@ QuitGameMenu::QuitGameMenu(CloseHandler closeCallback, bool inGame)
     picture->SetPosition(DesignX(260.0f), DesignY(26.0f));
     AddChild(picture);
 
+    // The leaves slide into the wall: a frame of the door's size keeps them inside its
+    // opening, so that the open door shows only their edges beside the buttons.
+    auto* doorFrame = new PrimContainer;
+    doorFrame->containerFlags |= kContainerTransparent;
+    doorFrame->SetPosition(DesignX(26.0f), DesignY(26.0f));
+    doorFrame->SetSize(DesignX(200.0f), DesignY(117.0f));
     door_ = new QuitFlimbsDoor;
     door_->SetSize(DesignX(200.0f), DesignY(117.0f));
-    door_->SetPosition(DesignX(26.0f), DesignY(26.0f));
-    AddChild(door_);
+    door_->SetPosition(0.0f, 0.0f);
+    doorFrame->AddChild(door_);
+    AddChild(doorFrame);
     door_->SetOpening(90.0f, 250);
 
     ScreenLayoutEngine e(this);

@@ -5,6 +5,8 @@
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "frontend/menus/MainMenu.h"
+#include "frontend/menus/QuitMenu.h"
+#include "gui/FlimbsDoor.h"
 #include "frontend/options/OptionsMenu.h"
 
 namespace {
@@ -80,6 +82,45 @@ TEST_F(FrontEndPictures, KeyBindingWindow)
     WritePicture("frontend-key-binding.png", 1280, 720);
     EXPECT_LE(window->rect.bottom, 720.0f);
     EXPECT_LE(window->rect.right, 1280.0f);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> ReadBox(const FloatRect& box)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = int(box.top); y < int(box.bottom); ++y)
+        for (int x = int(box.left); x < int(box.right); ++x)
+            pixels.push_back(DXManager::GetBackBuffer()->ReadPixel(uint32_t(x), uint32_t(y)));
+    return pixels;
+}
+
+// The open quit door shows only the edges of its leaves inside its opening: nothing of the
+// leaves lies over the flimb beside it or outside the menu's left side
+// (build/frontend-quit-menu.png).
+TEST_F(FrontEndPictures, TheOpenQuitDoorKeepsItsLeavesInsideItsOpening)
+{
+    MakeProfile("Ann", true);
+    ShowQuitMenuInGame();
+    auto* quit = dynamic_cast<QuitGameMenu*>(Find(QuitGameMenu::kName));
+    ASSERT_NE(quit, nullptr);
+    Steps(80, 25);
+    ASSERT_FALSE(quit->Door()->Animating());
+    DrawFrameLikeTheGame();
+    WritePicture("frontend-quit-menu.png", 1280, 720);
+    const FloatRect menu = quit->rect;
+    const FloatRect door = quit->Door()->rect;
+    // One pixel apart from the doorway, which may end inside a pixel.
+    const FloatRect left{menu.left - 100.0f, menu.top, door.left - 1.0f, menu.bottom};
+    const FloatRect right{door.right + 1.0f, menu.top, menu.right, menu.bottom};
+    const std::vector<uint32_t> withDoor[] = {ReadBox(left), ReadBox(right), ReadBox(door)};
+    quit->Door()->visible = 0;
+    DrawFrameLikeTheGame();
+    EXPECT_TRUE(ReadBox(left) == withDoor[0]) << "a leaf left of the doorway";
+    EXPECT_TRUE(ReadBox(right) == withDoor[1]) << "a leaf right of the doorway";
+    EXPECT_FALSE(ReadBox(door) == withDoor[2]) << "the leaves' edges show in the doorway";
 }
 
 } // namespace

@@ -738,6 +738,12 @@ TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
         ASSERT_NE(map->Preview(), nullptr);
         ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
         Steps(10, 100);
+        // The preview window, its page and the page's frame end with the screen, not below it.
+        for (const DrawnControl& control : CollectDrawnControls())
+            if (map->Preview()->IsSelfOrAncestorOf(control.primitive))
+                EXPECT_TRUE(control.whole && control.bottom <= height)
+                    << "the preview's \"" << control.name << "\" at " << control.left << ".." << control.right
+                    << ", " << control.top << ".." << control.bottom;
         planet->ShowFlimbMasterSpeech(longSpeech.c_str()); // a longer text follows the short one
         Steps(10, 100);
         DrawFrameLikeTheGame();
@@ -755,10 +761,17 @@ TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
         CloseAllWindows();
         Step(10);
 
-        Primitive* recap = CreateRecapStats();
+        // As the planet's Stats button shows it: centred, whole on the screen.
+        auto* owner = new PrimContainer;
+        owner->SetSize(1000.0f, 1000.0f);
+        OpenWindow(owner, true);
+        Primitive* recap = ShowRecapStatsOver(*owner);
         ASSERT_NE(recap, nullptr);
-        OpenWindow(recap, true);
         Steps(20, 100);
+        EXPECT_NEAR(recap->rect.left + recap->rect.right, float(width), 2.0f);
+        EXPECT_NEAR(recap->rect.top + recap->rect.bottom, float(height), 2.0f);
+        EXPECT_GE(recap->rect.top, 0.0f);
+        EXPECT_LE(recap->rect.bottom, float(height));
         DrawFrameLikeTheGame();
         WritePicture("planet-recap-" + size + ".png", width, height);
         // Each count's brightest pixel stands well above the window's fill beside it.

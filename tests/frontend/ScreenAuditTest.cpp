@@ -8,6 +8,9 @@
 #include "gui/DrawnLayout.h"
 #include "gui/GuiClock.h"
 #include "gui/GuiDevice.h"
+#include "gui/Label.h"
+#include "gui/ListBox.h"
+#include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
 #include "media/InputClock.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +42,12 @@ struct ScreenEntry {
     int minimumWidth = 0; // a known fault below this back buffer width, left out meanwhile
     // A press anywhere (or any key) leaves it for the screen it came from, which shows again.
     const char* pressAnywhereLeadsTo = nullptr;
+    // Controls (names, or name beginnings) that may lie under the screen or be cut on purpose:
+    // those of the screen it opens over, and rows of a page that scrolls.
+    std::vector<std::string> underOnPurpose = {};
+    // Checked at the smallest, the title-barred and the largest size only (the editor's
+    // windows: each opens through four screens, which the sanitizer build makes slow).
+    bool threeSizes = false;
 };
 
 // The screens a person opens from the menus. Where a control of a screen sits under another
@@ -56,6 +66,19 @@ const std::vector<ScreenEntry>& ScreenTable()
          {"Level Editor", "Flimbs Player", "Package Creator", "Package Installer", "icon_0", "icon_1", "icon_2",
           "icon_3"}},
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
+        {"level editor", {"Extras", "Level Editor", "New"}, {}},
+        // The editor's windows, each from its tool bar button.
+        {"editor help", {"Extras", "Level Editor", "New", "tool_help"}, {}, 0, nullptr, {}, true},
+        // Its page scrolls: the description box is cut at the page's bottom edge.
+        {"level settings", {"Extras", "Level Editor", "New", "tool_level-settings"}, {}, 0, nullptr, {"LevelDesc"}, true},
+        // The terrain picker lies over the editor's tool bar.
+        {"add terrain", {"Extras", "Level Editor", "New", "tool_add-primitive"}, {}, 0, nullptr, {"tool_"}, true},
+        {"add contraption", {"Extras", "Level Editor", "New", "tool_add-trap"}, {}, 0, nullptr, {}, true},
+        {"group settings", {"Extras", "Level Editor", "New", "tool_group-settings"}, {}, 0, nullptr, {}, true},
+        {"editor options", {"Extras", "Level Editor", "New", "tool_editor-options"}, {}, 0, nullptr, {}, true},
+        {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}, 0, nullptr, {}, true},
+        {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
+        {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -72,6 +95,7 @@ struct DesktopSize {
     int width;
     int height;
     const char* what;
+    bool extra = false; // a size the three-size screens leave out
 };
 
 // The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
@@ -79,8 +103,8 @@ struct DesktopSize {
 const DesktopSize kSizes[] = {
     {800, 600, "800x600"},
     {1280, 700, "1280x700 (1280x720 windowed)"},
-    {1280, 720, "1280x720 full screen"},
-    {1366, 768, "1366x768"},
+    {1280, 720, "1280x720 full screen", true},
+    {1366, 768, "1366x768", true},
     {1920, 1080, "1920x1080"},
 };
 
@@ -196,20 +220,73 @@ bool Overlap(const DrawnControl& a, const DrawnControl& b)
     return w > 0 && h > 0 && w * h * 4 >= (a.right - a.left) * (a.bottom - a.top);
 }
 
-// The main menu's way out is Quit; the options panel closes with its Okay.
-const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit",  "EARTH_EXIT", "Cancel",
-                                         "No Way!", "Close",     "Quit", "Okay",       "OK"};
+constexpr int kListRowsShown = 2;
+
+// Why the control's text does not fit it as drawn (measured with its font), or empty: a
+// button's caption wider or taller than the button less its margins and icon; a label's text
+// wider than its box unless it wraps, cut to the box's width, or wrapped into more lines than
+// its box holds.
+std::string TextCut(const DrawnControl& c)
+{
+    constexpr float kSlack = 1.5f; // pixels: rounding of the measured and the drawn sizes
+    Primitive* p = c.primitive;
+    if (!p || c.caption.empty())
+        return {};
+    const float width = p->rect.right - p->rect.left, height = p->rect.bottom - p->rect.top;
+    float needX = 0.0f, needY = 0.0f;
+    if (auto* button = dynamic_cast<TextButton*>(p)) {
+        button->GetSize(&needX, &needY);
+    } else if (auto* label = dynamic_cast<Label*>(p)) {
+        if (width <= 0.0f)
+            return {};
+        label->GetSize(&needX, &needY);
+        if (label->Fit() == TextFit::Cut && label->ShownText() != label->GetText())
+            return "cut to \"" + label->ShownText() + "\"";
+        if (label->Fit() != TextFit::None)
+            needX = 0.0f;
+    } else {
+        return {};
+    }
+    const float pixelsX = needX * float(GetScreenWidth()) / 1000.0f;
+    const float pixelsY = needY * float(GetScreenHeight()) / 1000.0f;
+    if (pixelsX > width + kSlack)
+        return "needs " + std::to_string(int(pixelsX)) + " px of " + std::to_string(int(width));
+    // A line's height includes the space above and below the letters: only a line or more
+    // that does not fit is cut.
+    if (pixelsY > 1.5f * height + kSlack)
+        return "needs " + std::to_string(int(pixelsY)) + " px high of " + std::to_string(int(height));
+    return {};
+}
+
+// The main menu's way out is Quit; the options panel closes with its Okay; the level editor's
+// tool bar has its Exit.
+const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit", "EARTH_EXIT", "Cancel", "No Way!",
+                                         "Close", "Quit", "Okay", "OK", "tool_exit", "close_button"};
 
 // What a person would find wrong on the screen as drawn now; one line a fault.
-std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoesBack)
+std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoesBack,
+                                const std::vector<std::string>& underOnPurpose)
 {
+    const auto onPurpose = [&](const DrawnControl& c) {
+        return std::any_of(underOnPurpose.begin(), underOnPurpose.end(),
+                           [&](const std::string& start) { return c.name.rfind(start, 0) == 0; });
+    };
     std::vector<std::string> faults;
     const std::vector<DrawnControl> all = CollectDrawnControls();
     bool wayBack = false;
     for (size_t i = 0; i < all.size(); ++i) {
         const DrawnControl& c = all[i];
         const std::string label = screen + ": \"" + (c.caption.empty() ? c.name : c.caption) + "\"";
+        if (const std::string cut = TextCut(c); !cut.empty())
+            faults.push_back(label + " does not fit its box: " + cut);
+        // A list of a few rows shows them all; a longer one at least two.
+        if (auto* list = dynamic_cast<ListBox*>(c.primitive);
+            list && list->visibleRows < std::min(list->GetCount(), kListRowsShown))
+            faults.push_back(label + " shows " + std::to_string(list->visibleRows) + " of its " +
+                             std::to_string(list->GetCount()) + " rows");
         if (!IsPressable(c) || !c.enabled)
+            continue;
+        if (onPurpose(c))
             continue;
         if (!c.whole || c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight())
             faults.push_back(label + " is cut or off the screen");
@@ -271,13 +348,13 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
         CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
-            if (size.width < entry.minimumWidth)
+            if (size.width < entry.minimumWidth || (entry.threeSizes && size.extra))
                 continue;
             if (!OpenScreen(entry))
                 continue;
             DrawOneFrame();
             SavePicture(size, entry);
-            for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr))
+            for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr, entry.underOnPurpose))
                 faults.push_back(std::move(fault));
             if (entry.pressAnywhereLeadsTo) {
                 // Nothing of the screen it covers shows through; a press anywhere goes back.
@@ -306,19 +383,55 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
                 ScreenTable().size(), std::size(kSizes), faults.size());
 }
 
+// The text check finds what a person sees cut: a caption wider than its button, a label cut
+// to its box or running past it; a caption that fits passes.
+TEST_F(ScreenAudit, TheTextCheckReportsTextThatDoesNotFitItsBox)
+{
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    TextButton narrow("A caption far wider than its button"), wide("Back");
+    Label cut, spilling, fitting;
+    cut.SetFit(TextFit::Cut);
+    for (Label* label : {&cut, &spilling, &fitting})
+        label->SetText("Objects: [100,200,300] and more");
+    struct Case {
+        Primitive* control;
+        float width;
+        bool fits;
+    };
+    const Case cases[] = {{&narrow, 40.0f, false}, {&wide, 300.0f, true}, {&cut, 30.0f, false},
+                          {&spilling, 30.0f, false}, {&fitting, 600.0f, true}};
+    for (const Case& c : cases) {
+        c.control->SetPosition(100.0f, 100.0f);
+        c.control->SetSize(c.width, 100.0f);
+        DrawnControl drawn;
+        drawn.primitive = c.control;
+        drawn.caption = c.control->GetText();
+        EXPECT_EQ(TextCut(drawn).empty(), c.fits) << drawn.caption << " in " << c.width << ": " << TextCut(drawn);
+    }
+}
+
 TEST_F(ScreenAudit, PressingEveryButtonOfEveryScreenLeavesAScreenThatDraws)
 {
     // One size: the pass looks for crashes and lost screens, not for layout.
     MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
     ASSERT_TRUE(scope.HasDevice());
     int pressed = 0;
+    // What each screen's pass pressed, by its path: a screen opened over another one (an
+    // editor window over the editor) leaves the controls the other one's pass pressed.
+    std::map<std::vector<std::string>, std::set<std::string>> pressedOn;
     for (const ScreenEntry& entry : ScreenTable()) {
         if (!OpenScreen(entry))
             continue;
+        std::set<std::string> done;
+        for (size_t length = 0; length < entry.path.size(); ++length) {
+            const auto found = pressedOn.find({entry.path.begin(), entry.path.begin() + long(length)});
+            if (found != pressedOn.end())
+                done.insert(found->second.begin(), found->second.end());
+        }
         std::vector<std::string> targets;
         for (const DrawnControl& c : CollectDrawnControls()) {
             const std::string key = c.name.empty() ? c.caption : c.name;
-            if (c.widgetType != 6 || !c.enabled || !Reachable(c) || key.empty())
+            if (c.widgetType != 6 || !c.enabled || !Reachable(c) || key.empty() || done.count(key))
                 continue;
             if (std::find(entry.noPress.begin(), entry.noPress.end(), c.caption) != entry.noPress.end() ||
                 std::find(entry.noPress.begin(), entry.noPress.end(), c.name) != entry.noPress.end())
@@ -326,6 +439,7 @@ TEST_F(ScreenAudit, PressingEveryButtonOfEveryScreenLeavesAScreenThatDraws)
             if (std::find(targets.begin(), targets.end(), key) == targets.end())
                 targets.push_back(key);
         }
+        pressedOn[entry.path].insert(targets.begin(), targets.end());
         for (const std::string& target : targets) {
             SCOPED_TRACE(std::string(entry.screen) + ": " + target);
             if (!OpenScreen(entry))

@@ -1,12 +1,15 @@
 // The HUD window drawn on the software device into the build folder: a single-player match
 // at 1280 x 720 with the belt open and the door open (build/hud-single-1280x720.png), and a
-// paused multiplayer match of the admin at 1024 x 768 (build/hud-admin-1024x768.png).
+// paused multiplayer match of the admin at 1024 x 768 (build/hud-admin-1024x768.png), and a
+// paused single-player match at 800 x 600 and 1024 x 768 (build/hud-paused-<size>.png).
 #include "HudFixture.h"
 
 #include "../support/FakeBeltWorld.h"
 #include "../support/FakeMatch.h"
 
+#include "gui/DrawnLayout.h"
 #include "gui/FlimbsDoor.h"
+#include "gui/SimpleWindow.h"
 #include "gui/UiScale.h"
 #include "hud/FlimbActionButton.h"
 #include "hud/FlimbsHUD.h"
@@ -14,6 +17,8 @@
 #include "game/MessageLog.h"
 #include "media/PngFile.h"
 #include "modes/ModeServices.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -105,10 +110,67 @@ TEST_F(FlimbsHudPictureTest, PausedMultiplayerAdminAt1024x768)
     game.runState = 2;
     Run(2);
     ASSERT_NE(hud->PauseShade(), nullptr);
-    EXPECT_EQ(hud->LeftExtender(), nullptr);
+    EXPECT_NE(hud->LeftExtender(), nullptr) << "under the FlimbMaster display";
     // The sky under the shade: 0x2A4A6A darkened by 0x5F / 255.
     EXPECT_NEAR(int(Pixel(200, 200) & 0xFF), 0x6A * (255 - 0x5F) / 255, 2) << std::hex << Pixel(200, 200);
     Write("hud-admin-1024x768.png", 1024, 768);
+}
+
+// Where two drawn rectangles meet (pixels).
+bool Meet(const FloatRect& a, const FloatRect& b)
+{
+    return std::min(a.right, b.right) - std::max(a.left, b.left) > 0.5f &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 0.5f;
+}
+
+// The FlimbMaster display sits between the bottom panels, over nothing of theirs: neither the
+// history strip nor the stamps, decorations, time boxes and belt, nor the "Paused" bar.
+TEST_F(FlimbsHudPictureTest, TheMasterDisplayLiesBetweenThePanelsAtEverySize)
+{
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        StartScreen(width, height);
+        game.runState = 1;
+        hud = std::make_unique<FlimbsHUD>();
+        hud->deleteWhenClosed = 0;
+        OpenWindow(hud.get(), true);
+        Run(40);
+        game.runState = 2;
+        Run(2);
+        ASSERT_NE(hud->PauseShade(), nullptr);
+        Write("hud-paused-" + std::to_string(width) + "x" + std::to_string(height) + ".png", width, height);
+        const FloatRect display = hud->MasterDisplay()->rect;
+        EXPECT_GT(display.bottom - display.top, 50.0f);
+        std::vector<Primitive*> parts;
+        for (PrimContainer* panel : {hud->LeftPanel(), hud->RightPanel()})
+            for (Primitive* child : panel->Children())
+                // The panel's own picture spans it: only what lies on it counts.
+                if (child->visible && child->rect.right - child->rect.left < 0.9f * (panel->rect.right - panel->rect.left))
+                    parts.push_back(child);
+        for (Primitive* child : hud->PauseShade()->Children())
+            parts.push_back(child);
+        for (Primitive* part : parts) {
+            FloatRect drawn = part->rect;
+            // Seven 50-pixel pictures from the strip's fixed place reach under the display's
+            // edge on a 4:3 screen: the first six stay clear of it.
+            if (part->name == "HistoryFilmStrip")
+                drawn.right = drawn.left + 6.0f * 50.0f * GetUiScale();
+            EXPECT_FALSE(Meet(display, drawn))
+                << (part->name.empty() ? typeid(*part).name() : part->name) << " at " << part->rect.left << ".."
+                << drawn.right << " under the display at " << display.left << ".." << display.right;
+        }
+        // Every control a player presses is whole on the screen and takes a press at its centre.
+        for (const DrawnControl& c : CollectDrawnControls()) {
+            if (c.container || !c.enabled || (c.widgetType != 6 && c.widgetType != 3 && c.widgetType != 2))
+                continue;
+            const bool onScreen = c.whole && c.left >= 0 && c.top >= 0 && c.right <= width && c.bottom <= height;
+            EXPECT_TRUE(onScreen && c.uncovered)
+                << (c.name.empty() ? c.caption : c.name) << " at " << c.left << "," << c.top << ".." << c.right << ","
+                << c.bottom << (onScreen ? " is covered" : " is cut");
+        }
+        CloseWindow(hud.get());
+        hud.reset();
+    }
 }
 
 } // namespace

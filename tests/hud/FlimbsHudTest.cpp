@@ -224,7 +224,9 @@ TEST_F(FlimbsHudTest, TheBeltHoldsTwelveButtonsWithGulpUpFifth)
     EXPECT_FLOAT_EQ(h.BeltButton(6)->rect.left, h.BeltButton(0)->rect.left);
 }
 
-TEST_F(FlimbsHudTest, WideScreensGetExtendersAndFourByThreeNone)
+// Wide screens: extenders fill the gap between the panels; at 4:3 the gap is the FlimbMaster
+// display's place, and it covers it.
+TEST_F(FlimbsHudTest, ExtendersFillTheGapBetweenThePanelsWhichAt4To3IsTheDisplays)
 {
     FlimbsHUD& wide = OpenHud();
     EXPECT_FLOAT_EQ(GetUiScale(), 0.9375f);
@@ -248,9 +250,14 @@ TEST_F(FlimbsHudTest, WideScreensGetExtendersAndFourByThreeNone)
     StartScreen(1024, 768);
     FlimbsHUD& square = OpenHud();
     EXPECT_FLOAT_EQ(GetUiScale(), 1.0f);
-    EXPECT_EQ(square.LeftExtender(), nullptr);
-    EXPECT_EQ(square.RightExtender(), nullptr);
-    EXPECT_NEAR(square.LeftPanel()->rect.right, square.RightPanel()->rect.left, 1.0f);
+    ASSERT_NE(square.LeftExtender(), nullptr);
+    ASSERT_NE(square.RightExtender(), nullptr);
+    const FloatRect display = square.MasterDisplay()->rect;
+    EXPECT_NEAR(square.RightPanel()->rect.left, display.right, 1.0f);
+    EXPECT_NEAR(square.RightExtender()->rect.right, display.right, 1.0f);
+    // Only the history strip's seventh picture reaches under it from the left.
+    EXPECT_GT(square.LeftPanel()->rect.right, display.left);
+    EXPECT_LE(square.LeftPanel()->rect.right - 50.0f, display.left);
 }
 
 TEST_F(FlimbsHudTest, TheDoorOpensOncePerRunningPhase)

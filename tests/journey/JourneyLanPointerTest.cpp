@@ -305,10 +305,10 @@ public:
         return false;
     }
     // A console line typed as a person does: the console opens on the grave key, the line
-    // is typed key by key and "close" closes it again.
+    // is typed key by key and "close" closes it again (one focus of the window for all).
     bool Console(const std::string& line)
     {
-        return Keys("grave") && Keys(KeyNames(line)) && Keys("Return") && Keys(KeyNames("close")) && Keys("Return");
+        return Keys("grave " + KeyNames(line) + " Return " + KeyNames("close") + " Return");
     }
     static std::string KeyNames(const std::string& text)
     {

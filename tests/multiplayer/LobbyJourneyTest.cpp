@@ -122,7 +122,8 @@ TEST_F(LobbyJourney, TwoPlayersSetUpAMatchInTheLobbyPlayItInStepAndPlayAgain)
     };
     const bool joined =
         LoopUntil([&] { return report().find("GROUP 1\n") != std::string::npos && joinerInGroup1(); }, MenuFrame, 90000);
-    ASSERT_TRUE(joined) << report().substr(0, 4000);
+    const std::string hostLog = log.Copy();
+    ASSERT_TRUE(joined) << report().substr(0, 4000) << "\nhost:\n" << hostLog.substr(hostLog.size() > 4000 ? hostLog.size() - 4000 : 0);
     EXPECT_NE(report().find("LOBBY 1"), std::string::npos) << report().substr(0, 4000);
 
     // The admin's morphs tab: sync off, group 0, five Clobs.

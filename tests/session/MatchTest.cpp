@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -123,10 +124,13 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
             server.RequestChecksums();
             EXPECT_TRUE(LoopUntil(AllChecksumsIn, frame, 30000));
             compares.push_back(server.CompareChecksums());
-            nextCompare += kCompareEvery;
+            nextCompare = std::max(nextCompare, ClientUpdateCounter()) + kCompareEvery;
         }
     };
-    ASSERT_TRUE(LoopUntil([] { return ClientUpdateCounter() >= kUpdates; }, playing, 180000));
+    // On a loaded machine the match may run past a compare point while the checksums of the
+    // last one come in: it plays on until every compare has been made.
+    ASSERT_TRUE(LoopUntil([&] { return ClientUpdateCounter() >= kUpdates && compares.size() >= kUpdates / kCompareEvery; },
+                          playing, 180000));
     host.Client()->SendChatLine(kDone);
     for (auto* client : {clientA.get(), clientB.get(), clientC.get()}) {
         if (client) {
