@@ -181,3 +181,12 @@ void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level)
 }
 
 Primitive* CreateRecapStats() { return new RecapStats; }
+
+Primitive* ShowRecapStatsOver(PrimContainer& owner)
+{
+    auto* recap = new RecapStats;
+    const FloatPoint size = recap->GetSizeVirtual();
+    recap->SetPosition(500.0f - size.x * 0.5f, 500.0f - size.y * 0.5f);
+    owner.AddChild(recap);
+    return recap;
+}

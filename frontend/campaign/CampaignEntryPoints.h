@@ -7,6 +7,7 @@
 struct FlimbMasterEntry;
 class FlimbMasterWindow;
 class PlanetInterface;
+class PrimContainer;
 class Primitive;
 class StandardGuiLoader;
 
@@ -37,3 +38,5 @@ void ShowPlanetAfterMedallion(Primitive* parent, StandardGuiLoader* loader);
 void ConfirmDeleteUserFlimbMaster(const FlimbMasterEntry* level);
 // A new statistics recap window (frontend/campaign/RecapStats.h).
 Primitive* CreateRecapStats();
+// A new recap window centred on the screen over `owner` (the planet's Stats button).
+Primitive* ShowRecapStatsOver(PrimContainer& owner);

@@ -73,15 +73,8 @@ AvatarWindow::AvatarWindow()
     IconButton* stats = layout.AddIconButton(TranslateText("Stats"), "stats", "Graphics\\Menu\\Eom\\Rank\\trophy.png", -1);
     stats->margins.left = 6.0f * ui;
     stats->onClick = [](Primitive*, Button*) {
-        Primitive* recap = CreateRecapStats();
-        auto* planet = dynamic_cast<PrimContainer*>(FindOpenWindow("PlanetInterface"));
-        if (!recap || !planet) {
-            delete recap;
-            return;
-        }
-        const FloatPoint size = recap->GetSizeVirtual();
-        recap->SetPosition(500.0f - size.x * 0.5f, 500.0f - size.y * 0.5f);
-        planet->AddChild(recap);
+        if (auto* planet = dynamic_cast<PrimContainer*>(FindOpenWindow("PlanetInterface")))
+            ShowRecapStatsOver(*planet);
     };
     layout.Finish();
     layout.FitContainer();

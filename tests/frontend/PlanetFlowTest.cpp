@@ -761,10 +761,17 @@ TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
         CloseAllWindows();
         Step(10);
 
-        Primitive* recap = CreateRecapStats();
+        // As the planet's Stats button shows it: centred, whole on the screen.
+        auto* owner = new PrimContainer;
+        owner->SetSize(1000.0f, 1000.0f);
+        OpenWindow(owner, true);
+        Primitive* recap = ShowRecapStatsOver(*owner);
         ASSERT_NE(recap, nullptr);
-        OpenWindow(recap, true);
         Steps(20, 100);
+        EXPECT_NEAR(recap->rect.left + recap->rect.right, float(width), 2.0f);
+        EXPECT_NEAR(recap->rect.top + recap->rect.bottom, float(height), 2.0f);
+        EXPECT_GE(recap->rect.top, 0.0f);
+        EXPECT_LE(recap->rect.bottom, float(height));
         DrawFrameLikeTheGame();
         WritePicture("planet-recap-" + size + ".png", width, height);
         // Each count's brightest pixel stands well above the window's fill beside it.
