@@ -143,7 +143,10 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     if (ListBox* type = layout.AddListBox("save_type")) {
         type->AddItem(TranslateText("Single-Player"));
         type->AddItem(TranslateText("Multi-Player"));
-        type->SetSize(DesignUnitsX(200.0f), DesignUnitsY(42.0f));
+        // As high as its two rows (and a pixel, against rounding): a lower box shows fewer.
+        float rowsHeight = 0.0f;
+        type->GetSize(nullptr, &rowsHeight);
+        type->SetSize(DesignUnitsX(200.0f), rowsHeight + Primitive::ToVirtualY(1.0f));
         const int current = std::atoi(editor.FieldText("filetype").c_str());
         type->SetSelection(current == 1 ? 1 : 0, false);
     }

@@ -220,8 +220,10 @@ Device::~Device()
 {
     if (keptRows_) {
         keptRows_->Drop();
-        platform::PlatformLog("Kept rows: %llu frames copied them back, %llu differed from the drawn ones\n",
+        platform::PlatformLog("Kept rows: %llu frames copied them back, %llu copied back the strips that stayed the "
+                              "same, %llu differed from the drawn ones\n",
                               static_cast<unsigned long long>(keptRows_->Reuses()),
+                              static_cast<unsigned long long>(keptRows_->PartReuses()),
                               static_cast<unsigned long long>(keptRows_->Mismatches()));
     }
     keptRows_.reset();
@@ -305,6 +307,11 @@ void Device::SetKeptRowsVerifying(bool on)
 uint64_t Device::KeptRowsReused() const
 {
     return keptRows_ ? keptRows_->Reuses() : 0;
+}
+
+uint64_t Device::KeptRowsPartlyReused() const
+{
+    return keptRows_ ? keptRows_->PartReuses() : 0;
 }
 
 uint64_t Device::KeptRowsMismatches() const

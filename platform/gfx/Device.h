@@ -162,9 +162,11 @@ public:
     void EndKeptRows();
     void SetRowKeeping(bool on);
     // Test hooks: kept rows also drawn and compared; frames that copied kept rows back, and
-    // frames whose drawn rows differed from the kept ones.
+    // frames that copied back the strips of rows that stayed the same and drew the others,
+    // and frames whose drawn rows differed from the kept ones.
     void SetKeptRowsVerifying(bool on);
     uint64_t KeptRowsReused() const;
+    uint64_t KeptRowsPartlyReused() const;
     uint64_t KeptRowsMismatches() const;
 
     // --- Surfaces and resources ------------------------------------------------------

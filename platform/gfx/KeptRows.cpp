@@ -52,6 +52,11 @@ void KeptRows::Begin(Surface* target, int top, int bottom, uint32_t clearColour)
     key_.clear();
     key_.insert(key_.end(), {uint64_t(target->Width()), uint64_t(target->Height()), uint64_t(target->Format()),
                              uint64_t(top), uint64_t(bottom), uint64_t(clearColour)});
+    headerSize_ = key_.size();
+    strips_.resize(size_t((height + kStripRows - 1) / kStripRows));
+    for (Parts& parts : strips_)
+        parts.clear();
+    stripSetup_.assign(strips_.size(), UINT32_MAX);
     Uses(target, true);
 }
 
@@ -121,7 +126,10 @@ bool KeptRows::Record(const RasterVertex* const* vertices, int count)
     if (!pendingRecorded_) {
         commands_.push_back(Command{Op::Setup, uint32_t(setups_.size())});
         setups_.push_back(pending_);
+        setupPart_.first = uint32_t(key_.size());
         key_.insert(key_.end(), pendingKey_.begin(), pendingKey_.end());
+        setupPart_.second = uint32_t(key_.size());
+        ++setupSerial_;
         pendingRecorded_ = true;
     }
     return true;
@@ -142,9 +150,11 @@ void KeptRows::Triangle(const RasterVertex& a, const RasterVertex& b, const Rast
     if (!Record(v, 3))
         return;
     commands_.push_back(Command{Op::Triangle, uint32_t(vertices_.size())});
+    const size_t from = key_.size();
     key_.push_back(uint64_t(Op::Triangle));
     for (const RasterVertex* p : v)
         KeyVertex(*p);
+    KeyStrips(v, 3, from);
 }
 
 void KeptRows::TrianglePair(const RasterVertex* first[3], const RasterVertex* second[3])
@@ -153,9 +163,11 @@ void KeptRows::TrianglePair(const RasterVertex* first[3], const RasterVertex* se
     if (!Record(v, 6))
         return;
     commands_.push_back(Command{Op::Pair, uint32_t(vertices_.size())});
+    const size_t from = key_.size();
     key_.push_back(uint64_t(Op::Pair));
     for (const RasterVertex* p : v)
         KeyVertex(*p);
+    KeyStrips(v, 6, from);
 }
 
 void KeptRows::Line(const RasterVertex& a, const RasterVertex& b)
@@ -164,9 +176,11 @@ void KeptRows::Line(const RasterVertex& a, const RasterVertex& b)
     if (!Record(v, 2))
         return;
     commands_.push_back(Command{Op::Line, uint32_t(vertices_.size())});
+    const size_t from = key_.size();
     key_.push_back(uint64_t(Op::Line));
     KeyVertex(a);
     KeyVertex(b);
+    KeyStrips(v, 2, from);
 }
 
 void KeptRows::Point(const RasterVertex& a)
@@ -175,15 +189,55 @@ void KeptRows::Point(const RasterVertex& a)
     if (!Record(v, 1))
         return;
     commands_.push_back(Command{Op::Point, uint32_t(vertices_.size())});
+    const size_t from = key_.size();
     key_.push_back(uint64_t(Op::Point));
     KeyVertex(a);
+    KeyStrips(v, 1, from);
 }
 
-void KeptRows::Replay()
+void KeptRows::KeyStrips(const RasterVertex* const* vertices, int count, size_t from)
 {
-    const int height = int(target_->Height());
-    const int bands[2][2] = {{0, top_}, {bottom_, height}};
-    for (const auto& band : bands) {
+    double low = vertices[0]->y, high = vertices[0]->y;
+    for (int i = 1; i < count; ++i) {
+        low = std::min(low, vertices[i]->y);
+        high = std::max(high, vertices[i]->y);
+    }
+    // The rows whose centres the primitive may cover, with a row to spare on either side;
+    // NaN reaches every strip.
+    const int last = int(strips_.size()) - 1;
+    int first = 0, final = last;
+    if (low >= -1.0e6 && high <= 1.0e6) {
+        first = std::clamp((int(FloorExact(low)) - 1) / kStripRows, 0, last);
+        final = std::clamp((int(FloorExact(high)) + 1) / kStripRows, 0, last);
+    } else if (low >= -1.0e6 && low <= 1.0e6) {
+        first = std::clamp((int(FloorExact(low)) - 1) / kStripRows, 0, last);
+    } else if (high >= -1.0e6 && high <= 1.0e6) {
+        final = std::clamp((int(FloorExact(high)) + 1) / kStripRows, 0, last);
+    }
+    for (int strip = first; strip <= final; ++strip) {
+        Parts& parts = strips_[size_t(strip)];
+        if (stripSetup_[size_t(strip)] != setupSerial_) {
+            stripSetup_[size_t(strip)] = setupSerial_;
+            parts.push_back(setupPart_);
+        }
+        parts.emplace_back(uint32_t(from), uint32_t(key_.size()));
+    }
+}
+
+std::vector<std::pair<int, int>> KeptRows::OutsideBands() const
+{
+    std::vector<std::pair<int, int>> bands;
+    if (top_ > 0)
+        bands.emplace_back(0, top_);
+    if (bottom_ < int(target_->Height()))
+        bands.emplace_back(bottom_, int(target_->Height()));
+    return bands;
+}
+
+void KeptRows::Replay(const std::vector<std::pair<int, int>>& bands)
+{
+    for (const auto& [from, to] : bands) {
+        const int band[2] = {from, to};
         if (band[0] >= band[1])
             continue;
         const RasterSetup* setup = nullptr;
@@ -228,39 +282,105 @@ void KeptRows::Replay()
     }
 }
 
-// Copies the outside rows between the target and keptPixels_ (out: from the target).
-void KeptRows::CopyRows(bool out)
+// Copies the outside rows of [from, to) between the target and keptPixels_ (out: from the
+// target).
+void KeptRows::CopyRows(bool out, int from, int to)
 {
     const int width = int(target_->Width()), height = int(target_->Height());
     keptPixels_.resize(size_t(width) * size_t(top_ + height - bottom_));
-    uint32_t* kept = keptPixels_.data();
-    for (int y = 0; y < height; ++y) {
+    for (int y = std::max(from, 0); y < std::min(to, height); ++y) {
         if (y == top_)
             y = bottom_;
-        if (y >= height)
+        if (y >= std::min(to, height))
             break;
+        uint32_t* kept = keptPixels_.data() + size_t(y < top_ ? y : y - (bottom_ - top_)) * size_t(width);
         uint32_t* row = target_->RasterRow<uint32_t>(uint32_t(y));
         if (out)
             std::memcpy(kept, row, size_t(width) * 4);
         else
             std::memcpy(row, kept, size_t(width) * 4);
-        kept += width;
     }
 }
 
-bool KeptRows::KeptRowsMatch() const
+bool KeptRows::KeptRowsMatch(int from, int to) const
 {
     const int width = int(target_->Width()), height = int(target_->Height());
-    const uint32_t* kept = keptPixels_.data();
-    for (int y = 0; y < height; ++y) {
+    for (int y = std::max(from, 0); y < std::min(to, height); ++y) {
         if (y == top_)
             y = bottom_;
-        if (y >= height)
+        if (y >= std::min(to, height))
             break;
+        const uint32_t* kept = keptPixels_.data() + size_t(y < top_ ? y : y - (bottom_ - top_)) * size_t(width);
         if (std::memcmp(kept, target_->RasterRow<uint32_t>(uint32_t(y)), size_t(width) * 4) != 0)
             return false;
-        kept += width;
     }
+    return true;
+}
+
+bool KeptRows::StripSame(size_t strip) const
+{
+    const Parts& now = strips_[strip];
+    const Parts& then = keptStrips_[strip];
+    if (now.size() != then.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const size_t length = now[i].second - now[i].first;
+        if (then[i].second - then[i].first != length
+            || !std::equal(key_.begin() + now[i].first, key_.begin() + now[i].second,
+                           keptKey_.begin() + then[i].first))
+            return false;
+    }
+    return true;
+}
+
+bool KeptRows::KeepSameStrips()
+{
+    if (!keptValid_ || unkeyable_ || keptStrips_.size() != strips_.size() || keptKey_.size() < headerSize_
+        || !std::equal(key_.begin(), key_.begin() + std::ptrdiff_t(headerSize_), keptKey_.begin()))
+        return false;
+    // Runs of strips the same, and of strips changed, as bands of rows.
+    const int height = int(target_->Height());
+    std::vector<std::pair<int, int>> same, changed;
+    int sameRows = 0;
+    for (size_t strip = 0; strip < strips_.size(); ++strip) {
+        const int from = int(strip) * kStripRows, to = std::min(from + kStripRows, height);
+        // The strip's rows outside the band: above it, below it, or both.
+        const std::pair<int, int> pieces[2] = {{from, std::min(to, top_)}, {std::max(from, bottom_), to}};
+        bool isSame = false, compared = false;
+        for (const auto& [low, high] : pieces) {
+            if (low >= high)
+                continue;
+            if (!compared) {
+                isSame = StripSame(strip);
+                compared = true;
+            }
+            auto& runs = isSame ? same : changed;
+            if (!runs.empty() && runs.back().second == low)
+                runs.back().second = high;
+            else
+                runs.emplace_back(low, high);
+            sameRows += isSame ? high - low : 0;
+        }
+    }
+    const int outsideRows = top_ + height - bottom_;
+    if (sameRows * 2 < outsideRows)
+        return false;
+    bool match = true;
+    if (verifying_) {
+        Replay(same);
+        for (const auto& [from, to] : same)
+            match = match && KeptRowsMatch(from, to);
+        mismatches_ += match ? 0 : 1;
+    } else {
+        for (const auto& [from, to] : same)
+            CopyRows(false, from, to);
+    }
+    Replay(changed);
+    for (const auto& [from, to] : match ? changed : OutsideBands())
+        CopyRows(true, from, to);
+    keptKey_.swap(key_);
+    keptStrips_.swap(strips_);
+    ++partReuses_;
     return true;
 }
 
@@ -269,28 +389,33 @@ void KeptRows::End()
     if (!active_)
         return;
     active_ = false;
+    const int height = int(target_->Height());
     if (keptValid_ && !unkeyable_ && key_ == keptKey_) {
         bool same = true;
         if (verifying_) {
-            Replay();
-            same = KeptRowsMatch();
+            Replay(OutsideBands());
+            same = KeptRowsMatch(0, height);
             mismatches_ += same ? 0 : 1;
         }
         if (same) {
-            CopyRows(false);
+            CopyRows(false, 0, height);
             ++reuses_;
             misses_ = 0;
         }
         resumed_ = false;
+    } else if (KeepSameStrips()) {
+        misses_ = 0;
+        resumed_ = false;
     } else {
-        Replay();
+        Replay(OutsideBands());
         // The first frame after a pause draws the rows the next one compares with.
         if (++misses_ >= 3 && !resumed_)
             pause_ = 1 << std::min(misses_ - 3, 3);
         keptValid_ = !unkeyable_;
         if (keptValid_) {
-            CopyRows(true);
+            CopyRows(true, 0, height);
             keptKey_.swap(key_);
+            keptStrips_.swap(strips_);
         }
         resumed_ = false;
     }
@@ -302,7 +427,7 @@ void KeptRows::Flush()
     if (!active_)
         return;
     active_ = false;
-    Replay();
+    Replay(OutsideBands());
     Forget();
 }
 
@@ -313,6 +438,7 @@ void KeptRows::Drop()
     misses_ = pause_ = 0;
     resumed_ = false;
     keptKey_.clear();
+    keptStrips_.clear();
     keptPixels_.clear();
     keptPixels_.shrink_to_fit();
 }

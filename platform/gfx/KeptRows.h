@@ -7,7 +7,10 @@
 // pipeline set-up, the serials and generations of the textures sampled, the vertices, the
 // clear colour). At the end of the frame, when the key equals that of the frame whose
 // outside rows were kept, those rows are copied back instead of drawn; otherwise the
-// recorded draws are made there and the rows are kept with the new key. Every pixel sees the
+// recorded draws are made there and the rows are kept with the new key. The key is also
+// split by strips of kStripRows rows (the parts of the key of the draws that reach each
+// strip): when the frame's key differs, the strips whose parts are the same as the kept
+// frame's are still copied back and only the others drawn. Every pixel sees the
 // same writes in the same order either way (a draw clipped to some rows makes the pixels of
 // those rows, as bands do), so the pictures are the same.
 //
@@ -22,6 +25,7 @@
 
 #include "platform/gfx/Rasterizer.h"
 
+#include <utility>
 #include <vector>
 
 namespace gfx::detail {
@@ -64,6 +68,9 @@ public:
     // compared with them (a mismatch shows the drawn rows).
     void SetVerifying(bool on) { verifying_ = on; }
     uint64_t Reuses() const { return reuses_; }
+    // Frames that drew some strips and copied the others back.
+    uint64_t PartReuses() const { return partReuses_; }
+    static constexpr int kStripRows = 16;
     uint64_t Mismatches() const { return mismatches_; }
 
 private:
@@ -77,9 +84,19 @@ private:
     // Records the pending set-up before the first primitive of it that reaches outside.
     bool Record(const RasterVertex* const* vertices, int count);
     void KeyVertex(const RasterVertex& v);
-    void Replay();
-    bool KeptRowsMatch() const;
-    void CopyRows(bool out);
+    // Notes the key's part from `from` on (a primitive's) in the strips its rows reach.
+    void KeyStrips(const RasterVertex* const* vertices, int count, size_t from);
+    // Makes the recorded draws on the rows of these bands ([top, bottom) pairs).
+    void Replay(const std::vector<std::pair<int, int>>& bands);
+    // The outside rows as bands.
+    std::vector<std::pair<int, int>> OutsideBands() const;
+    bool KeptRowsMatch(int from, int to) const;
+    void CopyRows(bool out, int from, int to);
+    // Whether strip's parts of the key are the same as the kept frame's.
+    bool StripSame(size_t strip) const;
+    // Copies back the strips that stayed the same and draws the others; false (nothing
+    // done) when too few stayed the same to be worth it.
+    bool KeepSameStrips();
     void Forget();
 
     Rasterizer& rasterizer_;
@@ -98,9 +115,18 @@ private:
     std::vector<RasterVertex> vertices_;
     std::vector<Surface*> marked_;
     std::vector<uint64_t> key_;
+    // Each strip's parts of the key, as [begin, end) offsets: the set-up's part before the
+    // first primitive of it reaching the strip, and each primitive's.
+    using Parts = std::vector<std::pair<uint32_t, uint32_t>>;
+    std::vector<Parts> strips_;
+    std::pair<uint32_t, uint32_t> setupPart_{0, 0}; // the recorded set-up's part of the key
+    uint32_t setupSerial_ = 0;                      // counts recorded set-ups
+    std::vector<uint32_t> stripSetup_;              // the serial of each strip's last set-up part
+    size_t headerSize_ = 0;                         // the key's part that every strip depends on
 
     bool keptValid_ = false;
     std::vector<uint64_t> keptKey_;
+    std::vector<Parts> keptStrips_;
     std::vector<uint32_t> keptPixels_; // the outside rows, top ones first
 
     int misses_ = 0; // frames in a row whose rows were drawn, not copied back
@@ -108,7 +134,7 @@ private:
     bool resumed_ = false; // the first frame after a pause
 
     bool verifying_ = false;
-    uint64_t reuses_ = 0, mismatches_ = 0;
+    uint64_t reuses_ = 0, partReuses_ = 0, mismatches_ = 0;
 };
 
 } // namespace gfx::detail

@@ -8,6 +8,10 @@
 namespace gfx::detail {
 namespace {
 
+// Spans shorter than this fetch their texels again rather than look up the rows kept
+// (SampledRows): the lookup costs more than filtering them.
+constexpr int kShortestReusedSpan = 48;
+
 inline int64_t FloorDiv(int64_t n, int64_t d) // d > 0
 {
     int64_t q = n / d;
@@ -793,7 +797,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const Sampler& sampler = *first.sampler[0];
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
-        if (!texels && sampler.rowsSerial != 0) {
+        // A short span is fetched sooner than looked up.
+        if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan) {
             texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
             if (!texels) {
                 texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);

@@ -36,9 +36,10 @@ void SampledRows::Compact(TextureRows& rows, uint64_t frame)
     // In place, rows keeping their order: each live row's texels move down (never up), and
     // the storage keeps its size for the rows kept next.
     rows.at.clear();
+    rows.compactedIn = frame;
     size_t liveRows = 0, end = 0;
     for (const Row& row : rows.rows) {
-        if (row.usedIn != frame)
+        if (row.usedIn + kUnusedFrames < frame)
             continue;
         if (row.offset != end)
             std::copy_n(rows.texels.begin() + ptrdiff_t(row.offset), row.key.count,
@@ -57,22 +58,28 @@ void SampledRows::TurnFrame(uint64_t frame)
 {
     for (auto it = textures_.begin(); it != textures_.end();) {
         TextureRows& rows = it->second;
-        if (rows.usedIn != frame_) { // not drawn in the frame that ended
+        if (rows.usedIn + kUnusedFrames < frame_) { // not drawn for a while
             texelCount_ -= rows.texels.size();
             it = textures_.erase(it);
             continue;
         }
+        if (rows.usedIn != frame_) { // not drawn in the frame that ended (its rows kept elsewhere)
+            ++it;
+            continue;
+        }
         const bool keptBefore = rows.rows.size() > rows.kept;
-        if (keptBefore && rows.kept > rows.found) {
-            // More new rows than reused ones: the texture moves or changes; keep none a while.
+        if (keptBefore && (rows.kept > rows.found || rows.missed > rows.found)) {
+            // More new rows than reused ones: the texture moves or changes; keep none a while,
+            // and let go of the rows it has, which would only be looked up in vain.
             rows.pause = rows.pause == 0 ? 1 : std::min(rows.pause * 2, kLongestPause);
             rows.keepFrom = frame + rows.pause;
+            Forget(rows);
         } else if (rows.found > 0) {
             rows.pause = 0;
         }
-        if (rows.liveTexels * 2 < rows.texels.size())
+        if (rows.liveTexels * 2 < rows.texels.size() && rows.compactedIn + kUnusedFrames <= frame_)
             Compact(rows, frame_);
-        rows.found = rows.kept = 0;
+        rows.found = rows.kept = rows.missed = 0;
         rows.liveTexels = 0;
         ++it;
     }
@@ -111,8 +118,10 @@ const uint32_t* SampledRows::Find(const Sampler& sampler, uint64_t frame, int64_
     size_t index = rows->next;
     if (index >= rows->rows.size() || !(rows->rows[index].key == key)) {
         const auto found = rows->at.find(key);
-        if (found == rows->at.end())
+        if (found == rows->at.end()) {
+            ++rows->missed;
             return nullptr;
+        }
         index = found->second;
     }
     rows->next = index + 1;

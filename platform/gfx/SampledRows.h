@@ -3,9 +3,11 @@
 // texture and pixels, start, steps, length and filter) reuses them: a picture drawn scaled
 // or between texels in the same place frame after frame pays for its filtering once.
 // Rows are kept per texture (Sampler::rowsSerial) until its pixels change (its generation),
-// until a frame passes without the texture being drawn, or until they stop being used
-// again: a texture that kept more rows in a frame than it found (a sprite moving, an
-// animation, a scrolling sky) keeps none for a while, longer each time. Internal to the device; one per rasteriser.
+// until kUnusedFrames frames pass without the texture or the row being used (the frames
+// that copy back kept rows of the back buffer draw only some of a picture's rows), or until
+// they stop being used again: a texture that kept more rows in a frame than it found, or looked more up in
+// vain (a sprite moving, an animation, a scrolling sky), lets go of them and keeps none for
+// a while, longer each time. Internal to the device; one per rasteriser.
 #include "platform/gfx/PixelKernels.h"
 
 #include <cstddef>
@@ -42,6 +44,7 @@ private:
 
     static constexpr size_t kMostTexels = size_t(6) << 20; // 24 MB; past it none are kept
     static constexpr uint32_t kLongestPause = 64;           // frames
+    static constexpr uint64_t kUnusedFrames = 16;
     struct Row {
         Key key;
         size_t offset;   // in TextureRows::texels
@@ -55,9 +58,11 @@ private:
         std::vector<uint32_t> texels;
         uint64_t usedIn = 0;                // the last frame that drew from it
         uint32_t found = 0, kept = 0;       // rows found and kept in that frame
+        uint32_t missed = 0;                // rows looked up in vain in it
         size_t liveTexels = 0;              // texels of the rows found or kept in it
         uint32_t pause = 0;                 // frames of the present pause in keeping, 0: none
         uint64_t keepFrom = 0;              // the first frame that keeps rows again
+        uint64_t compactedIn = 0;           // the frame of the last compaction
     };
     // The rows of the sampler's texture, the frame turned over first when it is a new one;
     // null when it asks for none.
@@ -65,7 +70,7 @@ private:
     // Ages every texture's rows at the start of a new frame.
     void TurnFrame(uint64_t frame);
     void Forget(TextureRows& rows);
-    // Keeps only the rows used in the frame given.
+    // Keeps only the rows used in the kUnusedFrames frames up to the frame given.
     void Compact(TextureRows& rows, uint64_t frame);
 
     std::unordered_map<uint64_t, TextureRows> textures_; // by texture serial

@@ -9,6 +9,7 @@
 #include "gui/GuiClock.h"
 #include "gui/GuiDevice.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -44,6 +45,9 @@ struct ScreenEntry {
     // Controls (names, or name beginnings) that may lie under the screen or be cut on purpose:
     // those of the screen it opens over, and rows of a page that scrolls.
     std::vector<std::string> underOnPurpose = {};
+    // Checked at the smallest, the title-barred and the largest size only (the editor's
+    // windows: each opens through four screens, which the sanitizer build makes slow).
+    bool threeSizes = false;
 };
 
 // The screens a person opens from the menus. Where a control of a screen sits under another
@@ -64,17 +68,17 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"level editor chooser", {"Extras", "Level Editor"}, {"New", "Load", "Delete"}},
         {"level editor", {"Extras", "Level Editor", "New"}, {}},
         // The editor's windows, each from its tool bar button.
-        {"editor help", {"Extras", "Level Editor", "New", "tool_help"}, {}},
+        {"editor help", {"Extras", "Level Editor", "New", "tool_help"}, {}, 0, nullptr, {}, true},
         // Its page scrolls: the description box is cut at the page's bottom edge.
-        {"level settings", {"Extras", "Level Editor", "New", "tool_level-settings"}, {}, 0, nullptr, {"LevelDesc"}},
+        {"level settings", {"Extras", "Level Editor", "New", "tool_level-settings"}, {}, 0, nullptr, {"LevelDesc"}, true},
         // The terrain picker lies over the editor's tool bar.
-        {"add terrain", {"Extras", "Level Editor", "New", "tool_add-primitive"}, {}, 0, nullptr, {"tool_"}},
-        {"add contraption", {"Extras", "Level Editor", "New", "tool_add-trap"}, {}},
-        {"group settings", {"Extras", "Level Editor", "New", "tool_group-settings"}, {}},
-        {"editor options", {"Extras", "Level Editor", "New", "tool_editor-options"}, {}},
-        {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}},
-        {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}},
-        {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}},
+        {"add terrain", {"Extras", "Level Editor", "New", "tool_add-primitive"}, {}, 0, nullptr, {"tool_"}, true},
+        {"add contraption", {"Extras", "Level Editor", "New", "tool_add-trap"}, {}, 0, nullptr, {}, true},
+        {"group settings", {"Extras", "Level Editor", "New", "tool_group-settings"}, {}, 0, nullptr, {}, true},
+        {"editor options", {"Extras", "Level Editor", "New", "tool_editor-options"}, {}, 0, nullptr, {}, true},
+        {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}, 0, nullptr, {}, true},
+        {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
+        {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -91,6 +95,7 @@ struct DesktopSize {
     int width;
     int height;
     const char* what;
+    bool extra = false; // a size the three-size screens leave out
 };
 
 // The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
@@ -98,8 +103,8 @@ struct DesktopSize {
 const DesktopSize kSizes[] = {
     {800, 600, "800x600"},
     {1280, 700, "1280x700 (1280x720 windowed)"},
-    {1280, 720, "1280x720 full screen"},
-    {1366, 768, "1366x768"},
+    {1280, 720, "1280x720 full screen", true},
+    {1366, 768, "1366x768", true},
     {1920, 1080, "1920x1080"},
 };
 
@@ -215,6 +220,8 @@ bool Overlap(const DrawnControl& a, const DrawnControl& b)
     return w > 0 && h > 0 && w * h * 4 >= (a.right - a.left) * (a.bottom - a.top);
 }
 
+constexpr int kListRowsShown = 2;
+
 // Why the control's text does not fit it as drawn (measured with its font), or empty: a
 // button's caption wider or taller than the button less its margins and icon; a label's text
 // wider than its box unless it wraps, cut to the box's width, or wrapped into more lines than
@@ -272,6 +279,11 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
         const std::string label = screen + ": \"" + (c.caption.empty() ? c.name : c.caption) + "\"";
         if (const std::string cut = TextCut(c); !cut.empty())
             faults.push_back(label + " does not fit its box: " + cut);
+        // A list of a few rows shows them all; a longer one at least two.
+        if (auto* list = dynamic_cast<ListBox*>(c.primitive);
+            list && list->visibleRows < std::min(list->GetCount(), kListRowsShown))
+            faults.push_back(label + " shows " + std::to_string(list->visibleRows) + " of its " +
+                             std::to_string(list->GetCount()) + " rows");
         if (!IsPressable(c) || !c.enabled)
             continue;
         if (onPurpose(c))
@@ -336,7 +348,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
         CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
-            if (size.width < entry.minimumWidth)
+            if (size.width < entry.minimumWidth || (entry.threeSizes && size.extra))
                 continue;
             if (!OpenScreen(entry))
                 continue;

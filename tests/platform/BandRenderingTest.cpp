@@ -486,6 +486,29 @@ TEST_F(BandRendering, KeptRowsGiveThePictureDrawnWithoutThem)
     EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
 }
 
+// A counter moving in the bottom panel on every frame: only the strip of rows it reaches is
+// drawn, the other kept rows are copied back, and the pictures are those drawn without
+// keeping (checked also by drawing the copied strips and comparing).
+TEST_F(BandRendering, KeptRowsDrawOnlyTheStripsThatChanged)
+{
+    Ref<Texture> art = MakeTexture(13, 9, 3);
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    int differing = 0;
+    for (bool verifying : {false, true}) {
+        device_->SetKeptRowsVerifying(verifying);
+        for (int frame = 0; frame < 12; ++frame) {
+            DrawPanels(4 * frame, art.get(), counter.get(), true);
+            const std::vector<uint32_t> kept = Picture();
+            DrawPanels(4 * frame, art.get(), counter.get(), false);
+            differing += Picture() != kept ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(device_->KeptRowsReused(), 0u);
+    EXPECT_EQ(device_->KeptRowsPartlyReused(), 23u); // all but the first frame
+    EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
+}
+
 // Frames like the game's under its HUD, drawn keeping the rows and again without: the same
 // pictures, the kept rows copied back on the frames where nothing there changed, and a
 // resize forgetting them.
