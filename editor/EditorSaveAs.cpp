@@ -143,10 +143,11 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     if (ListBox* type = layout.AddListBox("save_type")) {
         type->AddItem(TranslateText("Single-Player"));
         type->AddItem(TranslateText("Multi-Player"));
-        // As high as its two rows (and a pixel, against rounding): a lower box shows fewer.
+        // As high as its two rows and a little more (rounding at some sizes loses a pixel or
+        // two): a lower box shows fewer.
         float rowsHeight = 0.0f;
         type->GetSize(nullptr, &rowsHeight);
-        type->SetSize(DesignUnitsX(200.0f), rowsHeight + Primitive::ToVirtualY(1.0f));
+        type->SetSize(DesignUnitsX(200.0f), rowsHeight * 1.15f);
         const int current = std::atoi(editor.FieldText("filetype").c_str());
         type->SetSelection(current == 1 ? 1 : 0, false);
     }

@@ -19,9 +19,24 @@ RefreshPacer::Clock::time_point RefreshPacer::Slot(Clock::time_point now, unsign
 void RefreshPacer::Wait(unsigned refreshHz)
 {
     const Clock::time_point now = Clock::now();
-    const Clock::time_point slot = Slot(now, refreshHz);
+    const Clock::time_point slot = Slot(now, RefreshOverride() ? RefreshOverride() : refreshHz);
     if (slot > now)
         std::this_thread::sleep_until(slot);
+}
+
+unsigned RefreshPacer::ParseRefreshHz(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    return *end == '\0' && parsed >= 1 && parsed <= 1000 ? unsigned(parsed) : 0u;
+}
+
+unsigned RefreshPacer::RefreshOverride()
+{
+    static const unsigned hz = ParseRefreshHz(std::getenv("FLIMBS_REFRESH_HZ"));
+    return hz;
 }
 
 bool RefreshPacer::WaitWanted()

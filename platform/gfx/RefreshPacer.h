@@ -5,6 +5,8 @@
 // frame costs no more than its own time (no halving of the rate as with a real retrace).
 // Setting FLIMBS_VSYNC=0 in the environment turns the wait off, as drivers' own switches do,
 // for benchmarks that count how many frames the device can make.
+// FLIMBS_REFRESH_HZ stands for the display's refresh rate (a walk on a virtual display may ask
+// for a slow one).
 
 #include <chrono>
 
@@ -22,6 +24,11 @@ public:
 
     // False when the environment turns the wait off (FLIMBS_VSYNC=0).
     static bool WaitWanted();
+    // The refresh rate FLIMBS_REFRESH_HZ (1 to 1000) gives in place of the display's, as a
+    // slower display would have it; 0 when unset or out of range.
+    static unsigned RefreshOverride();
+    // A rate in whole hertz from 1 to 1000; 0 for anything else.
+    static unsigned ParseRefreshHz(const char* text);
 
 private:
     Clock::time_point next_{};

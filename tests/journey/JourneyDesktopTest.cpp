@@ -198,7 +198,7 @@ struct DesktopHome {
 std::string OnDisplay(const std::string& display, const std::string& command)
 {
     const fs::path out = fs::path(GetUserRoot()) / "desktop" / "command.out";
-    const std::string line = "DISPLAY=" + display + " timeout 40 sh -c '" + command + "' > '" + out.string() + "' 2>/dev/null";
+    const std::string line = "DISPLAY=" + display + " timeout 90 sh -c '" + command + "' > '" + out.string() + "' 2>/dev/null";
     if (std::system(line.c_str()) != 0)
         return {};
     std::string text = Bytes(out);

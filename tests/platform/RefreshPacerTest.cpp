@@ -51,3 +51,14 @@ TEST(RefreshPacer, TheEnvironmentTurnsTheWaitOff)
     else
         unsetenv("FLIMBS_VSYNC");
 }
+
+TEST(RefreshPacer, AGivenRefreshRateIsReadFromWholeHertzOnly)
+{
+    const struct {
+        const char* text;
+        unsigned hz;
+    } cases[] = {{"30", 30}, {"1", 1}, {"1000", 1000}, {nullptr, 0}, {"", 0}, {"0", 0},
+                 {"1001", 0}, {"-30", 0}, {"30hz", 0}, {"fast", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RefreshPacer::ParseRefreshHz(c.text), c.hz) << (c.text ? c.text : "(unset)");
+}

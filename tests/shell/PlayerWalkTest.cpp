@@ -411,9 +411,13 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
                         return std::optional<pointer_walk::DrawnControl>(c);
                 return std::optional<pointer_walk::DrawnControl>();
             };
-            if (!pointer_walk::WaitForControl(layout, "profile", std::chrono::seconds(20)))
+            if (!pointer_walk::WaitForControl(layout, "profile", std::chrono::seconds(60)))
                 return;
-            std::this_thread::sleep_for(std::chrono::seconds(1)); // slid into place
+            // The prompt slides into place: the label is whole once it has arrived.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!(help = findHelp()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             help = findHelp();
             const std::optional<Image> away = shot();
             if (!help || !OnWindow(d, PointAt(help->CentreX(), help->CentreY())))

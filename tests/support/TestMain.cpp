@@ -23,6 +23,9 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        // The games the walks start on virtual displays show 30 frames a second, as on a
+        // slow display: what they draw is the same, at half the processor time.
+        setenv("FLIMBS_REFRESH_HZ", "30", 0);
     }
     void TearDown() override
     {
