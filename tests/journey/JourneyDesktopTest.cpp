@@ -270,6 +270,24 @@ bool WaitForLogAfter(size_t offset, const std::string& text, std::chrono::second
     return false;
 }
 
+// The window's picture once it is drawn (a third of it lit), taken again while the program
+// still starts on a loaded machine; within 20 s.
+bool SaveDrawnWindowPicture(const std::string& display, const std::string& window, const std::string& path)
+{
+    bool saved = false;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        saved = SaveWindowPicture(display, window, path);
+        platform::image::Image shot;
+        std::vector<uint8_t> png;
+        if (saved && platform::image::ReadFileBytes(path, png) &&
+            platform::image::DecodeImage(png.data(), png.size(), shot) &&
+            Share(shot, 0, 0, shot.width, shot.height, [](int r, int g, int b) { return r + g + b > 60; }) > 0.3)
+            return true;
+    }
+    return saved;
+}
+
 // Opens the package with xdg-open, presses Enter in the installer, waits for the log line,
 // then leaves through "Exit" (Alt+x after the message is closed). The log of the run.
 std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package, const std::string& doneLine,
@@ -281,10 +299,8 @@ std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package
     EXPECT_NE(window, "") << package << ": no installer window\n" << Bytes(desktop.base / "open-package.out");
     if (window.empty())
         return LogSince(offset);
-    if (!picture.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        EXPECT_TRUE(SaveWindowPicture(desktop.display, window, picture));
-    }
+    if (!picture.empty())
+        EXPECT_TRUE(SaveDrawnWindowPicture(desktop.display, window, picture));
     bool installed = false;
     for (int attempt = 0; attempt < 3 && !installed; ++attempt) {
         EXPECT_TRUE(KeysTo(desktop.display, window, "Return"));
