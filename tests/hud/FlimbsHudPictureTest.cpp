@@ -60,6 +60,16 @@ protected:
         }
         SetGuiFrameElapsed(0);
     }
+    // A new HUD opened on the running match, then paused.
+    void OpenPausedHud()
+    {
+        hud = std::make_unique<FlimbsHUD>();
+        hud->deleteWhenClosed = 0;
+        OpenWindow(hud.get(), true);
+        Run(40);
+        game.runState = 2;
+        Run(2);
+    }
     void Write(const std::string& file, int width, int height)
     {
         std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -103,12 +113,7 @@ TEST_F(FlimbsHudPictureTest, PausedMultiplayerAdminAt1024x768)
     game.players = {{0, "Me", false}, {1, "Ann", true}, {2, "Bo", true}};
     HudMessageLog().Add("Ann: ready when you are", 1);
     HudMessageLog().Add("Bo: go!", 2);
-    hud = std::make_unique<FlimbsHUD>();
-    hud->deleteWhenClosed = 0;
-    OpenWindow(hud.get(), true);
-    Run(40);
-    game.runState = 2;
-    Run(2);
+    OpenPausedHud();
     ASSERT_NE(hud->PauseShade(), nullptr);
     EXPECT_NE(hud->LeftExtender(), nullptr) << "under the FlimbMaster display";
     // The sky under the shade: 0x2A4A6A darkened by 0x5F / 255.
@@ -131,12 +136,7 @@ TEST_F(FlimbsHudPictureTest, TheMasterDisplayLiesBetweenThePanelsAtEverySize)
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         StartScreen(width, height);
         game.runState = 1;
-        hud = std::make_unique<FlimbsHUD>();
-        hud->deleteWhenClosed = 0;
-        OpenWindow(hud.get(), true);
-        Run(40);
-        game.runState = 2;
-        Run(2);
+        OpenPausedHud();
         ASSERT_NE(hud->PauseShade(), nullptr);
         Write("hud-paused-" + std::to_string(width) + "x" + std::to_string(height) + ".png", width, height);
         const FloatRect display = hud->MasterDisplay()->rect;
