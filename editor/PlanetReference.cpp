@@ -16,7 +16,7 @@ namespace {
 constexpr float kFullSize = 1000.0f;
 constexpr float kTurnMs = 10.0f;
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
-constexpr float kQuarterTurn = 3.14159265358979f / 2.0f;
+constexpr float kPlanetQuarterTurn = 3.14159265358979f / 2.0f;
 // No level set: the scene lists none of the campaign's markers, only the place's own.
 constexpr uint8_t kNoLevelSet = 0xFF;
 
@@ -32,8 +32,8 @@ std::unique_ptr<IMesh3d> PlaceMarker(const PlanetScene& scene, const PlanetPlace
     const gfx::D3DXVECTOR3 at = scene.LatLongElevToPoint(place.planet, float(place.longitude),
                                                          float(place.latitude), float(place.elevation));
     gfx::D3DXMATRIX rx, ry, rz, move;
-    gfx::D3DXMatrixRotationX(&rx, kQuarterTurn);
-    gfx::D3DXMatrixRotationY(&ry, kQuarterTurn - float(place.latitude) * kRadiansPerDegree);
+    gfx::D3DXMatrixRotationX(&rx, kPlanetQuarterTurn);
+    gfx::D3DXMatrixRotationY(&ry, kPlanetQuarterTurn - float(place.latitude) * kRadiansPerDegree);
     gfx::D3DXMatrixRotationZ(&rz, float(place.longitude) * kRadiansPerDegree);
     gfx::D3DXMatrixTranslation(&move, at.x, at.y, at.z);
     mesh->SetWorldMatrix(rx * ry * rz * move);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kOverlayPi = 3.14159265358979f;
 constexpr uint8_t kParticleCarrier = 0x80;
 constexpr uint8_t kMarkerAlpha = 164;
 constexpr uint8_t kIconAlpha = 128;
@@ -313,11 +313,11 @@ void DrawFlimbOverlay(WorldState& world)
         if (flimb->type == kDrill || flimb->type == kDoppel) {
             const bool reversed = flimb->gravity == 1 || flimb->gravity == 3;
             const int sign = (flimb->walkSpeed < 0) != reversed ? -1 : 1;
-            tilt = static_cast<float>(sign) * kPi / 16.0f;
+            tilt = static_cast<float>(sign) * kOverlayPi / 16.0f;
         } else if (world.selectRequests[0]) {
-            tilt = -kPi / 8.0f;
+            tilt = -kOverlayPi / 8.0f;
         } else if (world.selectRequests[1]) {
-            tilt = kPi / 8.0f;
+            tilt = kOverlayPi / 8.0f;
         }
         DrawMarker(select, select->currentFrame, *flimb, kMarkerAlpha, tilt);
         DrawAvatar(*flimb);

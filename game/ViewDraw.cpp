@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kUprightRotation = 3.0f * kPi / 2.0f;
+constexpr float kViewDrawPi = 3.14159265358979f;
+constexpr float kUprightRotation = 3.0f * kViewDrawPi / 2.0f;
 
 gfx::RECT FrameSource(const AnimSurface& image, int frame)
 {
@@ -40,11 +40,11 @@ float GravitySpriteAngle(int direction)
 {
     switch (direction & 3) {
     case 1:
-        return kPi;
+        return kViewDrawPi;
     case 2:
-        return kPi / 2.0f;
+        return kViewDrawPi / 2.0f;
     case 3:
-        return 3.0f * kPi / 2.0f;
+        return 3.0f * kViewDrawPi / 2.0f;
     default:
         return 0.0f;
     }

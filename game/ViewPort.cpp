@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * ViewPort::kPi;
+constexpr float kViewPortTwoPi = 2.0f * ViewPort::kPi;
 
 } // namespace
 
@@ -15,10 +15,10 @@ float ReduceAngle(float angle)
 {
     if (!std::isfinite(angle))
         return 0.0f;
-    while (angle >= kTwoPi)
-        angle -= kTwoPi;
+    while (angle >= kViewPortTwoPi)
+        angle -= kViewPortTwoPi;
     while (angle < 0.0f)
-        angle += kTwoPi;
+        angle += kViewPortTwoPi;
     return angle;
 }
 

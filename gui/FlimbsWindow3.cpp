@@ -13,7 +13,7 @@ namespace {
 // Gap between the close button and the title's right end, in pixels before the UI scale.
 constexpr float kCloseButtonGap = 6.0f;
 
-FrameRect PixelRect(const FloatRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+FrameRect Window3PixelRect(const FloatRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 } // namespace
 
@@ -35,7 +35,7 @@ FlimbsWindow3Client::FlimbsWindow3Client()
 
 void FlimbsWindow3Client::Draw()
 {
-    border_.Draw(PixelRect(rect), alpha);
+    border_.Draw(Window3PixelRect(rect), alpha);
     // The taller side pieces start under the top corners, cut short on a low client.
     const float scale = ScreenImageScale();
     const float top = rect.top + border_.TopHeight();

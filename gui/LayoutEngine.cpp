@@ -24,8 +24,8 @@
 
 namespace {
 
-float DesignX(float pixels) { return Primitive::ToVirtualX(pixels * GetUiScale()); }
-float DesignY(float pixels) { return Primitive::ToVirtualY(pixels * GetUiScale()); }
+float LayoutDesignX(float pixels) { return Primitive::ToVirtualX(pixels * GetUiScale()); }
+float LayoutDesignY(float pixels) { return Primitive::ToVirtualY(pixels * GetUiScale()); }
 
 // The control's size in virtual units; a control without a size yet is fitted to its
 // content first.
@@ -139,7 +139,7 @@ std::string FormatPanelNumber(const std::string& format, double value)
 }
 
 LayoutEngine::LayoutEngine(PrimContainer* target)
-    : target_(target), spacingX_(DesignX(5.0f)), spacingY_(DesignY(5.0f)), controlWidth_(DesignX(150.0f))
+    : target_(target), spacingX_(LayoutDesignX(5.0f)), spacingY_(LayoutDesignY(5.0f)), controlWidth_(LayoutDesignX(150.0f))
 {
     ResetState();
 }
@@ -213,7 +213,7 @@ CheckBox* LayoutEngine::AddCheckBox(const std::string& key, bool checked)
 TextButton* LayoutEngine::AddButton(const std::string& caption, const std::string& key, int commandId)
 {
     auto button = std::make_unique<SimpleButton>();
-    button->SetMargins(DesignX(8.0f), DesignY(3.0f), DesignX(8.0f), DesignY(3.0f));
+    button->SetMargins(LayoutDesignX(8.0f), LayoutDesignY(3.0f), LayoutDesignX(8.0f), LayoutDesignY(3.0f));
     button->SetCaption(caption.c_str());
     button->SetName(key.c_str());
     button->commandId = commandId;
@@ -266,7 +266,7 @@ TextButton* LayoutEngine::AddCompactButton(const std::string& caption, const std
     if (!button)
         return nullptr;
     button->SetFont(3, 0xFFFFFFFF, 1.0f);
-    button->SetMargins(DesignX(4.0f), DesignY(1.0f), DesignX(4.0f), DesignY(1.0f));
+    button->SetMargins(LayoutDesignX(4.0f), LayoutDesignY(1.0f), LayoutDesignX(4.0f), LayoutDesignY(1.0f));
     // The margins changed its natural size.
     button->SetSize(0.0f, 0.0f);
     SizeOf(button);

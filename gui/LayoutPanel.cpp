@@ -16,7 +16,7 @@
 
 namespace {
 
-void FitToContent(Primitive* control)
+void FitPanelToContent(Primitive* control)
 {
     float width = 0.0f, height = 0.0f;
     if (control && control->GetSize(&width, &height))
@@ -60,7 +60,7 @@ CheckBox* LayoutPanel::AddCheckBox(const std::string& label, const std::string& 
     if (!box)
         return nullptr;
     box->caption = label;
-    FitToContent(box);
+    FitPanelToContent(box);
     if (!tip.empty())
         engine_->SetTip(box, tip);
     engine_->Layout();

@@ -11,7 +11,7 @@
 
 namespace {
 
-uint32_t WithAlpha(uint32_t colour, uint8_t alpha)
+uint32_t TextButtonAlpha(uint32_t colour, uint8_t alpha)
 {
     return (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
 }
@@ -65,7 +65,7 @@ void TextButton::DrawCaption(const FloatRect& area)
         flags |= kTextCentre;
     }
     const float y = (area.top + area.bottom) / 2.0f + textOffsetY;
-    font->DrawTextLines(x, y, textScale, textScale, WithAlpha(textColour, alpha), text, flags);
+    font->DrawTextLines(x, y, textScale, textScale, TextButtonAlpha(textColour, alpha), text, flags);
 }
 
 void TextButton::Draw() { DrawCaption(TextArea()); }

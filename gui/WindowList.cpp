@@ -109,7 +109,7 @@ bool InList(const Primitive* window)
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
-bool Usable(const Primitive* window)
+bool ListUsable(const Primitive* window)
 {
     return window->active && window->visible && window->enabled;
 }
@@ -148,7 +148,7 @@ void RouteButton(bool right, int phase, uint32_t time, int x, int y)
             taker = send(s.modal, x, y, kPhaseDown);
         } else {
             ForEachWindowSafely([&](Primitive* window) {
-                if (Usable(window))
+                if (ListUsable(window))
                     taker = send(window, x, y, kPhaseDown);
                 return taker != nullptr;
             });
@@ -201,7 +201,7 @@ void HoverPass(int x, int y)
         under = s.modal->HitTest(x, y);
     } else {
         for (Primitive* window : s.windows) {
-            if (!Usable(window))
+            if (!ListUsable(window))
                 continue;
             if ((under = window->HitTest(x, y)))
                 break;
@@ -478,7 +478,7 @@ void RouteWheel(int value)
     }
     ForEachWindowSafely([&](Primitive* window) {
         const PrimitiveInDispatch busy(window);
-        return Usable(window) && window->OnWheel(direction) != nullptr;
+        return ListUsable(window) && window->OnWheel(direction) != nullptr;
     });
 }
 
@@ -500,7 +500,7 @@ IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
     IKeyTarget* taker = nullptr;
     ForEachWindowSafely([&](Primitive* window) {
         const PrimitiveInDispatch busy(window);
-        if (Usable(window) && window->OnKey(value, code, shift, device) != 0)
+        if (ListUsable(window) && window->OnKey(value, code, shift, device) != 0)
             taker = window;
         return taker != nullptr;
     });

@@ -33,7 +33,7 @@ void DrawAt(const AnimSurface* image, float x, float y, float s, uint32_t colour
 }
 
 // The texture region of a frame of an image cut into frameW x frameH frames.
-gfx::RECT FrameRect(const AnimSurface* image, int frameW, int frameH, int frame)
+gfx::RECT ActionFrameRect(const AnimSurface* image, int frameW, int frameH, int frame)
 {
     const int columns = std::max(1, image->imageWidth / std::max(1, frameW));
     const int x = (frame % columns) * frameW, y = (frame / columns) * frameH;
@@ -263,7 +263,7 @@ void FlimbActionButton::Draw()
         const uint8_t pictureAlpha = uint8_t((uint32_t(state != kButtonNormal ? 255 : 245) * alpha) / 255);
         const float radians = angle_ * kPi / 180.0f;
         if (pictureIsSprite_) {
-            const gfx::RECT source = FrameRect(picture_, picture_->frameWidth, picture_->frameHeight, frame_);
+            const gfx::RECT source = ActionFrameRect(picture_, picture_->frameWidth, picture_->frameHeight, frame_);
             const float scale = 0.75f * s * ScreenImageScale();
             Draw2D::DrawTexturedQuad(picture_->bitmap->texture, &source, cx + s * (offsetX_ + 19.0f),
                                      cy + s * offsetY_, scale, scale, float(picture_->hotspotX),

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kBeltPi = std::numbers::pi_v<float>;
 constexpr uint8_t kFlagLive = 4;
 constexpr uint8_t kFlagWalkLook = 0x80;
 constexpr int kTangled = 20;
@@ -35,7 +35,7 @@ constexpr int kWalkType = 10;
 
 float Radians(int degrees)
 {
-    return float(degrees) * kPi / 180.0f;
+    return float(degrees) * kBeltPi / 180.0f;
 }
 
 // The label's distance factor: 1.6 at 0 and 180 degrees, 1.3 at 90 and 270, else 1.4.
@@ -370,11 +370,11 @@ void FlimbsBelt::Draw()
 
     const float dividerDistance = std::round(97.0f * s);
     for (int k = 0; k < 4; ++k) {
-        const float angle = float(k) * kPi / 2.0f + kPi / 4.0f;
+        const float angle = float(k) * kBeltPi / 2.0f + kBeltPi / 4.0f;
         if (divider_)
             DrawSheetFrame(divider_, divider_->imageWidth, divider_->imageHeight, 0, cx + std::cos(angle) * dividerDistance,
                       cy + std::sin(angle) * dividerDistance, float(divider_->imageWidth) / 2.0f,
-                      float(divider_->imageHeight) / 2.0f, angle + (k % 2 == 0 ? kPi : 0.0f),
+                      float(divider_->imageHeight) / 2.0f, angle + (k % 2 == 0 ? kBeltPi : 0.0f),
                       uint8_t(float(fade_) / 255.0f * 191.0f));
     }
 
@@ -397,7 +397,7 @@ void FlimbsBelt::Draw()
         // The wedge points up unturned; the 2-D renderer turns clockwise on the screen, so the
         // wedge of a slot at `angle` (clockwise from the right) is turned by angle + pi / 2.
         DrawSheetFrame(wedge_, wedgeWidth, wedgeHeight, frame, cx, cy, float(kWedgeHotspotX), float(kWedgeHotspotY),
-                  angle + kPi / 2.0f, wedgeAlpha);
+                  angle + kBeltPi / 2.0f, wedgeAlpha);
         if (!available)
             continue;
         const float ix = cx + std::cos(angle) * R, iy = cy + std::sin(angle) * R;

@@ -38,30 +38,30 @@
 
 namespace {
 
-constexpr int kRunNone = 0;
-constexpr int kRunRunning = 1;
-constexpr int kRunPaused = 2;
-constexpr int kNoTeam = 99;
+constexpr int kHudRunNone = 0;
+constexpr int kHudRunRunning = 1;
+constexpr int kHudRunPaused = 2;
+constexpr int kUpdateNoTeam = 99;
 constexpr int kTurnByTurnMode = 5;
 constexpr int kNoGravity = 4;
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kUpdatePi = std::numbers::pi_v<float>;
 
 // The view's rotation as a gravity direction: down 0, up 1, left 2, right 3 (the angles the
 // camera buttons turn to: 3 pi / 2, pi / 2, 0, pi).
 int DirectionOfRotation(float radians)
 {
-    const float turn = 2.0f * kPi;
+    const float turn = 2.0f * kUpdatePi;
     float r = radians - turn * float(int(radians / turn));
     if (r < 0.0f)
         r += turn;
-    const int quarter = int(r / (kPi / 2.0f) + 0.5f) % 4; // nearest multiple of pi / 2
+    const int quarter = int(r / (kUpdatePi / 2.0f) + 0.5f) % 4; // nearest multiple of pi / 2
     static constexpr int kDirections[4] = {2, 1, 3, 0};
     return kDirections[quarter];
 }
 
 float AngleOfDirection(int direction)
 {
-    static constexpr float kAngles[4] = {3.0f * kPi / 2.0f, kPi / 2.0f, 0.0f, kPi};
+    static constexpr float kAngles[4] = {3.0f * kUpdatePi / 2.0f, kUpdatePi / 2.0f, 0.0f, kUpdatePi};
     return kAngles[direction & 3];
 }
 
@@ -139,7 +139,7 @@ void FlimbsHUD::UpdateMatchPhase()
 {
     HudGame& game = CurrentHudGame();
     const int state = game.RunState();
-    if (state == kRunRunning && !startHandled_) {
+    if (state == kHudRunRunning && !startHandled_) {
         const bool usable = !game.LocalIsSpectator();
         for (FlimbActionButton* button : belt_)
             if (button)
@@ -154,14 +154,14 @@ void FlimbsHUD::UpdateMatchPhase()
             countdown->SetPosition(500.0f, HudGameViewCentreY());
             menuLayer_->AddChild(countdown);
         }
-    } else if (state == kRunNone && startHandled_) {
+    } else if (state == kHudRunNone && startHandled_) {
         for (FlimbActionButton* button : belt_)
             if (button)
                 button->counting = false;
         if (door_)
             door_->SetOpening(0.0f, 50);
         startHandled_ = 0;
-    } else if (state == kRunPaused && !pauseShade_) {
+    } else if (state == kHudRunPaused && !pauseShade_) {
         auto* shade = new SimpleWindow(std::string(), game.IsMultiplayer() ? kShadeMultiplayer : kShadeAlone);
         shade->containerFlags |= kContainerTransparent;
         shade->outlineColour = 0;
@@ -185,7 +185,7 @@ void FlimbsHUD::UpdateMatchPhase()
         AddChildNear(shade, viewPanel_, false); // over the view, under the panels
         pauseShade_ = shade;
     }
-    if (state != kRunPaused && pauseShade_) {
+    if (state != kHudRunPaused && pauseShade_) {
         pauseShade_->Deactivate();
         pauseShade_ = nullptr;
     }
@@ -257,7 +257,7 @@ void FlimbsHUD::UpdateStatsStrip()
         GameModeStatsWidget* widget = widgets[i];
         if (!widget)
             continue;
-        if (regroup && team != kNoTeam && widget->Group() != team) {
+        if (regroup && team != kUpdateNoTeam && widget->Group() != team) {
             widget->SetGroup(team);
             if (!widget->LabelText().empty())
                 widget->RefreshLabel();

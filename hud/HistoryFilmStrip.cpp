@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kFolder = "Graphics\\HUD\\InGame";
-constexpr uint8_t kFlagLive = 4;
+constexpr const char* kFilmStripFolder = "Graphics\\HUD\\InGame";
+constexpr uint8_t kFilmStripFlagLive = 4;
 constexpr uint32_t kFadeStepMs = 16;
 // The flimb flag that keeps a Mold flimb's flash running: its type is fresh.
 constexpr uint8_t kMoldFlashFlag = kFlimbFreshType;
@@ -54,7 +54,7 @@ HistoryFlimb::HistoryFlimb(int32_t flimbId, bool pinned)
     : flimbId_(flimbId), pinned_(pinned), created_(CurrentUpdateCounter())
 {
     if (pinned_)
-        pin_ = ImageCache::GetImageFromParts(kFolder, "pin.png");
+        pin_ = ImageCache::GetImageFromParts(kFilmStripFolder, "pin.png");
     lastClock_ = GuiNow();
 }
 
@@ -67,14 +67,14 @@ HistoryFlimb::~HistoryFlimb()
 Flimb* HistoryFlimb::FindFlimb() const
 {
     Flimb* flimb = FindFlimbById(flimbId_);
-    return flimb && (flimb->flags & kFlagLive) ? flimb : nullptr;
+    return flimb && (flimb->flags & kFilmStripFlagLive) ? flimb : nullptr;
 }
 
 void HistoryFlimb::TogglePin()
 {
     pinned_ = !pinned_;
     if (pinned_ && !pin_)
-        pin_ = ImageCache::GetImageFromParts(kFolder, "pin.png");
+        pin_ = ImageCache::GetImageFromParts(kFilmStripFolder, "pin.png");
 }
 
 void HistoryFlimb::Select()
@@ -211,8 +211,8 @@ HistoryFilmStrip::HistoryFilmStrip() : slot_(Primitive::ToVirtualX(50.0f * GetUi
 {
     SetName(kName);
     containerFlags |= kContainerTransparent;
-    base_ = ImageCache::GetImageFromParts(kFolder, "history_filmstrip_base.png");
-    overlay_ = ImageCache::GetImageFromParts(kFolder, "history_filmstrip_overlay.png");
+    base_ = ImageCache::GetImageFromParts(kFilmStripFolder, "history_filmstrip_base.png");
+    overlay_ = ImageCache::GetImageFromParts(kFilmStripFolder, "history_filmstrip_overlay.png");
     float w = 0.0f, h = 0.0f;
     GetSize(&w, &h);
     SetSize(w, h);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kMultiverseMode = 4;
+constexpr float kActionsPi = std::numbers::pi_v<float>;
+constexpr int kActionsMultiverseMode = 4;
 constexpr int kHostPause = 18;
 
 bool Checked(Primitive* control)
@@ -82,10 +82,10 @@ void ShowLevelChangeWindow()
     PositionOverHud(std::make_unique<LevelChangeWindow>(), true);
 }
 
-void OrientCameraDown(Primitive*) { Rotate(3.0f * kPi / 2.0f); }
-void OrientCameraUp(Primitive*) { Rotate(kPi / 2.0f); }
+void OrientCameraDown(Primitive*) { Rotate(3.0f * kActionsPi / 2.0f); }
+void OrientCameraUp(Primitive*) { Rotate(kActionsPi / 2.0f); }
 void OrientCameraLeft(Primitive*) { Rotate(0.0f); }
-void OrientCameraRight(Primitive*) { Rotate(kPi); }
+void OrientCameraRight(Primitive*) { Rotate(kActionsPi); }
 
 void AutoAlignToggled(Primitive* control)
 {
@@ -190,7 +190,7 @@ void SetCheckpoint(Primitive*)
 void ShowOtherView(Primitive*)
 {
     HudGame& game = CurrentHudGame();
-    if (game.ModeIndex() == kMultiverseMode)
+    if (game.ModeIndex() == kActionsMultiverseMode)
         game.ShowOtherUniverseView(true, 0);
 }
 

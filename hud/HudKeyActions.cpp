@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kPlaybackSession = 2;
-constexpr int kRunPaused = 2;
+constexpr int kKeysRunPaused = 2;
 
 Container<Primitive>* OpenContainer(const char* name)
 {
@@ -137,7 +137,7 @@ void PinFlimb(int pressed)
 void FreezeTime(int pressed)
 {
     HudGame& game = CurrentHudGame();
-    if (!pressed || game.IsMultiplayer() || game.SessionKind() != 0 || game.RunState() == kRunPaused)
+    if (!pressed || game.IsMultiplayer() || game.SessionKind() != 0 || game.RunState() == kKeysRunPaused)
         return;
     if (GameMode* mode = CurrentGameMode())
         mode->ToggleFreeze();

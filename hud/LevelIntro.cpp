@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMultiverseMode = 4;
+constexpr int kIntroMultiverseMode = 4;
 constexpr int kIntroEffect = 19;
 constexpr float kTextWidth = 380.0f; // design pixels
 constexpr uint32_t kIntroFadeOutMs = 400;
@@ -65,7 +65,7 @@ bool ShowLevelIntro()
     if (!hud)
         return false;
     HudGame& game = CurrentHudGame();
-    if (game.ModeIndex() == kMultiverseMode)
+    if (game.ModeIndex() == kIntroMultiverseMode)
         game.PlayMusic("boss_intro", true, 0.5f);
 
     auto bubble = std::make_unique<VoiceBubble>();

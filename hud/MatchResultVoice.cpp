@@ -30,12 +30,12 @@
 
 namespace {
 
-constexpr int kMultiverseMode = 4;
-constexpr int kQuantumLoopMode = 5;
+constexpr int kVoiceMultiverseMode = 4;
+constexpr int kVoiceQuantumLoopMode = 5;
 constexpr const char* kTitleBarName = "RESULT_TITLE_BAR";
 constexpr const char* kIconFolder = "Graphics\\Menu\\Eom\\ButtonIcons\\";
 constexpr uint32_t kDisabledTint = 0xFF303030;
-constexpr float kTextWidth = 420.0f;
+constexpr float kVoiceTextWidth = 420.0f;
 
 const char* GroupLabel(int group)
 {
@@ -126,7 +126,7 @@ MatchResultVoice::MatchResultVoice(const std::string& outcome) : outcome_(outcom
     std::string text = (type == 2 || type == 4 || type == 5) ? game.EndOfMatchText() : outcome_;
     if (text.empty())
         text = " ";
-    auto description = MakeTextBlock(text, 6, 0xFF444444, 0.6f, kTextWidth);
+    auto description = MakeTextBlock(text, 6, 0xFF444444, 0.6f, kVoiceTextWidth);
     description_ = description.get();
 
     // The rows and, beside them at their height, the picture.
@@ -164,7 +164,7 @@ MatchResultVoice::~MatchResultVoice() = default;
 std::string MatchResultVoice::TitleText() const
 {
     const HudGame& game = CurrentHudGame();
-    if (game.ModeIndex() == kMultiverseMode) {
+    if (game.ModeIndex() == kVoiceMultiverseMode) {
         const std::optional<FlimbMasterRecord> master = game.CurrentFlimbMaster();
         if (!master)
             return TranslateText("No FlimbMaster");
@@ -202,7 +202,7 @@ std::unique_ptr<Primitive> MatchResultVoice::BuildPicture() const
 {
     const HudGame& game = CurrentHudGame();
     std::string path;
-    if (game.ModeIndex() == kMultiverseMode) {
+    if (game.ModeIndex() == kVoiceMultiverseMode) {
         if (const std::optional<FlimbMasterRecord> master = game.CurrentFlimbMaster())
             path = master->images[OutcomeSlot(game.ResultDetail())];
     } else {
@@ -234,7 +234,7 @@ std::unique_ptr<PrimContainer> MatchResultVoice::BuildButtons()
     left[2]->SetName("Rankings");
     if (game.Checkpoints(game.LevelName(true)).empty())
         Disable(*left[0]);
-    if (game.ModeIndex() == kMultiverseMode || game.ModeIndex() == kQuantumLoopMode)
+    if (game.ModeIndex() == kVoiceMultiverseMode || game.ModeIndex() == kVoiceQuantumLoopMode)
         Disable(*left[1]);
     float widest = 0.0f;
     for (const auto& button : left)

@@ -26,15 +26,15 @@
 
 namespace {
 
-constexpr const char* kFolder = "Graphics\\HUD\\InGame";
+constexpr const char* kSelectorsFolder = "Graphics\\HUD\\InGame";
 constexpr int kPerRow = 4;
-constexpr uint8_t kFlagLive = 4;
+constexpr uint8_t kSelectorsFlagLive = 4;
 constexpr uint32_t kSlideMs = 300;
 
 Flimb* LiveFlimb(int32_t id)
 {
     Flimb* flimb = FindFlimbById(id);
-    return flimb && (flimb->flags & kFlagLive) ? flimb : nullptr;
+    return flimb && (flimb->flags & kSelectorsFlagLive) ? flimb : nullptr;
 }
 
 void CloseWindowOf(Button* button)
@@ -59,9 +59,9 @@ bool TypeLocked(int type)
 // ---- Buttons
 
 DecorationButton::DecorationButton(int group, const std::string& decoration)
-    : GraphicButton(kFolder, "morph_button_base.png", 3), decoration_(decoration), group_(group)
+    : GraphicButton(kSelectorsFolder, "morph_button_base.png", 3), decoration_(decoration), group_(group)
 {
-    overlay_ = ImageCache::GetImageFromParts(kFolder, "morph_button_overlay.png");
+    overlay_ = ImageCache::GetImageFromParts(kSelectorsFolder, "morph_button_overlay.png");
     animation_ = decoration.empty() ? nullptr : AnimationSpec::LoadDecoration(decoration, kWalk, 0);
 }
 
@@ -108,9 +108,9 @@ void DecorationButton::Draw()
 }
 
 StampButton::StampButton(const std::string& stampImage)
-    : GraphicButton(kFolder, "morph_button_base.png", 3), path_(stampImage)
+    : GraphicButton(kSelectorsFolder, "morph_button_base.png", 3), path_(stampImage)
 {
-    overlay_ = ImageCache::GetImageFromParts(kFolder, "morph_button_overlay.png");
+    overlay_ = ImageCache::GetImageFromParts(kSelectorsFolder, "morph_button_overlay.png");
     stamp_ = stampImage.empty() ? nullptr : ImageCache::GetImage(stampImage);
     if (stamp_ && image && stamp_->imageWidth > 0 && stamp_->imageHeight > 0)
         stampScale_ = std::min(float(image->frameWidth) / float(stamp_->imageWidth),
@@ -154,7 +154,7 @@ void SelectorWindow::Lay(std::vector<std::unique_ptr<GraphicButton>> buttons, co
     layout.SetSpacing(m, mv);
     // Empty buttons fill the last row.
     while (buttons.empty() ? false : buttons.size() % kPerRow != 0) {
-        auto filler = std::make_unique<GraphicButton>(kFolder, fillerImage, 3);
+        auto filler = std::make_unique<GraphicButton>(kSelectorsFolder, fillerImage, 3);
         filler->enabled = 0;
         buttons.push_back(std::move(filler));
     }

@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr const char* kFolder = "Graphics\\HUD\\InGame";
+constexpr const char* kTimeControlsFolder = "Graphics\\HUD\\InGame";
 constexpr int kHostSpeed = 16;
-constexpr int kHostPause = 18;
+constexpr int kTimeControlsHostPause = 18;
 constexpr int kRunning = 1;
 constexpr int kPaused = 2;
 constexpr int kFrozen = 4;
@@ -36,7 +36,7 @@ constexpr const char* kScoresName = "SCORES_WINDOW";
 
 AnimSurface* LoadStrip(const char* file, int frames)
 {
-    AnimSurface* image = ImageCache::GetImageFromParts(kFolder, file);
+    AnimSurface* image = ImageCache::GetImageFromParts(kTimeControlsFolder, file);
     if (image && image->imageWidth > 0)
         image->SetFrameSize(image->imageWidth / frames, image->imageHeight);
     return image;
@@ -46,7 +46,7 @@ AnimSurface* LoadStrip(const char* file, int frames)
 
 // ---- Play / pause
 
-PlayPauseButton::PlayPauseButton() : GraphicButton(kFolder, "pause.png", 3)
+PlayPauseButton::PlayPauseButton() : GraphicButton(kTimeControlsFolder, "pause.png", 3)
 {
     pause_ = image;
     play_ = LoadStrip("play.png", 3);
@@ -61,7 +61,7 @@ PlayPauseButton::~PlayPauseButton()
 Primitive* PlayPauseButton::OnLeftButton(int x, int y, int phase)
 {
     if (phase == kPhaseDown && PointInRect(x, y))
-        SendSetHostVariable(kHostPause, CurrentHudGame().RunState() == kPaused ? 0 : 1);
+        SendSetHostVariable(kTimeControlsHostPause, CurrentHudGame().RunState() == kPaused ? 0 : 1);
     return GraphicButton::OnLeftButton(x, y, phase);
 }
 
@@ -195,7 +195,7 @@ void FreezeTimeCheckBox::Draw()
 
 // ---- Scores
 
-ScoreButton::ScoreButton() : GraphicButton(kFolder, "score.png", 3)
+ScoreButton::ScoreButton() : GraphicButton(kTimeControlsFolder, "score.png", 3)
 {
     SetName("ScoreButton");
 }

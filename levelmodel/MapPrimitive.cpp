@@ -17,7 +17,7 @@
 
 namespace {
 
-void Append(xmlNode* element, const char* name, const std::string& text)
+void AppendPrimitiveText(xmlNode* element, const char* name, const std::string& text)
 {
     xmlNewTextChild(element, nullptr, reinterpret_cast<const xmlChar*>(name),
                     reinterpret_cast<const xmlChar*>(text.c_str()));
@@ -192,28 +192,28 @@ void MapPrimitive::WriteProps(xmlNode* element) const
     if (fileManager && !file.empty())
         if (const int handle = fileManager->Open(file))
             fileCrc = GetFileCrcAndClose(*fileManager, handle);
-    Append(element, "posX", Float4(posX));
-    Append(element, "posY", Float4(posY));
-    Append(element, "alpha", std::to_string(alpha));
-    Append(element, "scaleX", Float4(scaleX));
-    Append(element, "scaleY", Float4(scaleY));
-    Append(element, "rotation", Float4(rotation));
-    Append(element, "tint", StringPrintf("%u", tint));
-    Append(element, "bashtype", StringPrintf("%u", bashType));
-    Append(element, "landtobash", StringPrintf("%u", landToBash));
-    Append(element, "filename", file);
-    Append(element, "bash_on_load", bashOnLoad ? "1" : "0");
-    Append(element, "alpha_opaque", alphaOpaque ? "1" : "0");
-    Append(element, "crc", StringPrintf("%u", fileCrc));
-    Append(element, "map_order", std::to_string(mapOrder));
-    Append(element, "shadow_mode", shadowMode ? "1" : "0");
-    Append(element, "no_cache", noCache ? "1" : "0");
-    Append(element, "shadow_val", std::to_string(shadowVal));
-    Append(element, "alpha_threshold", std::to_string(alphaThreshold));
+    AppendPrimitiveText(element, "posX", Float4(posX));
+    AppendPrimitiveText(element, "posY", Float4(posY));
+    AppendPrimitiveText(element, "alpha", std::to_string(alpha));
+    AppendPrimitiveText(element, "scaleX", Float4(scaleX));
+    AppendPrimitiveText(element, "scaleY", Float4(scaleY));
+    AppendPrimitiveText(element, "rotation", Float4(rotation));
+    AppendPrimitiveText(element, "tint", StringPrintf("%u", tint));
+    AppendPrimitiveText(element, "bashtype", StringPrintf("%u", bashType));
+    AppendPrimitiveText(element, "landtobash", StringPrintf("%u", landToBash));
+    AppendPrimitiveText(element, "filename", file);
+    AppendPrimitiveText(element, "bash_on_load", bashOnLoad ? "1" : "0");
+    AppendPrimitiveText(element, "alpha_opaque", alphaOpaque ? "1" : "0");
+    AppendPrimitiveText(element, "crc", StringPrintf("%u", fileCrc));
+    AppendPrimitiveText(element, "map_order", std::to_string(mapOrder));
+    AppendPrimitiveText(element, "shadow_mode", shadowMode ? "1" : "0");
+    AppendPrimitiveText(element, "no_cache", noCache ? "1" : "0");
+    AppendPrimitiveText(element, "shadow_val", std::to_string(shadowVal));
+    AppendPrimitiveText(element, "alpha_threshold", std::to_string(alphaThreshold));
     // A reader without "high_quality" derives the cut-off from the land type; a cut-off set
     // by hand says so, or it would be lost on the next read (and by undo).
     if (alphaThreshold != ImpliedAlphaThreshold(bashType))
-        Append(element, "high_quality", "1");
+        AppendPrimitiveText(element, "high_quality", "1");
 }
 
 void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)

@@ -22,7 +22,7 @@ constexpr float kValuePointSize = 18.0f;
 constexpr float kFontPointSize = 12.0f; // the point size of fonts 3 and 4
 constexpr float kTextInset = 10.0f;     // design pixels inside the right edge
 
-float Design(float pixels)
+float GameStatsDesign(float pixels)
 {
     return pixels * GetUiScale();
 }
@@ -34,7 +34,7 @@ GameModeStatsWidget::GameModeStatsWidget(int group, const std::string& iconPath,
     : group_(group), colour_(colour), toolTip_(toolTip)
 {
     deleteWhenClosed = 0; // the game mode owns its widgets
-    SetSize(ToVirtualX(Design(kDesignWidth)), ToVirtualY(Design(kDesignHeight)));
+    SetSize(ToVirtualX(GameStatsDesign(kDesignWidth)), ToVirtualY(GameStatsDesign(kDesignHeight)));
     SetIconPath(iconPath);
 }
 
@@ -101,7 +101,7 @@ void GameModeStatsWidget::Relayout()
     float iconWidth = 0.0f;
     if (icon_ && icon_->frameHeight > 0)
         iconWidth = float(icon_->frameWidth) * (rect.bottom - rect.top) / float(icon_->frameHeight);
-    SetSize(ToVirtualX(iconWidth + textWidth + Design(kTextInset)), kKeepCoordinate);
+    SetSize(ToVirtualX(iconWidth + textWidth + GameStatsDesign(kTextInset)), kKeepCoordinate);
 }
 
 void GameModeStatsWidget::StepPulse()
@@ -145,14 +145,14 @@ void GameModeStatsWidget::Draw()
         Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom,
                                WithAlpha(0xFFFFFFFFu, uint8_t(pulseAmount_ / 4)));
     const uint8_t shown = uint8_t(((colour_ >> 24) * alpha) / 255);
-    DrawWidgetText(kValueFont, rect.right - Design(kTextInset), (rect.top + rect.bottom) / 2.0f, TextScale(),
+    DrawWidgetText(kValueFont, rect.right - GameStatsDesign(kTextInset), (rect.top + rect.bottom) / 2.0f, TextScale(),
                    WithAlpha(colour_, shown), valueText_, kTextRight | kTextVCentre);
 }
 
 CorralModeStatsWidget::CorralModeStatsWidget(CorralTheFlimbMode* mode)
     : GameModeStatsWidget(0, std::string()), mode_(mode)
 {
-    SetSize(ToVirtualX(Design(kDesignBarWidth)), kKeepCoordinate);
+    SetSize(ToVirtualX(GameStatsDesign(kDesignBarWidth)), kKeepCoordinate);
 }
 
 void CorralModeStatsWidget::Refresh()
@@ -191,8 +191,8 @@ void CorralModeStatsWidget::Draw()
     if (!visible || !highlight)
         return;
     const MatchWorld& world = CurrentMatchWorld();
-    const float left = rect.left + Design(4.0f), right = rect.right - Design(4.0f);
-    const float top = rect.top + Design(4.0f), bottom = rect.bottom - Design(4.0f);
+    const float left = rect.left + GameStatsDesign(4.0f), right = rect.right - GameStatsDesign(4.0f);
+    const float top = rect.top + GameStatsDesign(4.0f), bottom = rect.bottom - GameStatsDesign(4.0f);
     Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom, WithAlpha(0xFF101018u, uint8_t(alpha * 0.6f)));
     Draw2D::DrawRectOutline(left, top, right, bottom, WithAlpha(0xFF707080u, alpha));
     const float scale = largestSeen_ > 0 ? (right - left) / float(largestSeen_) : 0.0f;

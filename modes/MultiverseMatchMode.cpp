@@ -32,7 +32,7 @@ bool NukeBattle()
     return g_nukeBattle.GetInt() != 0;
 }
 
-bool InRange(int group)
+bool MultiverseInRange(int group)
 {
     return group >= 0 && group < kGroupCount;
 }
@@ -52,14 +52,14 @@ constexpr DifficultyRow kDifficultyRows[3] = {
     {"Hard", "The FlimbMaster's best solution."},
 };
 
-struct FlagOption {
+struct MultiverseFlagOption {
     const char* key;
     bool MultiverseMatchMode::*field;
     const char* caption;
     const char* tip;
     const char* announcement;
 };
-constexpr FlagOption kFlagOptions[] = {
+constexpr MultiverseFlagOption kFlagOptions[] = {
     {"sabotage_flimbs", &MultiverseMatchMode::sabotage, "Sabotage Flimbs",
      "If checked then sabotage flimbs will be placed in the other groups universe, if available.",
      "Sabotage flimbs are now "},
@@ -97,7 +97,7 @@ std::string MultiverseMatchMode::RecordingPath(const std::string& levelPath, int
 
 int32_t MultiverseMatchMode::Potential(int group) const
 {
-    if (!InRange(group))
+    if (!MultiverseInRange(group))
         return 0;
     const MatchWorld& world = World();
     return world.CountUnreleased(group, false) * world.HighestFlimbValue() + scores[size_t(group)] +
@@ -137,7 +137,7 @@ void MultiverseMatchMode::StartMatch()
     LoadFlimbMasterRecording();
     started_ = true;
     const int local = world.LocalGroup();
-    startPotential = InRange(local) ? world.CountUnreleased(local, false) * world.HighestFlimbValue() +
+    startPotential = MultiverseInRange(local) ? world.CountUnreleased(local, false) * world.HighestFlimbValue() +
                                           world.Tally(local).points
                                     : 0;
     GameMode::StartMatch();
@@ -163,7 +163,7 @@ void MultiverseMatchMode::FillSabotageIds(const std::vector<FlimbInfo>& specials
     const int strips = int(universes.size());
     for (const FlimbInfo& flimb : specials) {
         const int strip = MatchFigures::StripOf(int32_t(flimb.x), world.WorldWidth(), strips);
-        if (strip < 0 || !InRange(flimb.group))
+        if (strip < 0 || !MultiverseInRange(flimb.group))
             continue;
         sabotageIds[size_t(flimb.group)][size_t(universes[size_t(strip)])] = flimb.id;
     }
@@ -173,7 +173,7 @@ bool MultiverseMatchMode::IsMatchOver()
 {
     if (!GameMode::IsMatchOver())
         return false;
-    return !InRange(flimbMasterGroup) || World().Tally(flimbMasterGroup).live == 0;
+    return !MultiverseInRange(flimbMasterGroup) || World().Tally(flimbMasterGroup).live == 0;
 }
 
 void MultiverseMatchMode::UpdateMessages()
@@ -189,7 +189,7 @@ void MultiverseMatchMode::UpdateMessages()
     if (world.IsMultiplayerMatch() || waitingShown)
         return;
     const int local = world.LocalGroup();
-    if (!InRange(local) || !InRange(flimbMasterGroup))
+    if (!MultiverseInRange(local) || !MultiverseInRange(flimbMasterGroup))
         return;
     const int32_t mine = world.Tally(local).total + world.CountUnreleased(local, false);
     const int32_t theirs = world.Tally(flimbMasterGroup).total + world.CountUnreleased(flimbMasterGroup, false);
@@ -204,7 +204,7 @@ void MultiverseMatchMode::CheckLose()
 {
     MatchWorld& world = World();
     const int local = world.LocalGroup();
-    if (!InRange(local))
+    if (!MultiverseInRange(local))
         return;
     const int32_t mine = Potential(local);
     const bool multiplayer = world.IsMultiplayerMatch();
@@ -217,7 +217,7 @@ void MultiverseMatchMode::CheckLose()
             return;
         }
     }
-    if (!multiplayer && NukeBattle() && InRange(flimbMasterGroup) &&
+    if (!multiplayer && NukeBattle() && MultiverseInRange(flimbMasterGroup) &&
         scores[size_t(local)] > Potential(flimbMasterGroup)) {
         concededAt = std::max<uint32_t>(world.UpdateCounter(), 1);
         loseCheckFinished = true;
@@ -232,7 +232,7 @@ void MultiverseMatchMode::GameOver()
     }
     MatchWorld& world = World();
     const int local = world.LocalGroup();
-    const int32_t mine = InRange(local) ? scores[size_t(local)] : 0;
+    const int32_t mine = MultiverseInRange(local) ? scores[size_t(local)] : 0;
     if (world.IsMultiplayerMatch()) {
         int32_t best = 0;
         int sharing = 0;
@@ -249,7 +249,7 @@ void MultiverseMatchMode::GameOver()
         }
         world.SetMatchResult(mine != best ? kResultLost : sharing == 1 ? kResultWon : kResultTie);
     } else {
-        const int32_t theirs = InRange(flimbMasterGroup) ? scores[size_t(flimbMasterGroup)] : 0;
+        const int32_t theirs = MultiverseInRange(flimbMasterGroup) ? scores[size_t(flimbMasterGroup)] : 0;
         const int32_t gap = std::abs(mine - theirs);
         if (mine > theirs) {
             world.SetMatchResult(kResultSingleWon);
@@ -283,7 +283,7 @@ void MultiverseMatchMode::OnGoalReached(int group, int32_t flimbId)
 {
     const MatchWorld& world = World();
     FlimbInfo flimb;
-    if (!InRange(group) || !world.FindRecord(flimbId, flimb))
+    if (!MultiverseInRange(group) || !world.FindRecord(flimbId, flimb))
         return;
     scores[size_t(group)] += flimb.points;
     if (firstScore[size_t(group)] == 0)
@@ -313,8 +313,8 @@ void MultiverseMatchMode::DecideResult()
         trackedGroup = local;
         return;
     }
-    const int32_t mine = InRange(local) ? scores[size_t(local)] : 0;
-    const int32_t theirs = InRange(flimbMasterGroup) ? scores[size_t(flimbMasterGroup)] : 0;
+    const int32_t mine = MultiverseInRange(local) ? scores[size_t(local)] : 0;
+    const int32_t theirs = MultiverseInRange(flimbMasterGroup) ? scores[size_t(flimbMasterGroup)] : 0;
     if (mine != theirs)
         trackedGroup = mine < theirs ? -1 : 1;
     else
@@ -332,7 +332,7 @@ GroupStats MultiverseMatchMode::AddEndOfMatchStats(int group)
 {
     const MatchWorld& world = World();
     GroupStats record(group);
-    const bool inRange = InRange(group);
+    const bool inRange = MultiverseInRange(group);
     if (!world.IsMultiplayerMatch())
         AppendQdotStat(record, inRange ? qdotCounts[size_t(group)] : 0, qdotTotal);
     record.rows.push_back(std::make_unique<GameStat>(kStatScore, inRange ? scores[size_t(group)] : 0));
@@ -422,7 +422,7 @@ void MultiverseMatchMode::ApplyOptionChange(Primitive* control)
         return;
     }
     bool handled = false;
-    for (const FlagOption& option : kFlagOptions) {
+    for (const MultiverseFlagOption& option : kFlagOptions) {
         if (control->name != option.key)
             continue;
         const bool now = control->IsChecked();
@@ -434,7 +434,7 @@ void MultiverseMatchMode::ApplyOptionChange(Primitive* control)
     }
     if (control->name == "fm_group") {
         const int group = control->GetIntValue();
-        if (InRange(group)) {
+        if (MultiverseInRange(group)) {
             flimbMasterGroup = group;
             World().SetFlimbMasterGroup(group);
         }
@@ -468,7 +468,7 @@ void MultiverseMatchMode::ReadOptions(xmlNode* node, xmlNode* defaults)
     ReadOptionFlag(node, defaults, "shiftFlimb", shift);
     int32_t group = flimbMasterGroup;
     ReadOptionNumber(node, defaults, "fm_group", group);
-    if (!InRange(group)) {
+    if (!MultiverseInRange(group)) {
         WriteLog("WARNING: fm_group %d names no group; the FlimbMaster plays group 1\n", group);
         group = 1;
     }
@@ -493,7 +493,7 @@ void MultiverseMatchMode::MakeShiftModifier()
 std::unique_ptr<PrimContainer> MultiverseMatchMode::BuildOptionsPanel(LayoutEngine*)
 {
     ModeOptionsPanel built = BeginOptionsPanel();
-    for (const FlagOption& option : kFlagOptions)
+    for (const MultiverseFlagOption& option : kFlagOptions)
         built.AddCheckBox(option.key, option.caption, option.tip, this->*option.field);
     built.AddGroupChoice("fm_group", "FM Group", "FlimbMaster group when played as singleplayer", flimbMasterGroup);
     return built.Finish();
@@ -523,7 +523,7 @@ void MultiverseMatchMode::HashState(ModeStateHasher& hasher) const
 
 bool MultiverseMatchMode::IsOptionKey(const std::string& key) const
 {
-    for (const FlagOption& option : kFlagOptions)
+    for (const MultiverseFlagOption& option : kFlagOptions)
         if (key == option.key)
             return true;
     return key == "fm_group" || GameMode::IsOptionKey(key);

@@ -31,7 +31,7 @@ constexpr ProcureOption kOptions[] = {
     {"lose_particle", "Lost particle stays lost", "If checked then particles which fall of the map will not respawn"},
 };
 
-bool InRange(int group)
+bool ProcureInRange(int group)
 {
     return group >= 0 && group < kGroupCount;
 }
@@ -120,7 +120,7 @@ void ProcureTheParticleMode::OnGoalReached(int group, int32_t flimbId)
 {
     MatchWorld& world = World();
     FlimbInfo flimb;
-    if (!world.FindFlimb(flimbId, flimb) || !(flimb.flags & kFlimbFlagCarrier) || !InRange(group))
+    if (!world.FindFlimb(flimbId, flimb) || !(flimb.flags & kFlimbFlagCarrier) || !ProcureInRange(group))
         return;
     winnerGroup = uint8_t(group);
     if (!world.IsHost() || !world.IsMultiplayerMatch())
@@ -150,7 +150,7 @@ void ProcureTheParticleMode::OnFlimbDied(int32_t flimbId)
         WriteLog("Dead flimb with null particle\n");
     }
     world.SetFlimbFlags(flimbId, kFlimbFlagCarrier, false);
-    if (InRange(flimb.group))
+    if (ProcureInRange(flimb.group))
         ++drops[size_t(flimb.group)];
     if (world.IsHost() && world.IsMultiplayerMatch())
         Effects().SendChat(TranslateText("Particle has been dropped!"));
@@ -168,7 +168,7 @@ void ProcureTheParticleMode::OnPickup(int32_t trapId, int32_t flimbId)
         Effects().SendHighlight(-1);
     if (world.IsHost() && world.IsMultiplayerMatch())
         Effects().SendChat(TranslateText("Particle in possession!"));
-    if (InRange(flimb.group))
+    if (ProcureInRange(flimb.group))
         ++pickups[size_t(flimb.group)];
 }
 
@@ -207,10 +207,10 @@ GroupStats ProcureTheParticleMode::AddEndOfMatchStats(int group)
     const MatchWorld& world = World();
     GroupStats record(group);
     if (!world.IsMultiplayerMatch())
-        AppendQdotStat(record, InRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
+        AppendQdotStat(record, ProcureInRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
     AppendGameStat(record, world, freezeCount, group, kStatLost, true);
     AppendGameStat(record, world, freezeCount, group, kStatMorphs, true);
-    record.rows.push_back(std::make_unique<GameStat>(kStatDrop, InRange(group) ? drops[size_t(group)] : 0));
+    record.rows.push_back(std::make_unique<GameStat>(kStatDrop, ProcureInRange(group) ? drops[size_t(group)] : 0));
     AppendGameStat(record, world, freezeCount, group, kStatTime, true);
     return record;
 }

@@ -30,7 +30,7 @@ constexpr const char* kFlagPicture = "Graphics\\HUD\\InGame\\capture-flag.png";
 constexpr const char* kGroupPictureFolder = "Graphics\\Menu\\Eom\\Expressions";
 constexpr uint32_t kFramePeriod = 80;
 
-bool InRange(int group)
+bool LoopInRange(int group)
 {
     return group >= 0 && group < kGroupCount;
 }
@@ -165,7 +165,7 @@ void QuantumLoopMode::StartMatch()
     progressSaved_ = false;
     if (world.RecordedPlayback()) {
         const int local = world.LocalGroup();
-        activeGroup = uint8_t(InRange(local) ? local : kNoGroup);
+        activeGroup = uint8_t(LoopInRange(local) ? local : kNoGroup);
     } else if (!world.PlaybackRunning()) {
         MatchEffects& effects = Effects();
         effects.ClearPlaybackSlots();
@@ -188,7 +188,7 @@ void QuantumLoopMode::SaveProgress()
     progressSaved_ = true;
     MatchWorld& world = World();
     GameMode::SaveProgress();
-    if (!InRange(activeGroup) || MatchFigures::MorphsUsed(world, activeGroup) == 0)
+    if (!LoopInRange(activeGroup) || MatchFigures::MorphsUsed(world, activeGroup) == 0)
         return;
     // A turn whose recording is not on the disk is not done: the group is offered again.
     const std::string path = TurnRecordingPath(activeGroup);
@@ -244,7 +244,7 @@ void QuantumLoopMode::CreateStatsWidget(xmlNode* level)
 
 void QuantumLoopMode::ChooseGroup(int group)
 {
-    if (World().RecordedPlayback() || !InRange(group))
+    if (World().RecordedPlayback() || !LoopInRange(group))
         return;
     activeGroup = uint8_t(group);
     if (groupPicker_)
@@ -268,14 +268,14 @@ void QuantumLoopMode::AddHudStatIcons(std::vector<GameModeStatsWidget*>& list)
 {
     GameMode::AddHudStatIcons(list);
     const MatchWorld& world = World();
-    const int group = InRange(activeGroup) ? activeGroup : 0;
+    const int group = LoopInRange(activeGroup) ? activeGroup : 0;
     if (!activeIcon_) {
         activeIcon_ = std::make_unique<GameModeStatsWidget>(group, "Graphics\\HUD\\InGame\\stat_flimb_{group-label}.png",
                                                             world.GroupColour(group),
                                                             TranslateText("The flimb group you can control!"));
         activeIcon_->SetText(TranslateText("ACTIVE"));
     }
-    if (InRange(activeGroup) && activeIcon_->Group() != activeGroup) {
+    if (LoopInRange(activeGroup) && activeIcon_->Group() != activeGroup) {
         activeIcon_->SetGroup(activeGroup);
         activeIcon_->SetColour(world.GroupColour(activeGroup));
     }
@@ -292,7 +292,7 @@ GroupStats QuantumLoopMode::AddEndOfMatchStats(int group)
     const MatchWorld& world = World();
     GroupStats record(group);
     if (!world.IsMultiplayerMatch())
-        AppendQdotStat(record, InRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
+        AppendQdotStat(record, LoopInRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
     int32_t saved = 0, lost = 0, morphs = 0;
     for (int g : MatchFigures::EnabledGroups(world)) {
         saved += MatchFigures::Saved(world, g);
@@ -385,7 +385,7 @@ void QuantumLoopMode::CheckLose()
 {
     const MatchWorld& world = World();
     const int local = world.LocalGroup();
-    if (!InRange(activeGroup) || world.Tally(activeGroup).total != 0 || (InRange(local) && world.GroupDone(local)))
+    if (!LoopInRange(activeGroup) || world.Tally(activeGroup).total != 0 || (LoopInRange(local) && world.GroupDone(local)))
         return;
     Effects().PostNotice(TranslateText("There are no more active flimbs remaining.  Press ") +
                          KeyNameForAction("SuperNova") + TranslateText(" to go SuperNova and remove the rest."));

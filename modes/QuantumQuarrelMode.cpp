@@ -14,7 +14,7 @@
 
 namespace {
 
-bool InRange(int group)
+bool QuarrelInRange(int group)
 {
     return group >= 0 && group < kGroupCount;
 }
@@ -88,7 +88,7 @@ bool QuantumQuarrelMode::Hurt(const FlimbInfo& victim, int32_t damage, int attac
         world.SetFlimbPoints(victim.id, victim.points - damage);
     } else {
         world.KillFlimb(victim.id);
-        if (InRange(attackerGroup))
+        if (QuarrelInRange(attackerGroup))
             ++kills[size_t(attackerGroup)];
         killed = true;
     }
@@ -100,7 +100,7 @@ bool QuantumQuarrelMode::Hurt(const FlimbInfo& victim, int32_t damage, int attac
 
 void QuantumQuarrelMode::AfterAttack(int killed, int attackerGroup)
 {
-    if (killed > 1 && InRange(attackerGroup))
+    if (killed > 1 && QuarrelInRange(attackerGroup))
         ++multiKills[size_t(attackerGroup)];
     const MatchWorld& world = World();
     if (!world.IsHost() || !world.IsMultiplayerMatch())
@@ -192,12 +192,12 @@ GroupStats QuantumQuarrelMode::AddEndOfMatchStats(int group)
     GroupStats record(group);
     const bool multiplayer = world.IsMultiplayerMatch();
     if (!multiplayer)
-        AppendQdotStat(record, InRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
+        AppendQdotStat(record, QuarrelInRange(group) ? qdotCounts[size_t(group)] : 0, qdotTotal);
     AppendGameStat(record, world, freezeCount, group, kStatLost, true);
     AppendGameStat(record, world, freezeCount, group, kStatMorphs, true);
-    record.rows.push_back(std::make_unique<GameStat>(kStatMelt, InRange(group) ? kills[size_t(group)] : 0));
+    record.rows.push_back(std::make_unique<GameStat>(kStatMelt, QuarrelInRange(group) ? kills[size_t(group)] : 0));
     if (multiplayer)
-        record.rows.push_back(std::make_unique<GameStat>(kStatMulti, InRange(group) ? multiKills[size_t(group)] : 0));
+        record.rows.push_back(std::make_unique<GameStat>(kStatMulti, QuarrelInRange(group) ? multiKills[size_t(group)] : 0));
     AppendGameStat(record, world, freezeCount, group, kStatTime, true);
     return record;
 }

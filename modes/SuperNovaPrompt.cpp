@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int kLabelFont = 4;
-constexpr int kButtonFont = 5;
+constexpr int kNovaLabelFont = 4;
+constexpr int kNovaButtonFont = 5;
 constexpr uint32_t kYesTint = 0xFFAF6060;
 
 // The generic close action of a button: its window closes.
-void CloseHoldingWindow(Primitive*, Button* button)
+void CloseNovaHoldingWindow(Primitive*, Button* button)
 {
     if (button)
         button->CloseOwningWindow();
@@ -53,7 +53,7 @@ void SuperNovaWindow::SetSize(float width, float)
 
 SuperNovaPrompt::SuperNovaPrompt()
 {
-    auto* label = new SimpleLabel(kLabelFont, 0xFFFFFFFF, 0, TranslateText("Are you sure you want to supernova?"));
+    auto* label = new SimpleLabel(kNovaLabelFont, 0xFFFFFFFF, 0, TranslateText("Are you sure you want to supernova?"));
     label->SetMargins(kKeepCoordinate, kKeepCoordinate, DesignToVirtualX(32.0f), kKeepCoordinate);
     label->FitToText();
     label->SetPosition(DesignToVirtualX(36.0f), DesignToVirtualY(13.0f));
@@ -68,7 +68,7 @@ SuperNovaPrompt::SuperNovaPrompt()
 
     yes_ = new SuperNovaButton();
     yes_->SetName("yes");
-    yes_->fontId = kButtonFont;
+    yes_->fontId = kNovaButtonFont;
     yes_->SetMargins(kKeepCoordinate, DesignToVirtualY(75.0f), kKeepCoordinate, kKeepCoordinate);
     yes_->caption = TranslateText("Yes");
     yes_->onClick = OnYes;
@@ -78,10 +78,10 @@ SuperNovaPrompt::SuperNovaPrompt()
 
     cancel_ = new SuperNovaButton();
     cancel_->SetName("cancel");
-    cancel_->fontId = kButtonFont;
+    cancel_->fontId = kNovaButtonFont;
     cancel_->SetMargins(kKeepCoordinate, DesignToVirtualY(75.0f), kKeepCoordinate, kKeepCoordinate);
     cancel_->caption = TranslateText("Cancel");
-    cancel_->onClick = CloseHoldingWindow;
+    cancel_->onClick = CloseNovaHoldingWindow;
     cancel_->SetIcon("Graphics\\Menu\\SupernovaWindow\\cancel_flimbs.png", -DesignToVirtualY(10.0f), 1.0f);
     engine.AddControl(FadingIn(cancel_, kFadeMs), std::string());
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kDatagramRoom = 65535;
-constexpr int kMaxDatagramsPerUpdate = 4096;
+constexpr int kHostDatagramRoom = 65535;
+constexpr int kHostMaxDatagramsPerUpdate = 4096;
 
 } // namespace
 
@@ -50,7 +50,7 @@ PseudoTcpHost::PseudoTcpHost(int port, NetClock clock) : clock_(std::move(clock)
         throw GameException("Couldn't bind to address");
     }
     socket_.SetNonBlocking();
-    buffer_.reset(new uint8_t[kDatagramRoom]);
+    buffer_.reset(new uint8_t[kHostDatagramRoom]);
 }
 
 PseudoTcpHost::~PseudoTcpHost()
@@ -179,9 +179,9 @@ void PseudoTcpHost::Update()
             stream->Update(true);
     }
 
-    for (int i = 0; i < kMaxDatagramsPerUpdate; ++i) {
+    for (int i = 0; i < kHostMaxDatagramsPerUpdate; ++i) {
         platform::net::Ipv4Endpoint from;
-        const int got = socket_.ReceiveFrom(buffer_.get(), kDatagramRoom, &from);
+        const int got = socket_.ReceiveFrom(buffer_.get(), kHostDatagramRoom, &from);
         if (got == platform::net::kTruncated)
             continue;
         if (got < 0)

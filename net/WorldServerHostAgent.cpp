@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kGameVersion = 124;
-constexpr uint32_t kGameVariant = 2;
+constexpr uint32_t kHostGameVersion = 124;
+constexpr uint32_t kHostGameVariant = 2;
 constexpr size_t kPlayerSlots = 16;
 constexpr const char* kProblemText = "Flimbs has detected that your server is not publicly accessible via the "
                                      "internet.\nWould you like to view help on port forwarding?";
@@ -80,7 +80,7 @@ WorldServerHostAgent::WorldServerHostAgent(NetClock clock)
     : showProblemBox(ShowProblemBoxInGui), clock_(std::move(clock)), alive_(std::make_shared<int>(0))
 {
     client_ = std::make_unique<WorldServerClient>(clock_);
-    client_->SetHelloNumbers(kGameVersion, kGameVariant);
+    client_->SetHelloNumbers(kHostGameVersion, kHostGameVariant);
     ice_ = std::make_unique<IceAgent>(true, clock_);
     client_->SignalPeer.connect([this](const flimbsworld::PeerMessage* message) { OnPeerMessage(message); });
     client_->Connect();

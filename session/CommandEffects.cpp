@@ -55,7 +55,7 @@ FileAssembly g_download;
 // The level the client asked the server for (FILEDATA of other levels is refused).
 std::string g_requestedLevel;
 
-PlayerRecord* FindPlayer(int id)
+PlayerRecord* FindEffectPlayer(int id)
 {
     for (const auto& player : Controller().players)
         if (player->id == id)
@@ -65,7 +65,7 @@ PlayerRecord* FindPlayer(int id)
 
 PlayerRecord& FindOrAddPlayer(uint8_t id)
 {
-    if (PlayerRecord* found = FindPlayer(id))
+    if (PlayerRecord* found = FindEffectPlayer(id))
         return *found;
     auto player = std::make_unique<PlayerRecord>();
     player->id = id;
@@ -243,7 +243,7 @@ void Chat(const uint8_t* r)
 {
     const uint8_t speaker = r[kChatSpeaker];
     const uint8_t typing = r[kChatTyping];
-    PlayerRecord* player = FindPlayer(speaker);
+    PlayerRecord* player = FindEffectPlayer(speaker);
     if (typing) {
         if (player)
             player->typing = typing == 1 ? 1 : 0;
@@ -278,7 +278,7 @@ void Highlight(const uint8_t* r)
     Flimb* flimb = FindFlimbById(id);
     if (!flimb)
         return;
-    PlayerRecord* player = FindPlayer(playerId);
+    PlayerRecord* player = FindEffectPlayer(playerId);
     if (!player && CommandState().sessionKind != kSessionLive && playerId < kMaxPlayers) {
         // A recording holds no NEWPLAYER: a player of a playback is known by what it does.
         player = &FindOrAddPlayer(static_cast<uint8_t>(playerId));
@@ -312,7 +312,7 @@ void PlayerId(const uint8_t* r)
 
 void UpdateUsername(const uint8_t* r)
 {
-    PlayerRecord* player = FindPlayer(r[kUserPlayer]);
+    PlayerRecord* player = FindEffectPlayer(r[kUserPlayer]);
     if (!player)
         return;
     const std::string name = GetText(r, kUserName, kUserNameBytes);
@@ -334,7 +334,7 @@ void NewPlayer(const uint8_t* r)
     switch (kind) {
     case 0:
         // The host's server posts its own line; every other client tells its player here.
-        if (const PlayerRecord* leaving = FindPlayer(id);
+        if (const PlayerRecord* leaving = FindEffectPlayer(id);
             leaving && leaving != Controller().localPlayer && !leaving->name.empty() && !CurrentServer()) {
             const std::string line = StringPrintf("%s has left the game.", leaving->name.c_str());
             Controller().messages.Add(line, -2);
@@ -343,7 +343,7 @@ void NewPlayer(const uint8_t* r)
         RemovePlayer(id);
         break;
     case 4:
-        if (PlayerRecord* player = FindPlayer(id)) {
+        if (PlayerRecord* player = FindEffectPlayer(id)) {
             for (const auto& other : Controller().players)
                 other->admin = 0;
             player->admin = 1;
@@ -351,7 +351,7 @@ void NewPlayer(const uint8_t* r)
         }
         break;
     case 5:
-        if (PlayerRecord* player = FindPlayer(id))
+        if (PlayerRecord* player = FindEffectPlayer(id))
             player->allowAdmin = r[59] ? 1 : 0;
         break;
     default: {
@@ -437,7 +437,7 @@ void NetResult(const uint8_t* r)
     const uint8_t playerId = r[16];
     if (SessionVerbose())
         WriteLog("CLIENT NETRESULT[%s] = %d\n", NetResultName(code), code);
-    PlayerRecord* player = FindPlayer(playerId);
+    PlayerRecord* player = FindEffectPlayer(playerId);
     switch (code) {
     case kNrLoadLevelOk:
         if (player)
@@ -547,7 +547,7 @@ void TeamChange(const uint8_t* r)
             Controller().groups[group].team = r[13];
         return;
     }
-    PlayerRecord* player = CommandState().playbackEnded ? Controller().localPlayer : FindPlayer(int(playerId));
+    PlayerRecord* player = CommandState().playbackEnded ? Controller().localPlayer : FindEffectPlayer(int(playerId));
     if (!player)
         return;
     const uint8_t old = player->group;
@@ -671,7 +671,7 @@ void StoreDownloadedLevel(const FileAssembly& file)
 
 void StoreAvatar(const FileAssembly& file)
 {
-    const PlayerRecord* owner = FindPlayer(static_cast<int>(file.Owner()));
+    const PlayerRecord* owner = FindEffectPlayer(static_cast<int>(file.Owner()));
     const std::array<uint8_t, 16> none{};
     const std::string path = ReceivedAvatarPath(owner ? owner->profileId : none);
     const std::string host = HostPathForWrite(path);
@@ -745,7 +745,7 @@ void LevelQuery(const uint8_t* r)
 
 void ProfileId(const uint8_t* r)
 {
-    if (PlayerRecord* player = FindPlayer(static_cast<int>(GetU32(r, 24))))
+    if (PlayerRecord* player = FindEffectPlayer(static_cast<int>(GetU32(r, 24))))
         std::memcpy(player->profileId.data(), r + 8, 16);
     if (GameServer* server = CurrentServer())
         server->Republish();

@@ -23,8 +23,8 @@ using namespace netfield;
 
 namespace {
 
-constexpr int kMultiverseMode = 4;
-constexpr int kLoopMode = 5;
+constexpr int kPassMultiverseMode = 4;
+constexpr int kPassLoopMode = 5;
 constexpr int32_t kGhostIdOffset = 10000;
 constexpr uint32_t kGhostTrapOffset = 50000;
 
@@ -190,7 +190,7 @@ void RecordExecuted(const uint8_t* record, bool fed)
         return;
     if (fed) {
         const int mode = CurrentGameModeIndex();
-        if (mode == kMultiverseMode || mode == kLoopMode)
+        if (mode == kPassMultiverseMode || mode == kPassLoopMode)
             return;
     } else if (!ModeAcceptCommand(record, RecordLength(record))) {
         return;
@@ -248,7 +248,7 @@ void RunClientCommands()
             bool skip = false;
             if (run[0] == kCmdUpdateFlimbs) {
                 const int mode = CurrentGameModeIndex();
-                if (CurrentGameMode() && PlayedLevelKind() != 1 && (mode == kMultiverseMode || mode == kLoopMode))
+                if (CurrentGameMode() && PlayedLevelKind() != 1 && (mode == kPassMultiverseMode || mode == kPassLoopMode))
                     PumpPlayback(true);
                 skip = over;
             }
@@ -367,7 +367,7 @@ void FeedOneUpdate(PlaybackSlot& slot, bool ghost)
             return;
         if (ghost && !GhostFeeds(id, stored.data()))
             continue;
-        if (ghost && CurrentGameModeIndex() == kMultiverseMode) {
+        if (ghost && CurrentGameModeIndex() == kPassMultiverseMode) {
             NetRecord copy = stored;
             if (!ShiftToGhostRange(copy))
                 continue;
@@ -418,7 +418,7 @@ void PumpPlayback(bool ghost)
         slot.cursor = 0;
         // The FlimbMaster's recording is over: what is left of its group goes SuperNova, so
         // that the match can end.
-        if (CurrentGameModeIndex() == kMultiverseMode && Controller().matchRunning == 1)
+        if (CurrentGameModeIndex() == kPassMultiverseMode && Controller().matchRunning == 1)
             if (GameClient* client = CurrentClient())
                 client->SendUpdateGroup(CurrentLevelGlobals().flimbMasterGroup);
     }

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kNoticeEffect = 12;
+constexpr int kMatchNoticeEffect = 12;
 
 // A flimb's damage text: red over the flimb for a second, fading over the last 750 ms; then
 // it closes, and the flimb lets it go.
@@ -81,7 +81,7 @@ public:
     void PostNotice(const std::string& text) override
     {
         Controller().messages.Add(text, -1);
-        PlayEffect(kNoticeEffect);
+        PlayEffect(kMatchNoticeEffect);
     }
 
     bool HasGameClient() const override { return CurrentClient() != nullptr; }

@@ -39,7 +39,7 @@ using namespace server;
 
 namespace {
 
-GameServer* g_current = nullptr;
+GameServer* g_currentServer = nullptr;
 
 constexpr uint32_t kPingIntervalMs = 1000;
 constexpr int kPauseSpacing = 20;
@@ -88,12 +88,12 @@ std::string HexGuid(const std::array<uint8_t, 16>& guid)
 
 GameServer* CurrentServer()
 {
-    return g_current;
+    return g_currentServer;
 }
 
 void SetCurrentServer(GameServer* server)
 {
-    g_current = server;
+    g_currentServer = server;
     SetGameServerCommands(server);
     Controller().hostServerState = server ? server->State() : 0;
 }
@@ -103,7 +103,7 @@ void GameServer::SetState(int state)
     state_ = state;
     if (state != kRunning && state != kPaused)
         endRequested_ = false;
-    if (g_current == this)
+    if (g_currentServer == this)
         Controller().hostServerState = state;
 }
 
@@ -142,7 +142,7 @@ GameServer::~GameServer()
     iceHost_.reset();
     udpHost_.reset();
     SetState(kDestroyed);
-    if (g_current == this)
+    if (g_currentServer == this)
         SetCurrentServer(nullptr);
     WriteLog("GameServer Destructed\n");
 }

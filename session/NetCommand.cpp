@@ -147,7 +147,7 @@ const char* RecordFaultText(RecordFault fault)
 
 namespace {
 
-constexpr uint8_t kFlimbTypeCount = 22;
+constexpr uint8_t kNetFlimbTypeCount = 22;
 
 void ForceNul(uint8_t* record, size_t at, size_t bytes)
 {
@@ -173,7 +173,7 @@ bool CheckFields(uint8_t* r)
         const uint8_t sub = r[9];
         if (sub == 'B')
             return true; // byte 6 names a group; the executor bounds it
-        return type < kFlimbTypeCount || type == 255;
+        return type < kNetFlimbTypeCount || type == 255;
     }
     case kCmdChat:
         ForceNul(r, kChatText, kChatTextField);

@@ -32,7 +32,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(ActionsTrap::kKind, [] { return std::unique_ptr<Trap>(new ActionsTrap); });
+const TrapKindRegistration kActionsTrapRegistration(ActionsTrap::kKind, [] { return std::unique_ptr<Trap>(new ActionsTrap); });
 
 constexpr uint32_t kTargetLineColour = 0xFF00FF00u;
 constexpr float kCountDistance = 25.0f;

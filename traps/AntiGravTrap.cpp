@@ -28,10 +28,10 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(AntiGravTrap::kKind,
+const TrapKindRegistration kAntiGravTrapRegistration(AntiGravTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new AntiGravTrap()); });
 
-enum : uint8_t { kDown = 0, kUp = 1, kLeft = 2, kRight = 3 };
+enum : uint8_t { kPushDown = 0, kPushUp = 1, kPushLeft = 2, kPushRight = 3 };
 // The flimb angle of each gravity direction.
 constexpr int16_t kGravityAngle[4] = {0, 180, 270, 90};
 const char* const kRuleTexts[5] = {"DOWN", "UP", "LEFT", "RIGHT", "ANY"};
@@ -44,18 +44,18 @@ bool IsDirection(int32_t value)
 // The quarter turns that reverse the walking direction.
 bool ReversesWalk(uint8_t from, uint8_t to)
 {
-    return (from == kDown && to == kRight) || (from == kRight && to == kDown) || (from == kLeft && to == kUp) ||
-           (from == kUp && to == kLeft);
+    return (from == kPushDown && to == kPushRight) || (from == kPushRight && to == kPushDown) || (from == kPushLeft && to == kPushUp) ||
+           (from == kPushUp && to == kPushLeft);
 }
 
 // The turns after which a steered flimb's held key is taken again.
 bool ResteersKeys(uint8_t from, uint8_t to)
 {
     switch (from) {
-    case kDown: return to == kRight || to == kUp;
-    case kRight: return to == kDown || to == kLeft;
-    case kLeft: return to == kUp || to == kRight;
-    case kUp: return to == kLeft || to == kDown;
+    case kPushDown: return to == kPushRight || to == kPushUp;
+    case kPushRight: return to == kPushDown || to == kPushLeft;
+    case kPushLeft: return to == kPushUp || to == kPushRight;
+    case kPushUp: return to == kPushLeft || to == kPushDown;
     default: return false;
     }
 }
@@ -146,36 +146,36 @@ void AntiGravTrap::Reanchor(Flimb& flimb, uint8_t from, uint8_t to)
     const bool spin = flimb.type == kSpin;
     int32_t nx = flimb.x, ny = flimb.y;
     switch (from) {
-    case kDown:
-        if (to == kUp) {
+    case kPushDown:
+        if (to == kPushUp) {
             ny -= 2 * h;
         } else if (spin) {
             ny -= 2 * h;
-            nx += to == kLeft ? -side : side;
+            nx += to == kPushLeft ? -side : side;
         }
         break;
-    case kUp:
-        if (to == kDown) {
+    case kPushUp:
+        if (to == kPushDown) {
             ny += 2 * h;
         } else if (spin) {
             ny += 2 * h;
-            nx += to == kLeft ? -side : side;
+            nx += to == kPushLeft ? -side : side;
         }
         break;
-    case kLeft:
-        if (to == kRight) {
+    case kPushLeft:
+        if (to == kPushRight) {
             nx += 2 * h;
         } else if (spin) {
             nx += 2 * h;
-            ny += to == kDown ? side : -side;
+            ny += to == kPushDown ? side : -side;
         }
         break;
-    case kRight:
-        if (to == kLeft) {
+    case kPushRight:
+        if (to == kPushLeft) {
             nx -= 2 * h;
         } else if (spin) {
             nx -= 2 * h;
-            ny += to == kDown ? side : -side;
+            ny += to == kPushDown ? side : -side;
         }
         break;
     default:
@@ -292,9 +292,9 @@ void AntiGravTrap::Draw()
             continue;
         int32_t lx = px, ly = py;
         switch (output) {
-        case kDown: ly += halfH - RoundToInt(4.0f * s), how.radians = 0.0f; break;
-        case kUp: ly += -halfH + RoundToInt(8.0f * s), how.radians = 2.0f * kHalfPi; break;
-        case kLeft: lx += -halfW + RoundToInt(4.0f * s), how.radians = kHalfPi; break;
+        case kPushDown: ly += halfH - RoundToInt(4.0f * s), how.radians = 0.0f; break;
+        case kPushUp: ly += -halfH + RoundToInt(8.0f * s), how.radians = 2.0f * kHalfPi; break;
+        case kPushLeft: lx += -halfW + RoundToInt(4.0f * s), how.radians = kHalfPi; break;
         default: lx += halfW - RoundToInt(4.0f * s), how.radians = 3.0f * kHalfPi; break;
         }
         DrawSheet(lightSheet, static_cast<float>(lx), static_cast<float>(ly), how);
@@ -465,9 +465,9 @@ std::string AntiGravTrap::PickupSheetName() const
         return plain;
     if (oldGravity[0] != newGravity[1] || oldGravity[1] != newGravity[0])
         return plain;
-    static const uint8_t kOpposite[4] = {kUp, kDown, kRight, kLeft};
-    static const uint8_t kLeftPartner[4] = {kLeft, kRight, kUp, kDown};
-    static const uint8_t kRightPartner[4] = {kRight, kLeft, kDown, kUp};
+    static const uint8_t kOpposite[4] = {kPushUp, kPushDown, kPushRight, kPushLeft};
+    static const uint8_t kLeftPartner[4] = {kPushLeft, kPushRight, kPushUp, kPushDown};
+    static const uint8_t kRightPartner[4] = {kPushRight, kPushLeft, kPushDown, kPushUp};
     const uint8_t d = TrapGravityDirection(*this);
     auto isPair = [&](int32_t other) {
         return (oldGravity[0] == d && newGravity[0] == other) || (oldGravity[0] == other && newGravity[0] == d);

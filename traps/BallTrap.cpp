@@ -27,7 +27,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(BallTrap::kKind, [] { return std::unique_ptr<Trap>(new BallTrap); });
+const TrapKindRegistration kBallTrapRegistration(BallTrap::kKind, [] { return std::unique_ptr<Trap>(new BallTrap); });
 
 constexpr int32_t kPairedFrames = 26;
 constexpr int32_t kWallPixels = 4;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(BonusTrap::kKind, [] { return std::unique_ptr<Trap>(new BonusTrap); });
+const TrapKindRegistration kBonusTrapRegistration(BonusTrap::kKind, [] { return std::unique_ptr<Trap>(new BonusTrap); });
 
 constexpr float kStampScale = 0.5f;
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(BridgeTrap::kKind, [] { return std::unique_ptr<Trap>(new BridgeTrap); });
+const TrapKindRegistration kBridgeTrapRegistration(BridgeTrap::kKind, [] { return std::unique_ptr<Trap>(new BridgeTrap); });
 
 constexpr int kBridgeMaterial = 3;
 constexpr uint32_t kOnlyEmpty = 1;         // the adding land set behind the landscape

@@ -19,7 +19,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(CheckpointTrap::kKind,
+const TrapKindRegistration kCheckpointTrapRegistration(CheckpointTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new CheckpointTrap); });
 
 int LocalGroup()

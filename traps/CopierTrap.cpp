@@ -24,7 +24,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(CopierTrap::kKind, [] { return std::unique_ptr<Trap>(new CopierTrap); });
+const TrapKindRegistration kCopierTrapRegistration(CopierTrap::kKind, [] { return std::unique_ptr<Trap>(new CopierTrap); });
 
 constexpr const char* kSheetNames[CopierTrap::kSheetCount] = {"base",        "crystal",     "glow",       "shock",
                                                               "claws_back",  "claws_front", "claws_side", "lasers"};

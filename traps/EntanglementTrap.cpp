@@ -19,10 +19,10 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(EntanglementTrap::kKind,
+const TrapKindRegistration kEntanglementTrapRegistration(EntanglementTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new EntanglementTrap); });
 
-constexpr uint8_t kRidingDevice = 20;
+constexpr uint8_t kEntanglementRidingDevice = 20;
 constexpr int16_t kNoPartner = -1;
 
 // Faces the flimb away from its partner: towards negative x (or y) on the left pad.
@@ -121,7 +121,7 @@ void EntanglementTrap::Complete()
 void EntanglementTrap::TakePad(Flimb& flimb, int32_t whichSide)
 {
     (whichSide < 0 ? leftPad : rightPad) = &flimb;
-    flimb.SetType(kRidingDevice);
+    flimb.SetType(kEntanglementRidingDevice);
     int32_t px = 0, py = 0;
     PadPosition(whichSide, px, py);
     flimb.targetX = static_cast<int16_t>(px);

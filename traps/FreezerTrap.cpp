@@ -25,7 +25,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(FreezerTrap::kKind, [] { return std::unique_ptr<Trap>(new FreezerTrap); });
+const TrapKindRegistration kFreezerTrapRegistration(FreezerTrap::kKind, [] { return std::unique_ptr<Trap>(new FreezerTrap); });
 
 constexpr int kBoardSound = 50;
 constexpr int kShotSound = 59;

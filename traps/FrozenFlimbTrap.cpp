@@ -24,7 +24,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(FrozenFlimbTrap::kKind,
+const TrapKindRegistration kFrozenFlimbTrapRegistration(FrozenFlimbTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new FrozenFlimbTrap); });
 
 constexpr uint16_t kDarkAttribute = 0x40;

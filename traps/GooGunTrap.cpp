@@ -15,7 +15,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(GooGunTrap::kKind, [] { return std::unique_ptr<Trap>(new GooGunTrap); });
+const TrapKindRegistration kGooGunTrapRegistration(GooGunTrap::kKind, [] { return std::unique_ptr<Trap>(new GooGunTrap); });
 
 } // namespace
 

@@ -26,9 +26,9 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(HoverTrap::kKind, [] { return std::unique_ptr<Trap>(new HoverTrap); });
+const TrapKindRegistration kHoverTrapRegistration(HoverTrap::kKind, [] { return std::unique_ptr<Trap>(new HoverTrap); });
 
-constexpr int32_t kBoardInsetX = 4, kBoardInsetY = 2;
+constexpr int32_t kHoverBoardInsetX = 4, kHoverBoardInsetY = 2;
 constexpr uint32_t kRangeColour = 0x88FF4444u;
 constexpr uint32_t kGaugeColour = 0xFF60E0FFu;
 
@@ -169,7 +169,7 @@ void HoverTrap::Update()
     if (!rider) {
         if (World().clock.updateCounter % 2 == 0)
             AdvanceFrame(ringBackSheet);
-        BoardFirst(kBoardInsetX, kBoardInsetY, MayBoard);
+        BoardFirst(kHoverBoardInsetX, kHoverBoardInsetY, MayBoard);
         ExpireCooldowns(kReboardDelay);
         return;
     }

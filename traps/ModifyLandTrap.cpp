@@ -25,7 +25,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(ModifyLandTrap::kKind,
+const TrapKindRegistration kModifyLandTrapRegistration(ModifyLandTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new ModifyLandTrap); });
 
 // The largest trigger side a file may ask for (the landscape's largest side).

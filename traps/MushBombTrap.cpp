@@ -27,7 +27,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(MushBombTrap::kKind, [] { return std::unique_ptr<Trap>(new MushBombTrap); });
+const TrapKindRegistration kMushBombTrapRegistration(MushBombTrap::kKind, [] { return std::unique_ptr<Trap>(new MushBombTrap); });
 
 constexpr int kBlastSound = 21;
 constexpr int kFreezeSound = 60;

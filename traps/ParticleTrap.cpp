@@ -26,7 +26,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(ParticleTrap::kKind, [] { return std::unique_ptr<Trap>(new ParticleTrap); });
+const TrapKindRegistration kParticleTrapRegistration(ParticleTrap::kKind, [] { return std::unique_ptr<Trap>(new ParticleTrap); });
 
 constexpr float kBelowWorld = 88.0f;
 constexpr float kAboveWorld = -24.0f;

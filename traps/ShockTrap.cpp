@@ -22,7 +22,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(ShockTrap::kKind, [] { return std::unique_ptr<Trap>(new ShockTrap()); });
+const TrapKindRegistration kShockTrapRegistration(ShockTrap::kKind, [] { return std::unique_ptr<Trap>(new ShockTrap()); });
 
 constexpr uint32_t kFlashUpdates = 10;
 constexpr int kTrapMaterial = 5;

@@ -23,7 +23,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SizeTrap::kKind, [] { return std::unique_ptr<Trap>(new SizeTrap()); });
+const TrapKindRegistration kSizeTrapRegistration(SizeTrap::kKind, [] { return std::unique_ptr<Trap>(new SizeTrap()); });
 
 constexpr float kTiny = 0.5f, kNormal = 1.0f, kLarge = 2.0f;
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SlingShotTrap::kKind,
+const TrapKindRegistration kSlingShotTrapRegistration(SlingShotTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new SlingShotTrap); });
 
 constexpr int kSlingSound = 30;

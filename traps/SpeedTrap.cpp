@@ -20,7 +20,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SpeedTrap::kKind, [] { return std::unique_ptr<Trap>(new SpeedTrap); });
+const TrapKindRegistration kSpeedTrapRegistration(SpeedTrap::kKind, [] { return std::unique_ptr<Trap>(new SpeedTrap); });
 
 constexpr float kDefaultScale = 0.71f;
 constexpr int32_t kMostPanelTime = 999999;

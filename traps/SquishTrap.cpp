@@ -9,7 +9,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SquishTrap::kKind, [] { return std::unique_ptr<Trap>(new SquishTrap); });
+const TrapKindRegistration kSquishTrapRegistration(SquishTrap::kKind, [] { return std::unique_ptr<Trap>(new SquishTrap); });
 
 constexpr float kReach = 20.0f;
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SwapTrap::kKind, [] { return std::unique_ptr<Trap>(new SwapTrap); });
+const TrapKindRegistration kSwapTrapRegistration(SwapTrap::kKind, [] { return std::unique_ptr<Trap>(new SwapTrap); });
 
 constexpr int kSwapSound = 35;
 constexpr int kCaptureTheFlimbMode = 1;

@@ -25,12 +25,12 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(TelePortTrap::kKind,
+const TrapKindRegistration kTelePortTrapRegistration(TelePortTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new TelePortTrap()); });
 
 const char* const kModeNames[3] = {"Absolute", "Relative", "RelativeLocal"};
 constexpr int kBaseMaterial = 2;
-constexpr int kTrapMaterial = 5;
+constexpr int kTelePortMaterial = 5;
 constexpr uint32_t kNeutralTint = 0xFF808080u;
 
 int16_t ToCoordinate(int64_t v)
@@ -251,7 +251,7 @@ void TelePortTrap::StampIntoLandscape(Landscape& landscape, float factor)
     const bool fixed = !pickup_mode && solid_base;
     auto stamp = [&](const AnimSurface* image) {
         if (image)
-            landscape.BashPrimitive(image, kTrapMaterial, scale_x * factor, scale_y * factor, rotation, affected,
+            landscape.BashPrimitive(image, kTelePortMaterial, scale_x * factor, scale_y * factor, rotation, affected,
                                     BashOptions{}, 0xFF000000u | (tint & 0xFFFFFFu), false, nullptr, x * factor,
                                     y * factor);
     };

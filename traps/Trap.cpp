@@ -32,7 +32,7 @@ int32_t Trunc(float v)
     return static_cast<int32_t>(v);
 }
 
-bool PointInRect(const gfx::RECT& r, int32_t px, int32_t py)
+bool TrapPointInRect(const gfx::RECT& r, int32_t px, int32_t py)
 {
     return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
 }
@@ -128,7 +128,7 @@ std::optional<FlimbList> Trap::TestContact(Flimb* flimb, uint8_t filter, bool at
     const gfx::RECT own = flimb->GetCurrentSprite();
     bool hit = false;
     if (atPoint) {
-        hit = PointInRect(own, px, py);
+        hit = TrapPointInRect(own, px, py);
     } else {
         gfx::RECT ignored;
         hit = gfx::IntersectRect(&ignored, &own, &rect);

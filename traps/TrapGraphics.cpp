@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kPairedFrames = 26;
+constexpr int32_t kGraphicsPairedFrames = 26;
 
 } // namespace
 
@@ -55,7 +55,7 @@ void Trap::AdvanceFrame(AnimSurface* sheet)
     if (!sheet || !animating)
         return;
     int32_t next = frame + 1;
-    if (sheet->fps == kPairedFrames)
+    if (sheet->fps == kGraphicsPairedFrames)
         next += next & 1;
     if (next >= sheet->frameCount)
         next = 0;
@@ -64,7 +64,7 @@ void Trap::AdvanceFrame(AnimSurface* sheet)
 
 uint8_t Trap::DisplayedFrame() const
 {
-    if (sprite && sprite->fps == kPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
+    if (sprite && sprite->fps == kGraphicsPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
         frame + 1 < sprite->frameCount)
         return static_cast<uint8_t>(frame + 1);
     return frame;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kPairedFrames = 26;
+constexpr int32_t kHelperPairedFrames = 26;
 
 } // namespace
 
@@ -86,7 +86,7 @@ void DrawSheet(AnimSurface* sheet, float x, float y, const SheetDraw& how)
 
 int PairedDisplayFrame(const AnimSurface* sheet, int frame)
 {
-    if (sheet && sheet->fps == kPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
+    if (sheet && sheet->fps == kHelperPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
         frame + 1 < sheet->frameCount)
         return frame + 1;
     return frame;

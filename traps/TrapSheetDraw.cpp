@@ -8,12 +8,12 @@
 #include "world/ViewServices.h"
 
 namespace {
-constexpr int32_t kPairedFrames = 26;
+constexpr int32_t kSheetPairedFrames = 26;
 }
 
 int32_t DisplayedSheetFrame(const AnimSurface& sheet, int32_t frame)
 {
-    if (sheet.fps == kPairedFrames && Controller().alternateFrame && (frame & 1) == 0 && frame + 1 < sheet.frameCount)
+    if (sheet.fps == kSheetPairedFrames && Controller().alternateFrame && (frame & 1) == 0 && frame + 1 < sheet.frameCount)
         return frame + 1;
     return frame;
 }

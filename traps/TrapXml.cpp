@@ -11,7 +11,7 @@
 
 namespace {
 
-const xmlChar* X(const char* text)
+const xmlChar* TrapXmlChars(const char* text)
 {
     return reinterpret_cast<const xmlChar*>(text);
 }
@@ -19,7 +19,7 @@ const xmlChar* X(const char* text)
 // Appends a child with the text, whatever children of that name exist already.
 void Append(xmlNode* parent, const char* name, const std::string& text)
 {
-    xmlNewTextChild(parent, nullptr, X(name), X(text.c_str()));
+    xmlNewTextChild(parent, nullptr, TrapXmlChars(name), TrapXmlChars(text.c_str()));
 }
 
 void AppendInt(xmlNode* parent, const char* name, int64_t value)
@@ -27,7 +27,7 @@ void AppendInt(xmlNode* parent, const char* name, int64_t value)
     Append(parent, name, std::to_string(value));
 }
 
-void AppendFloat(xmlNode* parent, const char* name, float value)
+void AppendTrapFloat(xmlNode* parent, const char* name, float value)
 {
     Append(parent, name, StringPrintf("%.4f", static_cast<double>(value)));
 }
@@ -67,8 +67,8 @@ void Trap::Save(xmlNode* node) const
         return;
     const TrapKindTraits& traits = KindTraits(kind);
     Append(node, "type", TrapTypeName(kind));
-    AppendFloat(node, "x", x);
-    AppendFloat(node, "y", y);
+    AppendTrapFloat(node, "x", x);
+    AppendTrapFloat(node, "y", y);
     if (traits.layered) {
         AppendInt(node, "zorder", zorder);
         AppendInt(node, "flimborder", flimborder);
@@ -77,10 +77,10 @@ void Trap::Save(xmlNode* node) const
         AppendInt(node, "visible", visible);
     }
     if (traits.rotatable)
-        AppendFloat(node, "trap_rotation", rotation);
+        AppendTrapFloat(node, "trap_rotation", rotation);
     if (traits.scalable) {
-        AppendFloat(node, "scale_x", scale_x);
-        AppendFloat(node, "scale_y", scale_y);
+        AppendTrapFloat(node, "scale_x", scale_x);
+        AppendTrapFloat(node, "scale_y", scale_y);
     }
     if (traits.tintable)
         Append(node, "tint", StringPrintf("%u", tint));
@@ -90,7 +90,7 @@ void Trap::Save(xmlNode* node) const
         AppendInt(node, "pickup_left", pickup_left);
     }
     for (const TrapLink& link : links) {
-        xmlNode* event = xmlNewChild(node, nullptr, X("trap_event"), nullptr);
+        xmlNode* event = xmlNewChild(node, nullptr, TrapXmlChars("trap_event"), nullptr);
         Append(event, "target_id", StringPrintf("%u", link.target_id));
         Append(event, "event_id", StringPrintf("%u", link.event_id));
     }

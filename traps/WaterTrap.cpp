@@ -25,7 +25,7 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(WaterTrap::kKind, [] { return std::unique_ptr<Trap>(new WaterTrap()); });
+const TrapKindRegistration kWaterTrapRegistration(WaterTrap::kKind, [] { return std::unique_ptr<Trap>(new WaterTrap()); });
 
 struct LiquidType {
     const char* front;
@@ -43,7 +43,7 @@ constexpr LiquidType kTypes[3] = {
     {"lava-front", "lava-back", "lava-solid", "lava-gradient", 2, 10, 55},
 };
 
-constexpr int kTrapMaterial = 5;
+constexpr int kWaterMaterial = 5;
 
 bool IntersectsView(const gfx::RECT& rect)
 {
@@ -388,7 +388,7 @@ void WaterTrap::StampIntoLandscape(Landscape& landscape, float factor)
     auto stamp = [&](const AnimSurface* image, float sx, float sy, const BashRect* inset, float lx, float ly) {
         int32_t vx = TruncToInt(lx), vy = TruncToInt(ly);
         RotateVectorByDirection(direction, vx, vy);
-        landscape.BashPrimitive(image, kTrapMaterial, sx, sy, snapped, affected, BashOptions{}, colour, false, inset,
+        landscape.BashPrimitive(image, kWaterMaterial, sx, sy, snapped, affected, BashOptions{}, colour, false, inset,
                                 static_cast<float>(ax + vx), static_cast<float>(ay + vy));
     };
     const float tileWidth = static_cast<float>(sprite->frameWidth) * scale_x;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kLayoutPi = 3.1415927f;
 constexpr int32_t kHiddenFont = 4;
 
 // Corner and tail extents of the Voice frame in pixels (the image's size, else these).
@@ -143,9 +143,9 @@ void AnnotationTrap::PickTail()
     const float a = std::atan2(static_cast<float>(-arrow_y), static_cast<float>(arrow_x));
     if (-d < a && a < d)
         tailDirection = kTailRight;
-    else if (d <= a && a < kPi - d)
+    else if (d <= a && a < kLayoutPi - d)
         tailDirection = kTailTop;
-    else if (-kPi + d < a && a <= -d)
+    else if (-kLayoutPi + d < a && a <= -d)
         tailDirection = kTailBottom;
     else
         tailDirection = kTailLeft;

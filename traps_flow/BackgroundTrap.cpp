@@ -28,16 +28,16 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(BackgroundTrap::kKind,
+const TrapKindRegistration kBackgroundTrapRegistration(BackgroundTrap::kKind,
                                          [] { return std::unique_ptr<Trap>(new BackgroundTrap); });
 
-constexpr float kPi = 3.1415927f;
+constexpr float kBackgroundPi = 3.1415927f;
 constexpr const char* kDefaultImage = "Graphics\\default.png";
 constexpr uint32_t kNeutralTint = 0x808080u;
 
 float Radians(float degrees)
 {
-    return degrees * kPi / 180.0f;
+    return degrees * kBackgroundPi / 180.0f;
 }
 
 bool Meets(const gfx::RECT& a, const gfx::RECT& b)
@@ -261,7 +261,7 @@ void BackgroundTrap::DrawTile(const TilePoint& tile, bool clip, bool inWorld, co
         const float viewScale = CurrentViewScale();
         sx *= viewScale;
         sy *= viewScale;
-        turn += 3.0f * kPi / 2.0f - GameViewRotation();
+        turn += 3.0f * kBackgroundPi / 2.0f - GameViewRotation();
     } else {
         const float c = std::cos(Radians(placement.turnDegrees)), s = std::sin(Radians(placement.turnDegrees));
         const float ox = tile.x * placement.scale, oy = tile.y * placement.scale;

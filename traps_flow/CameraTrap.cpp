@@ -24,9 +24,9 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(CameraTrap::kKind, [] { return std::unique_ptr<Trap>(new CameraTrap); });
+const TrapKindRegistration kCameraTrapRegistration(CameraTrap::kKind, [] { return std::unique_ptr<Trap>(new CameraTrap); });
 
-constexpr float kPi = 3.1415927f;
+constexpr float kCameraPi = 3.1415927f;
 constexpr uint32_t kDestinationLineColour = 0xFFFFFF00u;
 
 // "Set View": copies the game view into the destination boxes of the panel.
@@ -75,7 +75,7 @@ bool CurrentViewAsCamera(int32_t& x, int32_t& y, float& zoom, float& minRollDegr
     x = TruncToInt(view->X());
     y = TruncToInt(view->Y());
     zoom = view->GetZoom();
-    float degrees = view->GetRotation() * 180.0f / kPi + 90.0f;
+    float degrees = view->GetRotation() * 180.0f / kCameraPi + 90.0f;
     if (degrees >= 360.0f)
         degrees = 0.0f;
     minRollDegrees = degrees;
@@ -122,7 +122,7 @@ void CameraTrap::ApplyView() const
     case kInitialView:
     case kPreInitialView: {
         const int time = transitionTime == 0 ? -1 : transitionTime;
-        view->SetRotation(ViewAngleDegrees() * kPi / 180.0f, time, destZoom);
+        view->SetRotation(ViewAngleDegrees() * kCameraPi / 180.0f, time, destZoom);
         // A rotation at once leaves the zoom alone: the view takes it at once too.
         if (time == -1)
             view->SetZoom(destZoom, -1);

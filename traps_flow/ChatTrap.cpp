@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kChatKind = 43;
 // The sender of a local notice: no player.
 constexpr int32_t kNoticeSender = -2;
-const TrapKindRegistration registration(kChatKind, [] { return std::unique_ptr<Trap>(new ChatTrap); });
+const TrapKindRegistration kChatTrapRegistration(kChatKind, [] { return std::unique_ptr<Trap>(new ChatTrap); });
 
 } // namespace
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-const TrapKindRegistration registration(kTrapExit, [] { return std::unique_ptr<Trap>(new ExitTrap); });
+const TrapKindRegistration kExitTrapRegistration(kTrapExit, [] { return std::unique_ptr<Trap>(new ExitTrap); });
 
 constexpr int kHouseProtectionBrush = 0;
 constexpr int kProtectionMaterial = 2;

@@ -17,7 +17,7 @@ constexpr int32_t kModifyFrameKind = 41;
 constexpr int32_t kBackgroundKind = 34;
 // More steps than one update can owe at 26 frames a second; a larger debt starts afresh.
 constexpr int kMostStepsPerUpdate = 64;
-const TrapKindRegistration registration(kModifyFrameKind, [] { return std::unique_ptr<Trap>(new ModifyFrameTrap); });
+const TrapKindRegistration kModifyFrameTrapRegistration(kModifyFrameKind, [] { return std::unique_ptr<Trap>(new ModifyFrameTrap); });
 
 } // namespace
 

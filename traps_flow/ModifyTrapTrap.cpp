@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr int32_t kModifyTrapKind = 39;
-constexpr int32_t kBackgroundKind = 34;
+constexpr int32_t kModifierTrapKind = 39;
+constexpr int32_t kModifierBackgroundKind = 34;
 // Timed steps one update may owe; a larger debt (a long pause) starts afresh.
 constexpr int kMostTimedStepsPerUpdate = 1000;
-const TrapKindRegistration registration(kModifyTrapKind, [] { return std::unique_ptr<Trap>(new ModifyTrapTrap); });
+const TrapKindRegistration kModifyTrapTrapRegistration(kModifierTrapKind, [] { return std::unique_ptr<Trap>(new ModifyTrapTrap); });
 
 // Whether `value` has gone past `target` in the direction of a change of sign `delta`.
 template <typename T, typename U>
@@ -47,7 +47,7 @@ bool Heading(T value, U target, float delta)
 
 } // namespace
 
-ModifyTrapTrap::ModifyTrapTrap() : Trap(kModifyTrapKind)
+ModifyTrapTrap::ModifyTrapTrap() : Trap(kModifierTrapKind)
 {
     LoadGraphics();
 }
@@ -289,7 +289,7 @@ void ModifyTrapTrap::OnLevelLoaded()
 {
     for (const ModifyTarget& record : targets) {
         const Trap* target = FindScriptTarget(record.trapId);
-        if (target && target->kind != kBackgroundKind)
+        if (target && target->kind != kModifierBackgroundKind)
             trigger_ms = 0;
     }
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t kPathKind = 27;
-const TrapKindRegistration registration(kPathKind, [] { return std::unique_ptr<Trap>(new PathTrap); });
+const TrapKindRegistration kPathTrapRegistration(kPathKind, [] { return std::unique_ptr<Trap>(new PathTrap); });
 
 } // namespace
 

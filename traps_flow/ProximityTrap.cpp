@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kProximityKind = 24;
-const TrapKindRegistration registration(kProximityKind, [] { return std::unique_ptr<Trap>(new ProximityTrap); });
+const TrapKindRegistration kProximityTrapRegistration(kProximityKind, [] { return std::unique_ptr<Trap>(new ProximityTrap); });
 
 bool Holds(const std::vector<Flimb*>& list, const Flimb* flimb)
 {

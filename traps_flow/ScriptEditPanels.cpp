@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int32_t kBackgroundKind = 34;
+constexpr int32_t kScriptBackgroundKind = 34;
 constexpr const char* kNoImage = "Graphics\\Traps\\Icons\\red_x.png";
 
 // The trap of a placed object; null for anything else.
@@ -238,7 +238,7 @@ void ModifyFrameTrap::OnTargetsSelected(const std::vector<MapObject*>& selection
     if (!trap)
         return;
     for (MapObject* object : selection)
-        if (const Trap* selected = PlacedTrap(object); selected && selected->kind == kBackgroundKind)
+        if (const Trap* selected = PlacedTrap(object); selected && selected->kind == kScriptBackgroundKind)
             trap->targets.push_back(selected->id);
     RecordEdit(ObjectOfTrap(*trap));
 }

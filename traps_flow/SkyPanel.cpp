@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSkyPanelPi = 3.1415927f;
 const char* const kBaseKeys[3] = {"base_red", "base_green", "base_blue"};
 
 int Channel(uint32_t colour, int index)
@@ -83,7 +83,7 @@ std::unique_ptr<LayoutPanel> SkyTrap::BuildEditPanel()
                      TranslateText("X velocity of background tile in px/sec"));
     panel->AddSlider(TranslateText("Vel. Y"), "vy", std::round(vy * 1000.0f), 100.0f, -100.0f,
                      TranslateText("Y velocity of background tile in px/sec"));
-    panel->AddSlider(TranslateText("Rotation"), "rot", std::trunc(rot * 180.0f / kPi * 4.0f), 100.0f, -100.0f,
+    panel->AddSlider(TranslateText("Rotation"), "rot", std::trunc(rot * 180.0f / kSkyPanelPi * 4.0f), 100.0f, -100.0f,
                      TranslateText("Rotation of background (quarter-degrees/second)"));
     panel->AddTextField(TranslateText("Rot. Center X"), "rx", "%.3f", rx, TranslateText("X center of rotation"));
     panel->AddTextField(TranslateText("Rot. Center Y"), "ry", "%.3f", ry, TranslateText("Y center of rotation"));
@@ -106,7 +106,7 @@ bool SkyTrap::ApplyEditPanel(LayoutPanel* panel)
     if (panel->ReadInt("vy", value))
         vy = static_cast<float>(value) / 1000.0f;
     if (panel->ReadInt("rot", value))
-        rot = static_cast<float>(value) / 4.0f * kPi / 180.0f;
+        rot = static_cast<float>(value) / 4.0f * kSkyPanelPi / 180.0f;
     panel->ReadFloat("rx", rx, 0.0f, 1.0e6f);
     panel->ReadFloat("ry", ry, 0.0f, 1.0e6f);
     bool colourChanged = false;

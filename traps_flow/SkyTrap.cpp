@@ -22,10 +22,10 @@
 
 namespace {
 
-const TrapKindRegistration kRegistration(SkyTrap::kKind, [] { return std::unique_ptr<Trap>(new SkyTrap); });
+const TrapKindRegistration kSkyTrapRegistration(SkyTrap::kKind, [] { return std::unique_ptr<Trap>(new SkyTrap); });
 
-constexpr gfx::DWORD kSkyFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
-constexpr uint32_t kNeutralTint = 0x808080u;
+constexpr gfx::DWORD kSkyTrapFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
+constexpr uint32_t kSkyNeutralTint = 0x808080u;
 
 // A texture-coordinate transform of the (u, v, 1, 0) form: the 2-D affine map in the upper
 // three rows.
@@ -120,7 +120,7 @@ void SkyTrap::DrawSky()
     gfx::D3DXMatrixIdentity(&identity);
     device->SetTransform(gfx::D3DTS_WORLD, &identity);
     device->SetStreamSource(0, skyVertexBuffer, 0, sizeof(TileVertex));
-    device->SetFVF(kSkyFvf);
+    device->SetFVF(kSkyTrapFvf);
     device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 0);
     device->SetRenderState(gfx::D3DRS_ALPHATESTENABLE, 0);
     // The sky is the first thing of the frame and lies behind everything: no depth test.
@@ -139,7 +139,7 @@ void SkyTrap::DrawSky()
     device->GetTextureStageState(0, gfx::D3DTSS_COLOROP, &savedOp);
     device->GetTextureStageState(0, gfx::D3DTSS_COLORARG1, &savedArg1);
     device->GetTextureStageState(0, gfx::D3DTSS_COLORARG2, &savedArg2);
-    const bool tinted = (tint & 0xFFFFFFu) != kNeutralTint;
+    const bool tinted = (tint & 0xFFFFFFu) != kSkyNeutralTint;
     device->SetTextureStageState(0, gfx::D3DTSS_COLORARG1, gfx::D3DTA_TEXTURE);
     if (tinted) {
         device->SetRenderState(gfx::D3DRS_TEXTUREFACTOR, 0xFF000000u | (tint & 0xFFFFFFu));

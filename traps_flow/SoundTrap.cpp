@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kSoundKind = 42;
-const TrapKindRegistration registration(kSoundKind, [] { return std::unique_ptr<Trap>(new SoundTrap); });
+const TrapKindRegistration kSoundTrapRegistration(kSoundKind, [] { return std::unique_ptr<Trap>(new SoundTrap); });
 
 } // namespace
 

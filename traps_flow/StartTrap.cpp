@@ -27,17 +27,17 @@
 
 namespace {
 
-const TrapKindRegistration registration(kTrapStart, [] { return std::unique_ptr<Trap>(new StartTrap); });
+const TrapKindRegistration kStartTrapRegistration(kTrapStart, [] { return std::unique_ptr<Trap>(new StartTrap); });
 
 constexpr const char* kPartNames[] = {"full_tank", "empty_tank", "base", "shock", "spark", "glow"};
 constexpr int kStartProtectionBrush = 1;
-constexpr int kProtectionMaterial = 2;
+constexpr int kStartProtectionMaterial = 2;
 constexpr int kMaxProtectionProbes = 10000;
 constexpr int kLastGoodProbe = 9998;
 constexpr int kReleaseEffect = 33;
 constexpr int kPairedFrames = 26;
 
-int32_t NewGlowStep()
+int32_t NewStartGlowStep()
 {
     return SimRand() % 30 + 5;
 }
@@ -48,7 +48,7 @@ StartTrap::StartTrap() : Trap(kTrapStart)
 {
     activated = 1;
     animating = 1;
-    glowStep = NewGlowStep();
+    glowStep = NewStartGlowStep();
     LoadGraphics();
 }
 
@@ -211,7 +211,7 @@ void StartTrap::SetEnabled(bool on)
     enabled = on ? 1 : 0;
     if (on) {
         glowLevel = 0;
-        glowStep = NewGlowStep();
+        glowStep = NewStartGlowStep();
         activated = 1;
     } else {
         activated = 0;
@@ -319,7 +319,7 @@ void StartTrap::StampLand()
         const uint32_t affected = zorder ? ~6u : kAllMaterials;
         const uint32_t colour = 0xFF000000u | (tint & 0xFFFFFFu);
         for (const float sx : {scale_x, -scale_x})
-            land->BashPrimitiveAt(sprite, kProtectionMaterial, sx, scale_y, rotation, affected, BashOptions{},
+            land->BashPrimitiveAt(sprite, kStartProtectionMaterial, sx, scale_y, rotation, affected, BashOptions{},
                                   colour, false, nullptr, px, py);
     }
     if (!applyProtection)
@@ -332,7 +332,7 @@ void StartTrap::StampLand()
             if (probe > kLastGoodProbe)
                 break;
             OffsetByDirection(direction, sx, sy, 0, 1);
-            land->BashBrush(kStartProtectionBrush, 1, direction, 0, kProtectionMaterial, false, kAllMaterials,
+            land->BashBrush(kStartProtectionBrush, 1, direction, 0, kStartProtectionMaterial, false, kAllMaterials,
                             nullptr, 0xFF808080u, sx, sy);
             return;
         }

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kUnlockKind = 48;
-const TrapKindRegistration registration(kUnlockKind, [] { return std::unique_ptr<Trap>(new UnlockTrap); });
+const TrapKindRegistration kUnlockTrapRegistration(kUnlockKind, [] { return std::unique_ptr<Trap>(new UnlockTrap); });
 
 } // namespace
 

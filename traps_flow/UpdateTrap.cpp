@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kUpdaterKind = 45;
-const TrapKindRegistration registration(kUpdaterKind, [] { return std::unique_ptr<Trap>(new UpdateTrap); });
+const TrapKindRegistration kUpdateTrapRegistration(kUpdaterKind, [] { return std::unique_ptr<Trap>(new UpdateTrap); });
 
 } // namespace
 

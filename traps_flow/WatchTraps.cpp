@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kLandWatchKind = 33;
 constexpr int32_t kCameraWatchKind = 52;
-constexpr float kPi = 3.1415927f;
+constexpr float kWatchPi = 3.1415927f;
 const TrapKindRegistration landWatch(kLandWatchKind, [] { return std::unique_ptr<Trap>(new LandWatchTrap); });
 const TrapKindRegistration cameraWatch(kCameraWatchKind, [] { return std::unique_ptr<Trap>(new CameraWatchTrap); });
 
@@ -122,16 +122,16 @@ float CameraWatchTrap::TargetAngle(int32_t direction)
     case kDown: return 4.712389f;
     case kUp: return 1.5707964f;
     case kLeft: return 0.0f;
-    case kRight: return kPi;
+    case kRight: return kWatchPi;
     default: return -1.0f;
     }
 }
 
 float CameraWatchTrap::AngleApart(float a, float b)
 {
-    const float twoPi = 2.0f * kPi;
+    const float twoPi = 2.0f * kWatchPi;
     float apart = std::fmod(std::fabs(a - b), twoPi);
-    if (apart > kPi)
+    if (apart > kWatchPi)
         apart = twoPi - apart;
     return apart;
 }

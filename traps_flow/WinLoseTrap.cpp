@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kWinLoseKind = 25;
-const TrapKindRegistration registration(kWinLoseKind, [] { return std::unique_ptr<Trap>(new WinLoseTrap); });
+const TrapKindRegistration kWinLoseTrapRegistration(kWinLoseKind, [] { return std::unique_ptr<Trap>(new WinLoseTrap); });
 
 } // namespace
 

@@ -26,7 +26,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr const char* kSplatFlash = "Graphics\\Primitives\\Common\\Overlays\\radial-gradient-reverse.png";
 
-gfx::RECT FrameRect(const AnimSurface& surface, int frame)
+gfx::RECT FlimbFrameRect(const AnimSurface& surface, int frame)
 {
     if (surface.imageWidth <= 0 || surface.frameWidth <= 0)
         return gfx::RECT{0, 0, surface.frameWidth, surface.frameHeight};
@@ -55,7 +55,7 @@ void DrawFrame(const AnimSurface& surface, int frame, const Placement& at, gfx::
     if (!texture)
         return;
     const int count = std::max(1, surface.frameCount);
-    const gfx::RECT source = FrameRect(surface, ((frame % count) + count) % count);
+    const gfx::RECT source = FlimbFrameRect(surface, ((frame % count) + count) % count);
     const float cx = centred ? static_cast<float>(surface.frameWidth) / 2.0f : static_cast<float>(surface.hotspotX);
     const float cy = centred ? static_cast<float>(surface.frameHeight) / 2.0f : static_cast<float>(surface.hotspotY);
     Draw2D::DrawTexturedQuad(texture, &source, at.x, at.y, at.scaleX, at.scaleY, cx, cy, at.rotation, colour);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kSkyTrapKind = 35;
-constexpr gfx::DWORD kTileFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
+constexpr gfx::DWORD kDrawTileFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
 constexpr uint32_t kStatusColour = 0xFFFFFF80u;
 constexpr uint32_t kGridColour = 0xFF40FF40u;
 
@@ -35,7 +35,7 @@ struct TileRange {
 void SetTileStream(gfx::Device& device, gfx::VertexBuffer* buffer)
 {
     device.SetStreamSource(0, buffer, 0, sizeof(TileVertex));
-    device.SetFVF(kTileFvf);
+    device.SetFVF(kDrawTileFvf);
 }
 
 void SetClampedSampler(gfx::Device& device)

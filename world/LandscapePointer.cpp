@@ -28,7 +28,7 @@ constexpr const char* kDigImage = "Graphics\\HUD\\MiniMap\\mini_end.png";
 constexpr uint32_t kDigMaterials = 0xFFFE0CE3;
 constexpr int32_t kStartingDistance = 99999;
 constexpr uint32_t kOrderDelay = 251; // ms after the action key before a new pick orders
-constexpr int kQuarrelMode = 5;
+constexpr int kPointerQuarrelMode = 5;
 
 bool FirstDebugSwitch()
 {
@@ -133,7 +133,7 @@ void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
 
     const std::vector<DrawnFlimb>* seen = drawnFlimbs.Seen(world);
     std::vector<Candidate> found = CandidatesAt(world, seen, x, y, static_cast<uint8_t>(ModeSelectionFilter()));
-    if (found.empty() && (CurrentGameModeIndex() == kQuarrelMode || FirstDebugSwitch() || SecondDebugSwitch()))
+    if (found.empty() && (CurrentGameModeIndex() == kPointerQuarrelMode || FirstDebugSwitch() || SecondDebugSwitch()))
         found = CandidatesAt(world, seen, x, y, 255);
     for (const Candidate& candidate : found)
         pickCandidates.push_back(candidate.flimb);

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMinimapPi = 3.14159265358979f;
 // The panel's turn for each direction: the game view's turn of the world on the screen.
-constexpr float kDirectionAngles[4] = {0.0f, kPi, 3.0f * kPi / 2.0f, kPi / 2.0f};
+constexpr float kDirectionAngles[4] = {0.0f, kMinimapPi, 3.0f * kMinimapPi / 2.0f, kMinimapPi / 2.0f};
 constexpr float kFitWidth = 900.0f;
 constexpr float kFitHeight = 530.0f;
 constexpr uint32_t kExitKind = 22;
@@ -46,11 +46,11 @@ bool Sideways(uint8_t direction)
 uint8_t DirectionOfRotation(float rotation)
 {
     // The direction whose view rotation (3 pi / 2, pi / 2, 0, pi) lies nearest.
-    constexpr float kRotations[4] = {3.0f * kPi / 2.0f, kPi / 2.0f, 0.0f, kPi};
+    constexpr float kRotations[4] = {3.0f * kMinimapPi / 2.0f, kMinimapPi / 2.0f, 0.0f, kMinimapPi};
     uint8_t best = 0;
     float bestGap = 10.0f;
     for (uint8_t d = 0; d < 4; ++d) {
-        float gap = std::fabs(std::remainder(rotation - kRotations[d], 2.0f * kPi));
+        float gap = std::fabs(std::remainder(rotation - kRotations[d], 2.0f * kMinimapPi));
         if (gap < bestGap) {
             bestGap = gap;
             best = d;
@@ -231,7 +231,7 @@ void MinimapView::Draw()
                 continue;
             const FloatPoint at = WorldToPanel(exit->x, exit->y);
             DrawTurnedFrame(exit->sprite, exit->frame, rect.left + at.x, rect.top + at.y, s * exit->scale_x,
-                            s * exit->scale_y, exit->rotation * kPi / 180.0f + turn, panelColour);
+                            s * exit->scale_y, exit->rotation * kMinimapPi / 180.0f + turn, panelColour);
         }
     }
 
@@ -274,7 +274,7 @@ void MinimapView::Draw()
         const FloatPoint at = WorldToPanel(background->x, background->y);
         LayerPlacement placement;
         placement.scale = s;
-        placement.turnDegrees = turn * 180.0f / kPi;
+        placement.turnDegrees = turn * 180.0f / kMinimapPi;
         placement.alpha = 255;
         DrawBackgroundLayerAt(*background, rect.left + at.x, rect.top + at.y, placement);
     }

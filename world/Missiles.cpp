@@ -30,7 +30,7 @@ constexpr int kSoundIceShatter = 59;
 
 constexpr int kLopMask = 16;
 constexpr int kFrozenFlimbKind = 17;
-constexpr uint32_t kNeutralTint = 0xFF808080u;
+constexpr uint32_t kMissileNeutralTint = 0xFF808080u;
 // What a Lop crater removes: everything but rock, steel and the one-way walls.
 constexpr uint32_t kCraterMaterials = ~((1u << 2) | (1u << 3) | (1u << 8) | (1u << 9));
 
@@ -241,7 +241,7 @@ void Missile::Die(Particle& p, ParticleStep& step)
         // The crater is centred on the impact; its removed pixels scatter.
         if (const BashMask* mask = land->BrushMask(kLopMask, size, direction, 0)) {
             AreaEffectParams scatter(EmitScatter, x, y, p.vx, p.vy, 0.0f, p.gravity, 4, 4);
-            land->BashBrush(kLopMask, size, direction, 0, 0, false, kCraterMaterials, &scatter, kNeutralTint,
+            land->BashBrush(kLopMask, size, direction, 0, 0, false, kCraterMaterials, &scatter, kMissileNeutralTint,
                             Whole(x) - mask->width / 2 + mask->hotspotX, Whole(y) - mask->height / 2 + mask->hotspotY);
         }
     }

@@ -25,7 +25,7 @@ float GravityRotation(uint8_t gravity)
 }
 
 // The rectangle of an animation's frame within its image.
-BashRect FrameRect(const AnimSurface& image, int frame)
+BashRect AtomizeFrameRect(const AnimSurface& image, int frame)
 {
     const int width = std::max(1, image.frameWidth), height = std::max(1, image.frameHeight);
     const int columns = std::max(1, image.imageWidth / width);
@@ -70,7 +70,7 @@ void AtomizeLand(const Flimb* flimb, bool evenFrames, bool persistent, BashEmitt
             int frame = std::clamp<int>(flimb->frame, 0, image->frameCount - 1);
             if (evenFrames && image->frameCount == 26)
                 frame &= ~1;
-            const BashRect whole = FrameRect(*image, frame);
+            const BashRect whole = AtomizeFrameRect(*image, frame);
             BashRect rect = whole;
             if (part) {
                 rect = BashRect{std::max(whole.left, whole.left + part->left), std::max(whole.top, whole.top + part->top),
@@ -156,7 +156,7 @@ void BreakUpFrame(const AnimSurface& image, int frame, ImageBreakUp breakUp, Are
     const LockedBitmap locked(image.bitmap);
     if (!locked.Locked())
         return;
-    const BashRect rect = FrameRect(image, std::clamp<int>(frame, 0, image.frameCount - 1));
+    const BashRect rect = AtomizeFrameRect(image, std::clamp<int>(frame, 0, image.frameCount - 1));
     breakUp.image = &locked.Image();
     breakUp.frame = &rect;
     breakUp.hotX = image.hotspotX;

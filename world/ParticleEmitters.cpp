@@ -18,7 +18,7 @@ AreaEffectParams& Record(BashEmitter& emitter)
     return static_cast<AreaEffectParams&>(emitter);
 }
 
-int Range(RandomGenerator& random, int low, int high)
+int EmitterRange(RandomGenerator& random, int low, int high)
 {
     return low + random.Next() % (high - low + 1);
 }
@@ -107,8 +107,8 @@ void EmitSpray(BashEmitter& emitter, int x, int y, uint32_t colour)
     if (!p)
         return;
     RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = record.vx + float(Range(random, -5, 5));
-    p->vy = record.vy + float(Range(random, -5, 5));
+    p->vx = record.vx + float(EmitterRange(random, -5, 5));
+    p->vy = record.vy + float(EmitterRange(random, -5, 5));
     SpinAndAlpha(*p, random);
     RandomFlips(*p, random);
     if (record.persistent) {
@@ -118,9 +118,9 @@ void EmitSpray(BashEmitter& emitter, int x, int y, uint32_t colour)
     } else {
         p->flags2 |= kParticle2LightGravity;
     }
-    p->bounces = static_cast<uint8_t>(Range(random, 3, 5));
+    p->bounces = static_cast<uint8_t>(EmitterRange(random, 3, 5));
     p->life = 500;
-    p->elasticity = static_cast<uint8_t>(Range(random, 25, 35));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 25, 35));
     p->delay = record.delay;
     Book(*p);
 }
@@ -135,11 +135,11 @@ void EmitTowards(BashEmitter& emitter, int x, int y, uint32_t colour)
     float ux = 0.0f, uy = 0.0f;
     UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
     p->vx = ux * 8.0f;
-    p->vy = uy * 8.0f + float(Range(random, -1, 1));
+    p->vy = uy * 8.0f + float(EmitterRange(random, -1, 1));
     SpinAndAlpha(*p, random);
     p->flags2 |= kParticle2LightGravity;
     p->bounces = 5;
-    p->elasticity = static_cast<uint8_t>(Range(random, 10, 14));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 10, 14));
     p->delay = 0;
     Book(*p);
 }
@@ -151,14 +151,14 @@ void EmitScatter(BashEmitter& emitter, int x, int y, uint32_t colour)
     if (!p)
         return;
     RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = (record.vx + (float(x) - record.x)) * 0.5f + float(Range(random, -3, 3));
-    p->vy = (record.vy + (float(y) - record.y)) * 0.5f + float(Range(random, -3, 3));
+    p->vx = (record.vx + (float(x) - record.x)) * 0.5f + float(EmitterRange(random, -3, 3));
+    p->vy = (record.vy + (float(y) - record.y)) * 0.5f + float(EmitterRange(random, -3, 3));
     SpinAndAlpha(*p, random);
     p->flags |= kParticleSlowBounce;
     p->flags2 |= kParticle2LightGravity;
     p->bounces = 99;
-    p->life = static_cast<uint16_t>(Range(random, 30, 39));
-    p->elasticity = static_cast<uint8_t>(Range(random, 50, 69));
+    p->life = static_cast<uint16_t>(EmitterRange(random, 30, 39));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 50, 69));
     Book(*p);
 }
 
@@ -169,11 +169,11 @@ void EmitShard(BashEmitter& emitter, int x, int y, uint32_t colour)
     if (!p)
         return;
     RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = record.vx + (float(x) - record.x) + float(Range(random, -2, 1));
-    p->vy = record.vy + (float(y) - record.y) + float(Range(random, -2, 1));
+    p->vx = record.vx + (float(x) - record.x) + float(EmitterRange(random, -2, 1));
+    p->vy = record.vy + (float(y) - record.y) + float(EmitterRange(random, -2, 1));
     SpinAndAlpha(*p, random);
     p->bounces = 5;
-    p->elasticity = static_cast<uint8_t>(Range(random, 10, 14));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 10, 14));
     Book(*p);
 }
 
@@ -214,9 +214,9 @@ void EmitBurst(BashEmitter& emitter, int x, int y, uint32_t colour)
     SpinAndAlpha(*p, random);
     p->flags &= static_cast<uint8_t>(~kParticleFalls);
     p->bounces = 10;
-    p->elasticity = static_cast<uint8_t>(Range(random, 55, 74));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 55, 74));
     p->delay = 1;
-    p->life = static_cast<uint16_t>(Range(random, 10, 34));
+    p->life = static_cast<uint16_t>(EmitterRange(random, 10, 34));
     Book(*p);
 }
 
@@ -238,7 +238,7 @@ void EmitReceptacle(BashEmitter& emitter, int x, int y, uint32_t colour)
     p->alpha = 64;
     p->fade = -3;
     p->bounces = 10;
-    p->elasticity = static_cast<uint8_t>(Range(random, 55, 74));
+    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 55, 74));
     p->delay = 1;
     Book(*p);
 }
@@ -252,16 +252,16 @@ void EmitQdot(BashEmitter& emitter, int x, int y, uint32_t colour)
     RandomGenerator& random = ParticleRandom(record.Role());
     float dx = float(x) - record.x, dy = float(y) - record.y;
     if (dx == 0.0f && dy == 0.0f) {
-        dx = float(Range(random, -5, 5));
-        dy = float(Range(random, -5, 5));
+        dx = float(EmitterRange(random, -5, 5));
+        dy = float(EmitterRange(random, -5, 5));
     }
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length > 0.0f) {
         p->vx = dx / length * 12.0f;
         p->vy = dy / length * 12.0f;
     } else {
-        p->vx = float(Range(random, -1, 1));
-        p->vy = float(Range(random, -1, 1));
+        p->vx = float(EmitterRange(random, -1, 1));
+        p->vy = float(EmitterRange(random, -1, 1));
     }
     SpinAndAlpha(*p, random);
     RandomFlips(*p, random);
@@ -314,14 +314,14 @@ void SpawnFromImage(const ImageBreakUp& breakUp, AreaEffectParams* record)
                 continue;
             p->kind = kParticlePixel;
             p->SetPosition(float(wx), float(wy), 1.0f);
-            p->vx = float(Range(random, -5, 5));
+            p->vx = float(EmitterRange(random, -5, 5));
             p->alpha = 255;
             p->spin = float(random.Next() % 30);
             if (random.Next() & 1)
                 p->flags |= kParticleMirrorX;
             p->flags |= kParticleFalls | kParticlePhysical;
-            p->bounces = static_cast<uint8_t>(Range(random, 1, 3));
-            p->elasticity = static_cast<uint8_t>(Range(random, 15, 25));
+            p->bounces = static_cast<uint8_t>(EmitterRange(random, 1, 3));
+            p->elasticity = static_cast<uint8_t>(EmitterRange(random, 15, 25));
             p->delay = breakUp.delay;
             p->colour = colour;
             manager->CountParticle(*p);

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr gfx::DWORD kParticleFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
-constexpr int kMultiverseMode = 4;
+constexpr int kParticleMultiverseMode = 4;
 
 ConsoleParam g_enableParticles("enableparticles", ConsoleParamType::Int, "1", "Turns on/off non-interactive particles");
 
@@ -500,7 +500,7 @@ Landscape* ParticleLand()
 
 int32_t ParticleUniverses()
 {
-    if (CurrentGameModeIndex() != kMultiverseMode)
+    if (CurrentGameModeIndex() != kParticleMultiverseMode)
         return 1;
     if (Controller().runState == kRunNone)
         return 2;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TrapRegistries& Registries()
+TrapRegistries& KindRegistries()
 {
     return World().traps;
 }
@@ -27,7 +27,7 @@ void EraseFirstWithId(std::vector<Trap*>& list, uint32_t id)
 uint32_t LargestTrapId()
 {
     uint32_t largest = 0;
-    for (const auto& trap : Registries().all)
+    for (const auto& trap : KindRegistries().all)
         largest = std::max(largest, trap->id);
     return largest;
 }
@@ -37,8 +37,8 @@ void ForEveryTrap(Call call)
 {
     // A copy: a trap may register or unregister traps from inside the call.
     std::vector<Trap*> traps;
-    traps.reserve(Registries().all.size());
-    for (const auto& trap : Registries().all)
+    traps.reserve(KindRegistries().all.size());
+    for (const auto& trap : KindRegistries().all)
         traps.push_back(trap.get());
     for (Trap* trap : traps)
         call(*trap);
@@ -46,7 +46,7 @@ void ForEveryTrap(Call call)
 
 void DestroyQueuedTraps()
 {
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     // Queue order; traps queued while the dying are told of go in the same pass, after them.
     while (!registries.pendingDeletions.empty()) {
         Trap* dying = registries.pendingDeletions.front();
@@ -72,7 +72,7 @@ void RegisterTrap(std::unique_ptr<Trap> owned)
 {
     if (!owned)
         return;
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     Trap* trap = owned.get();
     registries.all.push_back(std::move(owned));
     registries.byId[trap->id] = trap;
@@ -84,7 +84,7 @@ void RegisterTrap(std::unique_ptr<Trap> owned)
 
 Trap* FindTrapById(int32_t id)
 {
-    const auto& byId = Registries().byId;
+    const auto& byId = KindRegistries().byId;
     auto it = byId.find(static_cast<uint32_t>(id));
     return it == byId.end() ? nullptr : it->second;
 }
@@ -93,14 +93,14 @@ std::vector<Trap*> GetTrapsOfKind(uint32_t kind)
 {
     if (kind >= static_cast<uint32_t>(kTrapKindCount))
         return {};
-    return Registries().byKind[kind];
+    return KindRegistries().byKind[kind];
 }
 
 Trap* FindParticleTrap(const Flimb* carrier)
 {
     if (!carrier)
         return nullptr;
-    for (Trap* trap : Registries().byKind[kTrapParticle])
+    for (Trap* trap : KindRegistries().byKind[kTrapParticle])
         if (trap->CarriesFlimb(carrier))
             return trap;
     return nullptr;
@@ -111,7 +111,7 @@ void QueueTrapDeletion(Trap* trap)
     if (!trap)
         return;
     trap->alive = 0;
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     if (registries.pendingDeletionIds.insert(trap->id).second)
         registries.pendingDeletions.push_back(trap);
 }
@@ -119,14 +119,14 @@ void QueueTrapDeletion(Trap* trap)
 void QueueTrapActivation(Trap* target, Flimb* by)
 {
     if (target)
-        Registries().pendingActivations.emplace_back(target, by);
+        KindRegistries().pendingActivations.emplace_back(target, by);
 }
 
 std::unique_ptr<Trap> UnregisterTrap(Trap* trap)
 {
     if (!trap)
         return nullptr;
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     auto byId = registries.byId.find(trap->id);
     if (byId != registries.byId.end() && byId->second == trap)
         registries.byId.erase(byId);
@@ -150,7 +150,7 @@ std::unique_ptr<Trap> UnregisterTrap(Trap* trap)
 
 void DeleteAllTraps()
 {
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     // Destroyed in list order; the lists are emptied before any destructor could look.
     std::vector<std::unique_ptr<Trap>> dying = std::move(registries.all);
     registries.all.clear();
@@ -172,7 +172,7 @@ void DeleteAllTraps()
 void SnapshotTraps(bool keep)
 {
     FreeSavedTraps();
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     registries.snapshotTaken = keep;
     if (!keep)
         return;
@@ -190,18 +190,18 @@ void SnapshotTraps(bool keep)
 
 void FreeSavedTraps()
 {
-    std::vector<std::unique_ptr<Trap>> saved = std::move(Registries().saved);
-    Registries().saved.clear();
+    std::vector<std::unique_ptr<Trap>> saved = std::move(KindRegistries().saved);
+    KindRegistries().saved.clear();
 }
 
 void ResetNextTrapId()
 {
-    Registries().nextTrapId = LargestTrapId() + 1;
+    KindRegistries().nextTrapId = LargestTrapId() + 1;
 }
 
 bool AnyTraps()
 {
-    return !Registries().all.empty();
+    return !KindRegistries().all.empty();
 }
 
 void NotifyTrapsFlimbRemoved(Flimb* flimb)
@@ -234,7 +234,7 @@ void ResendHoverTrapStates()
 
 bool HasGroupFrozenFlimbTrap(uint8_t group)
 {
-    for (Trap* trap : Registries().byKind[kTrapFrozenFlimb])
+    for (Trap* trap : KindRegistries().byKind[kTrapFrozenFlimb])
         if (trap->HoldsFlimbOfGroup(group))
             return true;
     return false;
@@ -245,7 +245,7 @@ void UpdateTraps()
     if (!AnyTraps())
         return;
     ScopedGameView view;
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     for (int32_t kind = 0; kind < kTrapKindCount; ++kind) {
         if (!KindTraits(kind).updated)
             continue;
@@ -268,8 +268,8 @@ void UpdateTraps()
 
 void DeliverQueuedActivations()
 {
-    std::vector<std::pair<Trap*, Flimb*>> activations = std::move(Registries().pendingActivations);
-    Registries().pendingActivations.clear();
+    std::vector<std::pair<Trap*, Flimb*>> activations = std::move(KindRegistries().pendingActivations);
+    KindRegistries().pendingActivations.clear();
     for (const auto& [target, by] : activations)
         target->Activate(by);
 }
@@ -278,7 +278,7 @@ void TestFlimbAgainstTraps(Flimb* flimb)
 {
     if (!AnyTraps() || !flimb)
         return;
-    TrapRegistries& registries = Registries();
+    TrapRegistries& registries = KindRegistries();
     for (int32_t kind = 0; kind < kTrapKindCount; ++kind) {
         if (!KindTraits(kind).contact)
             continue;

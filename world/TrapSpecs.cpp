@@ -21,7 +21,7 @@ struct TrapSpecState {
     AnimSurface* marker = nullptr;
 };
 
-TrapSpecState& State()
+TrapSpecState& TrapSpecStore()
 {
     static TrapSpecState state;
     return state;
@@ -53,18 +53,18 @@ std::string GroupFileName(const std::string& file, int group)
 
 void LoadTrapSpecs()
 {
-    State().document = XmlLoadFileOrThrow("Graphics\\Traps\\trap-spec.xml", "Cannot load the trap-spec.xml file!");
-    ImageCache::ReleaseImage(State().marker);
+    TrapSpecStore().document = XmlLoadFileOrThrow("Graphics\\Traps\\trap-spec.xml", "Cannot load the trap-spec.xml file!");
+    ImageCache::ReleaseImage(TrapSpecStore().marker);
     AnimSurface* marker = ImageCache::GetImage("Graphics\\Menu\\FlimbGroupSelector\\group-select.png");
     if (marker)
         marker->SetHotspot(marker->imageWidth / 2, marker->imageHeight / 2);
-    State().marker = marker;
+    TrapSpecStore().marker = marker;
     ResetTrapDrawState();
 }
 
 AnimSurface* LoadTrapSprites(const char* name, int32_t kind, int extra)
 {
-    xmlDoc* document = State().document.get();
+    xmlDoc* document = TrapSpecStore().document.get();
     const char* typeName = TrapTypeName(kind);
     SpriteSheet sheet;
     if (!document || !*typeName || !SpriteSheet::Load(sheet, document, kTrapRoot))
@@ -83,9 +83,9 @@ AnimSurface* LoadTrapSprites(const char* name, int32_t kind, int extra)
 
 void UnloadTraps()
 {
-    State().document.reset();
-    ImageCache::ReleaseImage(State().marker);
-    State().marker = nullptr;
+    TrapSpecStore().document.reset();
+    ImageCache::ReleaseImage(TrapSpecStore().marker);
+    TrapSpecStore().marker = nullptr;
     DeleteAllTraps();
     ModifyLandPrimStore::Clear();
 }
@@ -97,10 +97,10 @@ void ReleaseTrapSpecs()
 
 xmlDoc* TrapSpecDocument()
 {
-    return State().document.get();
+    return TrapSpecStore().document.get();
 }
 
 AnimSurface* GroupSelectImage()
 {
-    return State().marker;
+    return TrapSpecStore().marker;
 }

@@ -38,7 +38,7 @@ int StickDirection(int16_t value)
     return 0;
 }
 
-uint32_t Stamp(uint32_t timestamp)
+uint32_t PadStamp(uint32_t timestamp)
 {
     return timestamp != 0 ? timestamp : InputSystem::Ticks();
 }
@@ -145,7 +145,7 @@ void PadDevice::Feed(const SDL_Event& event)
         if (event.cbutton.which != instance_)
             return;
         const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-        const uint32_t stamp = Stamp(event.cbutton.timestamp);
+        const uint32_t stamp = PadStamp(event.cbutton.timestamp);
         switch (event.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpadX_ = down ? -1 : (dpadX_ == -1 ? 0 : dpadX_); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpadX_ = down ? 1 : (dpadX_ == 1 ? 0 : dpadX_); break;
@@ -170,7 +170,7 @@ void PadDevice::Feed(const SDL_Event& event)
             stickY_ = StickDirection(event.caxis.value);
         else
             return;
-        UpdateAxes(Stamp(event.caxis.timestamp));
+        UpdateAxes(PadStamp(event.caxis.timestamp));
     }
 }
 

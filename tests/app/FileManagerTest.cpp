@@ -34,7 +34,7 @@ std::string ReadAllFrom(IFileManager& manager, int handle)
     return bytes;
 }
 
-std::string ReadLog()
+std::string ReadFileManagerLog()
 {
     std::ifstream in(LogFilePath());
     std::ostringstream text;
@@ -166,7 +166,7 @@ TEST_F(GameFolderTest, NamesThatLeaveTheRootAreRefused)
         EXPECT_EQ(plain.Open(name), 0) << name;
     }
     EXPECT_EQ(plain.Open("..\\outside.txt"), 0);
-    EXPECT_NE(ReadLog().find("refused file name outside the game folders [..\\..\\outside.txt]"), std::string::npos);
+    EXPECT_NE(ReadFileManagerLog().find("refused file name outside the game folders [..\\..\\outside.txt]"), std::string::npos);
 }
 
 TEST_F(GameFolderTest, ListsPlainFilesAndExtractsArchivedOnes)
@@ -309,7 +309,7 @@ TEST(ResourceArchive, TruncatedAndInconsistentArchivesAreRefused)
         EXPECT_FALSE(reader.IsValid()) << i;
         EXPECT_EQ(reader.EntryCount(), 0u) << i;
     }
-    EXPECT_NE(ReadLog().find("resource archive [(memory)] refused"), std::string::npos);
+    EXPECT_NE(ReadFileManagerLog().find("resource archive [(memory)] refused"), std::string::npos);
 
     ResourceFileManager missing((fs::path(GetUserRoot()) / "nothing.dat").string());
     EXPECT_FALSE(missing.IsValid());

@@ -29,7 +29,7 @@ std::string Gzip(const std::string& text, int windowBits = 31)
     return DeflateBytes(text, windowBits);
 }
 
-std::string ReadLog()
+std::string ReadXmlLog()
 {
     std::ifstream in(LogFilePath());
     std::ostringstream text;
@@ -188,7 +188,7 @@ TEST_F(XmlFilesTest, SavedDocumentsReloadAndRehashKeepsCompression)
     EXPECT_STREQ(XmlGetAttrValue(XmlRoot(rehashed.get()), "hash"), "43FF92B54B3781434CD7B099D3782D3");
 
     EXPECT_FALSE(XmlRehashFile("Level\\missing.flevel"));
-    EXPECT_NE(ReadLog().find("XmlHash(): File not found"), std::string::npos);
+    EXPECT_NE(ReadXmlLog().find("XmlHash(): File not found"), std::string::npos);
 }
 
 TEST(XmlRead, LookupsAndTypedReads)
@@ -210,7 +210,7 @@ TEST(XmlRead, LookupsAndTypedReads)
     EXPECT_EQ(XmlGetTagText(second, "missing", defaults, "alt"), "9");
     EXPECT_EQ(XmlGetTagText(second, "speed", defaults), "3");
     EXPECT_EQ(XmlGetTagText(nullptr, "speed", defaults), "5");
-    EXPECT_NE(ReadLog().find("WARNING: Tag [speed] is required but not found. Using defaults\n"), std::string::npos);
+    EXPECT_NE(ReadXmlLog().find("WARNING: Tag [speed] is required but not found. Using defaults\n"), std::string::npos);
     try {
         XmlGetTagText(second, "nowhere", defaults);
         FAIL() << "no exception";

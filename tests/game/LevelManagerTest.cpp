@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Built(const std::string& name)
+std::string BuiltLevelText(const std::string& name)
 {
     std::ifstream in(std::string(FLIMBS_GAME_DIR) + "/Level/" + name + ".flevel", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,9 +63,9 @@ protected:
 
 TEST_F(LevelManagerTest, RefreshReadsNewTouchedAndForgetsDeletedFiles)
 {
-    Write("s_dm_first_steps.flevel", Built("s_dm_first_steps"));
-    Write("m_dm_twin_valleys.flevel", Built("m_dm_twin_valleys"));
-    Write("editor-test-level.flevel", Built("s_dm_first_steps"));
+    Write("s_dm_first_steps.flevel", BuiltLevelText("s_dm_first_steps"));
+    Write("m_dm_twin_valleys.flevel", BuiltLevelText("m_dm_twin_valleys"));
+    Write("editor-test-level.flevel", BuiltLevelText("s_dm_first_steps"));
     Write("s_dm_broken.flevel", "not a level");
     LogCapture log;
     levels.Refresh();
@@ -95,7 +95,7 @@ TEST_F(LevelManagerTest, RefreshReadsNewTouchedAndForgetsDeletedFiles)
 
 TEST_F(LevelManagerTest, AnUnopenableFileLosesItsEntryAtItsNextLoad)
 {
-    Write("s_dm_first_steps.flevel", Built("s_dm_first_steps"));
+    Write("s_dm_first_steps.flevel", BuiltLevelText("s_dm_first_steps"));
     levels.Refresh();
     ASSERT_NE(levels.LoadLevelInfo("Level\\s_dm_first_steps.flevel", 0), nullptr);
     fs::remove(folder / "s_dm_first_steps.flevel");
@@ -105,9 +105,9 @@ TEST_F(LevelManagerTest, AnUnopenableFileLosesItsEntryAtItsNextLoad)
 
 TEST_F(LevelManagerTest, SearchAndResolve)
 {
-    Write("s_dm_first_steps.flevel", Built("s_dm_first_steps"));
-    Write("m_dm_twin_valleys.flevel", Built("m_dm_twin_valleys"));
-    Write("f_dm_the_gardener.flevel", Built("f_dm_the_gardener"));
+    Write("s_dm_first_steps.flevel", BuiltLevelText("s_dm_first_steps"));
+    Write("m_dm_twin_valleys.flevel", BuiltLevelText("m_dm_twin_valleys"));
+    Write("f_dm_the_gardener.flevel", BuiltLevelText("f_dm_the_gardener"));
     std::vector<const LevelChooserEntry*> found;
     levels.Search("_DM_T", found);
     ASSERT_EQ(found.size(), 2u);
@@ -122,10 +122,10 @@ TEST_F(LevelManagerTest, SearchAndResolve)
     EXPECT_EQ(out.title, "kept") << "nothing found: the record stays";
 
     // The editor's test level is read from its file every time and never cached.
-    Write("editor-test-level.flevel", Built("s_dm_first_steps"));
+    Write("editor-test-level.flevel", BuiltLevelText("s_dm_first_steps"));
     levels.ResolveLevel("editor-test-level", out);
     EXPECT_EQ(out.title, "First Steps");
-    Write("editor-test-level.flevel", Built("f_dm_the_gardener"));
+    Write("editor-test-level.flevel", BuiltLevelText("f_dm_the_gardener"));
     levels.ResolveLevel("editor-test-level.flevel", out);
     EXPECT_NE(out.title, "First Steps");
     EXPECT_EQ(EntryOf("editor-test-level.flevel"), nullptr);

@@ -247,14 +247,14 @@ TEST_F(LayoutEngineTest, ToolTipIsSharedAndStaysOutOfTheRegistryAndFlow)
 }
 
 // A skinned engine's own button, styled by the inherited compact-button operation.
-class MarkedButton : public TextButton {};
+class LayoutMarkedButton : public TextButton {};
 
-class MarkingEngine : public LayoutEngine {
+class LayoutMarkingEngine : public LayoutEngine {
 public:
     using LayoutEngine::LayoutEngine;
     TextButton* AddButton(const std::string& caption, const std::string& key, int commandId) override
     {
-        auto button = std::make_unique<MarkedButton>();
+        auto button = std::make_unique<LayoutMarkedButton>();
         button->SetCaption(caption.c_str());
         button->SetName(key.c_str());
         button->commandId = commandId;
@@ -267,10 +267,10 @@ public:
 TEST_F(LayoutEngineTest, CompactButtonStylesTheSubclassButton)
 {
     PrimContainer* panel = Host(new PrimContainer);
-    MarkingEngine engine(panel);
+    LayoutMarkingEngine engine(panel);
     TextButton* button = engine.AddCompactButton("Small", "small", 9);
     EXPECT_EQ(engine.made, 1);
-    ASSERT_NE(dynamic_cast<MarkedButton*>(button), nullptr);
+    ASSERT_NE(dynamic_cast<LayoutMarkedButton*>(button), nullptr);
     EXPECT_EQ(engine.Find("small"), button);
     EXPECT_EQ(button->commandId, 9);
     EXPECT_EQ(button->fontId, 3);

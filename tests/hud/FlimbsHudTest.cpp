@@ -36,9 +36,9 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kHudTestPi = std::numbers::pi_v<float>;
 
-std::unique_ptr<Primitive> MakeFakeView()
+std::unique_ptr<Primitive> MakeFakeHudView()
 {
     return std::make_unique<FakeGameView>();
 }
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         HudFixture::SetUp();
-        SetHudGameViewMaker(MakeFakeView);
+        SetHudGameViewMaker(MakeFakeHudView);
         SetMatchWorld(&matchWorld);
         SetMatchEffects(&effects);
         game.modeIndex = 7;
@@ -385,7 +385,7 @@ TEST_F(FlimbsHudTest, ViewOptionsAndCameraFollowTheGame)
         float rotation;
         int direction;
     };
-    for (const Case c : {Case{3 * kPi / 2, 0}, Case{kPi / 2, 1}, Case{0.0f, 2}, Case{kPi, 3}}) {
+    for (const Case c : {Case{3 * kHudTestPi / 2, 0}, Case{kHudTestPi / 2, 1}, Case{0.0f, 2}, Case{kHudTestPi, 3}}) {
         view->rotation = c.rotation;
         Step();
         for (int d = 0; d < 4; ++d)
@@ -415,8 +415,8 @@ TEST_F(FlimbsHudTest, ViewOptionsAndCameraFollowTheGame)
     // The group's gravity turns the view.
     game.gravity[1] = 0;
     h.SetLocalGroup(1);
-    EXPECT_FLOAT_EQ(view->rotation, 3 * kPi / 2);
-    EXPECT_EQ(view->calls.back(), "rotate " + std::to_string(3 * kPi / 2) + " 500");
+    EXPECT_FLOAT_EQ(view->rotation, 3 * kHudTestPi / 2);
+    EXPECT_EQ(view->calls.back(), "rotate " + std::to_string(3 * kHudTestPi / 2) + " 500");
     EXPECT_EQ(h.BeltButton(0)->Group(), 1);
     EXPECT_TRUE(h.BeltButton(0)->counting);
     const size_t calls = view->calls.size();

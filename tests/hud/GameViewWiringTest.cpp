@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kWiringPi = std::numbers::pi_v<float>;
 
 class GameViewWiringTest : public HudFixture {
 protected:
@@ -56,9 +56,9 @@ TEST_F(GameViewWiringTest, TheHudSteersTheGameViewAndItsStampToolOpensTheOverlay
     view->SetFollowFlag(true);
     EXPECT_TRUE(view->FollowFlag());
     // The HUD's angle is the view's target, in one turn; the camera's own Rotation stays raw.
-    view->SetRotation(5.0f * kPi / 2.0f, 400);
-    EXPECT_NEAR(view->Rotation(), kPi / 2.0f, 1e-4f);
-    EXPECT_NEAR(port->GetRotation(), kPi / 2.0f, 1e-4f);
+    view->SetRotation(5.0f * kWiringPi / 2.0f, 400);
+    EXPECT_NEAR(view->Rotation(), kWiringPi / 2.0f, 1e-4f);
+    EXPECT_NEAR(port->GetRotation(), kWiringPi / 2.0f, 1e-4f);
     EXPECT_TRUE(view->IsScrolling()) << "turning";
 
     view->SetCurrentStamp("Graphics\\Stamps\\star.png");

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kPi = StampTransform::kPi;
+constexpr float kStampPi = StampTransform::kPi;
 
 TEST(StampTransform, ScaleStopsAtTheLimitsOnEitherSideOfAFlip)
 {
@@ -36,7 +36,7 @@ TEST(StampTransform, ScaleStopsAtTheLimitsOnEitherSideOfAFlip)
 
 TEST(StampTransform, ThirtyTwoWheelStepsTurnOnceRoundAndSixteenHalfway)
 {
-    for (const float start : {0.0f, StampTransform::StartRotation(0.0f), StampTransform::StartRotation(kPi / 2)}) {
+    for (const float start : {0.0f, StampTransform::StartRotation(0.0f), StampTransform::StartRotation(kStampPi / 2)}) {
         for (const bool up : {true, false}) {
             StampTransform t;
             t.mode = StampMode::Rotate;
@@ -45,17 +45,17 @@ TEST(StampTransform, ThirtyTwoWheelStepsTurnOnceRoundAndSixteenHalfway)
             for (int i = 0; i < 32; ++i) {
                 t.Wheel(up);
                 EXPECT_GE(t.rotation, 0.0f);
-                EXPECT_LT(t.rotation, 2 * kPi);
+                EXPECT_LT(t.rotation, 2 * kStampPi);
                 if (i == 15)
                     halfway = t.rotation;
             }
-            const float expected = std::fmod(start + 4 * kPi, 2 * kPi);
-            EXPECT_NEAR(std::remainder(t.rotation - expected, 2 * kPi), 0.0f, 1e-4f) << start;
-            EXPECT_NEAR(std::fabs(std::remainder(halfway - expected, 2 * kPi)), kPi, 1e-4f);
+            const float expected = std::fmod(start + 4 * kStampPi, 2 * kStampPi);
+            EXPECT_NEAR(std::remainder(t.rotation - expected, 2 * kStampPi), 0.0f, 1e-4f) << start;
+            EXPECT_NEAR(std::fabs(std::remainder(halfway - expected, 2 * kStampPi)), kStampPi, 1e-4f);
         }
     }
     EXPECT_FLOAT_EQ(StampTransform::StartRotation(std::nullopt), 0.0f);
-    EXPECT_FLOAT_EQ(StampTransform::StartRotation(kPi), -kPi - kPi / 2);
+    EXPECT_FLOAT_EQ(StampTransform::StartRotation(kStampPi), -kStampPi - kStampPi / 2);
 }
 
 TEST(StampTransform, FlipMirrorsAndTheModeButtonCyclesWithItsCursors)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kStampUiPi = std::numbers::pi_v<float>;
 const char* const kStamp = "Graphics\\Stamps\\star.png";
 
 class StampUITest : public HudFixture {
@@ -43,10 +43,10 @@ protected:
 
 TEST_F(StampUITest, AClickBashesThePictureAtTheWorldPointAndCloses)
 {
-    OpenView(kPi / 2);
+    OpenView(kStampUiPi / 2);
     StampUI* ui = AddStampUI(kStamp);
     EXPECT_EQ(FindOpenWindow("StampUI"), ui);
-    EXPECT_NEAR(ui->Transform().rotation, -kPi / 2 - kPi / 2, 1e-5f);
+    EXPECT_NEAR(ui->Transform().rotation, -kStampUiPi / 2 - kStampUiPi / 2, 1e-5f);
     EXPECT_EQ(ui->GetCursorName(), "diagonal-right");
     // Wheel in each mode: up scales, the mode button turns to Rotate, down turns back by
     // pi / 16, then Flip mirrors.
@@ -59,7 +59,7 @@ TEST_F(StampUITest, AClickBashesThePictureAtTheWorldPointAndCloses)
     RouteWheel(0);
     RouteWheel(0);
     RouteWheel(1);
-    EXPECT_NEAR(std::remainder(ui->Transform().rotation - before + kPi / 16, 2 * kPi), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(ui->Transform().rotation - before + kStampUiPi / 16, 2 * kStampUiPi), 0.0f, 1e-4f);
     RouteRightButton(kPhaseDown, now_, 10, 10);
     EXPECT_EQ(ui->GetCursorName(), "horizontal");
     RouteWheel(1);

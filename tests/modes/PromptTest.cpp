@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kPress = 0x80;
+constexpr int kPromptPress = 0x80;
 
 class PromptTest : public DeviceFixture {
 protected:
@@ -117,7 +117,7 @@ TEST_F(PromptTest, KeysClicksCancelAndSpectatorsCloseWithoutSending)
         SuperNovaPrompt prompt;
         EXPECT_EQ(Key(prompt, 0, 57), 0) << "a late release closes nothing";
         EXPECT_FALSE(Closed(prompt));
-        EXPECT_EQ(Key(prompt, kPress, 57), 1);
+        EXPECT_EQ(Key(prompt, kPromptPress, 57), 1);
         EXPECT_TRUE(Closed(prompt));
     }
     {
@@ -167,10 +167,10 @@ TEST_F(PromptTest, LoadModeWithoutCheckpoints)
             EXPECT_FLOAT_EQ(button->IconScale(), 0.48f);
         }
         for (int code = 2; code <= 5; ++code)
-            Key(prompt, kPress, code);
+            Key(prompt, kPromptPress, code);
         EXPECT_TRUE(effects.checkpointLoads.empty());
         EXPECT_FALSE(Closed(prompt));
-        Key(prompt, kPress, 30); // no automatic checkpoint: A is any other key
+        Key(prompt, kPromptPress, 30); // no automatic checkpoint: A is any other key
         EXPECT_EQ(Closed(prompt), withCancel);
         EXPECT_EQ(prompt.CancelButton() != nullptr, withCancel);
         // From the end of a match (no Cancel) a click outside keeps it open.
@@ -196,9 +196,9 @@ TEST_F(PromptTest, LoadModeWithTwoSlotsAndTheAutomaticOne)
     EXPECT_EQ(prompt.Slot(2)->tint, 0xFF808080u);
     ASSERT_NE(prompt.AutoButton(), nullptr);
     EXPECT_EQ(prompt.AutoButton()->caption, "Auto");
-    Key(prompt, kPress, 3); // slot 1: empty
-    Key(prompt, kPress, 4); // slot 2
-    Key(prompt, kPress, 30);
+    Key(prompt, kPromptPress, 3); // slot 1: empty
+    Key(prompt, kPromptPress, 4); // slot 2
+    Key(prompt, kPromptPress, 30);
     EXPECT_EQ(effects.checkpointLoads, (std::vector<std::pair<bool, int>>{{false, 2}, {true, 0}}));
     EXPECT_FALSE(Closed(prompt)) << "loading restarts the level, which closes the windows";
     Picture(prompt, "checkpoint-prompt.png");
@@ -218,7 +218,7 @@ TEST_F(PromptTest, SavingIntoSlotTwoAnnouncesCheckpointThreeAndResumesBeforeClos
         resumesAtClose = effects.hostVariables.size();
         return false;
     };
-    Key(prompt, kPress, 4);
+    Key(prompt, kPromptPress, 4);
     EXPECT_EQ(effects.playbackRequests,
               std::vector<std::string>{CurrentProfile().CheckpointPath(world.levelPath, false, 2, false)});
     EXPECT_EQ(effects.chats, std::vector<std::string>{"Checkpoint 3 set"});
@@ -237,7 +237,7 @@ TEST_F(PromptTest, ACheckpointThatCannotBeSavedIsNotAnnounced)
     effects.hudOpen = true;
     effects.savedPlaybackPath.clear();
     CheckpointPrompt prompt(true, true);
-    Key(prompt, kPress, 2);
+    Key(prompt, kPromptPress, 2);
     EXPECT_EQ(effects.playbackRequests.size(), 1u);
     EXPECT_TRUE(effects.chats.empty());
     EXPECT_EQ(effects.checkpointRefreshes, 0);

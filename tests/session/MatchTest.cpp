@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr const char* kLevel = "m_dm_three_hills";
-constexpr const char* kDone = "match-done";
-constexpr uint32_t kUpdates = 2100;
+constexpr const char* kMatchLevel = "m_dm_three_hills";
+constexpr const char* kMatchDone = "match-done";
+constexpr uint32_t kMatchUpdates = 2100;
 constexpr uint32_t kCompareEvery = 300;
 constexpr uint32_t kLateJoin = 1000;
 constexpr uint32_t kPauseAt = 700;
@@ -79,12 +79,12 @@ bool AllChecksumsIn()
 TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
 {
     LogCapture log;
-    MatchScope scope(kLevel);
+    MatchScope scope(kMatchLevel);
     ScopedConsoleInt verbose("debug_mode", 1);
     FlimbsGameHost host(0, false);
     GameServer& server = *host.Server();
     const auto frame = [&] { host.Update(); };
-    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kLevel));
+    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kMatchLevel));
     ASSERT_TRUE(LoopUntil([] { return AllLoaded(1); }, frame, 30000));
 
     const std::string outA = GetUserRoot() + "/client-a.txt", outB = GetUserRoot() + "/client-b.txt",
@@ -129,9 +129,9 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
     };
     // On a loaded machine the match may run past a compare point while the checksums of the
     // last one come in: it plays on until every compare has been made.
-    ASSERT_TRUE(LoopUntil([&] { return ClientUpdateCounter() >= kUpdates && compares.size() >= kUpdates / kCompareEvery; },
+    ASSERT_TRUE(LoopUntil([&] { return ClientUpdateCounter() >= kMatchUpdates && compares.size() >= kMatchUpdates / kCompareEvery; },
                           playing, 180000));
-    host.Client()->SendChatLine(kDone);
+    host.Client()->SendChatLine(kMatchDone);
     for (auto* client : {clientA.get(), clientB.get(), clientC.get()}) {
         if (client) {
             EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
@@ -141,7 +141,7 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
 
     EXPECT_TRUE(paused);
     EXPECT_TRUE(resumed);
-    EXPECT_GE(compares.size(), kUpdates / kCompareEvery);
+    EXPECT_GE(compares.size(), kMatchUpdates / kCompareEvery);
     for (const int compare : compares)
         EXPECT_EQ(compare, 1);
     EXPECT_FALSE(log.Contains("has a bad level checksum"));
@@ -157,7 +157,7 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
         const StateHashes hashes = ParseStateHashes(text);
         const HashComparison comparison = CompareStateHashes(hostHashes, hashes);
         EXPECT_EQ(comparison.firstDifference, 0u);
-        EXPECT_GE(comparison.common, size_t((kUpdates - from) / 75)) << text.substr(0, 2000);
+        EXPECT_GE(comparison.common, size_t((kMatchUpdates - from) / 75)) << text.substr(0, 2000);
     }
     // The late joiner caught up from the server's recording, as a spectator.
     const std::string textC = ReadTextFile(outC);
@@ -168,10 +168,10 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
 TEST(Match, AClientWhoseWorldWasPerturbedIsNamedAndThePlayerIsTold)
 {
     LogCapture log;
-    MatchScope scope(kLevel);
+    MatchScope scope(kMatchLevel);
     FlimbsGameHost host(0, false);
     const auto frame = [&] { host.Update(); };
-    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kLevel));
+    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kMatchLevel));
     ASSERT_TRUE(LoopUntil([] { return AllLoaded(1); }, frame, 30000));
     const std::string out = GetUserRoot() + "/perturbed.txt";
     auto client = StartClient(host.Server()->Port(), out, false, true);
@@ -186,7 +186,7 @@ TEST(Match, AClientWhoseWorldWasPerturbedIsNamedAndThePlayerIsTold)
         [] { return MessageLogHas("Some players are still loading the level, please try again in a few seconds."); },
         frame, 10000));
     EXPECT_NE(host.Server()->State(), GameServer::kRunning);
-    host.Client()->SendChatLine(kDone);
+    host.Client()->SendChatLine(kMatchDone);
     EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
     host.Close();
     EXPECT_NE(ReadTextFile(out).find("CLIENT NETRESULT[NR_BADCHECKSUM] = 3"), std::string::npos);
@@ -211,7 +211,7 @@ TEST(MatchPeer, Client)
             perturb = false;
         }
     });
-    MatchScope scope(kLevel);
+    MatchScope scope(kMatchLevel);
     ScopedConsoleInt verbose("debug_mode", 1);
     // The player's way in: the console's connect command with its address and port.
     EXPECT_TRUE(ExecuteConsoleLine("connectIP 127.0.0.1"));
@@ -221,7 +221,7 @@ TEST(MatchPeer, Client)
     ASSERT_NE(session, nullptr);
     FlimbOrders flimbOrders(60, 60);
     bool spectator = false;
-    const bool ended = LoopUntil([] { return MessageLogHas(kDone); },
+    const bool ended = LoopUntil([] { return MessageLogHas(kMatchDone); },
                                  [&] {
                                      session->Update();
                                      const PlayerRecord* local = Controller().localPlayer;

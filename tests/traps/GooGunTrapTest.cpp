@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kGround = 150;
+constexpr int kGooGround = 150;
 
 class GooGunTrapTest : public MannedDeviceHarness {
 protected:
@@ -22,14 +22,14 @@ protected:
         MannedDeviceHarness::SetUp();
         if (HasFatalFailure())
             return;
-        LoadGround(400, 200, kGround);
+        LoadGround(400, 200, kGooGround);
     }
     void TearDown() override
     {
         ResetGameViewHooks();
         MannedDeviceHarness::TearDown();
     }
-    GooGunTrap* AddGun(int x = 200, int y = kGround - 8)
+    GooGunTrap* AddGun(int x = 200, int y = kGooGround - 8)
     {
         return dynamic_cast<GooGunTrap*>(
             AddTrapXml("<trap><type>GooGun</type><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y></trap>"));
@@ -46,8 +46,8 @@ TEST_F(GooGunTrapTest, TheFirstFlimbOfTheAreaListTakesTheGunAndCarriesIt)
 {
     GooGunTrap* gun = AddGun();
     Listen(*gun, 0);
-    Flimb* first = PlaceAt(198, kGround - 1, 5);
-    PlaceAt(202, kGround - 1, 1);
+    Flimb* first = PlaceAt(198, kGooGround - 1, 5);
+    PlaceAt(202, kGooGround - 1, 1);
     Step();
     ASSERT_EQ(gun->rider, first);
     EXPECT_NE(first->type, kEntangle) << "a carrier keeps its type";
@@ -61,7 +61,7 @@ TEST_F(GooGunTrapTest, TheFirstFlimbOfTheAreaListTakesTheGunAndCarriesIt)
 TEST_F(GooGunTrapTest, AimingTruncatesTheAngleAtTheCarriersHead)
 {
     GooGunTrap* gun = AddGun();
-    Flimb* carrier = LocalFlimb(200, kGround - 1);
+    Flimb* carrier = LocalFlimb(200, kGooGround - 1);
     Step();
     ASSERT_EQ(gun->rider, carrier);
     const int headY = carrier->y - GooGunTrap::kAimHeight;
@@ -109,7 +109,7 @@ TEST_F(GooGunTrapTest, TheKeyboardsButtonDownValueDropsTheGun)
 {
     // The keyboard hands a press over as its button-down value, not as 1.
     GooGunTrap* gun = AddGun();
-    Flimb* carrier = LocalFlimb(200, kGround - 1);
+    Flimb* carrier = LocalFlimb(200, kGooGround - 1);
     Step();
     ASSERT_EQ(gun->rider, carrier);
     session->requests.clear();
@@ -120,7 +120,7 @@ TEST_F(GooGunTrapTest, TheKeyboardsButtonDownValueDropsTheGun)
 TEST_F(GooGunTrapTest, TheDropTravelsAsATrapStateAndIsTakenAtOnceWithoutASession)
 {
     GooGunTrap* gun = AddGun();
-    Flimb* carrier = LocalFlimb(200, kGround - 1);
+    Flimb* carrier = LocalFlimb(200, kGooGround - 1);
     Step();
     ASSERT_EQ(gun->rider, carrier);
     session->requests.clear();

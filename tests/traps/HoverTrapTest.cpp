@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kGround = 150;
+constexpr int kHoverGround = 150;
 
 class HoverTrapTest : public MannedDeviceHarness {
 protected:
@@ -30,7 +30,7 @@ protected:
     }
     void Ground(EdgeModes edges = {})
     {
-        LoadGround(400, 200, kGround, edges);
+        LoadGround(400, 200, kHoverGround, edges);
     }
     HoverTrap* AddHover(const std::string& children = "", int x = 200, int y = 100)
     {
@@ -100,7 +100,7 @@ TEST_F(HoverTrapTest, ABlockedAxisStillLetsTheOtherMoveAndBurn)
 {
     Flimb* rider = nullptr;
     HoverTrap* hover = Ridden(rider);
-    Fill(1, 226, 0, 260, kGround);
+    Fill(1, 226, 0, 260, kHoverGround);
     Key(*hover, kDeviceKeyRight);
     Key(*hover, kDeviceKeyUp);
     Step(3);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
+const char* const kShockDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
   <renderUnderShadow>0</renderUnderShadow><alpha>255</alpha><visible>1</visible><trap_rotation>0</trap_rotation>
   <scale_x>1.0</scale_x><scale_y>1.0</scale_y><tint>8421504</tint><pickup_mode>0</pickup_mode>
   <floating_pickup>0</floating_pickup><pickup_left>1</pickup_left><allow_fall>0</allow_fall><enabled>1</enabled>
@@ -149,7 +149,7 @@ TEST_F(ShockTrapTest, SectionsAreKeptWithinOneToAHundred)
     for (const auto& c : cases) {
         LogCapture log;
         auto barrier = MakeTrap<ShockTrap>(ShockTrap::kKind);
-        LoadText(*barrier, std::string("<trap><sections>") + c.text + "</sections></trap>", kDefaults);
+        LoadText(*barrier, std::string("<trap><sections>") + c.text + "</sections></trap>", kShockDefaults);
         EXPECT_EQ(barrier->sections, c.kept) << c.text;
         EXPECT_EQ(log.Contains("kept within 1..100"), c.logged) << c.text;
         barrier->Update(); // no division by zero

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
+const char* const kSizeDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
   <renderUnderShadow>0</renderUnderShadow><alpha>255</alpha><visible>1</visible><trap_rotation>0</trap_rotation>
   <scale_x>1.0</scale_x><scale_y>1.0</scale_y><tint>8421504</tint><pickup_mode>0</pickup_mode>
   <floating_pickup>0</floating_pickup><pickup_left>1</pickup_left><allow_fall>0</allow_fall><enabled>1</enabled>
@@ -159,13 +159,13 @@ TEST_F(SizeTrapTest, SizesRoundToPairsWithTheirImages)
 TEST_F(SizeTrapTest, LoadAndPanel)
 {
     auto gate = MakeTrap<SizeTrap>(SizeTrap::kKind);
-    LoadText(*gate, "<trap><size-in>0.7</size-in><size-out>3</size-out></trap>", kDefaults);
+    LoadText(*gate, "<trap><size-in>0.7</size-in><size-out>3</size-out></trap>", kSizeDefaults);
     EXPECT_EQ(gate->sizeIn, 1.0f);
     EXPECT_EQ(gate->sizeOut, 2.0f);
     EXPECT_NE(SaveText(*gate).find("<size-in>1.0000</size-in><size-out>2.0000</size-out>"), std::string::npos);
 
     auto pickup = MakeTrap<SizeTrap>(SizeTrap::kKind);
-    LoadText(*pickup, "<trap><pickup_mode>1</pickup_mode><size-out>1.0</size-out></trap>", kDefaults);
+    LoadText(*pickup, "<trap><pickup_mode>1</pickup_mode><size-out>1.0</size-out></trap>", kSizeDefaults);
     EXPECT_EQ(pickup->sizeOut, 0.5f); // a pickup that does not grow shrinks
     ASSERT_NE(pickup->sprite, nullptr);
     EXPECT_NE(std::string(pickup->sprite->GetName()).find("size-pickup-shrink"), std::string::npos);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<int> g_effects;
+std::vector<int> g_slingEffects;
 
 class SlingShotTrapTest : public FlimbFixture {
 protected:
@@ -23,8 +23,8 @@ protected:
     {
         FlimbFixture::SetUp();
         LoadMap(AsciiMap(100, std::string(200, '.')));
-        g_effects.clear();
-        SetEffectAtListener([](int id, int32_t, int32_t) { g_effects.push_back(id); });
+        g_slingEffects.clear();
+        SetEffectAtListener([](int id, int32_t, int32_t) { g_slingEffects.push_back(id); });
         sling.x = 100.0f;
         sling.y = 50.0f;
     }
@@ -83,11 +83,11 @@ TEST_F(SlingShotTrapTest, OncePerVisitWithAFourUpdateCooldown)
         sling.cooldowns.clear();
         Flimb* a = Place(100, 55, kNova);
         Flimb* b = Place(100, 55, kNova);
-        g_effects.clear();
+        g_slingEffects.clear();
         Step();
         EXPECT_EQ(a->pushX, 50);
         EXPECT_EQ(b->pushX, 50);
-        EXPECT_EQ(std::count(g_effects.begin(), g_effects.end(), 30), 1);
+        EXPECT_EQ(std::count(g_slingEffects.begin(), g_slingEffects.end(), 30), 1);
         a->pushX = 0;
         Step();
         Step();

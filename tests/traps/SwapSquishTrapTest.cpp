@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<int> g_effects;
+std::vector<int> g_swapSquishEffects;
 
 class SwapSquishTest : public FlimbFixture {
 protected:
@@ -22,8 +22,8 @@ protected:
     {
         FlimbFixture::SetUp();
         LoadMap(AsciiMap(120, std::string(200, '.')));
-        g_effects.clear();
-        SetEffectAtListener([](int id, int32_t, int32_t) { g_effects.push_back(id); });
+        g_swapSquishEffects.clear();
+        SetEffectAtListener([](int id, int32_t, int32_t) { g_swapSquishEffects.push_back(id); });
     }
     void TearDown() override
     {
@@ -74,7 +74,7 @@ TEST_F(SwapSquishTest, SwapOncePerVisit)
     EXPECT_EQ(lone->group, 1);
     EXPECT_EQ(swap.pickup_left, 2);
     EXPECT_EQ(swap.swapped, 1);
-    EXPECT_EQ(std::count(g_effects.begin(), g_effects.end(), 35), 1);
+    EXPECT_EQ(std::count(g_swapSquishEffects.begin(), g_swapSquishEffects.end(), 35), 1);
     lone->flags = 0;
 
     UseGroups({0, 1});

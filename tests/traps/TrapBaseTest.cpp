@@ -25,7 +25,7 @@
 namespace {
 
 // The text of a trap's Save output under a "trap" element.
-std::string SaveText(const Trap& trap)
+std::string BaseSaveText(const Trap& trap)
 {
     XmlDocument doc = XmlNewDocument("trap");
     trap.Save(XmlRoot(doc.get()));
@@ -45,7 +45,7 @@ void LoadFrom(Trap& trap, const std::string& element, const std::string& default
 }
 
 // Every common child a level's defaults give.
-const char* const kDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
+const char* const kBaseDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
   <renderUnderShadow>0</renderUnderShadow><alpha>255</alpha><visible>1</visible><trap_rotation>0</trap_rotation>
   <scale_x>1.0</scale_x><scale_y>1.0</scale_y><tint>8421504</tint><pickup_mode>0</pickup_mode>
   <floating_pickup>0</floating_pickup><pickup_left>1</pickup_left><allow_fall>0</allow_fall><enabled>1</enabled>
@@ -129,7 +129,7 @@ TEST_F(TrapBaseTest, SaveLoadSaveKeepsTheText)
         source->activated = 1;
         source->SetLink({0, 900});
         source->SetLink({2, 901});
-        std::string first = SaveText(*source);
+        std::string first = BaseSaveText(*source);
         if (kind == 21) {
             // A stand-in keeps the kind's own children, a second "activated" included.
             const std::string own = "<groupID>3</groupID><releaserate>4500</releaserate><flimbCount>20</flimbCount>"
@@ -138,12 +138,12 @@ TEST_F(TrapBaseTest, SaveLoadSaveKeepsTheText)
         }
 
         std::unique_ptr<Trap> copy = make(kind);
-        LoadFrom(*copy, first, kDefaults);
-        const std::string second = SaveText(*copy);
+        LoadFrom(*copy, first, kBaseDefaults);
+        const std::string second = BaseSaveText(*copy);
         EXPECT_EQ(second, first) << "kind " << kind;
         std::unique_ptr<Trap> third = make(kind);
-        LoadFrom(*third, second, kDefaults);
-        EXPECT_EQ(SaveText(*third), second) << "kind " << kind;
+        LoadFrom(*third, second, kBaseDefaults);
+        EXPECT_EQ(BaseSaveText(*third), second) << "kind " << kind;
         if (kind == 21) {
             EXPECT_EQ(copy->Group(), 3);
         }
@@ -155,15 +155,15 @@ TEST_F(TrapBaseTest, SaveWritesTheGroupsTheKindsSwitchesName)
     // Sound (42) has no display, rotation, scale, tint, fall or pickup group.
     std::unique_ptr<Trap> sound = Trap::Create(42);
     sound->SetLink({1, 5});
-    EXPECT_NE(SaveText(*sound).find("<trap><type>Sound</type><x>0.0000</x><y>0.0000</y><trap_event><target_id>5"
+    EXPECT_NE(BaseSaveText(*sound).find("<trap><type>Sound</type><x>0.0000</x><y>0.0000</y><trap_event><target_id>5"
                                     "</target_id><event_id>1</event_id></trap_event><enabled>1</enabled><audible>1"
                                     "</audible><activated>0</activated><alive>1</alive>"),
               std::string::npos)
-        << SaveText(*sound);
+        << BaseSaveText(*sound);
     // FrozenFlimb (17) can fall; Start (21) has no scale group.
-    EXPECT_NE(SaveText(*Trap::Create(17)).find("<allow_fall>0</allow_fall>"), std::string::npos);
-    EXPECT_EQ(SaveText(*Trap::Create(21)).find("scale_x"), std::string::npos);
-    EXPECT_NE(SaveText(*Trap::Create(1)).find("<tint>8421504</tint>"), std::string::npos);
+    EXPECT_NE(BaseSaveText(*Trap::Create(17)).find("<allow_fall>0</allow_fall>"), std::string::npos);
+    EXPECT_EQ(BaseSaveText(*Trap::Create(21)).find("scale_x"), std::string::npos);
+    EXPECT_NE(BaseSaveText(*Trap::Create(1)).find("<tint>8421504</tint>"), std::string::npos);
 }
 
 TEST_F(TrapBaseTest, LoadCases)
@@ -207,7 +207,7 @@ TEST_F(TrapBaseTest, LoadCases)
         {"a kind without the audible option keeps audible", 17, "<trap><audible>0</audible></trap>",
          [](const Trap& t) {
              EXPECT_EQ(t.audible, 1);
-             EXPECT_NE(SaveText(t).find("<audible>1</audible>"), std::string::npos);
+             EXPECT_NE(BaseSaveText(t).find("<audible>1</audible>"), std::string::npos);
          }},
         {"a kind with it reads audible", 1, "<trap><audible>NO</audible></trap>",
          [](const Trap& t) { EXPECT_EQ(t.audible, 0); }},
@@ -234,7 +234,7 @@ TEST_F(TrapBaseTest, LoadCases)
         SCOPED_TRACE(c.what);
         // The base's own load, whatever class the kind has by now.
         auto trap = std::make_unique<Trap>(c.kind);
-        LoadFrom(*trap, c.element, kDefaults);
+        LoadFrom(*trap, c.element, kBaseDefaults);
         c.check(*trap);
     }
 }
@@ -254,7 +254,7 @@ TEST_F(TrapBaseTest, OversizedValuesAreLogged)
 {
     LogCapture log;
     auto trap = std::make_unique<Trap>(1);
-    LoadFrom(*trap, "<trap><scale_x>inf</scale_x></trap>", kDefaults);
+    LoadFrom(*trap, "<trap><scale_x>inf</scale_x></trap>", kBaseDefaults);
     EXPECT_TRUE(log.Contains("WARNING: Tag [scale_x] holds [inf], not a usable number. Using 1.0000")) << log.Text();
 }
 
@@ -487,7 +487,7 @@ TEST_F(TrapBaseTest, DuplicateIsADeepCopyWithAnIdOfItsOwn)
     ScopedStandIn standIn(21);
     Flimb* flimb = AddFlimb(10, 10, 1, 0, kWalk, 0, kFlimbStartEnergy, 0, 1);
     std::unique_ptr<Trap> source = Trap::Create(21);
-    LoadFrom(*source, "<trap><groupID>4</groupID><releaserate>50</releaserate></trap>", kDefaults);
+    LoadFrom(*source, "<trap><groupID>4</groupID><releaserate>50</releaserate></trap>", kBaseDefaults);
     source->links = {{0, 8}, {1, 9}};
     source->x = 40.0f;
     source->activated = 1;
@@ -534,19 +534,19 @@ TEST_F(TrapBaseTest, RegisteredKindsReplaceStandIns)
 TEST_F(TrapBaseTest, StandInsAnswerForStartAndExit)
 {
     std::unique_ptr<Trap> start = std::make_unique<StandInTrap>(21);
-    LoadFrom(*start, "<trap><groupID>2</groupID><spawn_energy>20000</spawn_energy></trap>", kDefaults);
+    LoadFrom(*start, "<trap><groupID>2</groupID><spawn_energy>20000</spawn_energy></trap>", kBaseDefaults);
     EXPECT_EQ(start->Group(), 2);
     EXPECT_EQ(start->FlimbEnergySetting(), 13023);
     start->SetFlimbsLeft(12);
-    EXPECT_NE(SaveText(*start).find("<flimbCount>12</flimbCount>"), std::string::npos);
+    EXPECT_NE(BaseSaveText(*start).find("<flimbCount>12</flimbCount>"), std::string::npos);
 
     std::unique_ptr<Trap> exit = std::make_unique<StandInTrap>(22);
     EXPECT_EQ(exit->Group(), 0);
     exit->SetGroup(5);
     exit->SetFlimbsWanted(7);
-    EXPECT_NE(SaveText(*exit).find("<groupID>5</groupID><min_flimbs>7</min_flimbs>"), std::string::npos);
+    EXPECT_NE(BaseSaveText(*exit).find("<groupID>5</groupID><min_flimbs>7</min_flimbs>"), std::string::npos);
     EXPECT_TRUE(exit->IsOpen());
-    LoadFrom(*exit, "<trap><default_on>0</default_on></trap>", kDefaults);
+    LoadFrom(*exit, "<trap><default_on>0</default_on></trap>", kBaseDefaults);
     EXPECT_FALSE(exit->IsOpen());
 }
 

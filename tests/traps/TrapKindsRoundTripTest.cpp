@@ -20,15 +20,15 @@
 
 namespace {
 
-struct KindCase {
+struct RoundTripCase {
     int32_t kind;
     const char* ownChild; // a child of the kind's own
     std::function<void(Trap&)> change; // non-default values of the kind's own fields
 };
 
-const std::vector<KindCase>& Kinds()
+const std::vector<RoundTripCase>& Kinds()
 {
-    static const std::vector<KindCase> kinds = {
+    static const std::vector<RoundTripCase> kinds = {
         {WaterTrap::kKind, "water_type",
          [](Trap& t) {
              auto& w = dynamic_cast<WaterTrap&>(t);
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(TrapKindsRoundTripTest, SaveLoadSaveKeepsTheTextOfEveryKind)
 {
-    for (const KindCase& c : Kinds()) {
+    for (const RoundTripCase& c : Kinds()) {
         std::unique_ptr<Trap> source = Trap::Create(c.kind);
         EXPECT_EQ(dynamic_cast<StandInTrap*>(source.get()), nullptr) << c.kind;
         source->x = 40.0f;
@@ -103,7 +103,7 @@ TEST_F(TrapKindsRoundTripTest, SaveLoadSaveKeepsTheTextOfEveryKind)
 
 TEST_F(TrapKindsRoundTripTest, TheDefaultsHoldEveryChildAndAChildMissingFromBothStopsTheLoad)
 {
-    for (const KindCase& c : Kinds()) {
+    for (const RoundTripCase& c : Kinds()) {
         std::unique_ptr<Trap> trap = Trap::Create(c.kind);
         EXPECT_NO_THROW(LoadWithShippedDefaults(*trap, "<trap/>")) << c.kind;
         // The kind's own child missing from the trap and from a defaults element without it.
@@ -128,7 +128,7 @@ TEST_F(TrapKindsRoundTripTest, TheDefaultsHoldEveryChildAndAChildMissingFromBoth
 
 TEST_F(TrapKindsRoundTripTest, RuntimeFieldsReachTheStateHash)
 {
-    for (const KindCase& c : Kinds()) {
+    for (const RoundTripCase& c : Kinds()) {
         Trap* trap = nullptr;
         {
             std::unique_ptr<Trap> made = Trap::Create(c.kind);

@@ -13,7 +13,7 @@
 namespace {
 
 // Every child a liquid reads, as the defaults give them.
-const char* const kDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
+const char* const kWaterDefaults = R"(<trap><x>0</x><y>0</y><zorder>0</zorder><flimborder>0</flimborder>
   <renderUnderShadow>0</renderUnderShadow><alpha>255</alpha><visible>1</visible><trap_rotation>0</trap_rotation>
   <scale_x>1.0</scale_x><scale_y>1.0</scale_y><tint>8421504</tint><pickup_mode>0</pickup_mode>
   <floating_pickup>0</floating_pickup><pickup_left>1</pickup_left><allow_fall>0</allow_fall><enabled>1</enabled>
@@ -202,7 +202,7 @@ TEST_F(WaterTrapTest, LoadRules)
         LogCapture log;
         auto water = MakeTrap<WaterTrap>(WaterTrap::kKind);
         LoadText(*water, std::string("<trap><scale_x>2.0</scale_x><scale_y>5.0</scale_y>") + c.children + "</trap>",
-                 kDefaults);
+                 kWaterDefaults);
         EXPECT_EQ(water->sizex, c.sizex) << c.children;
         EXPECT_EQ(water->sizey, c.sizey) << c.children;
         EXPECT_FLOAT_EQ(water->scale_y, 2.0f); // the vertical scale follows the horizontal

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMinimapTestPi = 3.14159265358979f;
 
 using MinimapTest = ViewFixture;
 
@@ -119,7 +119,7 @@ TEST_F(MinimapTest, ThePanelFollowsTheGameViewAndAClickPansIt)
     float width = 0, height = 0;
     minimap->GetSize(&width, &height);
     EXPECT_NEAR(minimap->rect.right - minimap->rect.left, Primitive::ToPixelsX(width), 0.5f) << "resized";
-    game.SetRotation(3.0f * kPi / 2.0f, -1, -1.0f);
+    game.SetRotation(3.0f * kMinimapTestPi / 2.0f, -1, -1.0f);
     minimap->Update();
     EXPECT_EQ(minimap->direction, 0);
 
@@ -139,12 +139,12 @@ TEST_F(MinimapTest, ThePanelFollowsTheGameViewAndAClickPansIt)
 
 TEST_F(MinimapTest, DirectionsOfViewRotations)
 {
-    EXPECT_EQ(DirectionOfRotation(3.0f * kPi / 2.0f), 0);
-    EXPECT_EQ(DirectionOfRotation(kPi / 2.0f), 1);
+    EXPECT_EQ(DirectionOfRotation(3.0f * kMinimapTestPi / 2.0f), 0);
+    EXPECT_EQ(DirectionOfRotation(kMinimapTestPi / 2.0f), 1);
     EXPECT_EQ(DirectionOfRotation(0.0f), 2);
-    EXPECT_EQ(DirectionOfRotation(2.0f * kPi - 0.001f), 2);
-    EXPECT_EQ(DirectionOfRotation(kPi), 3);
-    EXPECT_EQ(DirectionOfRotation(-kPi / 2.0f), 0);
+    EXPECT_EQ(DirectionOfRotation(2.0f * kMinimapTestPi - 0.001f), 2);
+    EXPECT_EQ(DirectionOfRotation(kMinimapTestPi), 3);
+    EXPECT_EQ(DirectionOfRotation(-kMinimapTestPi / 2.0f), 0);
 }
 
 } // namespace

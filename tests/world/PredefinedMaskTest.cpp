@@ -47,7 +47,7 @@ uint32_t Oriented(const std::vector<uint32_t>& source, int w, int h, int k, int 
     return source[size_t(v / k) * size_t(w) + size_t(u / k)];
 }
 
-std::string PixelDigest(int width, int height, const std::vector<uint32_t>& argb)
+std::string MaskPixelDigest(int width, int height, const std::vector<uint32_t>& argb)
 {
     std::string bytes = StringPrintf("%dx%d:", width, height);
     for (uint32_t p : argb)
@@ -160,7 +160,7 @@ TEST(PredefinedMasks, ShippedFilesArePinnedAndDrawnAtEverySize)
         ASSERT_TRUE(png.Init(std::string("Graphics\\") + PredefinedMaskFile(mask), 1));
         EXPECT_EQ(png.Width(), pins[mask].width);
         EXPECT_EQ(png.Height(), pins[mask].height);
-        EXPECT_EQ(PixelDigest(png.Width(), png.Height(), png.Pixels()), pins[mask].digest);
+        EXPECT_EQ(MaskPixelDigest(png.Width(), png.Height(), png.Pixels()), pins[mask].digest);
         EXPECT_TRUE(std::all_of(png.Pixels().begin(), png.Pixels().end(),
                                 [](uint32_t p) { return (p >> 24) == 0 || (p >> 24) == 255; }));
         EXPECT_TRUE(std::any_of(png.Pixels().begin(), png.Pixels().end(), [](uint32_t p) { return p != 0; }));

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int32_t kOpen = TileStore::kEdgeOpen;
-constexpr int32_t kWall = TileStore::kEdgeWall;
-constexpr int32_t kWrap = TileStore::kEdgeWrap;
+constexpr int32_t kEdgeOpen = TileStore::kEdgeOpen;
+constexpr int32_t kEdgeWall = TileStore::kEdgeWall;
+constexpr int32_t kEdgeWrap = TileStore::kEdgeWrap;
 
 // 16 x 8: material 4 at the left end of row 5, 3 at its right end, 6 at the top and bottom
 // of column 2.
@@ -30,21 +30,21 @@ TEST_F(TileQueries, HitTestPointEdgesAndOneWrap)
         int x, y;
         int expected;
     } cases[] = {
-        {{kOpen, kOpen, kWrap, kOpen}, -1, 5, 3},  // left wraps to (width - 1, 5)
-        {{kOpen, kOpen, kOpen, kOpen}, -1, 5, 0},  // left open
-        {{kOpen, kOpen, kWall, kOpen}, -1, 5, 2},  // left wall
-        {{kOpen, kOpen, 7, kOpen}, -1, 5, 3},      // any other value wraps too
-        {{kOpen, kOpen, kOpen, kWrap}, 16, 5, 4},  // right wraps to (0, 5)
-        {{kOpen, kOpen, kOpen, kWall}, 16, 5, 2},
-        {{kWrap, kOpen, kOpen, kOpen}, 2, -1, 9},  // top wraps to the bottom row
-        {{kOpen, kWrap, kOpen, kOpen}, 2, 8, 6},   // bottom wraps to the top row
-        {{kOpen, kWall, kOpen, kOpen}, 2, 8, 2},
-        {{kOpen, kOpen, kWrap, kWrap}, -17, 5, 0}, // two widths out: still outside after one wrap
-        {{kOpen, kOpen, kWrap, kWrap}, 32, 5, 0},
-        {{kWrap, kWrap, kOpen, kOpen}, 2, -9, 0},
-        {{kWrap, kWrap, kWrap, kWrap}, INT_MIN, INT_MAX, 0},
-        {{kOpen, kOpen, kOpen, kOpen}, 0, 5, 4},   // inside
-        {{kOpen, kOpen, kOpen, kOpen}, 5, 5, 0},
+        {{kEdgeOpen, kEdgeOpen, kEdgeWrap, kEdgeOpen}, -1, 5, 3},  // left wraps to (width - 1, 5)
+        {{kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeOpen}, -1, 5, 0},  // left open
+        {{kEdgeOpen, kEdgeOpen, kEdgeWall, kEdgeOpen}, -1, 5, 2},  // left wall
+        {{kEdgeOpen, kEdgeOpen, 7, kEdgeOpen}, -1, 5, 3},      // any other value wraps too
+        {{kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeWrap}, 16, 5, 4},  // right wraps to (0, 5)
+        {{kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeWall}, 16, 5, 2},
+        {{kEdgeWrap, kEdgeOpen, kEdgeOpen, kEdgeOpen}, 2, -1, 9},  // top wraps to the bottom row
+        {{kEdgeOpen, kEdgeWrap, kEdgeOpen, kEdgeOpen}, 2, 8, 6},   // bottom wraps to the top row
+        {{kEdgeOpen, kEdgeWall, kEdgeOpen, kEdgeOpen}, 2, 8, 2},
+        {{kEdgeOpen, kEdgeOpen, kEdgeWrap, kEdgeWrap}, -17, 5, 0}, // two widths out: still outside after one wrap
+        {{kEdgeOpen, kEdgeOpen, kEdgeWrap, kEdgeWrap}, 32, 5, 0},
+        {{kEdgeWrap, kEdgeWrap, kEdgeOpen, kEdgeOpen}, 2, -9, 0},
+        {{kEdgeWrap, kEdgeWrap, kEdgeWrap, kEdgeWrap}, INT_MIN, INT_MAX, 0},
+        {{kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeOpen}, 0, 5, 4},   // inside
+        {{kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeOpen}, 5, 5, 0},
     };
     for (const auto& c : cases) {
         LoadMap(kStrip, c.edges);
@@ -85,12 +85,12 @@ TEST_F(TileQueries, HitTestRectFlagsAndTilesWithoutMaps)
 
 TEST_F(TileQueries, HitTestRectAtTheEdges)
 {
-    LoadMap(kStrip, {kOpen, kOpen, kWrap, kWall});
+    LoadMap(kStrip, {kEdgeOpen, kEdgeOpen, kEdgeWrap, kEdgeWall});
     EXPECT_TRUE(land->HitTestRect(false, false, 10, 0, 16, 0));    // right wall
     EXPECT_TRUE(land->HitTestRect(false, false, -3, 5, -1, 5));    // left wraps onto the 3
     EXPECT_FALSE(land->HitTestRect(false, false, -3, 4, -1, 4));
     EXPECT_FALSE(land->HitTestRect(false, false, -3, 6, 1, 6));
-    land->edgeModes = {kOpen, kOpen, kOpen, kWrap};
+    land->edgeModes = {kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeWrap};
     EXPECT_TRUE(land->HitTestRect(false, false, 14, 5, 17, 5) );    // its own 3
     EXPECT_TRUE(land->HitTestRect(false, false, 16, 5, 17, 5));    // wraps onto the 4
     EXPECT_FALSE(land->HitTestRect(false, false, 16, 4, 40, 4));
@@ -106,17 +106,17 @@ TEST_F(TileQueries, CountSolidPixelsAddsEveryWrappedPiece)
     for (int x : {0, 254})
         for (int y : {0, 254})
             land->SetPixel(1, true, 0xFF112233u, x, y, x + 1, y + 1);
-    land->edgeModes = {kWrap, kWrap, kWrap, kWrap};
+    land->edgeModes = {kEdgeWrap, kEdgeWrap, kEdgeWrap, kEdgeWrap};
     EXPECT_EQ(land->CountSolidPixels(254, 254, 257, 257), 16); // right and bottom edges cross
     EXPECT_EQ(land->CountSolidPixels(-2, -2, 1, 1), 16);       // left and top edges cross
     EXPECT_EQ(land->CountSolidPixels(254, 0, 257, 1), 8);
     EXPECT_EQ(land->CountSolidPixels(0, 0, 255, 255), 16);
     EXPECT_EQ(land->CountSolidPixels(100, 100, 120, 120), 0);
-    land->edgeModes = {kOpen, kOpen, kOpen, kOpen};
+    land->edgeModes = {kEdgeOpen, kEdgeOpen, kEdgeOpen, kEdgeOpen};
     EXPECT_EQ(land->CountSolidPixels(254, 254, 257, 257), 4);
-    land->edgeModes = {kOpen, kWall, kOpen, kOpen};
+    land->edgeModes = {kEdgeOpen, kEdgeWall, kEdgeOpen, kEdgeOpen};
     EXPECT_EQ(land->CountSolidPixels(0, 250, 10, 260), 1); // a wall answers 1 at once
-    land->edgeModes = {kWrap, kWrap, kWrap, kWrap};
+    land->edgeModes = {kEdgeWrap, kEdgeWrap, kEdgeWrap, kEdgeWrap};
     EXPECT_GE(land->CountSolidPixels(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 16);
 }
 
