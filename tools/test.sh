@@ -24,8 +24,11 @@ report() {
 trap report EXIT
 # Most process tests wait on paced games and X servers: twice as many entries as cores run at
 # once, and the entries that keep a core busy count double (tests/CMakeLists.txt).
+# Arguments after the build folder are environment settings for the tests.
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure --parallel "$((2 * $(usable_cores)))" --timeout 900
+  local dir="$1"
+  shift
+  env "$@" ctest --test-dir "$dir" --output-on-failure --parallel "$((2 * $(usable_cores)))" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh
@@ -45,6 +48,8 @@ timed "build (clang, asan)" env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$S
   -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
   -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
   -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)"
-timed "tests (clang, asan)" run_tests "$SANITIZE_DIR"
+# A sanitizer build's game takes ~100 ms a frame at 1280x720: the games the walks start show
+# 6 frames a second there (a slow virtual display) instead of drawing flat out.
+timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" FLIMBS_REFRESH_HZ=6
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 
