@@ -35,6 +35,7 @@ struct StandardFileManager::State {
     std::mutex mutex;
     HandleTable<OpenFile> files;
     HandleTable<MapRecord> maps;
+    FolderListings listings; // locks itself
 };
 
 namespace {
@@ -97,7 +98,7 @@ std::string StandardFileManager::Resolve(const std::string& name) const
         std::string rest;
         if (!StripPrefix(root.gamePrefix, name, rest))
             continue;
-        std::string path = ResolveHostPathNoCase(root.hostFolder, rest);
+        std::string path = ResolveHostPathNoCase(root.hostFolder, rest, &state_->listings);
         if (!path.empty())
             return path;
     }

@@ -91,6 +91,54 @@ void BM_BlendedQuadBilinearScaled(benchmark::State& state)
 }
 BENCHMARK(BM_BlendedQuadBilinearScaled)->Unit(benchmark::kMillisecond);
 
+// A screen of quads side by side, each a cell of one texture, the texture moved a little
+// every frame: texels per pixel 1 / magnification, as a sky (magnified, wrapping, opaque) or
+// background tiles (near 1:1, clamped, blended) are drawn.
+void DrawCells(Scene& scene, float cell, float texelsPerCell, float scroll, uint32_t textureSide)
+{
+    const float du = texelsPerCell / float(textureSide);
+    for (float y = 0; y < float(kHeight); y += cell)
+        for (float x = 0; x < float(kWidth); x += cell) {
+            const float u0 = scroll + x / cell * du, v0 = scroll * 0.5f + y / cell * du;
+            const Vertex v[4] = {{x - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFFu, u0, v0},
+                                 {x + cell - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFFu, u0 + du, v0},
+                                 {x - 0.5f, y + cell - 0.5f, 0, 1, 0xFFFFFFFFu, u0, v0 + du},
+                                 {x + cell - 0.5f, y + cell - 0.5f, 0, 1, 0xFFFFFFFFu, u0 + du, v0 + du}};
+            scene.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+        }
+}
+
+void BM_MovingMagnifiedWrapCells(benchmark::State& state)
+{
+    Scene scene;
+    Ref<Texture> texture = scene.PatternTexture(1024, 1024);
+    scene.device->SetTexture(0, texture.get());
+    scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    scene.device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    scene.device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    float scroll = 0;
+    for (auto _ : state) {
+        DrawCells(scene, 209.0f, 128.0f, scroll, 1024);
+        scroll += 0.0003f;
+    }
+    Report(state, double(kWidth) * kHeight);
+}
+BENCHMARK(BM_MovingMagnifiedWrapCells)->Unit(benchmark::kMillisecond);
+
+void BM_MovingNearOneToOneTiles(benchmark::State& state)
+{
+    Scene scene;
+    Ref<Texture> texture = scene.PatternTexture(256, 256);
+    scene.device->SetTexture(0, texture.get());
+    float scroll = 0;
+    for (auto _ : state) {
+        DrawCells(scene, 229.0f, 255.0f, scroll, 256);
+        scroll += 0.0001f;
+    }
+    Report(state, double(kWidth) * kHeight);
+}
+BENCHMARK(BM_MovingNearOneToOneTiles)->Unit(benchmark::kMillisecond);
+
 void BM_BlendedSprites(benchmark::State& state)
 {
     Scene scene;

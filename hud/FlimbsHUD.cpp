@@ -56,7 +56,8 @@ float DY(float design)
     return Primitive::ToVirtualY(design * Scale());
 }
 
-// An image widget's own size times the UI scale.
+// An image button's frame (its picture's own pixels) times the UI scale; image check boxes
+// size themselves at the screen's scale.
 void ScaleToUi(Primitive* control)
 {
     float w = 0.0f, h = 0.0f;
@@ -77,6 +78,14 @@ void FitToChildren(PrimContainer* container)
     container->SetSize(w, h);
 }
 
+// A bottom panel fitted to its children and its picture made as tall as it: the controls
+// that reach below the picture's own height stand on it, and it stands on the frame.
+void FitPanel(PrimContainer* panel, ScreenImage* art)
+{
+    FitToChildren(panel);
+    art->SetSize(art->GetSizeVirtual().x, panel->GetSizeVirtual().y);
+}
+
 GraphicButton* MakeButton(const char* file, int frames)
 {
     auto* button = new GraphicButton(kFolder, file, frames);
@@ -84,11 +93,11 @@ GraphicButton* MakeButton(const char* file, int frames)
     return button;
 }
 
+// An image check box sizes itself to its picture at the screen's scale.
 GraphicCheckBox* MakeCheckBox(const char* file, int frames)
 {
     auto* box = new GraphicCheckBox(JoinImagePath(kFolder, file), frames);
     box->notifyOnToggle = 1;
-    ScaleToUi(box);
     return box;
 }
 
@@ -282,10 +291,11 @@ FlimbsHUD::FlimbsHUD()
     masterDisplay_->SetPosition(500.0f, frameBottom);
     AddOnTop(masterDisplay_);
 
-    // 14. Wide screens: the gap between the panels, half to each side's extender, under the
-    // panels.
-    const float leftEdge = frameLeft + leftPanel_->GetSizeVirtual().x;
-    const float rightEdge = frameRight - rightPanel_->GetSizeVirtual().x;
+    // 14. Wide screens: the gap between the panels' pictures, half to each side's extender,
+    // under the panels, so that the panel art meets the display (the history strip reaches
+    // past the left picture's edge).
+    const float leftEdge = frameLeft + leftArt_->GetSizeVirtual().x;
+    const float rightEdge = frameRight - rightArt_->GetSizeVirtual().x;
     if (rightEdge - leftEdge > 0.5f) {
         const float middle = (leftEdge + rightEdge) / 2.0f;
         leftExtender_ = MakeBackdrop("widescreen_extenders_left.png");
@@ -367,7 +377,8 @@ void FlimbsHUD::BuildLeftPanel(float frameLeft, float frameBottom)
     panel->containerFlags |= kContainerTransparent;
     panel->SetSize(1000.0f, 1000.0f); // room while the children are placed; fitted below
 
-    panel->AddChild(MakeBackdrop("hud-left-frame.png"));
+    leftArt_ = MakeBackdrop("hud-left-frame.png");
+    panel->AddChild(leftArt_);
 
     if (multiplayer) {
         chatIcon_ = MakeImage("chat_icon.png");
@@ -378,7 +389,6 @@ void FlimbsHUD::BuildLeftPanel(float frameLeft, float frameBottom)
 
         chatHistoryBox_ = new CollapseCheckBox;
         chatHistoryBox_->SetName("chatCheck");
-        ScaleToUi(chatHistoryBox_);
         Centre(chatHistoryBox_);
         chatHistoryBox_->SetPosition(DX(114.0f), DY(10.0f));
         chatHistoryBox_->onChange = [](Primitive*, Primitive* box) { OnChatHistoryToggled(box); };
@@ -523,7 +533,7 @@ void FlimbsHUD::BuildLeftPanel(float frameLeft, float frameBottom)
     doorFrame->AddChild(door_);
     panel->AddChild(doorFrame);
 
-    FitToChildren(panel);
+    FitPanel(panel, leftArt_);
     panel->vAlign = kAlignBottom;
     panel->SetPosition(frameLeft, frameBottom);
     AddOnTop(panel);
@@ -536,7 +546,8 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     rightPanel_ = panel;
     panel->containerFlags |= kContainerTransparent;
     panel->SetSize(1000.0f, 1000.0f);
-    panel->AddChild(MakeBackdrop("hud-right-frame.png"));
+    rightArt_ = MakeBackdrop("hud-right-frame.png");
+    panel->AddChild(rightArt_);
 
     GraphicButton* stamp = MakeButton("stamp.png", 3);
     stamp->SetName("stamp");
@@ -581,7 +592,6 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     // 10, 11. Quantum Time, and Freeze Time alone.
     auto* quantum = new QuantumTimeCheckBox;
     quantum->SetName(QuantumTimeCheckBox::kName);
-    ScaleToUi(quantum);
     quantum->vAlign = kAlignVCentre;
     quantum->SetPosition(DX(20.0f), DY(10.5f));
     // The time boxes and SuperNova stand on the panel's top edge, half above it: drawn and
@@ -591,7 +601,6 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     SetTip(quantum, TranslateText("Toggle Quantum Time") + " : <ShowFuture>");
     if (!game.IsMultiplayer()) {
         auto* freeze = new FreezeTimeCheckBox;
-        ScaleToUi(freeze);
         freeze->vAlign = kAlignVCentre;
         freeze->SetPosition(DX(20.0f) + quantum->GetSizeVirtual().x + DX(5.0f), DY(10.5f));
         freeze->clipToParent = 0;
@@ -608,7 +617,7 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
     panel->AddChild(nova);
     SetTip(nova, TranslateText("Go SuperNova!") + " : <SuperNova>");
 
-    FitToChildren(panel);
+    FitPanel(panel, rightArt_);
     panel->hAlign = kAlignRight;
     panel->vAlign = kAlignBottom;
     panel->SetPosition(frameRight, frameBottom);

@@ -121,7 +121,8 @@ public:
     bool ChatFocusPending() const { return chatFocusPending_ != 0; }
     // The tip a control shows (key tokens expanded), empty when none.
     std::string TipOf(const Primitive* control) const;
-    // The frame's width in design pixels is wider than both panels: the two extenders.
+    // The frame's width in design pixels is wider than both panels' pictures: the two
+    // extenders.
     ScreenImage* LeftExtender() const { return leftExtender_; }
     ScreenImage* RightExtender() const { return rightExtender_; }
     PrimContainer* LeftPanel() const { return leftPanel_; }
@@ -173,6 +174,8 @@ private:
     FlimbsToolTip* toolTip_ = nullptr;
     PrimContainer* leftPanel_ = nullptr;
     PrimContainer* rightPanel_ = nullptr;
+    ScreenImage* leftArt_ = nullptr; // the panels' own pictures
+    ScreenImage* rightArt_ = nullptr;
     ScreenImage* leftExtender_ = nullptr;
     ScreenImage* rightExtender_ = nullptr;
 };

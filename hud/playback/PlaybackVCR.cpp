@@ -59,14 +59,6 @@ const std::array<ButtonRow, PlaybackVCR::kSlotCount>& ButtonTable()
     return table;
 }
 
-// An image's own pixel size times the UI scale.
-void ScaleToUi(Primitive* control)
-{
-    float width = 0.0f, height = 0.0f;
-    if (control->GetSize(&width, &height))
-        control->SetSize(width * GetUiScale(), height * GetUiScale());
-}
-
 } // namespace
 
 PlaybackVCR::PlaybackVCR() : messages_(std::make_unique<MessageLog>(kMessageCount))
@@ -109,8 +101,7 @@ PlaybackVCR::PlaybackVCR() : messages_(std::make_unique<MessageLog>(kMessageCoun
     AddChild(clock_);
 
     collapseBox_ = new CollapseCheckBox;
-    collapseBox_->SetName("CollapseCheckBox");
-    ScaleToUi(collapseBox_);
+    collapseBox_->SetName("CollapseCheckBox"); // sized to its picture at the screen's scale
     collapseBox_->SetPosition(DesignToVirtualX(5.0f), DesignToVirtualY(8.0f));
     collapseBox_->SetChecked(!collapsed_, false, false);
     collapseBox_->onChange = [this](Primitive*, Primitive*) { SetCollapsed(!collapsed_); };
@@ -121,7 +112,6 @@ PlaybackVCR::PlaybackVCR() : messages_(std::make_unique<MessageLog>(kMessageCoun
     minimapBox_ = new GraphicCheckBox(kMinimapImage, 2);
     minimapBox_->SetName("MinimapCheckBox");
     minimapBox_->notifyOnToggle = 1;
-    ScaleToUi(minimapBox_);
     minimapBox_->SetPosition(DesignToVirtualX(25.0f + kSliderWidth + 4.0f), DesignToVirtualY(8.0f));
     minimapBox_->onChange = [this](Primitive*, Primitive* box) { ShowMinimap(box && box->IsChecked()); };
     AddChild(minimapBox_);

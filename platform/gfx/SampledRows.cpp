@@ -11,6 +11,10 @@ size_t SampledRows::KeyHash::operator()(const Key& k) const
                              (uint64_t(uint32_t(k.count)) << 32) | k.filter}) {
         h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     }
+    // Mixed down, so that the low bits the slots use depend on every field.
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
     return size_t(h);
 }
 
@@ -21,11 +25,58 @@ SampledRows::Key SampledRows::KeyOf(const Sampler& sampler, int64_t s, int64_t t
     return Key{s, t, ds, dt, count, filter};
 }
 
+void SampledRows::ClearSlots(TextureRows& rows, size_t count)
+{
+    size_t size = 64;
+    while (size < count * 2)
+        size *= 2;
+    rows.slots.assign(size, 0);
+}
+
+ptrdiff_t SampledRows::IndexOf(const TextureRows& rows, const Key& key, size_t hash)
+{
+    if (rows.slots.empty())
+        return -1;
+    const size_t mask = rows.slots.size() - 1;
+    const uint64_t tag = Tag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = rows.slots[i];
+        if (slot == 0)
+            return -1;
+        if ((slot & kTagBits) == tag && rows.rows[(slot & ~kTagBits) - 1].key == key)
+            return ptrdiff_t((slot & ~kTagBits) - 1);
+    }
+}
+
+void SampledRows::Place(TextureRows& rows, size_t row, size_t hash)
+{
+    const size_t mask = rows.slots.size() - 1;
+    size_t i = hash & mask;
+    while (rows.slots[i] != 0)
+        i = (i + 1) & mask;
+    rows.slots[i] = Tag(hash) | uint64_t(row + 1);
+}
+
+void SampledRows::Reindex(TextureRows& rows)
+{
+    ClearSlots(rows, rows.rows.size() * 2);
+    for (size_t r = 0; r < rows.rows.size(); ++r)
+        Place(rows, r, KeyHash{}(rows.rows[r].key));
+}
+
+void SampledRows::NoteLastRow(TextureRows& rows, size_t hash)
+{
+    if (rows.rows.size() * 2 > rows.slots.size())
+        Reindex(rows); // past half full: every row again in more slots
+    else
+        Place(rows, rows.rows.size() - 1, hash);
+}
+
 void SampledRows::Forget(TextureRows& rows)
 {
     texelCount_ -= rows.texels.size();
     rows.rows.clear();
-    rows.at.clear();
+    rows.slots.clear();
     rows.texels.clear();
     rows.next = 0;
     rows.liveTexels = 0;
@@ -35,7 +86,6 @@ void SampledRows::Compact(TextureRows& rows, uint64_t frame)
 {
     // In place, rows keeping their order: each live row's texels move down (never up), and
     // the storage keeps its size for the rows kept next.
-    rows.at.clear();
     rows.compactedIn = frame;
     size_t liveRows = 0, end = 0;
     for (const Row& row : rows.rows) {
@@ -44,7 +94,6 @@ void SampledRows::Compact(TextureRows& rows, uint64_t frame)
         if (row.offset != end)
             std::copy_n(rows.texels.begin() + ptrdiff_t(row.offset), row.key.count,
                         rows.texels.begin() + ptrdiff_t(end));
-        rows.at.emplace(row.key, liveRows);
         rows.rows[liveRows++] = Row{row.key, end, row.usedIn};
         end += size_t(row.key.count);
     }
@@ -52,6 +101,7 @@ void SampledRows::Compact(TextureRows& rows, uint64_t frame)
     rows.rows.resize(liveRows);
     rows.texels.resize(end);
     rows.next = 0;
+    Reindex(rows);
 }
 
 void SampledRows::TurnFrame(uint64_t frame)
@@ -117,12 +167,12 @@ const uint32_t* SampledRows::Find(const Sampler& sampler, uint64_t frame, int64_
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
     size_t index = rows->next;
     if (index >= rows->rows.size() || !(rows->rows[index].key == key)) {
-        const auto found = rows->at.find(key);
-        if (found == rows->at.end()) {
+        const ptrdiff_t found = IndexOf(*rows, key, KeyHash{}(key));
+        if (found < 0) {
             ++rows->missed;
             return nullptr;
         }
-        index = found->second;
+        index = size_t(found);
     }
     rows->next = index + 1;
     ++rows->found;
@@ -144,9 +194,11 @@ void SampledRows::Keep(const Sampler& sampler, uint64_t frame, int64_t s, int64_
     if (texelCount_ + size_t(count) > kMostTexels)
         return; // full: rows that found no use this frame make room at the next
     const Key key = KeyOf(sampler, s, t, ds, dt, count);
-    if (!rows->at.emplace(key, rows->rows.size()).second)
+    const size_t hash = KeyHash{}(key);
+    if (IndexOf(*rows, key, hash) >= 0)
         return;
     rows->rows.push_back(Row{key, rows->texels.size(), frame});
+    NoteLastRow(*rows, hash);
     rows->texels.insert(rows->texels.end(), texels, texels + count);
     texelCount_ += size_t(count);
     rows->liveTexels += size_t(count);

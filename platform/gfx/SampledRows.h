@@ -52,8 +52,10 @@ private:
     };
     struct TextureRows {
         uint64_t generation = 0;
-        std::vector<Row> rows;                       // in the order kept
-        std::unordered_map<Key, size_t, KeyHash> at; // index of each row in rows
+        std::vector<Row> rows; // in the order kept
+        // Each row's index + 1 with its key hash's top bits (Tag) at the hash (or the next
+        // free slot after it), 0 in free slots; a power of two long, at most half full.
+        std::vector<uint64_t> slots;
         size_t next = 0; // the row after the last one found: spans come in the same order each frame
         std::vector<uint32_t> texels;
         uint64_t usedIn = 0;                // the last frame that drew from it
@@ -64,6 +66,19 @@ private:
         uint64_t keepFrom = 0;              // the first frame that keeps rows again
         uint64_t compactedIn = 0;           // the frame of the last compaction
     };
+    static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+    static uint64_t Tag(size_t hash) { return uint64_t(hash) & kTagBits; }
+    // The index of the row with this key (its KeyHash given) in rows.rows, or -1.
+    static ptrdiff_t IndexOf(const TextureRows& rows, const Key& key, size_t hash);
+    // Puts row (its key's hash given) in a free slot.
+    static void Place(TextureRows& rows, size_t row, size_t hash);
+    // Notes rows.rows' last row in slots (its key not there yet).
+    static void NoteLastRow(TextureRows& rows, size_t hash);
+    // Clears slots (room for at least count rows).
+    static void ClearSlots(TextureRows& rows, size_t count);
+    // Slots for every row anew, with room for as many more.
+    static void Reindex(TextureRows& rows);
+
     // The rows of the sampler's texture, the frame turned over first when it is a new one;
     // null when it asks for none.
     TextureRows* RowsOf(const Sampler& sampler, uint64_t frame);

@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         platform::ClearQuitRequest();
+        SetVariable("profile", PlayerProfile::kDefaultName); // later tests start as a new player
         VideoFixture::TearDown();
     }
 

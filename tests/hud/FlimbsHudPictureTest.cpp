@@ -1,7 +1,8 @@
 // The HUD window drawn on the software device into the build folder: a single-player match
 // at 1280 x 720 with the belt open and the door open (build/hud-single-1280x720.png), and a
 // paused multiplayer match of the admin at 1024 x 768 (build/hud-admin-1024x768.png), and a
-// paused single-player match at 800 x 600 and 1024 x 768 (build/hud-paused-<size>.png).
+// paused single-player match at 800 x 600, 1024 x 768, 1280 x 720 and 1920 x 1080
+// (build/hud-paused-<size>.png).
 #include "HudFixture.h"
 
 #include "../support/FakeBeltWorld.h"
@@ -132,7 +133,8 @@ bool Meet(const FloatRect& a, const FloatRect& b)
 // history strip nor the stamps, decorations, time boxes and belt, nor the "Paused" bar.
 TEST_F(FlimbsHudPictureTest, TheMasterDisplayLiesBetweenThePanelsAtEverySize)
 {
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}}) {
+    for (const auto& [width, height] :
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         StartScreen(width, height);
         game.runState = 1;
@@ -141,6 +143,19 @@ TEST_F(FlimbsHudPictureTest, TheMasterDisplayLiesBetweenThePanelsAtEverySize)
         Write("hud-paused-" + std::to_string(width) + "x" + std::to_string(height) + ".png", width, height);
         const FloatRect display = hud->MasterDisplay()->rect;
         EXPECT_GT(display.bottom - display.top, 50.0f);
+        // The panels' pictures stand on the frame's bottom piece, and panel art (the pictures,
+        // the extenders, the display) runs unbroken from one to the other.
+        const FloatRect leftArt = hud->LeftPanel()->Children().front()->rect;
+        const FloatRect rightArt = hud->RightPanel()->Children().front()->rect;
+        const float frameBottom = float(height) - 14.0f * GetUiScale();
+        EXPECT_NEAR(leftArt.bottom, frameBottom, 1.0f);
+        EXPECT_NEAR(rightArt.bottom, frameBottom, 1.0f);
+        const int bandY = int(leftArt.top + 4.0f * GetUiScale());
+        for (int x = int(leftArt.right); x < int(rightArt.left); ++x)
+            if (Pixel(x, bandY) == 0u) {
+                ADD_FAILURE() << "an empty column between the panels at x " << x << ", y " << bandY;
+                break;
+            }
         std::vector<Primitive*> parts;
         for (PrimContainer* panel : {hud->LeftPanel(), hud->RightPanel()})
             for (Primitive* child : panel->Children())

@@ -224,8 +224,8 @@ TEST_F(FlimbsHudTest, TheBeltHoldsTwelveButtonsWithGulpUpFifth)
     EXPECT_FLOAT_EQ(h.BeltButton(6)->rect.left, h.BeltButton(0)->rect.left);
 }
 
-// Wide screens: extenders fill the gap between the panels; at 4:3 the gap is the FlimbMaster
-// display's place, and it covers it.
+// Wide screens: extenders fill the gap between the panels' pictures (the history strip reaches
+// past the left one); at 4:3 the gap is the FlimbMaster display's place, and it covers it.
 TEST_F(FlimbsHudTest, ExtendersFillTheGapBetweenThePanelsWhichAt4To3IsTheDisplays)
 {
     FlimbsHUD& wide = OpenHud();
@@ -233,8 +233,12 @@ TEST_F(FlimbsHudTest, ExtendersFillTheGapBetweenThePanelsWhichAt4To3IsTheDisplay
     ASSERT_NE(wide.LeftExtender(), nullptr);
     ASSERT_NE(wide.RightExtender(), nullptr);
     const FloatRect left = wide.LeftExtender()->rect, right = wide.RightExtender()->rect;
-    EXPECT_NEAR(left.left, wide.LeftPanel()->rect.right, 1.0f);
-    EXPECT_NEAR(right.right, wide.RightPanel()->rect.left, 1.0f);
+    const FloatRect leftArt = wide.LeftPanel()->Children().front()->rect;
+    const FloatRect rightArt = wide.RightPanel()->Children().front()->rect;
+    EXPECT_NEAR(leftArt.right - leftArt.left, 439.0f * 0.9375f, 1.0f);
+    EXPECT_LT(leftArt.right, wide.LeftPanel()->rect.right) << "the strip reaches past the picture";
+    EXPECT_NEAR(left.left, leftArt.right, 1.0f);
+    EXPECT_NEAR(right.right, rightArt.left, 1.0f);
     EXPECT_NEAR(left.right, right.left, 1.0f);
     EXPECT_NEAR(left.bottom - left.top, 125.0f * 0.9375f, 1.0f);
     // The view: left 20 s, top 39 s, right width - 20 s, bottom 629 s.
@@ -255,6 +259,7 @@ TEST_F(FlimbsHudTest, ExtendersFillTheGapBetweenThePanelsWhichAt4To3IsTheDisplay
     const FloatRect display = square.MasterDisplay()->rect;
     EXPECT_NEAR(square.RightPanel()->rect.left, display.right, 1.0f);
     EXPECT_NEAR(square.RightExtender()->rect.right, display.right, 1.0f);
+    EXPECT_NEAR(square.LeftExtender()->rect.left, display.left, 1.0f);
     // Only the history strip's seventh picture reaches under it from the left.
     EXPECT_GT(square.LeftPanel()->rect.right, display.left);
     EXPECT_LE(square.LeftPanel()->rect.right - 50.0f, display.left);

@@ -106,6 +106,31 @@ TEST(ShellPaths, CaseVariantsAreAllTried)
     std::ofstream(root / "Data" / "items.xml") << "<x/>";
     EXPECT_EQ(ResolveHostPathNoCase(root.string(), "data\\ITEMS.xml"), (root / "Data" / "items.xml").string());
     EXPECT_EQ(ResolveHostPathNoCase(root.string(), "data\\none.xml"), "");
+    // Where both hold the file, the exact name wins, else the first in name order.
+    std::ofstream(root / "data" / "items.xml") << "<y/>";
+    EXPECT_EQ(ResolveHostPathNoCase(root.string(), "data\\items.xml"), (root / "data" / "items.xml").string());
+    EXPECT_EQ(ResolveHostPathNoCase(root.string(), "DATA\\items.xml"), (root / "Data" / "items.xml").string());
+}
+
+// Kept listings answer a name in another case, and never hide a file made or removed since
+// (within the same tick of the folders' clock).
+TEST(ShellPaths, KeptListingsFollowTheFolders)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(GetUserRoot()) / "kept";
+    fs::create_directories(root / "Menu");
+    std::ofstream(root / "Menu" / "Back.png") << "b";
+    FolderListings listings;
+    const auto resolve = [&](const char* name) { return ResolveHostPathNoCase(root.string(), name, &listings); };
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(resolve("menu\\back.png"), (root / "Menu" / "Back.png").string()) << round;
+    std::ofstream(root / "Menu" / "Next.png") << "n";
+    EXPECT_EQ(resolve("menu\\next.png"), (root / "Menu" / "Next.png").string());
+    fs::remove(root / "Menu" / "Back.png");
+    std::ofstream(root / "Menu" / "BACK.png") << "b";
+    EXPECT_EQ(resolve("menu\\back.png"), (root / "Menu" / "BACK.png").string());
+    fs::remove(root / "Menu" / "BACK.png");
+    EXPECT_EQ(resolve("menu\\back.png"), "");
 }
 
 TEST(ShellPaths, WindowFitsAndCentresOnTheDesktop)
