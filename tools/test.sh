@@ -22,10 +22,13 @@ report() {
 }
 # The figures are printed however the command ends.
 trap report EXIT
-# Most process tests wait on paced games and X servers: twice as many entries as cores run at
-# once, and the entries that keep a core busy count double (tests/CMakeLists.txt).
+# Most process tests wait on paced games and X servers: several entries a core run at once,
+# and the entries that keep a core busy count double (tests/CMakeLists.txt). Arguments after
+# the entries a core are environment settings for the tests.
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure --parallel "$((2 * $(usable_cores)))" --timeout 900
+  local dir="$1" per_core="$2"
+  shift 2
+  env "$@" ctest --test-dir "$dir" --output-on-failure --parallel "$((per_core * $(usable_cores)))" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh
@@ -34,7 +37,9 @@ timed "set-up" bash tools/setup.sh
 # reports) and compile in unity batches; a developer's own build keeps its settings.
 BUILD_DIR="${FLIMBS_BUILD_DIR:-build}"
 timed "build (g++)" env FLIMBS_BUILD_DIR="$BUILD_DIR" bash tools/build.sh -DFLIMBS_UNITY=ON -DFLIMBS_DEBUG_INFO=-g0 -DFLIMBS_TEST_OPTIMIZE=-O1
-timed "tests (g++)" run_tests "$BUILD_DIR"
+# The g++ build's walks wait far more than they compute: four entries a core keep the cores
+# busy; the entries that only compute run at a lower priority than the walks.
+timed "tests (g++)" run_tests "$BUILD_DIR" 4
 
 # Leaks inside system libraries are listed in tools/sanitizer/lsan.supp. The sanitizer build
 # copies the generated art, sounds and clips from the g++ build instead of making them again.
@@ -45,6 +50,8 @@ timed "build (clang, asan)" env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$S
   -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
   -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
   -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)"
-timed "tests (clang, asan)" run_tests "$SANITIZE_DIR"
+# A sanitizer build's game takes ~100 ms a frame at 1280x720: the games the walks start show
+# 6 frames a second there (a slow virtual display) instead of drawing flat out.
+timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 2 FLIMBS_REFRESH_HZ=6
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 

@@ -166,6 +166,17 @@ TEST(Journey, LevelDesignerRoundTrip)
             },
             std::string("Level editor: added [Trap: ") + type + "]");
     };
+    // The search box drawn with the text typed into it: the list below it is filtered by then
+    // (a slow frame can leave the typing unread when the first row is clicked).
+    const auto searched = [&](const std::string& text) {
+        for (int poll = 0; poll < 200; ++poll) {
+            for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+                if (control.name == "search" && control.caption == text)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
     constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
@@ -238,7 +249,7 @@ TEST(Journey, LevelDesignerRoundTrip)
                      step(click("Package Creator"), "Front end: package_creator", 1) &&
                      OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
                                      " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
-                     LogHas(" refreshed ", 1, 10) &&
+                     LogHas(" refreshed ", 1, 10) && searched("Untitled") &&
                      OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
                      OnWindow(d, click("addLevel")) &&
                      step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
