@@ -23,12 +23,10 @@ report() {
 # The figures are printed however the command ends.
 trap report EXIT
 # Most process tests wait on paced games and X servers: several entries a core run at once,
-# and the entries that keep a core busy count double (tests/CMakeLists.txt). Arguments after
-# the entries a core are environment settings for the tests.
+# and the entries that keep a core busy count double (tests/CMakeLists.txt).
 run_tests() {
   local dir="$1" per_core="$2"
-  shift 2
-  env "$@" ctest --test-dir "$dir" --output-on-failure --parallel "$((per_core * $(usable_cores)))" --timeout 900
+  ctest --test-dir "$dir" --output-on-failure --parallel "$((per_core * $(usable_cores)))" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh
