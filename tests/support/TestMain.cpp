@@ -11,6 +11,19 @@
 
 namespace {
 
+// A sanitizer build's game takes most of a tenth of a second for a frame.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 class FreshHomeEnvironment : public ::testing::Environment {
 public:
     // Runs before anything else in main, so that no service sees the caller's folders.
@@ -24,8 +37,9 @@ public:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         // The games the walks start on virtual displays show 30 frames a second, as on a
-        // slow display: what they draw is the same, at half the processor time.
-        setenv("FLIMBS_REFRESH_HZ", "30", 0);
+        // slow display: what they draw is the same, at half the processor time. A sanitizer
+        // build's games could not keep 30 and would draw flat out: they show 10.
+        setenv("FLIMBS_REFRESH_HZ", kSanitizedBuild ? "10" : "30", 0);
     }
     void TearDown() override
     {
