@@ -266,7 +266,7 @@ void UpdateFlimbs()
     UpdateWorld();
     state.lastPlaybackUpdate = gameClock.Now();
     if (state.waiting)
-        AnimateNetLoadThrobber(SteadyMilliseconds());
+        AnimateNetLoadThrobber(SteadyMilliseconds);
 }
 
 void Highlight(const uint8_t* r)

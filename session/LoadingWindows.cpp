@@ -17,7 +17,8 @@ constexpr float kLoadingGap = 10.0f;    // between the throbber and the caption
 constexpr int kLoadingFont = 0;
 
 struct NetLoadAnimation {
-    uint32_t lastFrameMs = 0;
+    uint32_t lastTurnMs = 0;  // when the throbber was last turned
+    uint32_t lastShownMs = 0; // when its frame's present ended
     bool started = false;
     int frames = 0;
 };
@@ -107,8 +108,9 @@ void CloseLevelLoadingWindow() { CloseNamedWindow(kLevelLoadingWindowName); }
 
 SessionLoadingWindow* LevelLoadingWindow() { return OpenLoadingWindow(kLevelLoadingWindowName); }
 
-void AnimateNetLoadThrobber(uint32_t nowMs)
+void AnimateNetLoadThrobber(const std::function<uint32_t()>& clock)
 {
+    const uint32_t nowMs = clock();
     NetLoadAnimation& animation = NetLoad();
     SessionLoadingWindow* window = OpenLoadingWindow(kNetLoadThrobberName);
     if (!window) {
@@ -119,14 +121,15 @@ void AnimateNetLoadThrobber(uint32_t nowMs)
         OpenWindow(made.release(), true);
         animation = NetLoadAnimation{};
     }
-    if (animation.started && nowMs - animation.lastFrameMs < kNetLoadFrameMs)
+    if (animation.started && nowMs - animation.lastShownMs < kNetLoadFrameMs)
         return;
     if (animation.started)
-        window->GetThrobber().Advance(nowMs - animation.lastFrameMs);
+        window->GetThrobber().Advance(nowMs - animation.lastTurnMs);
     animation.started = true;
-    animation.lastFrameMs = nowMs;
+    animation.lastTurnMs = nowMs;
     ++animation.frames;
     PresentLoadingFrame(*window);
+    animation.lastShownMs = clock();
 }
 
 void CloseNetLoadThrobber()

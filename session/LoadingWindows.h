@@ -6,6 +6,7 @@
 #include "gui/FlimbsWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Label;
@@ -40,9 +41,11 @@ void CloseLevelLoadingWindow();
 SessionLoadingWindow* LevelLoadingWindow();
 
 // While a catch-up runs (once per update): opens the "NETLOAD_THROB" window over the screen,
-// and every kNetLoadFrameMs (clock in milliseconds) turns its throbber on by the time passed
-// and shows a frame of it, since the main loop is busy until the catch-up ends.
-void AnimateNetLoadThrobber(uint32_t nowMs);
+// and kNetLoadFrameMs after the last frame was shown (`clock`: milliseconds) turns its
+// throbber on by the time passed and shows a frame of it, since the main loop is busy until
+// the catch-up ends. The interval counts from the end of the last present, so a present that
+// waits for a slow display's refresh, or is slow itself, still leaves the catch-up its time.
+void AnimateNetLoadThrobber(const std::function<uint32_t()>& clock);
 void CloseNetLoadThrobber();
 // The frames shown by AnimateNetLoadThrobber since the window opened.
 int NetLoadThrobberFrames();

@@ -59,20 +59,30 @@ TEST_F(LoadingWindows, TheCatchUpShowsTheThrobberUntilItEnds)
     EXPECT_EQ(FindOpenWindow(kNetLoadThrobberName), nullptr);
 }
 
-TEST_F(LoadingWindows, TheThrobberTurnsAtMostEveryFiftyMilliseconds)
+// A frame is due 50 ms after the last one was shown: a present that took long (a slow display's
+// refresh, a slow device) is not counted, or every update of a catch-up would wait for one.
+TEST_F(LoadingWindows, TheThrobberTurnsAtMostEveryFiftyMillisecondsAfterItsLastFrame)
 {
-    AnimateNetLoadThrobber(1000);
+    // The clock reads `now` when called, and `now + present` once the frame is shown.
+    uint32_t now = 1000, present = 0;
+    int reads = 0;
+    const auto clock = [&] { return reads++ == 0 ? now : now + present; };
+    AnimateNetLoadThrobber(clock);
     auto* window = dynamic_cast<SessionLoadingWindow*>(FindOpenWindow(kNetLoadThrobberName));
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->Caption().empty());
     const struct {
-        uint32_t now;
+        uint32_t now, present;
         int frames;
         int throbberFrame;
-    } steps[] = {{1000, 1, 0}, {1020, 1, 0}, {1049, 1, 0}, {1050, 2, 1}, {1200, 3, 4}, {1210, 3, 4}};
+    } steps[] = {{1000, 0, 1, 0}, {1020, 0, 1, 0}, {1049, 0, 1, 0}, {1050, 0, 2, 1}, {1200, 170, 3, 4},
+                 {1371, 0, 3, 4}, {1419, 0, 3, 4}, {1420, 170, 4, 8}, {1600, 0, 4, 8}, {1640, 0, 5, 12}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.now);
-        AnimateNetLoadThrobber(step.now);
+        now = step.now;
+        present = step.present;
+        reads = 0;
+        AnimateNetLoadThrobber(clock);
         EXPECT_EQ(NetLoadThrobberFrames(), step.frames);
         EXPECT_EQ(window->GetThrobber().Frame(), step.throbberFrame);
     }
