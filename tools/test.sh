@@ -23,12 +23,10 @@ report() {
 # The figures are printed however the command ends.
 trap report EXIT
 # Most process tests wait on paced games and X servers: several entries a core run at once,
-# and the entries that keep a core busy count double (tests/CMakeLists.txt). Arguments after
-# the entries a core are environment settings for the tests.
+# and the entries that keep a core busy count double (tests/CMakeLists.txt).
 run_tests() {
   local dir="$1" per_core="$2"
-  shift 2
-  env "$@" ctest --test-dir "$dir" --output-on-failure --parallel "$((per_core * $(usable_cores)))" --timeout 900
+  ctest --test-dir "$dir" --output-on-failure --parallel "$((per_core * $(usable_cores)))" --timeout 900
 }
 
 timed "set-up" bash tools/setup.sh
@@ -50,8 +48,6 @@ timed "build (clang, asan)" env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$S
   -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
   -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
   -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)"
-# A sanitizer build's game takes ~100 ms a frame at 1280x720: the games the walks start show
-# 6 frames a second there (a slow virtual display) instead of drawing flat out.
-timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 2 FLIMBS_REFRESH_HZ=6
+timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 2
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 

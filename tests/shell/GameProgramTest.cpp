@@ -874,8 +874,15 @@ TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWor
     };
     std::string savedLine;
     bool hashing = false, saved = false, restarted = false, restored = false;
+    // The in-game menu's rows are clicked where they are drawn, once they have flown in.
+    const std::string layout = pointer_walk::FreshLayoutFile();
+    const auto menuRow = [&](const std::string& caption) {
+        return OnWindow(d, "xdotool key --window \"$w\" Escape") &&
+               OnWindow(d, pointer_walk::ClickOn(layout, caption, std::chrono::seconds(30)));
+    };
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_scenery"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
+        {"-l", "s_dm_scenery"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             // The console (its key's own character is rubbed out), then Start by the pointer.
             hashing = OnWindow(d, "sleep 1 && xdotool key --window \"$w\" grave && sleep 0.5 && "
@@ -894,14 +901,12 @@ TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWor
                 return;
             savedLine = log.substr(last, log.find('\n', last) - last + 1);
             const size_t beforeRestart = log.size();
-            restarted = OnWindow(d, "xdotool key --window \"$w\" Escape && sleep 1.5 && " + clickAt(640, 56)) &&
-                        waitInLog("Game Map and Info loaded successfully!", beforeRestart, 30);
+            restarted = menuRow("Restart") && waitInLog("Game Map and Info loaded successfully!", beforeRestart, 30);
             if (!restarted)
                 return;
             std::this_thread::sleep_for(std::chrono::seconds(2));
             const size_t beforeLoad = ReadFile(LogFilePath()).size();
-            restored = OnWindow(d, "xdotool key --window \"$w\" Escape && sleep 1.5 && " + clickAt(550, 56)) &&
-                       waitInLog(savedLine, beforeLoad, 20);
+            restored = menuRow("Load Checkpoint") && waitInLog(savedLine, beforeLoad, 20);
         });
     EXPECT_TRUE(hashing);
     EXPECT_TRUE(saved) << "a flimb passed the checkpoint flag"
