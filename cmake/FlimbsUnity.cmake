@@ -2,7 +2,9 @@
 # files that include them by their path below the source root. The generated files read the
 # same in every clone, so a compiler cache shared between clones keeps hitting.
 option(FLIMBS_UNITY "Compile the game, its tests and their support in unity batches" OFF)
-set(FLIMBS_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+# Whole folders compile fastest cold (the headers are parsed once a folder): about a quarter
+# less processor time for the game library than batches of 12.
+set(FLIMBS_UNITY_BATCH 1000 CACHE STRING "Source files per unity batch (1000: one batch per folder)")
 
 # Files compiled on their own. None: every file-local name is unique within its folder, so a
 # batch of any size builds (a new file keeps its local names apart from its neighbours' too).
