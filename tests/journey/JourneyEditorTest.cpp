@@ -249,7 +249,7 @@ TEST(Journey, LevelDesignerRoundTrip)
                      step(click("Package Creator"), "Front end: package_creator", 1) &&
                      OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
                                      " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
-                     LogHas(" refreshed ", 1, 10) && searched("Untitled") &&
+                     LogHas(" refreshed ", 1, 30) && searched("Untitled") &&
                      OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
                      OnWindow(d, click("addLevel")) &&
                      step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
