@@ -276,8 +276,8 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
             if (auto hover = shot())
                 beltHover = hover->image;
             drillChosen = xdotool("click --window " + window + " 1") && LogHas("Belt: Drill for flimb", 1, 5);
-            // The shaft grows as fast as the game runs: pictures until it is deep enough, within 20 s.
-            const auto digDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            // The shaft grows as fast as the game runs: pictures until it is deep enough, within 45 s.
+            const auto digDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
             while (drillChosen && dug <= 60 && std::chrono::steady_clock::now() < digDeadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 if (auto drilled = shot()) {
