@@ -384,7 +384,14 @@ TARGETS=(
 cores=$(usable_cores)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))
 [ "$needed" -gt "$WALL_SECONDS" ] && WALL_SECONDS=$needed
-echo "fuzz.sh: ${#TARGETS[@]} targets at once for ${WALL_SECONDS}s on $cores cores"
+# One input's wall limit grows with the number of targets sharing a core (60 s alone). A target
+# still running well past the budget (libFuzzer's own time-out handler can hang) is stopped
+# and counts as a finding.
+share=$(( (${#TARGETS[@]} + cores - 1) / cores ))
+UNIT_SECONDS=$(( 60 * (share < 2 ? 1 : share / 2) ))
+[ "$UNIT_SECONDS" -lt 60 ] && UNIT_SECONDS=60
+STOP_SECONDS=$(( WALL_SECONDS + UNIT_SECONDS + 60 ))
+echo "fuzz.sh: ${#TARGETS[@]} targets at once for ${WALL_SECONDS}s on $cores cores (an input may take ${UNIT_SECONDS}s)"
 
 mkdir -p "$WORK/artifacts"
 pids=()
@@ -395,9 +402,8 @@ for entry in "${TARGETS[@]}"; do
   # look like another's output.
   rm -rf "$WORK/home-$target" && mkdir -p "$WORK/home-$target"
   home_dir="$(cd "$WORK/home-$target" && pwd)"
-  # An input's own limit is generous: the targets share the cores.
-  FLIMBS_HOME="$home_dir" "$BIN/$target" "$WORK/corpus-$target" "$SEEDS/$corpus" \
-    -max_total_time="$WALL_SECONDS" -timeout=60 -rss_limit_mb=2048 -max_len=65536 \
+  FLIMBS_HOME="$home_dir" timeout -s KILL "$STOP_SECONDS" "$BIN/$target" "$WORK/corpus-$target" "$SEEDS/$corpus" \
+    -max_total_time="$WALL_SECONDS" -timeout="$UNIT_SECONDS" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$WORK/artifacts/$target-" >"$WORK/$target.log" 2>&1 &
   pids+=("$!")
 done
@@ -405,9 +411,14 @@ done
 failed=0
 for i in "${!TARGETS[@]}"; do
   read -r target corpus <<<"${TARGETS[$i]}"
-  if wait "${pids[$i]}"; then
+  status=0
+  wait "${pids[$i]}" || status=$?
+  if [ "$status" -eq 0 ]; then
     echo "fuzz.sh: $target $(grep -E '^stat::number_of_executed_units' "$WORK/$target.log" | awk '{print $2}') runs"
   else
+    if [ "$status" -eq 137 ]; then
+      echo "fuzz.sh: $target did not end within ${STOP_SECONDS}s and was stopped" >&2
+    fi
     echo "fuzz.sh: $target found a fault; see $WORK/$target.log and $WORK/artifacts/" >&2
     tail -40 "$WORK/$target.log" >&2
     failed=1
