@@ -35,36 +35,19 @@ timed "set-up" bash tools/setup.sh
 # reports) and compile in unity batches; a developer's own build keeps its settings.
 BUILD_DIR="${FLIMBS_BUILD_DIR:-build}"
 timed "build (g++)" env FLIMBS_BUILD_DIR="$BUILD_DIR" bash tools/build.sh -DFLIMBS_UNITY=ON -DFLIMBS_DEBUG_INFO=-g0 -DFLIMBS_TEST_OPTIMIZE=-O1
-# Leaks inside system libraries are listed in tools/sanitizer/lsan.supp. The sanitizer build
-# copies the generated art, sounds and clips from the g++ build instead of making them again.
-# It compiles while the g++ tests run, at the lowest priority: those tests mostly wait on paced
-# games, and the compiler takes the processor time they leave.
-SANITIZE_DIR="${FLIMBS_SANITIZE_BUILD_DIR:-build-asan}"
-CC_BIN="$(command -v clang-14 || command -v clang)"
-CXX_BIN="$(command -v clang++-14 || command -v clang++)"
-SANITIZE_LOG="$(mktemp)"
-SANITIZE_START=$SECONDS
-# Its own session, so that an early exit can stop the whole build.
-setsid nice -n 19 env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$SANITIZE_DIR" bash tools/build.sh \
-  -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
-  -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
-  -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)" >"$SANITIZE_LOG" 2>&1 &
-SANITIZE_PID=$!
-stop_sanitize_build() { kill -- "-$SANITIZE_PID" 2>/dev/null || true; }
-trap 'stop_sanitize_build; report' EXIT
 # The g++ build's walks wait far more than they compute: four entries a core keep the cores
 # busy; the entries that only compute run at a lower priority than the walks.
 timed "tests (g++)" run_tests "$BUILD_DIR" 4
-finish_sanitize_build() {
-  local status=0
-  wait "$SANITIZE_PID" || status=$?
-  cat "$SANITIZE_LOG"
-  rm -f "$SANITIZE_LOG"
-  return "$status"
-}
-# The build's time beyond the g++ tests, then its whole time.
-timed "build (clang, asan)" finish_sanitize_build
-TIMES+=("$(printf '%-22s %5d s' "  (beside the tests)" $((SECONDS - SANITIZE_START)))")
+
+# Leaks inside system libraries are listed in tools/sanitizer/lsan.supp. The sanitizer build
+# copies the generated art, sounds and clips from the g++ build instead of making them again.
+SANITIZE_DIR="${FLIMBS_SANITIZE_BUILD_DIR:-build-asan}"
+CC_BIN="$(command -v clang-14 || command -v clang)"
+CXX_BIN="$(command -v clang++-14 || command -v clang++)"
+timed "build (clang, asan)" env CC="$CC_BIN" CXX="$CXX_BIN" FLIMBS_BUILD_DIR="$SANITIZE_DIR" bash tools/build.sh \
+  -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON -DFLIMBS_BUILD_BENCH=OFF -DFLIMBS_UNITY=ON \
+  -DFLIMBS_OPTIMIZE=-O1 -DFLIMBS_DEBUG_INFO=-g1 -DFLIMBS_TEST_OPTIMIZE=-O0 \
+  -DFLIMBS_DATA_FROM="$(cd "$BUILD_DIR" && pwd)"
 timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 2
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 
