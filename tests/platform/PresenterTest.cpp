@@ -2,6 +2,7 @@
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Resources.h"
 #include "platform/window/MainWindow.h"
+#include "../support/SanitizedBuild.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -75,16 +76,10 @@ TEST_F(PresenterTest, WithoutAHardwareRendererTheFramebufferShowsTheFrameUnchang
 // offers one) and else falls back, saying why; the framebuffer works again afterwards.
 TEST_F(PresenterTest, AForcedTextureShowsTheFrameAndGivesTheWindowBackAfterwards)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLIMBS_PRESENTER_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(FLIMBS_PRESENTER_UNDER_ASAN)
     // Without a GPU the texture goes through the system's software GL driver, whose
     // allocations are only reported once SDL has unloaded it, without a name to suppress.
-    GTEST_SKIP() << "the software GL driver's own allocations would be reported as leaks";
-#endif
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "the software GL driver's own allocations would be reported as leaks";
     std::string reason;
     std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Texture, reason);
     ASSERT_NE(presenter, nullptr);

@@ -7,6 +7,7 @@
 #include "../support/LevelFixture.h"
 #include "../support/LogCapture.h"
 #include "../support/MatchRun.h"
+#include "../support/SanitizedBuild.h"
 
 #include "app/Crc32.h"
 #include "app/LevelPackage.h"
@@ -33,17 +34,7 @@ namespace {
 constexpr uint64_t kPeakLimitKb = 300 * 1024;
 // The sanitizer's red zones and quarantine make a peak of its own: there only the refusal
 // counts.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakMeasured = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPeakMeasured = false;
-#else
-constexpr bool kPeakMeasured = true;
-#endif
-#else
-constexpr bool kPeakMeasured = true;
-#endif
+constexpr bool kPeakMeasured = !kSanitizedBuild;
 const char* const kKinds[] = {"level", "package", "avatar", "assembly", "trapstate"};
 
 // A document of `nodes` empty elements under the root, gzip-compressed.

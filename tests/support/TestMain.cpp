@@ -1,6 +1,7 @@
 // Test entry: every test process runs headless in a user folder of its own, its floors
 // joined as the game's start-up joins them.
 #include "frontend/GameStartup.h"
+#include "SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A sanitizer build's game takes most of a tenth of a second for a frame.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
 
 class FreshHomeEnvironment : public ::testing::Environment {
 public:
