@@ -198,6 +198,10 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     int dug = 0;
     Image beforeDrill, afterDrill, beltHover, consoleHelp;
     std::string belt;
+    // The help on the panel: the red frame lines and the green rows.
+    // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
+    const auto red = [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; };
+    const auto green = [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; };
     const ProgramRun run = RunProgram(
         {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
         "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
@@ -287,9 +291,16 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
             }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
-                        " && xdotool key --window \"$w\" Return && sleep 1");
-            if (auto help = shot())
-                consoleHelp = help->image;
+                        " && xdotool key --window \"$w\" Return");
+            // Pictures until the help's closing frame shows, within 15 s.
+            const auto helpDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            do {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (auto help = shot())
+                    consoleHelp = help->image;
+            } while ((consoleHelp.width == 0 ||
+                      Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red) <= 0.0002) &&
+                     std::chrono::steady_clock::now() < helpDeadline);
             consoleClosed = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5");
         });
     KeepPicture(beltHover, "belt-hover.png");
@@ -300,10 +311,6 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_TRUE(beltOpened) << "one click on the walking flimb opens the belt\n" << run.log;
     EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
     EXPECT_GT(dug, 60) << "the shaft under the flimb";
-    // The help on the panel: the red frame lines and the green rows.
-    // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
-    const auto red = [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; };
-    const auto green = [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; };
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
