@@ -163,6 +163,8 @@ gfx::RECT BackgroundTrap::GetBounds() const
 std::vector<BackgroundTrap::TilePoint> BackgroundTrap::TilePoints(float px, float py) const
 {
     std::vector<TilePoint> tiles;
+    if (tile_x > 0 && tile_y > 0)
+        tiles.reserve(std::min<size_t>(size_t(tile_x) * size_t(tile_y), 4096));
     const gfx::RECT b = Bounds(true, static_cast<float>(-z_dist));
     const int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1;
     const int32_t cx = b.left + w / 2 - RoundToInt(x), cy = b.top + h / 2 - RoundToInt(y);
