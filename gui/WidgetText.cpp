@@ -39,7 +39,7 @@ size_t WidgetWrappedLineCount(int fontId, const std::string& text, float scale, 
     Font* font = FontFor(fontId);
     if (!font || text.empty())
         return 1;
-    return std::max<size_t>(1, font->LayoutLines(text, scale, width).size());
+    return std::max<size_t>(1, font->LineCount(text, scale, width));
 }
 
 void DrawWidgetText(int fontId, float x, float y, float scale, uint32_t colour, const std::string& text,

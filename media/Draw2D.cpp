@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 using namespace gfx;
@@ -106,7 +107,7 @@ HRESULT DrawStrip(Texture* texture, TexVertex quad[4])
     return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexVertex));
 }
 
-HRESULT DrawColoured(D3DPRIMITIVETYPE type, uint32_t count, const std::vector<ColourVertex>& vertices)
+HRESULT DrawColoured(D3DPRIMITIVETYPE type, uint32_t count, std::span<const ColourVertex> vertices)
 {
     Device* device = SetStates(nullptr, D3DTADDRESS_CLAMP);
     if (!device)
@@ -236,22 +237,23 @@ HRESULT DrawTexturedRect(Texture* texture, const RECT* sourceRect, float left, f
 HRESULT DrawFilledRect(float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     left -= 0.5f, top -= 0.5f, right -= 0.5f, bottom -= 0.5f;
-    return DrawColoured(D3DPT_TRIANGLESTRIP, 2,
-                        {At(left, top, colour), At(right, top, colour), At(left, bottom, colour),
-                         At(right, bottom, colour)});
+    const ColourVertex strip[] = {At(left, top, colour), At(right, top, colour), At(left, bottom, colour),
+                                  At(right, bottom, colour)};
+    return DrawColoured(D3DPT_TRIANGLESTRIP, 2, strip);
 }
 
 HRESULT DrawRectOutline(float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     right -= 1.0f, bottom -= 1.0f;
-    return DrawColoured(D3DPT_LINESTRIP, 4,
-                        {At(left, top, colour), At(right, top, colour), At(right, bottom, colour),
-                         At(left, bottom, colour), At(left, top, colour)});
+    const ColourVertex outline[] = {At(left, top, colour), At(right, top, colour), At(right, bottom, colour),
+                                    At(left, bottom, colour), At(left, top, colour)};
+    return DrawColoured(D3DPT_LINESTRIP, 4, outline);
 }
 
 HRESULT DrawLine(float x1, float y1, float x2, float y2, D3DCOLOR colour)
 {
-    return DrawColoured(D3DPT_LINELIST, 1, {At(x1, y1, colour), At(x2, y2, colour)});
+    const ColourVertex line[] = {At(x1, y1, colour), At(x2, y2, colour)};
+    return DrawColoured(D3DPT_LINELIST, 1, line);
 }
 
 HRESULT DrawArrow(float x1, float y1, float x2, float y2, D3DCOLOR colour)

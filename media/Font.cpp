@@ -9,13 +9,14 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-struct TextVertex {
+struct Font::TextVertex {
     float x, y, z, rhw;
     uint32_t colour;
     float u, v;
 };
+
+namespace {
+
 constexpr uint32_t kTextFvf = gfx::D3DFVF_XYZRHW | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1;
 
 // Point size to pixels at 96 dots an inch.
@@ -128,12 +129,14 @@ void Font::OnDeviceRestored()
     CreateTexture();
 }
 
-std::u32string Font::ToCodePoints(std::string_view text)
+void Font::ToCodePoints(std::string_view text, std::u32string& out)
 {
-    if (conversion_)
-        return conversion_->ToCodePoints(text);
+    if (conversion_) {
+        conversion_->ToCodePoints(text, out);
+        return;
+    }
     TextConversion utf8;
-    return utf8.ToCodePoints(text);
+    utf8.ToCodePoints(text, out);
 }
 
 float Font::LineHeight(float scale) const
@@ -141,7 +144,7 @@ float Font::LineHeight(float scale) const
     return float(atlas_.lineHeight) * scale;
 }
 
-float Font::LineWidth(const std::u32string& line, float scaleX) const
+float Font::LineWidth(std::u32string_view line, float scaleX) const
 {
     int width = 0;
     for (char32_t c : line) {
@@ -154,38 +157,55 @@ float Font::LineWidth(const std::u32string& line, float scaleX) const
     return float(width) * scaleX;
 }
 
-std::vector<std::u32string> Font::LayoutLines(std::string_view text, float scaleX, float wrapWidth)
+size_t Font::LayOut(std::string_view text, float scaleX, float wrapWidth)
 {
-    std::vector<std::u32string> lines;
-    const std::u32string all = ToCodePoints(text);
+    ToCodePoints(text, codePoints_);
+    const std::u32string_view all = codePoints_;
+    size_t count = 0;
+    auto next = [&]() -> std::u32string& {
+        if (count == lines_.size())
+            lines_.emplace_back();
+        return lines_[count++];
+    };
     size_t start = 0;
     for (;;) {
         const size_t end = std::min(all.find(U'\n', start), all.size());
-        std::u32string line = all.substr(start, end - start);
+        std::u32string_view line = all.substr(start, end - start);
         if (!line.empty() && line.back() == U'\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (wrapWidth > 0) {
             // Break at the last space that keeps the line within the width; a word wider
             // than the width stands on a line of its own.
             while (LineWidth(line, scaleX) > wrapWidth) {
-                size_t cut = std::u32string::npos;
-                for (size_t i = line.find(U' '); i != std::u32string::npos; i = line.find(U' ', i + 1)) {
-                    if (LineWidth(line.substr(0, i), scaleX) > wrapWidth && cut != std::u32string::npos)
+                size_t cut = std::u32string_view::npos;
+                for (size_t i = line.find(U' '); i != std::u32string_view::npos; i = line.find(U' ', i + 1)) {
+                    if (LineWidth(line.substr(0, i), scaleX) > wrapWidth && cut != std::u32string_view::npos)
                         break;
                     cut = i;
                 }
-                if (cut == std::u32string::npos)
+                if (cut == std::u32string_view::npos)
                     break;
-                lines.push_back(line.substr(0, cut));
-                line.erase(0, cut + 1);
+                next().assign(line.substr(0, cut));
+                line.remove_prefix(cut + 1);
             }
         }
-        lines.push_back(std::move(line));
+        next().assign(line);
         if (end >= all.size())
             break;
         start = end + 1;
     }
-    return lines;
+    return count;
+}
+
+std::vector<std::u32string> Font::LayoutLines(std::string_view text, float scaleX, float wrapWidth)
+{
+    const size_t count = LayOut(text, scaleX, wrapWidth);
+    return {lines_.begin(), lines_.begin() + ptrdiff_t(count)};
+}
+
+size_t Font::LineCount(std::string_view text, float scaleX, float wrapWidth)
+{
+    return LayOut(text, scaleX, wrapWidth);
 }
 
 float Font::TextWidth(std::string_view text, float scale)
@@ -196,10 +216,10 @@ float Font::TextWidth(std::string_view text, float scale)
 TextExtent Font::MeasureText(std::string_view text, float scaleX, float scaleY, float wrapWidth)
 {
     TextExtent extent;
-    const auto lines = LayoutLines(text, scaleX, wrapWidth);
-    for (const auto& line : lines)
-        extent.width = std::max(extent.width, LineWidth(line, scaleX));
-    extent.height = float(lines.size()) * LineHeight(scaleY);
+    const size_t count = LayOut(text, scaleX, wrapWidth);
+    for (size_t n = 0; n < count; ++n)
+        extent.width = std::max(extent.width, LineWidth(lines_[n], scaleX));
+    extent.height = float(count) * LineHeight(scaleY);
     return extent;
 }
 
@@ -222,7 +242,7 @@ void Font::Draw(float x, float y, float scaleX, float scaleY, float angle, uint3
         return;
     if (flags & kTextHighlight)
         colour = Highlighted(colour);
-    const auto lines = LayoutLines(text, scaleX, wrapWidth);
+    const size_t lineCount = LayOut(text, scaleX, wrapWidth);
     const gfx::DeviceState saved = device_->CaptureState();
     device_->SetTexture(0, texture_);
     device_->SetFVF(kTextFvf);
@@ -245,24 +265,25 @@ void Font::Draw(float x, float y, float scaleX, float scaleY, float angle, uint3
     device_->SetSamplerState(0, gfx::D3DSAMP_ADDRESSU, gfx::D3DTADDRESS_CLAMP);
     device_->SetSamplerState(0, gfx::D3DSAMP_ADDRESSV, gfx::D3DTADDRESS_CLAMP);
     if (shadeX_ != 0 || shadeY_ != 0)
-        EmitLines(lines, x, y, scaleX, scaleY, angle, colour & 0xFF000000u, flags, shadeX_ * scaleX,
+        EmitLines(lineCount, x, y, scaleX, scaleY, angle, colour & 0xFF000000u, flags, shadeX_ * scaleX,
                   shadeY_ * scaleY);
-    EmitLines(lines, x, y, scaleX, scaleY, angle, colour, flags, 0, 0);
+    EmitLines(lineCount, x, y, scaleX, scaleY, angle, colour, flags, 0, 0);
     device_->ApplyState(saved);
 }
 
-void Font::EmitLines(const std::vector<std::u32string>& lines, float x, float y, float scaleX, float scaleY,
-                     float angle, uint32_t colour, uint32_t flags, float offsetX, float offsetY)
+void Font::EmitLines(size_t lineCount, float x, float y, float scaleX, float scaleY, float angle, uint32_t colour,
+                     uint32_t flags, float offsetX, float offsetY)
 {
     const float lineHeight = LineHeight(scaleY);
     float top = 0;
     if (flags & kTextVCentre)
-        top = -lineHeight * float(lines.size()) / 2;
+        top = -lineHeight * float(lineCount) / 2;
     const float cosA = std::cos(angle), sinA = std::sin(angle);
     const float invW = 1.0f / float(atlas_.width), invH = 1.0f / float(atlas_.height);
-    std::vector<TextVertex> vertices;
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const std::u32string& line = lines[n];
+    std::vector<TextVertex>& vertices = vertices_;
+    vertices.clear();
+    for (size_t n = 0; n < lineCount; ++n) {
+        const std::u32string& line = lines_[n];
         float penX = 0;
         if (flags & kTextRight)
             penX = -LineWidth(line, scaleX);

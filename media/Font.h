@@ -74,6 +74,7 @@ public:
     TextExtent MeasureText(std::string_view text, float scaleX = 1.0f, float scaleY = 1.0f, float wrapWidth = 0);
     // The lines the text is drawn as (wrap width in pixels at the scale; 0: no wrap).
     std::vector<std::u32string> LayoutLines(std::string_view text, float scaleX = 1.0f, float wrapWidth = 0);
+    size_t LineCount(std::string_view text, float scaleX = 1.0f, float wrapWidth = 0);
 
     // Text at (x, y) pixels, turned by angle (radians) about that point.
     void DrawTextTransformed(float x, float y, uint32_t colour, std::string_view text, uint32_t flags = 0,
@@ -82,12 +83,16 @@ public:
                        uint32_t flags = 0, float wrapWidth = 0);
 
 private:
-    std::u32string ToCodePoints(std::string_view text);
-    float LineWidth(const std::u32string& line, float scaleX) const;
+    struct TextVertex;
+
+    void ToCodePoints(std::string_view text, std::u32string& out);
+    float LineWidth(std::u32string_view line, float scaleX) const;
+    // Lays the text out into the first N entries of lines_ and returns N (at least 1).
+    size_t LayOut(std::string_view text, float scaleX, float wrapWidth);
     void Draw(float x, float y, float scaleX, float scaleY, float angle, uint32_t colour, std::string_view text,
               uint32_t flags, float wrapWidth);
-    void EmitLines(const std::vector<std::u32string>& lines, float x, float y, float scaleX, float scaleY,
-                   float angle, uint32_t colour, uint32_t flags, float offsetX, float offsetY);
+    void EmitLines(size_t lineCount, float x, float y, float scaleX, float scaleY, float angle, uint32_t colour,
+                   uint32_t flags, float offsetX, float offsetY);
     bool CreateTexture();
 
     std::string face_;
@@ -99,4 +104,8 @@ private:
     gfx::Texture* texture_ = nullptr;
     GlyphAtlas atlas_;
     int lossCount_ = 0;
+    // Scratch kept between draws so that drawing text allocates nothing once warm.
+    std::u32string codePoints_;
+    std::vector<std::u32string> lines_;
+    std::vector<TextVertex> vertices_;
 };

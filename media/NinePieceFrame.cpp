@@ -19,10 +19,10 @@ uint32_t ScaleAlpha(uint32_t colour, uint32_t factor)
     return (alpha << 24) | (colour & 0xFFFFFFu);
 }
 
-// Adds the quads covering dest with one piece: stretched, or tiled at the tile size with the
+// Emits the quads covering dest with one piece: stretched, or tiled at the tile size with the
 // last tile on each axis cut short (and its source cut in proportion).
-void AddPiece(std::vector<FrameQuad>& out, const NinePieceFrame& frame, int index, FrameRect dest, bool tileX,
-              bool tileY)
+template <class Emit>
+void AddPiece(Emit& out, const NinePieceFrame& frame, int index, FrameRect dest, bool tileX, bool tileY)
 {
     const FramePiece& piece = frame.pieces[index];
     if (!piece.image || dest.right - dest.left <= 0.0f || dest.bottom - dest.top <= 0.0f)
@@ -49,7 +49,7 @@ void AddPiece(std::vector<FrameQuad>& out, const NinePieceFrame& frame, int inde
             quad.piece = index;
             quad.source = {piece.cell.left, piece.cell.top, piece.cell.left + srcW, piece.cell.top + srcH};
             quad.dest = {x, y, x2, y2};
-            out.push_back(quad);
+            out(quad);
         }
     }
 }
@@ -111,13 +111,16 @@ void SetFrameFromImage(NinePieceFrame& frame, AnimSurface* image)
     SetFrameFromImage(frame, image, w / 3, h / 3, w / 3, h / 3);
 }
 
-std::vector<FrameQuad> LayoutNinePieceFrame(const NinePieceFrame& frame, const FrameRect& rect)
+namespace {
+
+// Emits the frame's quads in drawing order.
+template <class Emit>
+void EmitFrameQuads(const NinePieceFrame& frame, const FrameRect& rect, Emit&& quads)
 {
-    std::vector<FrameQuad> quads;
     const float scale = std::isfinite(frame.scale) && frame.scale > 0.0f ? frame.scale : 0.0f;
     if (scale == 0.0f || !std::isfinite(rect.left) || !std::isfinite(rect.top) || !std::isfinite(rect.right)
         || !std::isfinite(rect.bottom))
-        return quads;
+        return;
     const auto w = [&](int i) { return float(CellWidth(frame.pieces[i])) * scale; };
     const auto h = [&](int i) { return float(CellHeight(frame.pieces[i])) * scale; };
     const float width = std::max(0.0f, rect.right - rect.left), height = std::max(0.0f, rect.bottom - rect.top);
@@ -145,6 +148,14 @@ std::vector<FrameQuad> LayoutNinePieceFrame(const NinePieceFrame& frame, const F
              {x0, y3 - h(kFrameBottomLeft) * fy, x0 + w(kFrameBottomLeft) * fx, y3}, false, false);
     AddPiece(quads, frame, kFrameBottomRight,
              {x3 - w(kFrameBottomRight) * fx, y3 - h(kFrameBottomRight) * fy, x3, y3}, false, false);
+}
+
+} // namespace
+
+std::vector<FrameQuad> LayoutNinePieceFrame(const NinePieceFrame& frame, const FrameRect& rect)
+{
+    std::vector<FrameQuad> quads;
+    EmitFrameQuads(frame, rect, [&](const FrameQuad& quad) { quads.push_back(quad); });
     return quads;
 }
 
@@ -152,15 +163,15 @@ void DrawNinePieceFrame(const NinePieceFrame& frame, const FrameRect& rect, uint
 {
     const uint32_t edgeColour = ScaleAlpha(colour, opacity);
     const uint32_t fillColour = ScaleAlpha(edgeColour, frame.fillAlpha);
-    for (const FrameQuad& quad : LayoutNinePieceFrame(frame, rect)) {
+    EmitFrameQuads(frame, rect, [&](const FrameQuad& quad) {
         AnimSurface* image = frame.pieces[quad.piece].image;
         if (!image->bitmap || !image->bitmap->texture)
-            continue;
+            return;
         const uint32_t c = quad.piece == kFrameFill ? fillColour : edgeColour;
         const gfx::D3DCOLOR colours[4] = {c, c, c, c};
         Draw2D::DrawTexturedRect(image->bitmap->texture, &quad.source, quad.dest.left, quad.dest.top,
                                  quad.dest.right, quad.dest.bottom, colours);
-    }
+    });
 }
 
 void DrawImageFrame(AnimSurface* image, const FrameRect& rect, uint8_t fillAlpha, uint8_t alpha, uint32_t colour)

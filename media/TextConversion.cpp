@@ -31,10 +31,17 @@ TextConversion::~TextConversion()
 std::u32string TextConversion::ToCodePoints(std::string_view text)
 {
     std::u32string result;
+    ToCodePoints(text, result);
+    return result;
+}
+
+void TextConversion::ToCodePoints(std::string_view text, std::u32string& result)
+{
+    result.clear();
     if (!handle_) {
         for (unsigned char c : text)
             result.push_back(c < 0x80 ? c : U'?');
-        return result;
+        return;
     }
     std::lock_guard<std::mutex> guard(lock_);
     buffer_.resize(text.size() + 1);
@@ -60,5 +67,4 @@ std::u32string TextConversion::ToCodePoints(std::string_view text)
         --inLeft;
         iconv(AsIconv(handle_), nullptr, nullptr, nullptr, nullptr);
     }
-    return result;
 }

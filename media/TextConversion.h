@@ -20,6 +20,8 @@ public:
     const std::string& Charset() const { return charset_; }
     // The text as code points; a byte sequence that does not convert becomes '?'.
     std::u32string ToCodePoints(std::string_view text);
+    // The same into `out` (replacing what it held; its storage is reused).
+    void ToCodePoints(std::string_view text, std::u32string& out);
 
 private:
     std::string charset_;

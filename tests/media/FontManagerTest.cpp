@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -195,6 +198,33 @@ TEST_F(FontManagerTest, DrawnTextHasTheMeasuredWidthAndFollowsTheFlags)
     DXManager::GetDevice()->EndScene();
 }
 
+TEST_F(FontManagerTest, TextDrawnAfterLongerTextKeepsNothingOfIt)
+{
+    // The font keeps its layout and vertices between draws: a short text after a long,
+    // wrapped and shaded one must come out as it does on its own.
+    Font* font = FontManager::GetFont(6);
+    auto frame = [&](std::string_view text) {
+        ClearScreen();
+        font->DrawTextLines(20, 20, 1.0f, 1.0f, 0xFFFFFFFF, text);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(DXManager::GetBackBuffer()->ReadPixel(x, y));
+        return pixels;
+    };
+    DXManager::GetDevice()->BeginScene();
+    const auto alone = frame("HI");
+    ClearScreen();
+    font->DrawTextLines(10, 10, 1.5f, 1.5f, 0xFFFF8040, "HIH HIH HIH\nHIH\r\nH", kTextCentre,
+                        font->TextWidth("HIH HIH"));
+    EXPECT_EQ(frame("HI"), alone);
+    DXManager::GetDevice()->EndScene();
+    font->LayoutLines("one two three\nfour five", 1.0f, font->TextWidth("one two"));
+    EXPECT_EQ(font->LayoutLines("a\r\nb"), (std::vector<std::u32string>{U"a", U"b"}));
+    EXPECT_EQ(font->LineCount("one two three", 1.0f, font->TextWidth("one two")), 2u);
+    EXPECT_EQ(font->LineCount(""), 1u);
+}
+
 TEST_F(FontManagerTest, SampleSheetOfEveryFont)
 {
     // Writes <build>/font_sample.png: a few lines in each of the ten fonts, then German.
@@ -269,6 +299,12 @@ TEST(TextConversionTest, Utf8ToCodePointsWithBrokenBytes)
     TextConversion unknown("NO-SUCH-CHARSET");
     EXPECT_FALSE(unknown.IsValid());
     EXPECT_EQ(unknown.ToCodePoints("a\xFC"), U"a?");
+    // Converting into a string replaces what it held.
+    for (TextConversion* conversion : {&utf8, &unknown}) {
+        std::u32string out = U"left over";
+        conversion->ToCodePoints("ab", out);
+        EXPECT_EQ(out, U"ab");
+    }
 }
 
 TEST_F(FontManagerTest, FontsGoWithTheDeviceAndAreMadeAgainOnTheNextOne)
