@@ -32,9 +32,11 @@ run_tests() {
 timed "set-up" bash tools/setup.sh
 
 # The test command's builds carry no debug information beyond line tables (sanitizer
-# reports) and compile in unity batches; a developer's own build keeps its settings.
+# reports) and compile in unity batches; the test programs' own code, which mostly calls the
+# game's, is not optimised (its compile time outweighs its run time). A developer's own
+# build keeps its settings.
 BUILD_DIR="${FLIMBS_BUILD_DIR:-build}"
-timed "build (g++)" env FLIMBS_BUILD_DIR="$BUILD_DIR" bash tools/build.sh -DFLIMBS_UNITY=ON -DFLIMBS_DEBUG_INFO=-g0 -DFLIMBS_TEST_OPTIMIZE=-O1
+timed "build (g++)" env FLIMBS_BUILD_DIR="$BUILD_DIR" bash tools/build.sh -DFLIMBS_UNITY=ON -DFLIMBS_DEBUG_INFO=-g0 -DFLIMBS_TEST_OPTIMIZE=-O0
 # The g++ build's walks wait far more than they compute: four entries a core keep the cores
 # busy; the entries that only compute run at a lower priority than the walks.
 timed "tests (g++)" run_tests "$BUILD_DIR" 4

@@ -1,6 +1,7 @@
 #include "platform/gfx/PageBackedAllocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
@@ -13,7 +14,7 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 void* AllocatePixelStore(std::size_t bytes)
 {
     if (bytes < kHugePage) {
-        if (void* block = std::malloc(bytes ? bytes : 1))
+        if (void* block = std::calloc(bytes ? bytes : 1, 1))
             return block;
         throw std::bad_alloc();
     }
@@ -23,6 +24,7 @@ void* AllocatePixelStore(std::size_t bytes)
         throw std::bad_alloc();
     // Advice only: without transparent huge pages the block stays in small pages.
     madvise(block, rounded, MADV_HUGEPAGE);
+    std::memset(block, 0, bytes);
     return block;
 }
 

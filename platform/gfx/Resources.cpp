@@ -150,7 +150,7 @@ Resource::~Resource()
 Surface::Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool, DWORD usage, Texture* container)
     : width_(width), height_(height), format_(format), pool_(pool), usage_(usage),
       pitch_(static_cast<int>(((width * std::max(1, BytesPerPixel(format))) + 3u) & ~3u)),
-      bits_(size_t(pitch_) * height, 0), container_(container)
+      bits_(size_t(pitch_) * height), container_(container)
 {
     if (format == D3DFMT_D24S8)
         rowFills_.resize(height);
