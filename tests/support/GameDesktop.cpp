@@ -281,34 +281,42 @@ void VirtualDisplay::StartWindowManager()
 {
     if (!OnPath("openbox"))
         return;
-    managerPid_ = fork();
-    if (managerPid_ == 0) {
-        setenv("DISPLAY", name_.c_str(), 1);
-        // Its own empty configuration folders: the machine's settings play no part.
-        const std::string home = GetUserRoot() + "/openbox-home";
-        std::filesystem::create_directories(home);
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("XDG_CACHE_HOME", home.c_str(), 1);
-        if (!freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (managerPid_ < 0)
-        return;
-    // Openbox announces itself on the root window once it manages the screen.
+    // Openbox announces itself on the root window once it manages the screen. On a busy
+    // machine it has been seen to give up on a display that had just reported itself
+    // listening: one that ends before announcing itself is started again, a few times.
     const std::string check = "xprop -display " + name_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CommandOutput(check).find("window id") != std::string::npos)
-            return;
-        if (waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
-            managerPid_ = -1;
-            return;
+    for (int attempt = 0; attempt < 3 && std::chrono::steady_clock::now() < deadline; ++attempt) {
+        managerPid_ = fork();
+        if (managerPid_ == 0) {
+            setenv("DISPLAY", name_.c_str(), 1);
+            // Its own empty configuration folders: the machine's settings play no part.
+            const std::string home = GetUserRoot() + "/openbox-home";
+            std::filesystem::create_directories(home);
+            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+            setenv("XDG_CACHE_HOME", home.c_str(), 1);
+            if (!freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (managerPid_ < 0)
+            return;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (CommandOutput(check).find("window id") != std::string::npos)
+                return;
+            if (waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
+                managerPid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (managerPid_ > 0)
+            break; // still running, never announced itself: ended below
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    EndChild(std::exchange(managerPid_, -1), std::chrono::seconds(5));
+    if (managerPid_ > 0)
+        EndChild(std::exchange(managerPid_, -1), std::chrono::seconds(5));
 }
 
 VirtualDisplay::~VirtualDisplay()
