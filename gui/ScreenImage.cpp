@@ -5,6 +5,7 @@
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"
+#include "media/KeptPicture.h"
 
 #include <algorithm>
 #include <optional>
@@ -26,19 +27,44 @@ int ImageFrameCount(const AnimSurface* image, int frameWidth, int frameHeight)
     return columns * rows;
 }
 
-void DrawImageFrame(const AnimSurface* image, int frameWidth, int frameHeight, int frame, const FloatRect& dest,
-                    uint32_t colour)
+namespace {
+
+// The frame's source rectangle; false when there is nothing to draw.
+bool FrameSource(const AnimSurface* image, int frameWidth, int frameHeight, int frame, gfx::RECT& source)
 {
     if (!image || !image->bitmap || !image->bitmap->texture || frameWidth <= 0 || frameHeight <= 0)
-        return;
+        return false;
     const int columns = std::max(1, image->imageWidth / frameWidth);
     frame = std::clamp(frame, 0, ImageFrameCount(image, frameWidth, frameHeight) - 1);
     const int x = (frame % columns) * frameWidth;
     const int y = (frame / columns) * frameHeight;
-    const gfx::RECT source{x, y, x + frameWidth, y + frameHeight};
+    source = gfx::RECT{x, y, x + frameWidth, y + frameHeight};
+    return true;
+}
+
+} // namespace
+
+void DrawImageFrame(const AnimSurface* image, int frameWidth, int frameHeight, int frame, const FloatRect& dest,
+                    uint32_t colour)
+{
+    gfx::RECT source;
+    if (!FrameSource(image, frameWidth, frameHeight, frame, source))
+        return;
     const gfx::D3DCOLOR colours[4] = {colour, colour, colour, colour};
     Draw2D::DrawTexturedRect(image->bitmap->texture, &source, dest.left, dest.top, dest.right, dest.bottom, colours);
 }
+
+void DrawImageFrame(const AnimSurface* image, int frameWidth, int frameHeight, int frame, const FloatRect& dest,
+                    uint32_t colour, KeptPicture& kept)
+{
+    gfx::RECT source;
+    if (!FrameSource(image, frameWidth, frameHeight, frame, source))
+        return;
+    const gfx::D3DCOLOR colours[4] = {colour, colour, colour, colour};
+    kept.DrawTexturedRect(image->bitmap->texture, &source, dest.left, dest.top, dest.right, dest.bottom, colours);
+}
+
+ScreenImage::ScreenImage() = default;
 
 ScreenImage::ScreenImage(const std::string& path)
 {
@@ -120,7 +146,13 @@ void ScreenImage::Draw()
     if (opaque && (shown >> 24) == 0xFF)
         replace.emplace();
     if (rotation_ == 0.0f) {
-        DrawImageFrame(image_, frameWidth_, frameHeight_, frame_, rect, shown);
+        if (replace && keeping_) {
+            if (!kept_)
+                kept_ = std::make_unique<KeptPicture>();
+            DrawImageFrame(image_, frameWidth_, frameHeight_, frame_, rect, shown, *kept_);
+        } else {
+            DrawImageFrame(image_, frameWidth_, frameHeight_, frame_, rect, shown);
+        }
         return;
     }
     const int columns = std::max(1, image_->imageWidth / std::max(1, frameWidth_));

@@ -11,9 +11,11 @@
 #include "gui/WidgetText.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class AnimSurface;
+class KeptPicture;
 
 // The image path of a folder and a file, with one backslash between them.
 std::string JoinImagePath(const std::string& folder, const std::string& file);
@@ -22,12 +24,15 @@ std::string JoinImagePath(const std::string& folder, const std::string& file);
 // row) stretched over the rectangle (pixels). Nothing without an image or a texture.
 void DrawImageFrame(const AnimSurface* image, int frameWidth, int frameHeight, int frame, const FloatRect& dest,
                     uint32_t colour);
+// The same through a kept picture (KeptPicture.h): the same pixels.
+void DrawImageFrame(const AnimSurface* image, int frameWidth, int frameHeight, int frame, const FloatRect& dest,
+                    uint32_t colour, KeptPicture& kept);
 // The number of whole frames of that size in the image (at least 1 with an image).
 int ImageFrameCount(const AnimSurface* image, int frameWidth, int frameHeight);
 
 class ScreenImage : public Primitive {
 public:
-    ScreenImage() = default;
+    ScreenImage();
     explicit ScreenImage(const std::string& path);
     ScreenImage(const std::string& folder, const std::string& file);
     // Gives the image back to the cache.
@@ -62,10 +67,16 @@ public:
     float Rotation() const { return rotation_; }
     const AnimSurface* Image() const { return image_; }
     const std::string& ImagePath() const { return path_; }
+    // Whether an opaque image drawn unturned over the whole screen is kept and copied while
+    // it stays the same (on by default; the pixels are the same either way).
+    void SetKeeping(bool on) { keeping_ = on; }
+    // The kept picture, once an opaque draw has used one.
+    const KeptPicture* Kept() const { return kept_.get(); }
 
     uint32_t colour = 0xFFFFFFFF;
     // The image has no transparent pixel: while it is drawn fully opaque it replaces what
-    // lies under it instead of blending (cheaper for large pictures).
+    // lies under it instead of blending (cheaper for large pictures), and when it covers
+    // the whole screen it is drawn once into a kept picture and copied while it stays.
     uint8_t opaque = 0;
 
 protected:
@@ -83,6 +94,8 @@ private:
     float originX_ = 0.0f;
     float originY_ = 0.0f;
     float rotation_ = 0.0f;
+    bool keeping_ = true;
+    std::unique_ptr<KeptPicture> kept_; // made by the first opaque unturned draw
 };
 
 class AnimScreenImage : public ScreenImage {

@@ -234,6 +234,11 @@ HRESULT DrawTexturedRect(Texture* texture, const RECT* sourceRect, float left, f
                             colours);
 }
 
+Device* SetTexturedStates(Texture* texture)
+{
+    return SetStates(texture, D3DTADDRESS_CLAMP);
+}
+
 HRESULT DrawFilledRect(float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     left -= 0.5f, top -= 0.5f, right -= 0.5f, bottom -= 0.5f;

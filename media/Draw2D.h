@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace gfx {
+class Device;
 class Texture;
 }
 
@@ -93,6 +94,10 @@ gfx::HRESULT DrawTexturedQuadSimple(gfx::Texture* texture, const gfx::RECT* sour
 // (top-left, top-right, bottom-right, bottom-left).
 gfx::HRESULT DrawTexturedRect(gfx::Texture* texture, const gfx::RECT* sourceRect, float left, float top,
                               float right, float bottom, const gfx::D3DCOLOR colours[4]);
+
+// Sets the states the textured draws above set for the texture (those of the scopes alive
+// included) and returns the device; null without one.
+gfx::Device* SetTexturedStates(gfx::Texture* texture);
 
 // Right and bottom exclusive.
 gfx::HRESULT DrawFilledRect(float left, float top, float right, float bottom, gfx::D3DCOLOR colour);
