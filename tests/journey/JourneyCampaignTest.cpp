@@ -135,8 +135,12 @@ public:
         gameClock.Update();
         game_.PollInput();
         game_.RenderFrame();
-        // The loaders' workers get their share of a busy machine.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Frames drawn headless are not held to a display's refresh: at most 60 a second here,
+        // as a player's display shows them, and at least a millisecond's pause, so that the
+        // loaders' workers get their share of a busy machine.
+        const auto now = std::chrono::steady_clock::now();
+        nextFrame_ = std::max(nextFrame_ + std::chrono::microseconds(16667), now + std::chrono::milliseconds(1));
+        std::this_thread::sleep_until(nextFrame_);
     }
     // Frames until the condition holds; false when it did not within the limit.
     bool Until(const std::function<bool()>& done, int seconds = 120)
@@ -248,6 +252,7 @@ private:
     GameWnd game_;
     bool started_ = false;
     bool ended_ = false;
+    std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 std::string LogText()
