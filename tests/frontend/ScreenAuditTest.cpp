@@ -115,17 +115,20 @@ uint32_t& AuditNow()
 }
 
 // Frames until the screens have flown in (a second, from off the screen) and settled: their
-// layout stops changing.
+// layout, looked at every fourth frame, stops changing for 20 frames.
 void Settle()
 {
+    constexpr int kLookEvery = 4;
     std::string last;
-    for (int frame = 0, still = 0; frame < 400 && (frame < 80 || still < 20); ++frame) {
+    for (int frame = 1, still = 0; frame <= 400 && (frame <= 80 || still < 20); ++frame) {
         AuditNow() += 16;
         SetGuiFrameElapsed(16);
         UpdateGuiInput(-1, -1);
         UpdateOpenWindows();
+        if (frame % kLookEvery != 0)
+            continue;
         const std::string now = FormatDrawnLayout(CollectDrawnControls(), GetScreenWidth(), GetScreenHeight(), nullptr);
-        still = now == last ? still + 1 : 0;
+        still = now == last ? still + kLookEvery : 0;
         last = now;
     }
 }
