@@ -80,6 +80,7 @@ wait_for_sanitizer_build() {
   return "$status"
 }
 timed "waiting for the build" wait_for_sanitizer_build
-timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 2
+# The sanitizer build's walks wait on games that draw ten frames a second: three entries a core.
+timed "tests (clang, asan)" run_tests "$SANITIZE_DIR" 3
 timed "fuzzing" env FLIMBS_SANITIZE_BUILD_DIR="$SANITIZE_DIR" bash tools/fuzz.sh
 
