@@ -207,11 +207,20 @@ std::string OnDisplay(const std::string& display, const std::string& command)
     return text;
 }
 
-// The installer's window once it is shown (its X window id), empty when it did not show.
+// The installer's window once it is shown (its X window id), empty when it did not show
+// within 90 s. xdotool's search ends on an X error when a window it looks at goes away
+// meanwhile (the programs open and close windows while they start), so it is asked again.
 std::string InstallerWindowId(const std::string& display)
 {
-    return OnDisplay(display, std::string("xdotool search --sync --onlyvisible --name \"^") + InstallerDialog::kCaption +
-                                  "$\" | head -n 1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    do {
+        const std::string id = OnDisplay(display, std::string("xdotool search --onlyvisible --name \"^") +
+                                                      InstallerDialog::kCaption + "$\" | head -n 1");
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
 }
 
 bool KeysTo(const std::string& display, const std::string& window, const std::string& keys)
@@ -296,7 +305,8 @@ std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package
     const size_t offset = ReadFile(LogFilePath()).size();
     auto opened = desktop.Open(package, "open-package");
     const std::string window = InstallerWindowId(desktop.display);
-    EXPECT_NE(window, "") << package << ": no installer window\n" << Bytes(desktop.base / "open-package.out");
+    EXPECT_NE(window, "") << package << ": no installer window\n"
+                          << Bytes(desktop.base / "open-package.out") << LogSince(offset);
     if (window.empty())
         return LogSince(offset);
     if (!picture.empty())
