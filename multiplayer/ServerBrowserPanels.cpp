@@ -89,6 +89,30 @@ std::string ServerLevelPicture(const std::string& levelId)
 
 // ---- The globe --------------------------------------------------------------------------------
 
+class BrowserGlobe::DeviceLink final : public IDeviceObject {
+public:
+    explicit DeviceLink(BrowserGlobe& owner) : owner_(owner) { DXManager::RegisterDeviceObject(this); }
+    ~DeviceLink() override { DXManager::UnregisterDeviceObject(this); }
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    gfx::HRESULT OnDeviceLost() override
+    {
+        owner_.cache_.reset();
+        owner_.cacheValid_ = false;
+        owner_.cacheWidth_ = owner_.cacheHeight_ = 0;
+        return gfx::D3D_OK;
+    }
+    void OnDeviceRestored() override {}
+
+private:
+    BrowserGlobe& owner_;
+};
+
+BrowserGlobe::BrowserGlobe() : deviceLink_(std::make_unique<DeviceLink>(*this)) {}
+
+BrowserGlobe::~BrowserGlobe() = default;
+
 bool BrowserGlobe::CacheCurrent(int screenWidth, int screenHeight) const
 {
     return cacheValid_ && cacheWidth_ == screenWidth && cacheHeight_ == screenHeight &&

@@ -6,6 +6,7 @@
 #include "gui/PrimContainer.h"
 #include "platform/gfx/Resources.h"
 
+#include <memory>
 #include <string>
 
 class Button;
@@ -20,6 +21,11 @@ class ScreenImage;
 // one picture, not a mesh).
 class BrowserGlobe : public EarthPlanetScene {
 public:
+    BrowserGlobe();
+    ~BrowserGlobe() override;
+    BrowserGlobe(const BrowserGlobe&) = delete;
+    BrowserGlobe& operator=(const BrowserGlobe&) = delete;
+
     void Draw() override;
     // Not where a panel drawn over the globe lies: the press and the pointer are the panel's.
     bool TakesPressAt(int x, int y) override;
@@ -30,6 +36,10 @@ private:
     bool CacheCurrent(int screenWidth, int screenHeight) const;
     bool Render(int screenWidth, int screenHeight);
 
+    // Gives the picture (a render target, which a device reset needs released) up when the
+    // device is lost; the next draw makes it anew.
+    class DeviceLink;
+    std::unique_ptr<DeviceLink> deviceLink_;
     gfx::Ref<gfx::Texture> cache_;
     gfx::D3DXVECTOR3 cachedEye_{0, 0, 0}, cachedTarget_{0, 0, 0}, cachedUp_{0, 0, 0};
     float cachedFov_ = 0.0f;

@@ -8,6 +8,7 @@
 #include "gui/DataGridView.h"
 #include "gui/DrawnLayout.h"
 #include "gui/WindowList.h"
+#include "media/DXManager.h"
 #include "media/PngFile.h"
 #include "gui/Button.h"
 #include "gui/EarthPlanetScene.h"
@@ -114,9 +115,14 @@ TEST_F(ServerBrowserPicture, ThreeLanServersAndAListedOne)
     DrawFrame([] { DrawOpenWindows(); });
     EXPECT_EQ(globe->Redraws(), redraws);
     EXPECT_EQ(0xFF000000u | Pixel(640, 300), pixels[size_t(300) * 1280 + 640]);
-    globe->RotateTo(100.0f, 10.0f, 0.0f);
+    // A resize resets the device: the globe gives its picture up and draws it anew after.
+    ASSERT_EQ(DXManager::ResetDevice(), 0);
     DrawFrame([] { DrawOpenWindows(); });
     EXPECT_EQ(globe->Redraws(), redraws + 1);
+    EXPECT_EQ(0xFF000000u | Pixel(640, 300), pixels[size_t(300) * 1280 + 640]);
+    globe->RotateTo(100.0f, 10.0f, 0.0f);
+    DrawFrame([] { DrawOpenWindows(); });
+    EXPECT_EQ(globe->Redraws(), redraws + 2);
 }
 
 TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
