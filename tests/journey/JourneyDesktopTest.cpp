@@ -644,10 +644,16 @@ TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
             reported = installed ? message() : std::nullopt;
             if (reported) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the frame that shows it
-                std::string window = CommandOutput("DISPLAY=" + d + " xdotool search --onlyvisible --name \"" +
-                                                   title + "\" 2>/dev/null | head -n 1");
-                while (!window.empty() && window.back() == '\n')
-                    window.pop_back();
+                // Asked again when the search ends on a window that went away meanwhile.
+                std::string window;
+                for (int attempt = 0; attempt < 40 && window.empty(); ++attempt) {
+                    if (attempt > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    window = CommandOutput("DISPLAY=" + d + " xdotool search --onlyvisible --name \"" + title +
+                                           "\" 2>/dev/null | head -n 1");
+                    while (!window.empty() && window.back() == '\n')
+                        window.pop_back();
+                }
                 pictured = !window.empty() &&
                            SaveWindowPicture(d, window, std::string(FLIMBS_GAME_DIR) + "/installer-refused.png");
                 closeMessage();
