@@ -28,6 +28,17 @@ public:
 
     bool Take(const Surface& frame) override
     {
+        // Same size and pixel layout: a copy of the rows (SDL's blit converts pixel by pixel
+        // between a frame with alpha and a window without).
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        if (TakeTarget(frame, pixels, pitch)) {
+            const size_t rowBytes = size_t(frame.Width()) * 4;
+            const uint8_t* from = frame.MadeBits();
+            for (uint32_t y = 0; y < frame.Height(); ++y)
+                std::memcpy(pixels + size_t(y) * size_t(pitch), from + size_t(y) * size_t(frame.Pitch()), rowBytes);
+            return true;
+        }
         SDL_Surface* screen = SDL_GetWindowSurface(window_);
         if (!screen)
             return false;
@@ -59,7 +70,9 @@ public:
         uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
         int bpp = 0;
         SDL_PixelFormatEnumToMasks(SdlFormatOf(frame), &bpp, &rmask, &gmask, &bmask, &amask);
-        if (format->BytesPerPixel != 4 || format->Rmask != rmask || format->Gmask != gmask || format->Bmask != bmask)
+        // A window with alpha takes the frame's alpha only when the frame has one.
+        if (format->BytesPerPixel != 4 || format->Rmask != rmask || format->Gmask != gmask || format->Bmask != bmask ||
+            (format->Amask != 0 && format->Amask != amask))
             return false;
         pixels = static_cast<uint8_t*>(screen->pixels);
         pitch = screen->pitch;
