@@ -278,15 +278,22 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearBlockAvx2(cons
 }
 
 // One texture row's texels offsets (from row) and the ones right of them, weighed across:
-// pixels 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as BilinearPairsAvx2 lays them.
+// pixels 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi, as BilinearPairsAvx2 lays them. Offsets run
+// 0 to 7; with kUpToEight a lane may also stand at 8 (a slightly shrunk block), whose texels
+// 8 and 9 come in as their own.
+template <bool kUpToEight>
 FLIMBS_AVX2 __attribute__((always_inline)) inline void NearPairsAvx2(const uint32_t* row, __m256i offsets,
                                                                      const AcrossWeights& w, __m256i& lo, __m256i& hi)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i left =
-        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), offsets);
-    const __m256i right =
+    __m256i left = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), offsets);
+    __m256i right =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1)), offsets);
+    if constexpr (kUpToEight) {
+        const __m256i eighth = _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7));
+        left = _mm256_blendv_epi8(left, _mm256_set1_epi32(int(row[8])), eighth);
+        right = _mm256_blendv_epi8(right, _mm256_set1_epi32(int(row[9])), eighth);
+    }
     lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero), w.w0a),
                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero), w.w1a)),
                            8);
@@ -296,47 +303,65 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline void NearPairsAvx2(const uint3
 }
 
 // Eight bilinear pixels whose columns lie at most seven texels right of c0, with texel c0 + 8
-// inside the row (a magnified or 1:1 block): each texture row's left and right texels are two
+// inside the row (a magnified or 1:1 block), or with kUpToEight at most eight, with texel
+// c0 + 9 inside (a slightly shrunk one): each texture row's left and right texels are two
 // loads moved into place by the lanes' offsets from c0; the arithmetic BilinearBlockAvx2's.
+template <bool kUpToEight>
 FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i NearBlockAvx2(const uint32_t* r0, const uint32_t* r1,
                                                                         uint32_t fv, int64_t c0, __m256i offsets,
                                                                         __m256i f)
 {
     const AcrossWeights w = AcrossWeightsAvx2(f);
     __m256i lo, hi;
-    NearPairsAvx2(r0 + c0, offsets, w, lo, hi);
+    NearPairsAvx2<kUpToEight>(r0 + c0, offsets, w, lo, hi);
     if (fv == 0)
         return _mm256_packus_epi16(lo, hi);
     __m256i lo1, hi1;
-    NearPairsAvx2(r1 + c0, offsets, w, lo1, hi1);
+    NearPairsAvx2<kUpToEight>(r1 + c0, offsets, w, lo1, hi1);
     return MixDownAvx2(lo, hi, lo1, hi1, fv);
 }
 
-// Blocks of eight pixels from the span's start while it steps at most one texel rightwards
-// and each block's texels lie inside without wrapping (width the row's, maskU as
-// FetchBilinearRowAvx2 has it); returns the pixels done, s and sLow (the pixels' positions
-// modulo 2^32) moved past them.
+// The blocks of NearBlocksAvx2 for one kind of step (see NearBlockAvx2).
+template <bool kUpToEight>
+FLIMBS_AVX2 __attribute__((always_inline)) inline int NearRunAvx2(const uint32_t* r0, const uint32_t* r1, uint32_t fv,
+                                                                  int64_t& s, int64_t ds, int64_t maskU, int width,
+                                                                  int count, __m256i& sLow, uint32_t* out)
+{
+    const __m256i byteMask = _mm256_set1_epi32(255);
+    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
+    constexpr int kReach = kUpToEight ? 10 : 9; // texels from c0 the block reads
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
+        const int64_t c0 = (s >> 16) & maskU;
+        if (!(c0 >= 0 && c0 + kReach <= width))
+            break;
+        // Each lane's texel less the first one's: exact in 32 bits, being below nine texels.
+        const __m256i offsets =
+            _mm256_srli_epi32(_mm256_sub_epi32(sLow, _mm256_set1_epi32(int(uint32_t(s) & 0xFFFF0000u))), 16);
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), NearBlockAvx2<kUpToEight>(r0, r1, fv, c0, offsets, f));
+    }
+    return i;
+}
+
+// Blocks of eight pixels from the span's start while it steps rightwards at most one texel,
+// or a little more (up to 8/7 texel: a picture drawn slightly smaller, as the screen's scale
+// often has it), and each block's texels lie inside without wrapping (width the row's, maskU
+// as FetchBilinearRowAvx2 has it); returns the pixels done, s and sLow (the pixels'
+// positions modulo 2^32) moved past them.
 FLIMBS_AVX2 __attribute__((always_inline)) inline int NearBlocksAvx2(const uint32_t* r0, const uint32_t* r1,
                                                                      uint32_t fv, int64_t& s, int64_t ds, int64_t maskU,
                                                                      int width, int count, __m256i& sLow,
                                                                      uint32_t* out)
 {
-    int i = 0;
-    if (ds < 0 || ds > 0x10000)
-        return i;
-    const __m256i byteMask = _mm256_set1_epi32(255);
-    const __m256i step8 = _mm256_set1_epi32(int(uint32_t(8 * ds)));
-    for (; i + 8 <= count; i += 8, s += 8 * ds, sLow = _mm256_add_epi32(sLow, step8)) {
-        const int64_t c0 = (s >> 16) & maskU;
-        if (!(c0 >= 0 && c0 + 9 <= width))
-            break;
-        // Each lane's texel less the first one's: exact in 32 bits, being below eight texels.
-        const __m256i offsets =
-            _mm256_srli_epi32(_mm256_sub_epi32(sLow, _mm256_set1_epi32(int(uint32_t(s) & 0xFFFF0000u))), 16);
-        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sLow, 8), byteMask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), NearBlockAvx2(r0, r1, fv, c0, offsets, f));
-    }
-    return i;
+    // The last lane of a block lies at most 7 * ds past the first one's texel start: below
+    // eight texels for ds up to one, below nine for ds below 8/7.
+    constexpr int64_t kMostShrunk = (int64_t(8) << 16) / 7;
+    if (ds < 0 || ds > kMostShrunk)
+        return 0;
+    if (ds <= 0x10000)
+        return NearRunAvx2<false>(r0, r1, fv, s, ds, maskU, width, count, sLow, out);
+    return NearRunAvx2<true>(r0, r1, fv, s, ds, maskU, width, count, sLow, out);
 }
 
 // FetchBilinearRow's four-pixel block eight pixels at a time on processors with AVX2, for

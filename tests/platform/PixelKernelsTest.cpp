@@ -85,7 +85,10 @@ TEST(PixelKernels, BilinearSpansMatchTheDefinitionEverywhere)
             int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
             if (round % 5 == 0)
                 t &= ~int64_t(0xFFFF);
-            const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+            // Every third span steps a little more than a texel (up to just past 8/7): a
+            // picture drawn slightly smaller.
+            const int64_t ds = round % 3 == 1 ? 0x10000 + int64_t(random() % 0x2600)
+                                              : int64_t(random() % (3 << 16)) - (1 << 16);
             const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
             const int count = 1 + int(random() % 45);
             std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
@@ -124,7 +127,10 @@ TEST(PixelKernels, PointSpansMatchTheDefinitionEverywhere)
             // Spans inside, crossing an edge or outside, scaled and turned, in both directions.
             const int64_t s = int64_t(random() % (60 << 16)) - (10 << 16);
             const int64_t t = int64_t(random() % (30 << 16)) - (6 << 16);
-            const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+            // Every third span steps a little more than a texel (up to just past 8/7): a
+            // picture drawn slightly smaller.
+            const int64_t ds = round % 3 == 1 ? 0x10000 + int64_t(random() % 0x2600)
+                                              : int64_t(random() % (3 << 16)) - (1 << 16);
             const int64_t dt = round % 2 ? int64_t(random() % (1 << 16)) - (1 << 15) : 0;
             const int count = 1 + int(random() % 45);
             std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
