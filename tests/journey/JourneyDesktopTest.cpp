@@ -194,33 +194,28 @@ struct DesktopHome {
     }
 };
 
-// Runs a shell command on the display; its standard output without the last line end.
-std::string OnDisplay(const std::string& display, const std::string& command)
+// The X window id of the first visible window whose title matches the pattern, asked again
+// until one shows (a search can come back empty while a program opens and closes its
+// windows); empty when none showed within the limit.
+std::string VisibleWindowTitled(const std::string& display, const std::string& pattern, std::chrono::seconds limit)
 {
-    const fs::path out = fs::path(GetUserRoot()) / "desktop" / "command.out";
-    const std::string line = "DISPLAY=" + display + " timeout 90 sh -c '" + command + "' > '" + out.string() + "' 2>/dev/null";
-    if (std::system(line.c_str()) != 0)
-        return {};
-    std::string text = Bytes(out);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-// The installer's window once it is shown (its X window id), empty when it did not show
-// within 90 s. xdotool's search ends on an X error when a window it looks at goes away
-// meanwhile (the programs open and close windows while they start), so it is asked again.
-std::string InstallerWindowId(const std::string& display)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
-        const std::string id = OnDisplay(display, std::string("xdotool search --onlyvisible --name \"^") +
-                                                      InstallerDialog::kCaption + "$\" | head -n 1");
+        std::string id = CommandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name \"" + pattern +
+                                       "\" 2>/dev/null | head -n 1");
+        while (!id.empty() && id.back() == '\n')
+            id.pop_back();
         if (!id.empty())
             return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     } while (std::chrono::steady_clock::now() < deadline);
     return {};
+}
+
+// The installer's window once it is shown, empty when it did not show within 90 s.
+std::string InstallerWindowId(const std::string& display)
+{
+    return VisibleWindowTitled(display, std::string("^") + InstallerDialog::kCaption + "$", std::chrono::seconds(90));
 }
 
 bool KeysTo(const std::string& display, const std::string& window, const std::string& keys)
@@ -644,16 +639,7 @@ TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
             reported = installed ? message() : std::nullopt;
             if (reported) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the frame that shows it
-                // Asked again when the search ends on a window that went away meanwhile.
-                std::string window;
-                for (int attempt = 0; attempt < 40 && window.empty(); ++attempt) {
-                    if (attempt > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                    window = CommandOutput("DISPLAY=" + d + " xdotool search --onlyvisible --name \"" + title +
-                                           "\" 2>/dev/null | head -n 1");
-                    while (!window.empty() && window.back() == '\n')
-                        window.pop_back();
-                }
+                const std::string window = VisibleWindowTitled(d, title, std::chrono::seconds(10));
                 pictured = !window.empty() &&
                            SaveWindowPicture(d, window, std::string(FLIMBS_GAME_DIR) + "/installer-refused.png");
                 closeMessage();
