@@ -304,8 +304,9 @@ std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package
                           << Bytes(desktop.base / "open-package.out") << LogSince(offset);
     if (window.empty())
         return LogSince(offset);
-    if (!picture.empty())
+    if (!picture.empty()) {
         EXPECT_TRUE(SaveDrawnWindowPicture(desktop.display, window, picture));
+    }
     bool installed = false;
     for (int attempt = 0; attempt < 3 && !installed; ++attempt) {
         EXPECT_TRUE(KeysTo(desktop.display, window, "Return"));

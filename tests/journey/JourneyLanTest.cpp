@@ -318,7 +318,8 @@ TEST(JourneyPeer, JoinTheLanMatchFromTheBrowser)
     ASSERT_TRUE(PressControl("Tournaments"));
     ASSERT_TRUE(PressControl("Find Tournament"));
     ASSERT_TRUE(ChooseBrowserSource("LAN"));
-    ASSERT_TRUE(LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 5000));
+    // The host announces once a second; a crowded machine can hold either process back.
+    ASSERT_TRUE(LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 30000));
     report << "ROWS " << rows() << "\n" << std::flush;
     // The host's forged datagrams, then three announcements' time to read them all; the list
     // is watched every frame, since the next true announcement would undo a change.

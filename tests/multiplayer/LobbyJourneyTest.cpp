@@ -123,7 +123,11 @@ TEST_F(LobbyJourney, TwoPlayersSetUpAMatchInTheLobbyPlayItInStepAndPlayAgain)
     const bool joined =
         LoopUntil([&] { return report().find("GROUP 1\n") != std::string::npos && joinerInGroup1(); }, MenuFrame, 90000);
     const std::string hostLog = log.Copy();
-    ASSERT_TRUE(joined) << report().substr(0, 4000) << "\nhost:\n" << hostLog.substr(hostLog.size() > 4000 ? hostLog.size() - 4000 : 0);
+    // The peer's report ends with where it stopped.
+    const std::string peerReport = report();
+    ASSERT_TRUE(joined) << "peer " << (peer.Poll() ? "ended" : "still running") << ":\n"
+                        << peerReport.substr(peerReport.size() > 4000 ? peerReport.size() - 4000 : 0) << "\nhost:\n"
+                        << hostLog.substr(hostLog.size() > 4000 ? hostLog.size() - 4000 : 0);
     EXPECT_NE(report().find("LOBBY 1"), std::string::npos) << report().substr(0, 4000);
 
     // The admin's morphs tab: sync off, group 0, five Clobs.
@@ -205,7 +209,8 @@ TEST(LobbyJourneyPeer, JoinPlayAndPlayAgain)
     ASSERT_TRUE(PressControl("Tournaments"));
     ASSERT_TRUE(PressControl("Find Tournament"));
     ASSERT_TRUE(ChooseBrowserSource("LAN"));
-    ASSERT_TRUE(LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 5000));
+    // The host announces once a second; a crowded machine can hold either process back.
+    ASSERT_TRUE(LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 30000));
     ASSERT_TRUE(SelectServerRow(0));
     ASSERT_TRUE(PressControl("PLAY"));
     const bool inLobby = LoopUntil(

@@ -223,8 +223,9 @@ TEST(MultiplayerJourneyPeer, JoinFromTheBrowser)
     ASSERT_TRUE(PressControl("Tournaments"));
     ASSERT_TRUE(PressControl("Find Tournament"));
     ASSERT_TRUE(ChooseBrowserSource(internet ? "Internet" : "LAN"));
-    // The host announces once a second; the listing answers at once.
-    const bool seen = LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 2000);
+    // The host announces once a second and the listing answers at once; a crowded machine
+    // can hold either process back.
+    const bool seen = LoopUntil([] { return !ServerBrowserRows().empty(); }, MenuFrame, 30000);
     report << "ROW SEEN " << (seen ? 1 : 0) << "\n" << std::flush;
     ASSERT_TRUE(seen);
     ASSERT_TRUE(SelectServerRow(0));

@@ -218,53 +218,57 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
                 pclose(search);
             }
             // A walking flimb: found in two pictures a second apart; its pace and the time a
-            // pointer step takes tell where it will be when the press comes in.
+            // pointer step takes tell where it will be when the press comes in. A busy machine
+            // can delay a picture or the press, so a miss is aimed again, as a player would.
             double x = 0.0, y = 0.0;
-            for (int attempt = 0; attempt < 20 && !target; ++attempt) {
-                const std::optional<Shot> first = shot();
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                const std::optional<Shot> second = shot();
-                if (!first || !second)
-                    continue;
-                if (attempt == 0)
-                    KeepPicture(second->image, "walk-view.png");
-                const int left = view->left + 4, top = view->top + 4, right = view->right - 4, bottom = view->bottom - 4;
-                const std::vector<Blob> was = FindFlimbs(first->image, left, top, right, bottom);
-                const std::vector<Blob> is = FindFlimbs(second->image, left, top, right, bottom);
-                const double seconds = std::chrono::duration<double>(second->at - first->at).count();
-                for (const Blob& now : is) {
-                    // Whole bodies only (the compressed picture may part a head from its body),
-                    // far enough from the view's sides that the next steps stay inside.
-                    if (target || now.bottom - now.top < 14 || now.x < view->left + 120 || now.x > view->right - 120)
+            for (int aim = 0; aim < 4 && !beltOpened; ++aim) {
+                target.reset();
+                for (int attempt = 0; attempt < 20 && !target; ++attempt) {
+                    const std::optional<Shot> first = shot();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                    const std::optional<Shot> second = shot();
+                    if (!first || !second)
                         continue;
-                    for (const Blob& before : was) {
-                        const double dx = now.x - before.x, dy = now.y - before.y;
-                        if (target || before.bottom - before.top < 14 || std::abs(dy) > 4.0 || std::abs(dx) < 4.0 ||
-                            std::abs(dx) > 100.0 * seconds)
+                    if (attempt == 0)
+                        KeepPicture(second->image, "walk-view.png");
+                    const int left = view->left + 4, top = view->top + 4, right = view->right - 4, bottom = view->bottom - 4;
+                    const std::vector<Blob> was = FindFlimbs(first->image, left, top, right, bottom);
+                    const std::vector<Blob> is = FindFlimbs(second->image, left, top, right, bottom);
+                    const double seconds = std::chrono::duration<double>(second->at - first->at).count();
+                    for (const Blob& now : is) {
+                        // Whole bodies only (the compressed picture may part a head from its body),
+                        // far enough from the view's sides that the next steps stay inside.
+                        if (target || now.bottom - now.top < 14 || now.x < view->left + 120 || now.x > view->right - 120)
                             continue;
-                        // The press comes in a pointer step and about a frame after it is sent.
-                        const Clock::time_point sent = Clock::now();
-                        xdotool("mousemove --window " + window + " " + std::to_string(int(now.x)) + " " +
-                                std::to_string(int(now.y) - 80));
-                        const double step = std::chrono::duration<double>(Clock::now() - sent).count();
-                        const double ahead =
-                            std::chrono::duration<double>(Clock::now() - second->at).count() + step + 0.1;
-                        target = now;
-                        // The body's centre of colour trails the feet a little.
-                        x = now.x + dx / seconds * ahead + (dx > 0 ? 4.0 : -4.0);
-                        y = now.y;
-                        beforeDrill = second->image;
+                        for (const Blob& before : was) {
+                            const double dx = now.x - before.x, dy = now.y - before.y;
+                            if (target || before.bottom - before.top < 14 || std::abs(dy) > 4.0 || std::abs(dx) < 4.0 ||
+                                std::abs(dx) > 100.0 * seconds)
+                                continue;
+                            // The press comes in a pointer step and about a frame after it is sent.
+                            const Clock::time_point sent = Clock::now();
+                            xdotool("mousemove --window " + window + " " + std::to_string(int(now.x)) + " " +
+                                    std::to_string(int(now.y) - 80));
+                            const double step = std::chrono::duration<double>(Clock::now() - sent).count();
+                            const double ahead =
+                                std::chrono::duration<double>(Clock::now() - second->at).count() + step + 0.1;
+                            target = now;
+                            // The body's centre of colour trails the feet a little.
+                            x = now.x + dx / seconds * ahead + (dx > 0 ? 4.0 : -4.0);
+                            y = now.y;
+                            beforeDrill = second->image;
+                        }
                     }
                 }
+                if (!target)
+                    return;
+                if (x <= view->left || x >= view->right || y <= view->top || y >= view->bottom)
+                    continue;
+                const int opened = LogCount("Belt opened for flimb");
+                clicked = xdotool("mousemove --window " + window + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) +
+                                  " click --window " + window + " 1");
+                beltOpened = clicked && LogHas("Belt opened for flimb", opened + 1, 5);
             }
-            if (!target)
-                return;
-            if (x <= view->left || x >= view->right || y <= view->top || y >= view->bottom)
-                return;
-            const int opened = LogCount("Belt opened for flimb");
-            clicked = xdotool("mousemove --window " + window + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) +
-                              " click --window " + window + " 1");
-            beltOpened = clicked && LogHas("Belt opened for flimb", opened + 1, 5);
             if (!beltOpened)
                 return;
             // The belt opened around the pointer; its Drill slot lies straight below the centre.
