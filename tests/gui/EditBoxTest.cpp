@@ -1,6 +1,7 @@
 #include "TypingFixture.h"
 
 #include "gui/EditBox.h"
+#include "media/ButtonPresses.h"
 #include "platform/input/ScanCodes.h"
 #include "platform/window/Clipboard.h"
 
@@ -69,6 +70,32 @@ TEST_F(EditBoxTest, TypedTextMovesTheCaretAndCommitsOnceWhenTheFocusMoves)
     SetKeyboardFocus(other);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(box->GetText(), "a");
+}
+
+// A key held as a person holds it while typing (a tenth of a second, longer on a busy
+// machine) types one letter; held past 300 ms it repeats every 50 ms.
+TEST_F(EditBoxTest, AKeyHeldBrieflyTypesOneLetterAndRepeatsOnlyWhenHeldLonger)
+{
+    EditBox* box = MakeBox(10, 10, 400, 30);
+    Host(box);
+    Click(20, 20);
+    ASSERT_EQ(GetKeyboardFocus(), box);
+    InstallGuiInputRouting();
+    struct Routing {
+        ~Routing() { RemoveGuiInputRouting(); }
+    } routing;
+    const auto hold = [&](int code, uint32_t ms) {
+        DispatchButtonEvent(0x80, code, false, keyboard);
+        for (uint32_t held = 10; held <= ms; held += 10) {
+            GuiTestNow() += 10;
+            RepeatHeldButtons();
+        }
+        DispatchButtonEvent(0, code, false, keyboard);
+    };
+    hold(kKeyA, 250);
+    EXPECT_EQ(box->GetText(), "a");
+    hold(kKeyB, 420); // repeats at 310 and 370 ms
+    EXPECT_EQ(box->GetText(), "abbb");
 }
 
 TEST_F(EditBoxTest, ShiftKeysSelectAndTypingReplacesTheSelection)

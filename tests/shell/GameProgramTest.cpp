@@ -801,14 +801,16 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                         step(click("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load.
+            const int refreshes = LogCount(" refreshed ");
             const bool searched =
                 startMenu && OnWindow(d, click("search") + " && sleep 0.4 && " +
                                              Keys("End BackSpace BackSpace BackSpace") +
                                              " && xdotool type --window \"$w\" --delay 60 first_steps && " +
                                              Keys("Return"));
-            // The list refills after the search: the row is clicked once it has settled, and
-            // again (with Load) when a slow frame lost the click.
-            if (searched)
+            // The list refills after the search (a busy game may first finish a preview): the
+            // row is clicked once it has settled, and again (with Load) when a slow frame lost
+            // the click.
+            if (searched && LogHas(" refreshed ", refreshes + 1, 30))
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt)
                 opened = OnWindow(d, pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30))) &&
