@@ -424,8 +424,9 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
             };
             if (!pointer_walk::WaitForControl(layout, "profile", std::chrono::seconds(60)))
                 return;
-            // The prompt slides into place: the label is whole once it has arrived.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            // The prompt slides into place: the label is whole once it has arrived (a game
+            // starved of processor time may take long).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!(help = findHelp()) && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -449,7 +450,7 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
             changed = all ? double(differ) / all : 0.0;
         });
     KeepPicture(resting, "new-user-prompt.png");
-    ASSERT_TRUE(help.has_value()) << ReadFile(layout);
+    ASSERT_TRUE(help.has_value()) << ReadFile(layout) << run.log;
     EXPECT_GT(changed, 0.15) << "the tip beside the pointer";
 }
 
