@@ -177,6 +177,16 @@ TEST(Journey, LevelDesignerRoundTrip)
         }
         return false;
     };
+    // A label drawn with `text`, within 10 s.
+    const auto captionShows = [&](const std::string& name, const std::string& text) {
+        for (int poll = 0; poll < 100; ++poll) {
+            for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+                if (control.name == name && control.caption == text)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
     constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
@@ -242,16 +252,24 @@ TEST(Journey, LevelDesignerRoundTrip)
                      step(Keys("F9"), "File Exists: ", 1) && step(click("Yes"), "Level editor: saved [", 2);
             redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
                      step(Keys("F9"), "File Exists: ", 2) && step(click("Yes"), "Level editor: saved [", 3);
-            // The package creator: the level searched for, added, packed.
-            packed = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
-                     step(click("back_button"), "Front end: main_menu", 2) &&
-                     step(click("Extras"), "Front end: Extra Menu", 2) &&
-                     step(click("Package Creator"), "Front end: package_creator", 1) &&
-                     OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
-                                     " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
-                     LogHas(" refreshed ", 1, 30) && searched("Untitled") &&
-                     OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
-                     OnWindow(d, click("addLevel")) &&
+            // The package creator: the level searched for, added, packed. The list refills after
+            // the search (a busy game first finishes the preview it is making); the row and Add
+            // are clicked again while a slow frame lost the click and the package lists nothing.
+            const bool creator = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
+                                 step(click("back_button"), "Front end: main_menu", 2) &&
+                                 step(click("Extras"), "Front end: Extra Menu", 2) &&
+                                 step(click("Package Creator"), "Front end: package_creator", 1);
+            const int refreshes = LogCount(" refreshed ");
+            const bool found =
+                creator &&
+                OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
+                                " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
+                LogHas(" refreshed ", refreshes + 1, 60) && searched("Untitled");
+            bool added = false;
+            for (int attempt = 0; attempt < 3 && found && !added; ++attempt)
+                added = OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
+                        OnWindow(d, click("addLevel")) && captionShows("total_levels", "1");
+            packed = added &&
                      step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
         });
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);

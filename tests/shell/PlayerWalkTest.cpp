@@ -122,12 +122,13 @@ std::optional<Image> ReadShot(int number)
     return std::nullopt;
 }
 
-// Brown ground that is gone (the background shows) between two pictures, near a column.
+// Brown ground that is gone (the background shows) between two pictures, within 100 pixels of
+// a column (the flimb walks on while the belt is open and the Drill is chosen).
 int DugPixels(const Image& before, const Image& after, int x, int top, int bottom)
 {
     int dug = 0;
     for (int y = std::max(0, top); y < std::min(before.height, bottom); ++y)
-        for (int px = std::max(0, x - 40); px < std::min(before.width, x + 40); ++px) {
+        for (int px = std::max(0, x - 100); px < std::min(before.width, x + 100); ++px) {
             const uint32_t b = before.argb[size_t(y) * before.width + px];
             const uint32_t a = after.argb[size_t(y) * after.width + px];
             const bool ground = Red(b) > 70 && Red(b) > Blue(b) + 15;
