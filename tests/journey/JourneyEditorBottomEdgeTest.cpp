@@ -173,11 +173,15 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
                                                                  "BackSpace && xdotool type --window \"$w\" --delay 60 "
                                                                  "bottom-edge && " + Keys("Return")) &&
                     LogHas("Level editor: saved [Level\\s_dm_bottom-edge.flevel]", 1, 20);
-            // Back to the start menu; the level found by a search and loaded.
-            reopened = named && OnWindow(d, "sleep 1 && " + Keys("F12")) && LogHas("Front end: premap_menu", 2, 30) &&
-                       clickOnly("search") &&
+            // Back to the start menu; the level found by a search and loaded once the list has
+            // refilled (a busy game first finishes the preview it is making).
+            const bool startMenu =
+                named && OnWindow(d, "sleep 1 && " + Keys("F12")) && LogHas("Front end: premap_menu", 2, 30);
+            const int refreshes = LogCount(" refreshed ");
+            reopened = startMenu && clickOnly("search") &&
                        OnWindow(d, "sleep 0.3 && " + Keys("End BackSpace BackSpace") +
                                        " && xdotool type --window \"$w\" --delay 60 bottom-edge && " + Keys("Return")) &&
+                       LogHas(" refreshed ", refreshes + 1, 60) &&
                        click("load_level", "Level editor: opened [s_dm_bottom-edge.flevel]", 1);
             // The test play: the intro's Start (Space), then the two flimbs go into the Exit.
             const bool playing = reopened && OnWindow(d, "sleep 1 && " + Keys("F8")) &&
