@@ -86,11 +86,6 @@ void ReleaseController()
 }
 
 
-bool GameViewCoversScreen()
-{
-    return false; // no game view exists yet
-}
-
 void GameViewCentre(float& x, float& y)
 {
     x = 0.0f;

@@ -13,6 +13,7 @@
 #include "frontend/campaign/PreviewWorkers.h"
 #include "game/GameServices.h"
 #include "game/GameViewPort.h"
+#include "game/ViewCover.h"
 #include "game/WorldUpdate.h"
 #include "gui/GuiServices.h"
 #include "gui/MessageBox.h"
@@ -356,14 +357,8 @@ void GameWnd::RenderFrame()
     }
 
     device->BeginScene();
-    gfx::DWORD clearFlags = gfx::D3DCLEAR_ZBUFFER;
-    if (!GameViewCoversScreen())
-        clearFlags |= gfx::D3DCLEAR_TARGET;
-    if (stencilClearRequested) {
-        clearFlags |= gfx::D3DCLEAR_STENCIL;
-        stencilClearRequested = false;
-    }
-    device->Clear(0, nullptr, clearFlags, clearColour, 1.0f, 0);
+    ClearFrame(*device, clearColour, stencilClearRequested);
+    stencilClearRequested = false;
     device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_LINEAR);
     device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
     device->SetRenderState(gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE);

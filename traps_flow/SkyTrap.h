@@ -67,6 +67,8 @@ public:
     float OriginX() const;
     float OriginY() const;
     bool HasTexture() const { return skyTexture != nullptr; }
+    // DrawSky draws the grid (it has its vertices).
+    bool HasGrid() const { return skyVertexBuffer != nullptr; }
     int TileTextureCount() const;
     // The texture's size (0 without one).
     int TextureWidth() const;

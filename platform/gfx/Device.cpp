@@ -277,6 +277,9 @@ void Device::BeginKeptRows(int top, int bottom)
     if (!rowKeeping_ || recorder_ || !CanDraw() || !backBuffer_ || renderTarget_.get() != backBuffer_.get()
         || backBuffer_->Generation() != clearedGeneration_)
         return;
+    // Rows a ClearAround left to the draws lie within the band: the kept rows were cleared.
+    if (clearedAround_.bottom > clearedAround_.top && (clearedAround_.top < top || clearedAround_.bottom > bottom))
+        return;
     if (!keptRows_) {
         keptRows_ = std::make_unique<detail::KeptRows>(*rasterizer_);
         keptRows_->SetVerifying(keptRowsVerifying_);
@@ -752,6 +755,39 @@ HRESULT Device::EndScene()
     return D3D_OK;
 }
 
+HRESULT Device::ClearAround(const RECT& covered, D3DCOLOR colour)
+{
+    if (!CanDraw() || !renderTarget_)
+        return D3D_OK;
+    const int32_t width = int32_t(renderTarget_->Width()), height = int32_t(renderTarget_->Height());
+    const RECT full{0, 0, width, height};
+    RECT inner;
+    if (!IntersectRect(&inner, &covered, &full))
+        return Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    const D3DRECT around[4] = {{0, 0, width, inner.top},
+                               {0, inner.bottom, width, height},
+                               {0, inner.top, inner.left, inner.bottom},
+                               {inner.right, inner.top, width, inner.bottom}};
+    DWORD count = 0;
+    D3DRECT areas[4];
+    for (const D3DRECT& area : around)
+        if (area.x2 > area.x1 && area.y2 > area.y1)
+            areas[count++] = area;
+    if (count > 0) {
+        const HRESULT result = Clear(count, areas, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        if (FAILED(result))
+            return result;
+    }
+    const D3DVIEWPORT9& vp = state_.viewport;
+    const bool wholeViewport = vp.X == 0 && vp.Y == 0 && int32_t(vp.Width) == width && int32_t(vp.Height) == height;
+    if (!recorder_ && wholeViewport && renderTarget_.get() == backBuffer_.get()) {
+        clearedGeneration_ = backBuffer_->Generation();
+        clearedColour_ = colour;
+        clearedAround_ = inner;
+    }
+    return D3D_OK;
+}
+
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
     if (!CanDraw())
@@ -784,6 +820,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                         && r.bottom == full.bottom) {
                         clearedGeneration_ = backBuffer_->Generation();
                         clearedColour_ = colour;
+                        clearedAround_ = RECT{};
                     }
                 }
             }

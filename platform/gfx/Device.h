@@ -155,7 +155,8 @@ public:
     // The back buffer's rows outside [top, bottom) kept from frame to frame (KeptRows.h):
     // from BeginKeptRows to EndKeptRows, draws there that are the same as on the frame whose
     // rows were kept are not made again; the pictures are the same. Begin right after a
-    // Clear of the whole back buffer (otherwise nothing is kept this frame); Present ends it.
+    // Clear of the whole back buffer, or a ClearAround whose rectangle lies within the band's
+    // rows (otherwise nothing is kept this frame); Present ends it.
     // One band only (with bands, nothing is kept). On by default; FLIMBS_KEEP_ROWS=0 in
     // the environment or SetRowKeeping(false) turns it off.
     void BeginKeptRows(int top, int bottom);
@@ -196,6 +197,10 @@ public:
     HRESULT EndScene();
     // Clears the viewport (or the given rectangles within it).
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+    // Clears the render target's colour in the viewport but for `covered`, whose every pixel
+    // the caller's next draws make opaque. With the whole back buffer in the viewport it counts
+    // as a whole clear for kept rows outside a band holding covered's rows.
+    HRESULT ClearAround(const RECT& covered, D3DCOLOR colour);
 
     // --- State ----------------------------------------------------------------------------
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
@@ -277,6 +282,7 @@ private:
     bool keptRowsVerifying_ = false;
     uint64_t clearedGeneration_ = ~uint64_t(0); // the back buffer's generation after a whole clear
     D3DCOLOR clearedColour_ = 0;
+    RECT clearedAround_{};                       // what that clear left to the draws (ClearAround)
     std::unique_ptr<Presenter> presenter_;
     unsigned presenterGeneration_ = 0;
     bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent

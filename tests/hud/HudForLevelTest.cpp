@@ -6,16 +6,22 @@
 #include "../support/LevelFixture.h"
 #include "../support/TestWorld.h"
 
+#include "game/ViewCover.h"
 #include "game/WorldUpdate.h"
 #include "gui/TextButtons.h"
 #include "hud/FlimbsHUD.h"
+#include "hud/HudGame.h"
+#include "hud/HudWindow.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"
 #include "session/ClientCommandState.h"
 #include "session/GameSessions.h"
 #include "session/NetCommand.h"
 #include "session/SessionGame.h"
+#include "traps_flow/SkyTrap.h"
+#include "world/TrapRegistry.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +133,65 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsAroundTheViewAreTheFramesDrawnWithou
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(changedByThePress, 2) << "the press shows in the next frame, and its end too";
     EXPECT_GT(device->KeptRowsReused() - reusedBefore, 200u) << "the rows were kept on many frames";
+}
+
+// As the game clears its frames: the colour only around what the view's sky covers, rows
+// around the view kept. The same bytes as frames drawn after a whole clear, over a back
+// buffer left in a colour no picture has.
+TEST_F(HudForLevelTest, FramesClearedAroundTheViewsSkyAreTheFramesClearedWhole)
+{
+    InstallHudGameView(); // the game's own view, which draws the landscape and its sky
+    struct StandInAgain {
+        ~StandInAgain() { SetHudGameViewMaker(nullptr); }
+    } standInAgain;
+    ASSERT_EQ(LoadLevel(), 0);
+    FlimbsHUD* hud = FindFlimbsHUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GameView(), nullptr);
+    const Primitive* view = hud->GameView()->Panel();
+    const int top = int(view->rect.top), bottom = int(std::ceil(view->rect.bottom));
+    gfx::Device* device = DXManager::GetDevice();
+    gfx::Surface* back = DXManager::GetBackBuffer();
+    const size_t rowBytes = size_t(back->Width()) * 4;
+    const auto read = [&](std::vector<uint8_t>& pixels) {
+        pixels.resize(rowBytes * back->Height());
+        for (uint32_t y = 0; y < back->Height(); ++y)
+            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
+    };
+    const uint64_t reusedBefore = device->KeptRowsReused();
+    std::vector<uint8_t> asTheGame, whole;
+    int differing = 0, skyCovered = 0;
+    for (int update = 0; update < 300; ++update) {
+        now_ += 16;
+        SetGuiFrameElapsed(16);
+        UpdateWorld();
+        UpdateOpenWindows();
+        int left = 0, skyTop = 0, right = 0, skyBottom = 0;
+        skyCovered += GameViewOpaqueRect(left, skyTop, right, skyBottom) ? 1 : 0;
+        // The sky moves on as it is drawn: both frames start from where it stands.
+        const std::vector<Trap*> skies = GetTrapsOfKind(SkyTrap::kKind);
+        ASSERT_FALSE(skies.empty());
+        auto* sky = dynamic_cast<SkyTrap*>(skies.front());
+        ASSERT_NE(sky, nullptr);
+        const float u = sky->scrollU, v = sky->scrollV, angle = sky->angle;
+        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFFF00FFu, 1.0f, 0);
+        ClearFrame(*device, 0xFF000000u, false);
+        device->BeginScene();
+        device->BeginKeptRows(top, bottom);
+        DrawOpenWindows();
+        device->EndKeptRows();
+        device->EndScene();
+        read(asTheGame);
+        sky->scrollU = u;
+        sky->scrollV = v;
+        sky->angle = angle;
+        DrawFrame([] { DrawOpenWindows(); });
+        read(whole);
+        differing += asTheGame != whole ? 1 : 0;
+    }
+    EXPECT_EQ(skyCovered, 300) << "the sky covers the view on every frame";
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(device->KeptRowsReused() - reusedBefore, 100u) << "the rows were kept on many frames";
 }
 
 TEST_F(HudForLevelTest, APlaybackSessionLeavesTheHudToThePlaybackViewer)

@@ -132,15 +132,15 @@ public:
     void Update() { UpdateWorld(); }
 
     // Steps the program clock and the open windows by `ms`, then draws one frame (made on
-    // every band before it returns).
-    void Frame(uint32_t ms)
+    // every band before it returns) over the buffers cleared as `clear` asks.
+    void Frame(uint32_t ms, gfx::DWORD clear = gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER)
     {
         ClockNow() += ms;
         SetGuiFrameElapsed(ms);
         UpdateOpenWindows();
         PlaceMinimap();
         gfx::Device* device = DXManager::GetDevice();
-        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF1A2433u, 1.0f, 0);
+        device->Clear(0, nullptr, clear, 0xFF1A2433u, 1.0f, 0);
         device->BeginScene();
         DrawOpenWindows();
         device->EndScene();
