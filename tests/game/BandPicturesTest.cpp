@@ -1,6 +1,8 @@
 // The scenic and trap gallery sample levels played and drawn through the game view on one,
 // two and three bands of the software device: the same bytes every time. Leaves
 // build/bands-scenery.png and build/bands-gallery.png (the three-band frames).
+#include "../support/FramePixels.h"
+
 #include "media/PngFile.h"
 #include "tools/viewrun/ViewScene.h"
 
@@ -37,23 +39,9 @@ std::vector<uint32_t> PlayedOnBands(const Level& level, int bands)
         scene.Update();
         scene.Frame(16);
     }
-    std::vector<uint32_t> pixels;
-    pixels.reserve(size_t(ViewScene::kScreenWidth) * ViewScene::kScreenHeight);
-    const gfx::Surface& frame = *DXManager::GetBackBuffer();
-    for (int y = 0; y < ViewScene::kScreenHeight; ++y) {
-        const uint32_t* row = frame.Row<uint32_t>(uint32_t(y));
-        pixels.insert(pixels.end(), row, row + ViewScene::kScreenWidth);
-    }
+    std::vector<uint32_t> pixels = BackBufferPixels(ViewScene::kScreenWidth, ViewScene::kScreenHeight);
     DXManager::GetDevice()->SetBandCount(1);
     return pixels;
-}
-
-size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    size_t count = a.size() == b.size() ? 0 : a.size() + b.size();
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        count += a[i] != b[i] ? 1 : 0;
-    return count;
 }
 
 } // namespace
@@ -69,9 +57,9 @@ TEST(BandPictures, SceneryAndTrapGalleryAreTheSameOnOneTwoAndThreeBands)
         for (size_t i = 1; i < one.size(); ++i)
             distinct += one[i] != one[i - 1] ? 1 : 0;
         EXPECT_GT(distinct, one.size() / 20) << "the frame shows too little";
-        EXPECT_EQ(Differing(one, PlayedOnBands(level, 2)), 0u);
+        EXPECT_EQ(DifferingPixels(one, PlayedOnBands(level, 2)), 0u);
         const std::vector<uint32_t> three = PlayedOnBands(level, 3);
-        EXPECT_EQ(Differing(one, three), 0u);
+        EXPECT_EQ(DifferingPixels(one, three), 0u);
         std::vector<uint32_t> opaque(three);
         for (uint32_t& pixel : opaque)
             pixel |= 0xFF000000u;

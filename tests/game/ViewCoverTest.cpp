@@ -2,6 +2,8 @@
 // a frame cleared as the game clears it, over a poisoned back buffer, shows none of the
 // poison and, where a level's frame repeats, has the same bytes as the frame drawn after a
 // whole clear.
+#include "../support/FramePixels.h"
+
 #include "game/GameServices.h"
 #include "game/ViewCover.h"
 #include "tools/viewrun/ViewScene.h"
@@ -11,30 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace view_cover {
-
-std::vector<uint32_t> BackBuffer()
-{
-    std::vector<uint32_t> pixels;
-    pixels.reserve(size_t(ViewScene::kScreenWidth) * ViewScene::kScreenHeight);
-    const gfx::Surface& frame = *DXManager::GetBackBuffer();
-    for (int y = 0; y < ViewScene::kScreenHeight; ++y) {
-        const uint32_t* row = frame.Row<uint32_t>(uint32_t(y));
-        pixels.insert(pixels.end(), row, row + ViewScene::kScreenWidth);
-    }
-    return pixels;
-}
-
-size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    size_t count = a.size() == b.size() ? 0 : a.size() + b.size();
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        count += a[i] != b[i] ? 1 : 0;
-    return count;
-}
-
-} // namespace view_cover
 
 namespace {
 
@@ -107,7 +85,7 @@ TEST(ViewCover, TheClearIsLeftOutOnlyWhereTheSkyCoversEveryPixel)
             if (asTheGame)
                 ClearFrame(device, 0xFF1A2433u, false);
             scene.Frame(0, asTheGame ? 0 : gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER);
-            return view_cover::BackBuffer();
+            return BackBufferPixels(ViewScene::kScreenWidth, ViewScene::kScreenHeight);
         };
         const std::vector<uint32_t> cleared = again(0xFF000000u, false);
         const std::vector<uint32_t> repeated = again(0xFFFFFFFFu, false);
@@ -121,7 +99,7 @@ TEST(ViewCover, TheClearIsLeftOutOnlyWhereTheSkyCoversEveryPixel)
         EXPECT_EQ(poisoned, 0u) << "the buffer before shows";
         if (c.repeats) {
             EXPECT_EQ(unlike, 0u) << "the frame repeats";
-            EXPECT_EQ(view_cover::Differing(cleared, chosenFrame), 0u) << "the buffer before shows";
+            EXPECT_EQ(DifferingPixels(cleared, chosenFrame), 0u) << "the buffer before shows";
         }
     }
 }
