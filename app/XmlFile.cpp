@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -280,6 +281,18 @@ XmlDocument ParsePlain(const uint8_t* data, size_t size, const std::string& labe
 
 } // namespace
 
+void XmlReadyLibrary()
+{
+    static std::mutex setUp;
+    const std::lock_guard<std::mutex> lock(setUp);
+    xmlInitParser(); // at once when it is set up
+}
+
+namespace {
+// The programs' first documents are made on the main thread as their libraries load.
+const bool g_xmlReadyAtLoad = (XmlReadyLibrary(), true);
+} // namespace
+
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -288,6 +301,7 @@ XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& lab
     if (!bytes || size == 0) {
         outcome.problem = "it is empty";
     } else {
+        XmlReadyLibrary();
         QuietParser();
         if (IsGzip(bytes, size)) {
             doc = ParseInflated(bytes, size, 31, label, outcome);

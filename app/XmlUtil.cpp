@@ -349,6 +349,7 @@ void XmlRemoveNode(xmlNode* node)
 
 XmlDocument XmlNewDocument(const char* rootName)
 {
+    XmlReadyLibrary();
     XmlDocument doc(xmlNewDoc(X("1.0")));
     xmlDocSetRootElement(doc.get(), xmlNewNode(nullptr, X(rootName)));
     return doc;

@@ -107,6 +107,11 @@ constexpr uint64_t kXmlMaxDocumentBytes = 64ull << 20; // plain, or once inflate
 constexpr uint64_t kXmlMaxNodes = 1'000'000;            // an attribute counts two
 constexpr int kXmlMaxDepth = 64;
 
+// The XML library sets itself up on first use, which two threads must not do at once, nor
+// one thread while another parses after a game's end cleaned it up (a test process runs
+// several): every document made or parsed here calls this first, one thread at a time.
+void XmlReadyLibrary();
+
 // Files.
 // Loads through `fileManager`: gzip (1F 8B) or zlib data is inflated first; blank text
 // nodes are dropped. Null when the file is missing, empty, broken, not well formed or past

@@ -110,10 +110,13 @@ namespace BonusItemList {
 
 void Load()
 {
-    XmlDocument doc = XmlLoadFile(kItemFile);
+    std::string problem;
+    XmlDocument doc = XmlLoadFile(kItemFile, &problem);
     xmlNode* root = doc ? XmlRoot(doc.get()) : nullptr;
-    if (!root)
+    if (!root) {
+        WriteLog("ERROR: [%s] unusable: %s\n", kItemFile, doc ? "it has no root element" : problem.c_str());
         throw GameException("Invalid bonus item file");
+    }
     std::vector<BonusItemInfo> items;
     for (xmlNode* node = XmlGetChild(XmlChildren(root), "item"); node; node = XmlGetChild(XmlNext(node), "item")) {
         BonusItemInfo item;
