@@ -19,6 +19,7 @@
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/FlimbsListBox.h"
 #include "gui/FlimbsWindow3.h"
+#include "gui/GraphicButtons.h"
 #include "gui/ListBox.h"
 #include "gui/MessageBox.h"
 #include "gui/TextButtons.h"

@@ -17,6 +17,7 @@
 #include "gui/FlimbsTabControl.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/GraphicButtons.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/MessageBox.h"
 #include "gui/PanelChoosers.h"

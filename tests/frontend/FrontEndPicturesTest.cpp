@@ -4,6 +4,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
+#include "frontend/FrontEndServices.h"
 #include "frontend/menus/MainMenu.h"
 #include "frontend/menus/QuitMenu.h"
 #include "gui/FlimbsDoor.h"
