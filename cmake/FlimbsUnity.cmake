@@ -1,7 +1,9 @@
 # Unity batches: a target's own .cpp files are compiled a few at a time, through generated
 # files that include them by their path below the source root. The generated files read the
 # same in every clone, so a compiler cache shared between clones keeps hitting.
-option(FLIMBS_UNITY "Compile the game, its tests and their support in unity batches" OFF)
+# On by default: the run command builds as the test command does. Every file also includes
+# what it uses, so -DFLIMBS_UNITY=OFF builds file by file (for quick rebuilds of one file).
+option(FLIMBS_UNITY "Compile the game, its tests and their support in unity batches" ON)
 # Whole folders compile fastest cold (the headers are parsed once a folder): about a quarter
 # less processor time for the game library than batches of 12.
 set(FLIMBS_UNITY_BATCH 1000 CACHE STRING "Source files per unity batch (1000: one batch per folder)")
