@@ -31,20 +31,17 @@ private:
         int64_t s = 0, ds = 0;             // its first pixel's position and the step
         int count = 0, width = 0;
         D3DTEXTUREADDRESS addressU = D3DTADDRESS_WRAP;
-        uint64_t draw = 0;
+        uint64_t draw = 0, used = 0;
     };
-    // The texture row filtered across along the span (its first count texels): found kept,
-    // or filtered into a way of its set other than spare (the span's other row); its way in
-    // way.
-    const uint32_t* Across(const Sampler& sampler, int row, int64_t s, int64_t ds, int count, int spare, int& way);
+    uint64_t Age(const Key& key) const { return key.draw == draw_ ? key.used : 0; }
+    // The texture row filtered across along the span, found kept or kept now in slot; spare:
+    // a slot not to reuse (-1: none).
+    const uint32_t* Across(const Sampler& sampler, int row, int64_t s, int64_t ds, int count, int spare, int& slot);
 
-    // Ways are found by the row and the span's start: two to a set.
-    static constexpr int kSetBits = 5;
-    static constexpr int kWays = 2 << kSetBits;
+    static constexpr int kRows = 24; // a screen row's spans over two texture rows, with room
     std::vector<Key> keys_;
-    std::vector<uint8_t> older_;  // per set: the way to reuse next
-    std::vector<uint32_t> rows_; // kWays rows of kSpanChunk texels
-    uint64_t draw_ = 1;
+    std::vector<uint32_t> rows_; // kRows rows of kSpanChunk texels
+    uint64_t draw_ = 1, clock_ = 0;
     uint64_t filtered_ = 0, found_ = 0;
 };
 

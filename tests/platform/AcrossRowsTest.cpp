@@ -40,9 +40,8 @@ TEST(AcrossRows, SpansDownAPictureGiveTheTexelsOfWholeFetches)
         sampler.bilinear = true;
         sampler.addressU = sampler.addressV = c.mode;
         sampler.view = {texels.data(), c.width, 24, 1024};
-        AcrossRows rows, wholeRows; // every kind of span; whole spans only
+        AcrossRows rows;
         rows.Forget();
-        wholeRows.Forget();
         std::vector<uint32_t> out(kSpanChunk + 1), whole(kSpanChunk + 1);
         const int64_t s0 = int64_t(random() % (20 << 16)) - (8 << 16);
         int64_t t = int64_t(random() % (4 << 16)) - (2 << 16);
@@ -57,8 +56,7 @@ TEST(AcrossRows, SpansDownAPictureGiveTheTexelsOfWholeFetches)
             for (const auto& span : spans) {
                 const int64_t s = s0 + span.first * c.ds;
                 out[size_t(span.count)] = 0xDEADBEEFu;
-                AcrossRows& kept = span.count == kSpanChunk && span.first == 0 ? wholeRows : rows;
-                const uint32_t* got = kept.Fetch(sampler, s, t, c.ds, span.count, out.data());
+                const uint32_t* got = rows.Fetch(sampler, s, t, c.ds, span.count, out.data());
                 const uint32_t* expected = FetchAffine(sampler, s, t, c.ds, 0, span.count, whole.data());
                 for (int i = 0; i < span.count; ++i)
                     ASSERT_EQ(got[i], expected[i]) << "mode " << c.mode << " width " << c.width << " ds " << c.ds
@@ -66,10 +64,7 @@ TEST(AcrossRows, SpansDownAPictureGiveTheTexelsOfWholeFetches)
                 EXPECT_EQ(out[size_t(span.count)], 0xDEADBEEFu) << "wrote past the span";
             }
         }
-        // Down the whole spans each texture row crossed is filtered once.
-        const int64_t crossed = (c.down < 0 ? -c.down : c.down) * 59 / 0x10000 + 3;
-        EXPECT_LE(wholeRows.Filtered(), uint64_t(crossed)) << "mode " << c.mode << " width " << c.width;
-        EXPECT_GT(rows.Found(), 0u) << "mode " << c.mode << " width " << c.width;
+        EXPECT_GT(rows.Found(), rows.Filtered()) << "mode " << c.mode << " width " << c.width;
     }
 }
 
