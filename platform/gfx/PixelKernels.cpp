@@ -434,22 +434,6 @@ FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
     }
 }
 
-// MixRows eight pixels a step on processors with AVX2: MixDownAvx2 over the two rows' bytes.
-// Returns the pixels done.
-FLIMBS_AVX2 int MixRowsAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fv, int count, uint32_t* out)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            MixDownAvx2(_mm256_unpacklo_epi8(a, zero), _mm256_unpackhi_epi8(a, zero),
-                                        _mm256_unpacklo_epi8(b, zero), _mm256_unpackhi_epi8(b, zero), fv));
-    }
-    return i;
-}
-
 #undef FLIMBS_AVX2
 
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
@@ -707,23 +691,6 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         pt = t + i * dt;
     }, count, out);
     return out;
-}
-
-int TextureRowAt(int64_t t, const Sampler& sampler)
-{
-    return AddressTexel(t >> 16, sampler.view.height, sampler.addressV);
-}
-
-void FetchAcrossRow(const Sampler& sampler, int row, int64_t s, int64_t ds, int count, uint32_t* out)
-{
-    FetchBilinearRow(sampler, s, int64_t(row) << 16, ds, count, out);
-}
-
-void MixRows(const uint32_t* top, const uint32_t* bottom, uint32_t fv, int count, uint32_t* out)
-{
-    int i = HasAvx2() ? MixRowsAvx2(top, bottom, fv, count, out) : 0;
-    for (; i < count; ++i)
-        out[i] = Lerp2(top[i], bottom[i], fv);
 }
 
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out)

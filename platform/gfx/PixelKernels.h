@@ -69,12 +69,6 @@ inline bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_
     return sampler.bilinear && dt == 0 && count >= 8 && ds < 0x4000 && ds > -0x4000
            && EvenBilinearRowAt(sampler, s, t, ds, count, colour);
 }
-// Bilinear spans along one texture row in two steps, giving FetchAffine's texels: each of
-// the two texture rows filtered across (FetchAcrossRow, the row as TextureRowAt addresses
-// it), then mixed down (MixRows, bottom weighed fv = bits 8-15 of t).
-int TextureRowAt(int64_t t, const Sampler& sampler);
-void FetchAcrossRow(const Sampler& sampler, int row, int64_t s, int64_t ds, int count, uint32_t* out);
-void MixRows(const uint32_t* top, const uint32_t* bottom, uint32_t fv, int count, uint32_t* out);
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out);
 
 // out[i] = Mul8 per channel of a[i] and b[i] (b may be a constant when bStride is 0).

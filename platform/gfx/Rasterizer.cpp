@@ -11,8 +11,6 @@ namespace {
 // Spans shorter than this fetch their texels again rather than look up the rows kept
 // (SampledRows): the lookup costs more than filtering them.
 constexpr int kShortestReusedSpan = 48;
-// Nor do spans shorter than this look up the texture rows filtered across (AcrossRows).
-constexpr int kShortestAcrossSpan = 16;
 
 inline int64_t FloorDiv(int64_t n, int64_t d) // d > 0
 {
@@ -311,21 +309,9 @@ bool TextureWithDiffuse(DWORD a1, DWORD a2)
 
 } // namespace
 
-bool Rasterizer::TextureRowsRecur(const TriangleSetup& ts, const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
-                                  int64_t dt, int count)
-{
-    if (!sampler.bilinear || dt != 0 || count < kShortestAcrossSpan
-        || (ds == 0x10000 && (s & 0xFF00) == 0 && (t & 0xFF00) == 0))
-        return false;
-    const double acrossPerRow = ts.exactTexels ? double(ts.sExact.perY) : ts.s[0].dy;
-    const double downPerRow = ts.exactTexels ? double(ts.tExact.perY) / 65536.0 : ts.t[0].dy;
-    return acrossPerRow == 0 && downPerRow > -1.5 && downPerRow < 1.5;
-}
-
 void Rasterizer::Begin(const RasterSetup& setup)
 {
     setup_ = setup;
-    acrossRows_.Forget();
     combine_ = CombineKind::Generic;
     affineTextured_ = false;
     alphaBlend_ = IsAlphaBlend(setup_.blend);
@@ -811,21 +797,16 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const Sampler& sampler = *first.sampler[0];
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
-        const auto fetch = [&] {
-            return TextureRowsRecur(first, sampler, s[0], t[0], ds, dt, count)
-                       ? acrossRows_.Fetch(sampler, s[0], t[0], ds, count, texels_[0])
-                       : FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
-        };
         // A short span is fetched sooner than looked up.
         if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan) {
             texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
             if (!texels) {
-                texels = fetch();
+                texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
                 sampledRows_.Keep(sampler, setup_.frame, s[0], t[0], ds, dt, count, texels);
             }
         }
         if (!texels)
-            texels = fetch();
+            texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
     } else {
         for (int p = 0; p < pieceCount; ++p) {
             const TriangleSetup& ts = *pieces[p].ts;

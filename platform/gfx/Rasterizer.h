@@ -9,7 +9,6 @@
 
 #include "platform/gfx/MipSampling.h"
 #include "platform/gfx/PixelKernels.h"
-#include "platform/gfx/AcrossRows.h"
 #include "platform/gfx/SampledRows.h"
 
 namespace gfx::detail {
@@ -154,12 +153,6 @@ private:
     // fetch as one span, others one by one. False when it does not apply; nothing is drawn
     // then.
     bool AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y);
-    // Whether a span's two texture rows are likely mixed into the next screen rows too, so
-    // that filtering them across once (AcrossRows) pays: a bilinear span along one texture
-    // row, between texels, of a triangle stepping less than one and a half texels down a
-    // screen row and none across, and long enough to pay for the look-up.
-    static bool TextureRowsRecur(const TriangleSetup& ts, const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
-                                 int64_t dt, int count);
     // Whether two triangles' pixels may share spans (see Span above).
     bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
     // The combined colours of the span (colour_, or a fetched or interpolated array).
@@ -181,7 +174,6 @@ private:
     alignas(16) uint32_t diffuse_[kSpanChunk];
     alignas(16) uint32_t texels_[2][kSpanChunk];
     SampledRows sampledRows_; // rows fetched in earlier spans, for the same spans again
-    AcrossRows acrossRows_;   // texture rows filtered across in this draw, for the next screen rows
     const uint32_t* tex_[2] = {texels_[0], texels_[1]}; // fetched texels (maybe in the texture itself)
     alignas(16) uint32_t colour_[kSpanChunk];
     alignas(16) uint32_t keep_[kSpanChunk];
