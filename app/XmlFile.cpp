@@ -281,11 +281,24 @@ XmlDocument ParsePlain(const uint8_t* data, size_t size, const std::string& labe
 
 } // namespace
 
-void XmlReadyLibrary()
+namespace {
+std::mutex& LibrarySetUp()
 {
     static std::mutex setUp;
-    const std::lock_guard<std::mutex> lock(setUp);
+    return setUp;
+}
+} // namespace
+
+void XmlReadyLibrary()
+{
+    const std::lock_guard<std::mutex> lock(LibrarySetUp());
     xmlInitParser(); // at once when it is set up
+}
+
+void XmlCleanupLibrary()
+{
+    const std::lock_guard<std::mutex> lock(LibrarySetUp());
+    xmlCleanupParser();
 }
 
 namespace {

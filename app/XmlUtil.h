@@ -111,6 +111,8 @@ constexpr int kXmlMaxDepth = 64;
 // one thread while another parses after a game's end cleaned it up (a test process runs
 // several): every document made or parsed here calls this first, one thread at a time.
 void XmlReadyLibrary();
+// Frees what the library set up (a game's end); the next document sets it up again.
+void XmlCleanupLibrary();
 
 // Files.
 // Loads through `fileManager`: gzip (1F 8B) or zlib data is inflated first; blank text

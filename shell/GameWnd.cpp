@@ -42,11 +42,11 @@
 #include "shell/ShellKeys.h"
 #include "shell/SplashScreen.h"
 #include "app/WindowPlacement.h"
+#include "app/XmlUtil.h"
 #include "world/TrapDraw.h"
 #include "world/WorldServices.h"
 
 #include <google/protobuf/stubs/common.h>
-#include <libxml/parser.h>
 
 #include <chrono>
 #include <cmath>
@@ -450,7 +450,7 @@ void GameWnd::Shutdown()
     startup_.CloseStore();
 
     WriteLog("xmlCleanupParser....\n");
-    xmlCleanupParser();
+    XmlCleanupLibrary();
 
     WriteLog("fileManager....\n");
     startup_.CloseFiles();

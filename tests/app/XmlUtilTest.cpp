@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -361,4 +364,27 @@ TEST(XmlRead, AFloatOutsideItsRangeTakesTheFallbackWithALine)
     const std::pair<const char*, float> cases[] = {{"big", 1.0f}, {"low", 1.0f}, {"nan", 1.0f}, {"fine", 2.5f}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(XmlGetTagFloatInRange(root, name, nullptr, 1.0f, 0.01f, 100.0f), expected) << name;
+}
+
+TEST(XmlLibrary, DocumentsParseOnManyThreadsAfterAGamesEndCleanedTheLibraryUp)
+{
+    // A game's end cleans the library up; the next game in the same process (tests run
+    // several) parses and makes documents on several threads at once.
+    XmlCleanupLibrary();
+    const std::string text = "<items><item id=\"a\" type=\"crate\"/><item id=\"b\" type=\"bomb\"/></items>";
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                std::string problem;
+                XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "items.xml", &problem);
+                XmlDocument made = XmlNewDocument("made");
+                if (!doc || !XmlRoot(doc.get()) || !made || !XmlRoot(made.get()))
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
