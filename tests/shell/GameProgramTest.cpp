@@ -554,6 +554,7 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
                                      "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
+    const auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
     platform::image::Image intro, solution;
     bool started = false, offered = false, won = false;
     const ProgramRun run = RunProgram(
@@ -573,8 +574,14 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            std::this_thread::sleep_for(std::chrono::seconds(4));
-            solution = screenshot(1);
+            // The panel slides in once the playback's first frames are drawn, later on a
+            // crowded machine: a picture every two seconds until it shows, for at most 30 s.
+            for (int shot = 1; shot <= 15 && offered; ++shot) {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                solution = screenshot(shot);
+                if (solution.width == 1024 && Share(solution, 300, 740, 720, 768, dark) > 0.4)
+                    break;
+            }
             won = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && "
                               "xdotool type --window \"$w\" --delay 60 \"fastforward 999999\" && "
                               "xdotool key --window \"$w\" Return") &&
@@ -593,7 +600,6 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     ASSERT_EQ(intro.width, 1024);
     ASSERT_EQ(solution.width, 1024);
     const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
-    const auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
     EXPECT_GT(Share(intro, 320, 230, 700, 440, cream), 0.4) << "the intro's bubble";
     EXPECT_GT(Share(solution, 300, 740, 720, 768, dark), 0.4) << "the playback controls";
     EXPECT_LT(Share(solution, 320, 230, 700, 440, cream), 0.1) << "no intro over the playback";
