@@ -554,14 +554,22 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
                                      "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
+    const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
     const auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
     platform::image::Image intro, solution;
     bool started = false, offered = false, won = false;
     const ProgramRun run = RunProgram(
         {"-l", "s_dm_dig_and_build"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            intro = screenshot(0);
+            // The bubble comes in with the level's first frames: a picture a second until it
+            // shows, for at most 20 s.
+            int shots = 0;
+            while (shots < 20) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                intro = screenshot(shots++);
+                if (intro.width == 1024 && Share(intro, 320, 230, 700, 440, cream) > 0.4)
+                    break;
+            }
             started = OnWindow(d, "xdotool key --window \"$w\" Return");
             std::this_thread::sleep_for(std::chrono::seconds(3));
             const size_t loads = ReadFile(LogFilePath()).size();
@@ -576,9 +584,9 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
             }
             // The panel slides in once the playback's first frames are drawn, later on a
             // crowded machine: a picture every two seconds until it shows, for at most 30 s.
-            for (int shot = 1; shot <= 15 && offered; ++shot) {
+            for (int tries = 0; tries < 15 && offered; ++tries) {
                 std::this_thread::sleep_for(std::chrono::seconds(2));
-                solution = screenshot(shot);
+                solution = screenshot(shots++);
                 if (solution.width == 1024 && Share(solution, 300, 740, 720, 768, dark) > 0.4)
                     break;
             }
@@ -599,7 +607,6 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     // controls. The solution: the playback viewer's dark control panel at the bottom middle.
     ASSERT_EQ(intro.width, 1024);
     ASSERT_EQ(solution.width, 1024);
-    const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
     EXPECT_GT(Share(intro, 320, 230, 700, 440, cream), 0.4) << "the intro's bubble";
     EXPECT_GT(Share(solution, 300, 740, 720, 768, dark), 0.4) << "the playback controls";
     EXPECT_LT(Share(solution, 320, 230, 700, 440, cream), 0.1) << "no intro over the playback";
