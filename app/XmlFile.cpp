@@ -279,14 +279,12 @@ XmlDocument ParsePlain(const uint8_t* data, size_t size, const std::string& labe
     return parser.Finish(fed, outcome);
 }
 
-} // namespace
-
-namespace {
 std::mutex& LibrarySetUp()
 {
     static std::mutex setUp;
     return setUp;
 }
+
 } // namespace
 
 void XmlReadyLibrary()
@@ -300,11 +298,6 @@ void XmlCleanupLibrary()
     const std::lock_guard<std::mutex> lock(LibrarySetUp());
     xmlCleanupParser();
 }
-
-namespace {
-// The programs' first documents are made on the main thread as their libraries load.
-const bool g_xmlReadyAtLoad = (XmlReadyLibrary(), true);
-} // namespace
 
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {

@@ -556,20 +556,28 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
                                      "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
     const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
     const auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
+    // Pictures `every` apart until one passes `shows`, at most `tries` of them: the last one.
+    // What the test waits for comes later on a crowded machine.
+    int shots = 0;
+    const auto pictureOnceItShows = [&](int tries, std::chrono::milliseconds every, auto shows) {
+        platform::image::Image picture;
+        for (int i = 0; i < tries; ++i) {
+            std::this_thread::sleep_for(every);
+            picture = screenshot(shots++);
+            if (picture.width == 1024 && shows(picture))
+                break;
+        }
+        return picture;
+    };
     platform::image::Image intro, solution;
     bool started = false, offered = false, won = false;
     const ProgramRun run = RunProgram(
         {"-l", "s_dm_dig_and_build"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            // The bubble comes in with the level's first frames: a picture a second until it
-            // shows, for at most 20 s.
-            int shots = 0;
-            while (shots < 20) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                intro = screenshot(shots++);
-                if (intro.width == 1024 && Share(intro, 320, 230, 700, 440, cream) > 0.4)
-                    break;
-            }
+            // The bubble comes in with the level's first frames.
+            intro = pictureOnceItShows(20, std::chrono::seconds(1), [&](const platform::image::Image& picture) {
+                return Share(picture, 320, 230, 700, 440, cream) > 0.4;
+            });
             started = OnWindow(d, "xdotool key --window \"$w\" Return");
             std::this_thread::sleep_for(std::chrono::seconds(3));
             const size_t loads = ReadFile(LogFilePath()).size();
@@ -582,14 +590,11 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            // The panel slides in once the playback's first frames are drawn, later on a
-            // crowded machine: a picture every two seconds until it shows, for at most 30 s.
-            for (int tries = 0; tries < 15 && offered; ++tries) {
-                std::this_thread::sleep_for(std::chrono::seconds(2));
-                solution = screenshot(shots++);
-                if (solution.width == 1024 && Share(solution, 300, 740, 720, 768, dark) > 0.4)
-                    break;
-            }
+            // The panel slides in once the playback's first frames are drawn.
+            if (offered)
+                solution = pictureOnceItShows(15, std::chrono::seconds(2), [&](const platform::image::Image& picture) {
+                    return Share(picture, 300, 740, 720, 768, dark) > 0.4;
+                });
             won = OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && "
                               "xdotool type --window \"$w\" --delay 60 \"fastforward 999999\" && "
                               "xdotool key --window \"$w\" Return") &&
