@@ -259,12 +259,17 @@ TEST(Journey, LevelDesignerRoundTrip)
                                  step(click("back_button"), "Front end: main_menu", 2) &&
                                  step(click("Extras"), "Front end: Extra Menu", 2) &&
                                  step(click("Package Creator"), "Front end: package_creator", 1);
-            const int refreshes = LogCount(" refreshed ");
-            const bool found =
-                creator &&
-                OnWindow(d, click("search") + " && " + Keys("End BackSpace BackSpace BackSpace") +
-                                " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
-                LogHas(" refreshed ", refreshes + 1, 60) && searched("Untitled");
+            // The search is typed again, its field emptied first, while a slow frame lost the
+            // click on the field or a key and the list did not refill.
+            bool found = false;
+            for (int attempt = 0; attempt < 3 && creator && !found; ++attempt) {
+                const int refreshes = LogCount(" refreshed ");
+                found = OnWindow(d, "sleep 1 && " + click("search") + " && " +
+                                        Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                             "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") +
+                                        " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
+                        LogHas(" refreshed ", refreshes + 1, 30) && searched("Untitled");
+            }
             bool added = false;
             for (int attempt = 0; attempt < 3 && found && !added; ++attempt)
                 added = OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
