@@ -299,7 +299,14 @@ std::string InstallWithEnter(const DesktopHome& desktop, const fs::path& package
 {
     const size_t offset = ReadFile(LogFilePath()).size();
     auto opened = desktop.Open(package, "open-package");
-    const std::string window = InstallerWindowId(desktop.display);
+    std::string window = InstallerWindowId(desktop.display);
+    // A crowded X server may refuse the installer's connection: the installer says so and
+    // ends, and the package is opened again, as a player would.
+    if (window.empty() && LogSince(offset).find("the window cannot be opened") != std::string::npos) {
+        opened->Wait(std::chrono::seconds(10));
+        opened = desktop.Open(package, "open-package");
+        window = InstallerWindowId(desktop.display);
+    }
     EXPECT_NE(window, "") << package << ": no installer window\n"
                           << Bytes(desktop.base / "open-package.out") << LogSince(offset);
     if (window.empty())
