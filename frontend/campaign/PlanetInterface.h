@@ -69,6 +69,8 @@ public:
     // The FlimbMaster window of the training view while it is open, else null.
     FlimbMasterWindow* TrainingWindow() const;
     FlimbMasterVoiceBubble* SpeechBubble() const { return speech_; }
+    // The record's globe marker on the screen (pixels); the screen centre when unseen.
+    IntPoint MarkerScreenPoint(const FlimbMasterEntry* level) const;
     // The open screen, or null.
     static PlanetInterface* Find();
 
@@ -95,8 +97,6 @@ private:
     void FadeOutSpeech();
     // What the shown map has to say (the selected node's message); empty when nothing.
     std::string PendingMapMessage() const;
-    // The record's globe marker on the screen (pixels); the screen centre when unseen.
-    IntPoint MarkerScreenPoint(const FlimbMasterEntry* level) const;
 
     FlimbsPlanetScene* scene_ = nullptr;
     AvatarWindow* avatar_ = nullptr;

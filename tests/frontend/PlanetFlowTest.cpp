@@ -566,6 +566,16 @@ TEST_F(PlanetFlow, TrainingGrowsTheFlimbMasterMapOutOfTheMarkerAndBackFoldsItAwa
     const auto boss = MappedBoss("Cartographer");
     ASSERT_TRUE(boss->document);
     ASSERT_NE(SelectFlimbMaster(-1, boss.get()), nullptr);
+    // The selection turns the globe until the marker sits at the screen's centre; turned a
+    // little further at once, the marker stays off the centre however long the map loads.
+    const int centreX = int(std::lround(GetScreenWidth() * 0.5)), centreY = int(std::lround(GetScreenHeight() * 0.5));
+    Steps(100, 20);
+    EXPECT_EQ(planet->MarkerScreenPoint(boss.get()).x, centreX) << "the selection centres the marker";
+    Camera& camera = planet->Scene()->camera;
+    const float radToDeg = 180.0f / 3.14159265f;
+    planet->Scene()->RotateTo(camera.GetAzimuth() * radToDeg + 12.0f, camera.GetElevation() * radToDeg, 0.0f);
+    const IntPoint marker = planet->MarkerScreenPoint(boss.get());
+    ASSERT_TRUE(marker.x != centreX || marker.y != centreY);
     ContinueToTraining();
     StepUntilLoaded();
     ASSERT_EQ(planet->View(), 1);
@@ -576,8 +586,8 @@ TEST_F(PlanetFlow, TrainingGrowsTheFlimbMasterMapOutOfTheMarkerAndBackFoldsItAwa
     EXPECT_EQ(std::count(planet->Children().begin(), planet->Children().end(), map), 1) << "placed once";
 
     // It grows out of the marker's screen point, not the screen's centre.
-    const int centreX = int(std::lround(GetScreenWidth() * 0.5)), centreY = int(std::lround(GetScreenHeight() * 0.5));
-    EXPECT_TRUE(map->originX != centreX || map->originY != centreY);
+    EXPECT_EQ(map->originX, marker.x);
+    EXPECT_EQ(map->originY, marker.y);
     EXPECT_GE(map->originX, 0);
     EXPECT_LT(map->originX, GetScreenWidth());
     EXPECT_GE(map->originY, 0);
