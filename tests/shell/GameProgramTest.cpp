@@ -818,21 +818,26 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
             startMenu = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
                         step(click("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
-            // left is clicked before Load.
-            const int refreshes = LogCount(" refreshed ");
-            const bool searched =
-                startMenu && OnWindow(d, click("search") + " && sleep 0.4 && " +
-                                             Keys("End BackSpace BackSpace BackSpace") +
-                                             " && xdotool type --window \"$w\" --delay 60 first_steps && " +
-                                             Keys("Return"));
+            // left is clicked before Load. The search is typed again, its field emptied first, when
+            // a slow frame lost the click on the field or a key and the list did not refill.
+            bool searched = false;
+            for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt) {
+                const int refreshes = LogCount(" refreshed ");
+                searched = OnWindow(d, "sleep 0.5 && " + click("search") + " && sleep 0.4 && " +
+                                           Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                                "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") +
+                                           " && xdotool type --window \"$w\" --delay 60 first_steps && " +
+                                           Keys("Return")) &&
+                           LogHas(" refreshed ", refreshes + 1, 30);
+            }
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
             // the click.
-            if (searched && LogHas(" refreshed ", refreshes + 1, 30))
+            if (searched)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt)
                 opened = OnWindow(d, pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30))) &&
-                         step(click("load_level"), "Level editor: opened [", 1);
+                         step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
             startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
             mainMenuAgain = startMenuAgain && step(click("back_button"), "Front end: main_menu", 2);
             creator = mainMenuAgain && step(click("Extras"), "Front end: Extra Menu", 2) &&
