@@ -27,6 +27,9 @@ protected:
     }
     void TearDown() override
     {
+        // The windows go first: a level list's preview thread still reading the level
+        // defaults is joined before they are freed.
+        CloseAllWindows();
         editor.Reset();
         SetCurrentEditor(nullptr);
         // "New" installs the editor's screen: the next test finds the one the run had.
