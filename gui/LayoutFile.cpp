@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -38,9 +39,9 @@ void LayoutFile::AfterFrame(const platform::MainWindow& window)
     if (extra_)
         for (DrawnControl& piece : extra_())
             drawn.push_back(std::move(piece));
-    std::string text = FormatDrawnLayout(drawn, width, height, &map);
-    if (text == written_)
-        return;
+    // The frame's number comes first, so a reader knows a frame went by even when nothing
+    // moved: a control that stood still over a slow frame is not taken for one at rest.
+    std::string text = "frame\t" + std::to_string(++frames_) + "\n" + FormatDrawnLayout(drawn, width, height, &map);
     const std::string temporary = path_ + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -57,5 +58,4 @@ void LayoutFile::AfterFrame(const platform::MainWindow& window)
         path_.clear();
         return;
     }
-    written_ = std::move(text);
 }

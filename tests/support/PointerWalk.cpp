@@ -5,6 +5,7 @@
 #include "app/UserFolders.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -58,7 +59,9 @@ DrawnLayout ReadLayout(const std::string& layoutFile)
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = Fields(line);
-        if (f.size() >= 3 && f[0] == "client") {
+        if (f.size() >= 2 && f[0] == "frame") {
+            layout.frame = std::atoll(f[1].c_str());
+        } else if (f.size() >= 3 && f[0] == "client") {
             layout.clientWidth = Number(f[1]);
             layout.clientHeight = Number(f[2]);
         } else if (f.size() >= 12 && f[0] == "control") {
@@ -97,22 +100,28 @@ std::optional<DrawnControl> FindReachable(const DrawnLayout& layout, const std::
 std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const std::string& nameOrCaption,
                                            std::chrono::seconds limit)
 {
-    // A control that flies in or slides is taken once it has stood still a while.
+    // A control that flies in or slides is taken once it has stood still a while, and over
+    // three frames when the file counts them (a busy game may draw a frame a second).
     constexpr auto kSettled = std::chrono::milliseconds(400);
+    constexpr long long kSettledFrames = 3;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::optional<DrawnControl> last;
     auto since = std::chrono::steady_clock::now();
+    long long sinceFrame = -1;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        auto found = FindReachable(ReadLayout(layoutFile), nameOrCaption);
+        const DrawnLayout layout = ReadLayout(layoutFile);
+        auto found = FindReachable(layout, nameOrCaption);
         if (found && !found->enabled)
             found.reset();
         const bool same = found && last && found->left == last->left && found->top == last->top &&
                           found->right == last->right && found->bottom == last->bottom;
-        if (!same)
+        if (!same) {
             since = now;
-        else if (now - since >= kSettled)
+            sinceFrame = layout.frame;
+        } else if (now - since >= kSettled && (layout.frame < 0 || layout.frame - sinceFrame >= kSettledFrames)) {
             return found;
+        }
         last = found;
         if (now >= deadline)
             return std::nullopt;

@@ -28,6 +28,7 @@ struct DrawnControl {
 };
 
 struct DrawnLayout {
+    long long frame = -1; // the frame after which the game wrote it; -1 when not said
     int clientWidth = 0;
     int clientHeight = 0;
     std::vector<DrawnControl> controls;
