@@ -306,9 +306,19 @@ public:
     }
     // A console line typed as a person does: the console opens on the grave key, the line
     // is typed key by key and "close" closes it again (one focus of the window for all).
+    // When the line opens a screen (a level loading, the lobby taking the keys), "close" may
+    // not reach the console: while it still shows, the grave key closes it as a person would.
     bool Console(const std::string& line)
     {
-        return Keys("grave " + KeyNames(line) + " Return " + KeyNames("close") + " Return");
+        if (!Keys("grave " + KeyNames(line) + " Return " + KeyNames("close") + " Return"))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (WaitShows("Console", false, 10))
+                return true;
+            if (!Keys("grave"))
+                return false;
+        }
+        return WaitShows("Console", false, 10);
     }
     static std::string KeyNames(const std::string& text)
     {
