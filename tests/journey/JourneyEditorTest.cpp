@@ -262,14 +262,8 @@ TEST(Journey, LevelDesignerRoundTrip)
             // The search is typed again, its field emptied first, while a slow frame lost the
             // click on the field or a key and the list did not refill.
             bool found = false;
-            for (int attempt = 0; attempt < 3 && creator && !found; ++attempt) {
-                const int refreshes = LogCount(" refreshed ");
-                found = OnWindow(d, "sleep 1 && " + click("search") + " && " +
-                                        Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                                             "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") +
-                                        " && xdotool type --window \"$w\" --delay 60 Untitled && " + Keys("Return")) &&
-                        LogHas(" refreshed ", refreshes + 1, 30) && searched("Untitled");
-            }
+            for (int attempt = 0; attempt < 3 && creator && !found; ++attempt)
+                found = TypeLevelSearch(d, click("search"), "Untitled") && searched("Untitled");
             bool added = false;
             for (int attempt = 0; attempt < 3 && found && !added; ++attempt)
                 added = OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&

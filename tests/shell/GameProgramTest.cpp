@@ -821,15 +821,8 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
             // left is clicked before Load. The search is typed again, its field emptied first, when
             // a slow frame lost the click on the field or a key and the list did not refill.
             bool searched = false;
-            for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt) {
-                const int refreshes = LogCount(" refreshed ");
-                searched = OnWindow(d, "sleep 0.5 && " + click("search") + " && sleep 0.4 && " +
-                                           Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                                                "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") +
-                                           " && xdotool type --window \"$w\" --delay 60 first_steps && " +
-                                           Keys("Return")) &&
-                           LogHas(" refreshed ", refreshes + 1, 30);
-            }
+            for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt)
+                searched = TypeLevelSearch(d, click("search"), "first_steps");
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
             // the click.

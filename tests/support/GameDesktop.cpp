@@ -432,6 +432,16 @@ bool ScreenStep(const std::string& display, const std::string& commands, const s
     return false;
 }
 
+bool TypeLevelSearch(const std::string& display, const std::string& clickField, const std::string& text)
+{
+    const int refreshes = LogCount(" refreshed ");
+    return OnWindow(display, "sleep 0.5 && " + clickField + " && sleep 0.4 && " +
+                                 Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                      "BackSpace BackSpace BackSpace BackSpace BackSpace") +
+                                 " && xdotool type --window \"$w\" --delay 60 " + text + " && " + Keys("Return")) &&
+           LogHas(" refreshed ", refreshes + 1, 30);
+}
+
 void UsePlayerWindowFilling1024x768()
 {
     WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),

@@ -111,6 +111,11 @@ std::string Keys(const std::string& names);
 // it was lost.
 bool ScreenStep(const std::string& display, const std::string& commands, const std::string& text, int count);
 
+// A level list's search typed as a person does: the click command (given the field), the
+// field emptied, the text and Return; true once the list refilled (" refreshed " in the log
+// within 30 s). A caller types it again when a slow frame lost the click or a key.
+bool TypeLevelSearch(const std::string& display, const std::string& clickField, const std::string& text);
+
 // The share of pixels in a rectangle of the picture that pass a test.
 template <class Test>
 double Share(const platform::image::Image& image, int left, int top, int right, int bottom, Test test)
