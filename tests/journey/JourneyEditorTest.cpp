@@ -123,9 +123,11 @@ TEST(Journey, LevelDesignerRoundTrip)
 
     // Held modifier keys span frames, so that the game sees them with the keys; a tap of the
     // modifier after its release leaves it up for what follows.
+    // The modifier is let go well after the keys: the game reads it from the key state at the
+    // frame that handles them, and a busy machine may draw a frame a second.
     const auto withHeld = [&](const char* modifier, const std::string& names) {
         return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + Keys(names) +
-               " && sleep 0.3 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + Keys(modifier);
+               " && sleep 1.5 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + Keys(modifier);
     };
     // A double click `dx`, `dy` client pixels from the named control's top left.
     const auto doubleClickInside = [&](const char* name, int dx, int dy) {
