@@ -151,6 +151,14 @@ bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int 
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(16777215.0),
                   half = _mm_set1_pd(0.5), start = _mm_set1_pd(zStart), step = _mm_set1_pd(dz);
     const __m128i depthBits = _mm_set1_epi32(0xFFFFFF), stencilBits = _mm_set1_epi32(int(0xFF000000u));
+    // A span at one depth (dz 0: every lane's z is zStart's) quantises it once.
+    const bool flat = dz == 0.0;
+    __m128i flatZ = _mm_setzero_si128();
+    if (flat) {
+        const __m128d z = _mm_min_pd(_mm_max_pd(_mm_add_pd(start, _mm_mul_pd(step, zero)), zero), one);
+        const __m128i q = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(z, scale), half));
+        flatZ = _mm_unpacklo_epi64(q, q);
+    }
     int passed = 0;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -163,7 +171,7 @@ bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int 
             const __m128d clamped = _mm_min_pd(_mm_max_pd(z, zero), one);
             return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, scale), half));
         };
-        const __m128i zi = _mm_unpacklo_epi64(quantise(i, i + 1), quantise(i + 2, i + 3));
+        const __m128i zi = flat ? flatZ : _mm_unpacklo_epi64(quantise(i, i + 1), quantise(i + 2, i + 3));
         auto* at = reinterpret_cast<__m128i*>(row + i);
         const __m128i old = _mm_loadu_si128(at);
         const __m128i pass = _mm_and_si128(test4(zi, _mm_and_si128(old, depthBits)), live);
@@ -190,6 +198,32 @@ bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int 
         any = true;
     }
     return any;
+}
+
+// DepthOnlySpan without writes over a row whose every depth is depth (func LESSEQUAL, LESS or
+// ALWAYS): the same outcome, one test for a span at one depth.
+bool UntouchedDepthSpan(uint32_t* keep, double zStart, double dz, int count, uint32_t depth, D3DCMPFUNC func)
+{
+    if (func == D3DCMP_ALWAYS || dz == 0.0) {
+        // Quantised as DepthOnlySpan's lanes do it.
+        const __m128d z = _mm_min_pd(_mm_max_pd(_mm_set1_pd(zStart), _mm_setzero_pd()), _mm_set1_pd(1.0));
+        const uint32_t zi = uint32_t(
+            _mm_cvtsi128_si32(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(z, _mm_set1_pd(16777215.0)), _mm_set1_pd(0.5)))));
+        const bool pass = func == D3DCMP_ALWAYS || (func == D3DCMP_LESS ? zi < depth : zi <= depth);
+        if (!pass) {
+            std::fill_n(keep, count, 0u);
+            return false;
+        }
+        return std::any_of(keep, keep + count, [](uint32_t k) { return k != 0; });
+    }
+    alignas(16) uint32_t row[kSpanChunk];
+    std::fill_n(row, count, depth);
+    if (func == D3DCMP_LESS)
+        return DepthOnlySpan(row, keep, zStart, dz, count, false, [](uint32_t a, uint32_t b) { return a < b; },
+                             [](__m128i a, __m128i b) { return _mm_cmplt_epi32(a, b); });
+    return DepthOnlySpan(
+        row, keep, zStart, dz, count, false, [](uint32_t a, uint32_t b) { return a <= b; },
+        [](__m128i a, __m128i b) { return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), _mm_set1_epi32(-1)); });
 }
 
 // keep[i] = all ones where the alpha of colour[i] passes the test against ref, else 0.
@@ -1142,8 +1176,19 @@ bool Rasterizer::DepthStencil(const TriangleSetup& ts, int y, int x0, int count)
     Surface& ds = *setup_.depthStencil;
     if (uint32_t(y) >= ds.Height() || uint32_t(x0 + count) > ds.Width())
         return true; // the depth buffer does not cover this target area: no tests
-    uint32_t* row = ds.FilledRasterRow<uint32_t>(uint32_t(y)) + x0;
     const double zStart = ts.z.At(double(x0), double(y)), dz = ts.z.dx;
+    uint32_t evenDepth = 0;
+    if (!setup_.stencilEnable && setup_.zEnable && !setup_.zWrite && ds.EvenPendingDepth(uint32_t(y), evenDepth)) {
+        // A row no draw has touched since its clear, tested without writing: its depths are
+        // the clear's, and the row waits for its fill still.
+        switch (setup_.zFunc) {
+        case D3DCMP_LESSEQUAL:
+        case D3DCMP_LESS:
+        case D3DCMP_ALWAYS: return UntouchedDepthSpan(keep_, zStart, dz, count, evenDepth, setup_.zFunc);
+        default: break;
+        }
+    }
+    uint32_t* row = ds.FilledRasterRow<uint32_t>(uint32_t(y)) + x0;
     if (!setup_.stencilEnable && setup_.zEnable) {
         if (setup_.zFunc == D3DCMP_LESSEQUAL)
             return DepthOnlySpan(

@@ -168,6 +168,15 @@ public:
         if (!rowFills_.empty())
             rowFills_[y].evenTop = false;
     }
+    // Whether row y still waits for a fill that sets every word's depth (the low 24 bits)
+    // alike, with that depth: then the row's depths are known without making the fill.
+    bool EvenPendingDepth(uint32_t y, uint32_t& depth) const
+    {
+        if (rowFills_.empty() || !rowFills_[y].pending || (rowFills_[y].keep & 0x00FFFFFFu) != 0)
+            return false;
+        depth = rowFills_[y].value & 0x00FFFFFFu;
+        return true;
+    }
     // RasterRow with the row's pending fill made: the device's access to a depth-stencil row.
     // Rows of different bands may be asked for at once.
     template <class P> P* FilledRasterRow(uint32_t y)

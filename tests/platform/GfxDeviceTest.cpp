@@ -408,6 +408,68 @@ TEST_F(GfxDevice, DepthOnlyTestMatchesTheDepthStencilTest)
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
 }
 
+TEST_F(GfxDevice, DepthTestsOnRowsLeftAsClearedMatchTestsOnFilledRows)
+{
+    // Rows cleared and not yet touched are tested against the clear's depth without being
+    // filled; the pixels and depths must be those of rows filled first.
+    Ref<Surface> ds;
+    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    Ref<Texture> texture = SolidTexture(kSize, kSize, 0xFF00FF00u);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; x += 3)
+            texture->Level(0)->WritePixel(x, y, 0x0000FF00u); // discarded by the alpha test
+    struct Case {
+        D3DCMPFUNC func;
+        float clear, zLeft, zRight;
+        bool alphaTest;
+    };
+    const Case cases[] = {
+        {D3DCMP_LESS, 0.5f, 0.5f, 0.5f, false},      {D3DCMP_LESSEQUAL, 0.5f, 0.5f, 0.5f, false},
+        {D3DCMP_LESS, 0.5f, 0.25f, 0.25f, true},     {D3DCMP_LESS, 0.5f, 0.75f, 0.75f, false},
+        {D3DCMP_LESS, 0.53125f, 0.0f, 1.0f, false},  {D3DCMP_LESSEQUAL, 0.6f, 1.2f, -0.3f, true},
+        {D3DCMP_ALWAYS, 0.5f, 0.9f, 0.9f, true},     {D3DCMP_LESS, 1.0f, 0.999f, 0.999f, false},
+    };
+    auto draw = [&](const Case& c, bool fillFirst) -> std::vector<uint32_t> {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, c.clear, 0x3C);
+        if (fillFirst)
+            (void)ds->Row<uint32_t>(0); // makes every row's fill
+        device_->SetTexture(0, texture.get());
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? 1 : 0);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device_->SetRenderState(D3DRS_ALPHAREF, 15);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device_->SetRenderState(D3DRS_ZFUNC, c.func);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        const float x0 = 0.0f, x1 = float(kSize), y0 = 2.0f, y1 = float(kSize) - 3.0f;
+        const TVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, c.zLeft, 1, 0xFFFFFFFFu, 0, 0},
+                              {x1 - 0.5f, y0 - 0.5f, c.zRight, 1, 0xFFFFFFFFu, 1, 0},
+                              {x0 - 0.5f, y1 - 0.5f, c.zLeft, 1, 0xFFFFFFFFu, 0, 1},
+                              {x1 - 0.5f, y1 - 0.5f, c.zRight, 1, 0xFFFFFFFFu, 1, 1}};
+        device_->SetFVF(kTVertexFvf);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
+        std::vector<uint32_t> out;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                out.push_back(ds->Row<uint32_t>(y)[x]);
+                out.push_back(Pixel(int(x), int(y)));
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.func << " clear " << c.clear << " z " << c.zLeft << ".." << c.zRight
+                                        << (c.alphaTest ? " alpha-tested" : ""));
+        const std::vector<uint32_t> filled = draw(c, true), leftAsCleared = draw(c, false);
+        EXPECT_EQ(leftAsCleared, filled);
+    }
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+}
+
 TEST_F(GfxDevice, DepthAndStencilTests)
 {
     device_->SetTexture(0, nullptr);
