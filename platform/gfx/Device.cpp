@@ -1114,6 +1114,15 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
                             | ((cw & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u)
                             | ((cw & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     setup.blend.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
+    // A blended or alpha-tested draw may pass over clear texels without drawing them: their
+    // lines are looked up (the texture's pixels are scanned once, and again after a change;
+    // not for render targets and dynamic textures, which change from frame to frame).
+    if (setup.stageCount == 1 && (setup.alphaTest || setup.blend.enable))
+        if (Texture* tex = state_.textures[0].get(); tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
+            for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
+                s->clearRows = tex->ClearRows();
+                s->clearColumns = tex->ClearColumns();
+            }
     detail::FrameRecorder* recorder = recorder_.get();
     detail::KeptRows* kept = nullptr; // the draw reaches kept rows: recorded there
     bool drawNow = true;              // and made at once on the other rows

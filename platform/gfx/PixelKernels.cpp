@@ -693,6 +693,27 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
     return out;
 }
 
+bool ReadsOnlyClearTexels(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt)
+{
+    // The lines a position p (16.16) reads across its axis: the nearest one, or with bilinear
+    // filtering the one at or before it and, given any weight, the next.
+    auto clear = [&](const uint8_t* lines, int64_t p, int size, D3DTEXTUREADDRESS mode) {
+        if (!sampler.bilinear)
+            return lines[AddressTexel((p + 0x8000) >> 16, size, mode)] != 0;
+        const int64_t i = p >> 16;
+        return lines[AddressTexel(i, size, mode)] != 0
+               && ((p & 0xFF00) == 0 || lines[AddressTexel(i + 1, size, mode)] != 0);
+    };
+    const TexelView& v = sampler.view;
+    if (v.width <= 0 || v.height <= 0)
+        return false;
+    if (dt == 0 && sampler.clearRows)
+        return clear(sampler.clearRows, t, v.height, sampler.addressV);
+    if (ds == 0 && sampler.clearColumns)
+        return clear(sampler.clearColumns, s, v.width, sampler.addressU);
+    return false;
+}
+
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out)
 {
     if (sampler.bilinear)
@@ -889,9 +910,13 @@ FLIMBS_AVX2 int BlendAlphaAvx2(const BlendConfig& config, const uint32_t* src, c
 {
     const __m256i fill = _mm256_set1_epi32(int(config.opaqueTarget ? 0xFF000000u : 0u));
     const __m256i writeMask = _mm256_set1_epi32(int(config.writeMask));
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // Eight clear pixels leave the target as it is (but for an opaque target's alpha).
+        if (!config.opaqueTarget && _mm256_testz_si256(s, alphaBits))
+            continue;
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
         __m256i r = _mm256_or_si256(AlphaBlend8Avx2(s, d), fill);
         if constexpr (kMasked) {

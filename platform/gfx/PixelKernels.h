@@ -52,6 +52,10 @@ struct Sampler {
     // its serial and its level 0's generation; serial 0 otherwise.
     uint64_t rowsSerial = 0;
     uint64_t rowsGeneration = 0;
+    // Texture::ClearRows and ClearColumns of the view, for draws that leave clear texels
+    // unseen (null: not asked).
+    const uint8_t* clearRows = nullptr;
+    const uint8_t* clearColumns = nullptr;
 };
 
 // Texel positions in 16.16 fixed point, texel centres at integers (s = u * width - 0.5).
@@ -59,6 +63,9 @@ struct Sampler {
 // FetchAffine returns out, or a pointer straight into the texture for texel-aligned rows.
 const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
                             uint32_t* out);
+// Whether every texel an affine span (s, t stepped by ds, dt) reads is clear (alpha 0): one
+// along a clear texture row, or down a clear column (the texels given weights included).
+bool ReadsOnlyClearTexels(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt);
 // True, with the colour, when every pixel of a bilinear span along one texture row reads
 // texels of that one colour (so every pixel is that colour); a check for magnified spans.
 bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t& colour);

@@ -116,6 +116,19 @@ inline const uint32_t* TexelRowInPlace(const Sampler& sampler, int64_t s, int64_
     return v.texels + size_t(y) * v.pitch + size_t(x0);
 }
 
+// Whether the alpha test discards a pixel of alpha 0.
+inline bool DiscardsClearAlpha(D3DCMPFUNC func, uint32_t ref)
+{
+    switch (func) {
+    case D3DCMP_NEVER:
+    case D3DCMP_GREATER: return true;
+    case D3DCMP_EQUAL:
+    case D3DCMP_GREATEREQUAL: return ref > 0;
+    case D3DCMP_NOTEQUAL: return ref == 0;
+    default: return false;
+    }
+}
+
 inline uint32_t ClampChannel(double v)
 {
     const double r = FloorExact(v + 0.5);
@@ -390,6 +403,13 @@ void Rasterizer::Begin(const RasterSetup& setup)
                              || combine_ == CombineKind::ModulateAlphaOnly || combine_ == CombineKind::TextureOnly
                              || combine_ == CombineKind::AddSignedModulateAlpha;
     affineTextured_ = flatCombine && needTexture_[0] && s.mips.count <= 1;
+    // These combines give a clear texel a clear colour; the alpha test then discards it (and
+    // with it its depth and stencil), or the alpha blend leaves the target as it was (an
+    // opaque target's alpha byte aside, which the blend sets).
+    const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);
+    skipsClearTexels_ = affineTextured_ && (s.magSampler.clearRows || s.minSampler.clearRows)
+                        && (setup_.alphaTest ? DiscardsClearAlpha(setup_.alphaFunc, setup_.alphaRef)
+                                             : alphaBlend_ && !depthTests && !setup_.blend.opaqueTarget);
 }
 
 void Rasterizer::PrepareTexturing(TriangleSetup& ts, const RasterVertex* v[3], double x0, double y0, double e1x,
@@ -796,6 +816,9 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
                             && t[p] == t[0] + count * first.tStep[0]));
         count += pieces[p].count;
     }
+    if (continues && skipsClearTexels_
+        && ReadsOnlyClearTexels(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0]))
+        return true; // drawn: nothing changes
     // Depth and stencil as Span has them: first where the colour cannot change their outcome
     // (pieces never share spans with them).
     const bool depthTests = setup_.depthStencil && (setup_.zEnable || setup_.stencilEnable);

@@ -167,6 +167,7 @@ private:
     TriangleSetup pairSetup_[2];
     CombineKind combine_ = CombineKind::Generic;
     bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
+    bool skipsClearTexels_ = false; // a span reading only clear texels changes nothing
     bool alphaBlend_ = false;     // the draw blends with the source's alpha (IsAlphaBlend)
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};

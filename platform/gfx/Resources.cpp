@@ -365,6 +365,38 @@ TexelView Texture::View()
     return view;
 }
 
+void Texture::FindClearLines()
+{
+    const Surface& top = *levels_[0];
+    if (clearLinesGeneration_ == top.Generation())
+        return;
+    top.BeforeWrite(); // pending draws read the lines found before
+    const TexelView view = View();
+    clearRows_.assign(size_t(view.height), 1);
+    clearColumns_.assign(size_t(view.width), 1);
+    for (int y = 0; y < view.height; ++y) {
+        const uint32_t* row = view.texels + size_t(y) * size_t(view.pitch);
+        for (int x = 0; x < view.width; ++x)
+            if (row[x] >> 24) {
+                clearRows_[size_t(y)] = 0;
+                clearColumns_[size_t(x)] = 0;
+            }
+    }
+    clearLinesGeneration_ = top.Generation();
+}
+
+const uint8_t* Texture::ClearRows()
+{
+    FindClearLines();
+    return clearRows_.data();
+}
+
+const uint8_t* Texture::ClearColumns()
+{
+    FindClearLines();
+    return clearColumns_.data();
+}
+
 TexelView Texture::LevelView(uint32_t level)
 {
     if (level == 0 || level >= levels_.size())

@@ -267,6 +267,10 @@ public:
     void ReuseSampledRows(bool on) { reuseRows_ = on; }
     // The serial when its spans reuse rows, else 0.
     uint64_t ReusedRowsSerial() const { return reuseRows_ ? serial_ : 0; }
+    // Per row and per column of level 0 (View()): 1 where every texel is clear (alpha 0), 0
+    // elsewhere; found again after the pixels change. For spans that would change nothing.
+    const uint8_t* ClearRows();
+    const uint8_t* ClearColumns();
     // The device's number for the texture, unique among those it made (0: none).
     void SetSerial(uint64_t serial) { serial_ = serial; }
     uint64_t Serial() const { return serial_; }
@@ -286,6 +290,9 @@ private:
     std::vector<ConvertedLevel> convertedLevels_; // levels 1.. of formats other than A8R8G8B8
     uint64_t serial_ = 0;
     bool reuseRows_ = true;
+    void FindClearLines();
+    std::vector<uint8_t> clearRows_, clearColumns_;
+    uint64_t clearLinesGeneration_ = ~uint64_t(0);
 };
 
 class VertexBuffer : public Resource {
