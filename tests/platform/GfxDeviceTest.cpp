@@ -73,6 +73,18 @@ protected:
         return copy->ReadPixel(uint32_t(x), uint32_t(y));
     }
 
+    // Every pixel's depth-stencil word and colour, row by row.
+    std::vector<uint32_t> DepthsAndPixels(Surface& ds)
+    {
+        std::vector<uint32_t> out;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                out.push_back(ds.Row<uint32_t>(y)[x]);
+                out.push_back(Pixel(int(x), int(y)));
+            }
+        return out;
+    }
+
     static constexpr D3DCOLOR kBackground = 0xFF0000FFu;
     Ref<Direct3D> d3d_;
     Ref<Device> device_;
@@ -389,13 +401,7 @@ TEST_F(GfxDevice, DepthOnlyTestMatchesTheDepthStencilTest)
                                   {x1 - 0.5f, y1 - 0.5f, c.zRight, 1, 0xFFFF0000u, 1, 1}};
             EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
         }
-        std::vector<uint32_t> out;
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x) {
-                out.push_back(ds->Row<uint32_t>(y)[x]);
-                out.push_back(Pixel(int(x), int(y)));
-            }
-        return out;
+        return DepthsAndPixels(*ds);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.func << " " << c.write << " " << c.zLeft << ".." << c.zRight);
@@ -450,13 +456,7 @@ TEST_F(GfxDevice, DepthTestsOnRowsLeftAsClearedMatchTestsOnFilledRows)
                               {x1 - 0.5f, y1 - 0.5f, c.zRight, 1, 0xFFFFFFFFu, 1, 1}};
         device_->SetFVF(kTVertexFvf);
         EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
-        std::vector<uint32_t> out;
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x) {
-                out.push_back(ds->Row<uint32_t>(y)[x]);
-                out.push_back(Pixel(int(x), int(y)));
-            }
-        return out;
+        return DepthsAndPixels(*ds);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.func << " clear " << c.clear << " z " << c.zLeft << ".." << c.zRight
@@ -544,13 +544,7 @@ TEST_F(GfxDevice, SpansOverClearTexelsLeaveWhatTheDrawWouldLeave)
                 std::swap(vertex.u, vertex.v); // screen rows run down texture columns
         device_->SetFVF(kTVertexFvf);
         EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
-        std::vector<uint32_t> out;
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x) {
-                out.push_back(ds->Row<uint32_t>(y)[x]);
-                out.push_back(Pixel(int(x), int(y)));
-            }
-        return out;
+        return DepthsAndPixels(*ds);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
