@@ -154,6 +154,14 @@ inline bool Compare(D3DCMPFUNC f, uint32_t a, uint32_t b)
     }
 }
 
+// Two z values (clamped to 0..1) as 24-bit depths in the low lanes, as the depth test
+// quantises them.
+inline __m128i QuantisedDepths(__m128d z)
+{
+    const __m128d clamped = _mm_min_pd(_mm_max_pd(z, _mm_setzero_pd()), _mm_set1_pd(1.0));
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, _mm_set1_pd(16777215.0)), _mm_set1_pd(0.5)));
+}
+
 // The depth test alone (no stencil) over a span, keep[i] cleared where it fails; true when
 // any pixel passes. The same steps as the general test in DepthStencil, four pixels at a
 // time: test is the scalar compare, test4 its lanes (depths below 2^24 compare signed).
@@ -161,15 +169,13 @@ template <class Test, class Test4>
 bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int count, bool write, Test test,
                    Test4 test4)
 {
-    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(16777215.0),
-                  half = _mm_set1_pd(0.5), start = _mm_set1_pd(zStart), step = _mm_set1_pd(dz);
+    const __m128d start = _mm_set1_pd(zStart), step = _mm_set1_pd(dz);
     const __m128i depthBits = _mm_set1_epi32(0xFFFFFF), stencilBits = _mm_set1_epi32(int(0xFF000000u));
     // A span at one depth (dz 0: every lane's z is zStart's) quantises it once.
     const bool flat = dz == 0.0;
     __m128i flatZ = _mm_setzero_si128();
     if (flat) {
-        const __m128d z = _mm_min_pd(_mm_max_pd(_mm_add_pd(start, _mm_mul_pd(step, zero)), zero), one);
-        const __m128i q = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(z, scale), half));
+        const __m128i q = QuantisedDepths(_mm_add_pd(start, _mm_mul_pd(step, _mm_setzero_pd())));
         flatZ = _mm_unpacklo_epi64(q, q);
     }
     int passed = 0;
@@ -180,9 +186,7 @@ bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int 
         if (_mm_movemask_epi8(live) == 0)
             continue;
         auto quantise = [&](double a, double b) {
-            const __m128d z = _mm_add_pd(start, _mm_mul_pd(step, _mm_set_pd(b, a)));
-            const __m128d clamped = _mm_min_pd(_mm_max_pd(z, zero), one);
-            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(clamped, scale), half));
+            return QuantisedDepths(_mm_add_pd(start, _mm_mul_pd(step, _mm_set_pd(b, a))));
         };
         const __m128i zi = flat ? flatZ : _mm_unpacklo_epi64(quantise(i, i + 1), quantise(i + 2, i + 3));
         auto* at = reinterpret_cast<__m128i*>(row + i);
@@ -218,10 +222,7 @@ bool DepthOnlySpan(uint32_t* row, uint32_t* keep, double zStart, double dz, int 
 bool UntouchedDepthSpan(uint32_t* keep, double zStart, double dz, int count, uint32_t depth, D3DCMPFUNC func)
 {
     if (func == D3DCMP_ALWAYS || dz == 0.0) {
-        // Quantised as DepthOnlySpan's lanes do it.
-        const __m128d z = _mm_min_pd(_mm_max_pd(_mm_set1_pd(zStart), _mm_setzero_pd()), _mm_set1_pd(1.0));
-        const uint32_t zi = uint32_t(
-            _mm_cvtsi128_si32(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(z, _mm_set1_pd(16777215.0)), _mm_set1_pd(0.5)))));
+        const uint32_t zi = uint32_t(_mm_cvtsi128_si32(QuantisedDepths(_mm_set1_pd(zStart))));
         const bool pass = func == D3DCMP_ALWAYS || (func == D3DCMP_LESS ? zi < depth : zi <= depth);
         if (!pass) {
             std::fill_n(keep, count, 0u);

@@ -121,10 +121,10 @@ TEST(Journey, LevelDesignerRoundTrip)
         if (entry.path().filename().string().find("Untitled-") != std::string::npos)
             std::filesystem::remove(entry.path(), ignored);
 
-    // Held modifier keys span frames, so that the game sees them with the keys; a tap of the
-    // modifier after its release leaves it up for what follows.
-    // The modifier is let go well after the keys: the game reads it from the key state at the
-    // frame that handles them, and a busy machine may draw a frame a second.
+    // Held modifier keys span frames, so that the game sees them with the keys, and are let go
+    // well after them: the game reads the modifier from the key state of the frame that
+    // handles the keys, and a busy machine may draw a frame a second. A tap of the modifier
+    // after its release leaves it up for what follows.
     const auto withHeld = [&](const char* modifier, const std::string& names) {
         return std::string("xdotool keydown --window \"$w\" ") + modifier + " && sleep 0.3 && " + Keys(names) +
                " && sleep 1.5 && xdotool keyup --window \"$w\" " + modifier + " && sleep 0.3 && " + Keys(modifier);
