@@ -200,6 +200,35 @@ bool EvenBilinearRowAt(const Sampler& sampler, int64_t s, int64_t t, int64_t ds,
     return true;
 }
 
+bool EvenTextureRows(const Sampler& sampler, int64_t t, int64_t dt, uint32_t& colour)
+{
+    const TexelView& v = sampler.view;
+    if (!sampler.evenRows || dt != 0 || v.width <= 0 || v.height <= 0)
+        return false;
+    if (!sampler.bilinear) {
+        const int y = AddressTexel((t + 0x8000) >> 16, v.height, sampler.addressV);
+        if (!sampler.evenRows[y])
+            return false;
+        colour = Texel(v, 0, y);
+        return true;
+    }
+    // Across an even row the filter weighs one colour against itself, which gives it back.
+    const int64_t j = t >> 16;
+    const uint32_t fv = uint32_t(t >> 8) & 255u;
+    const int y0 = AddressTexel(j, v.height, sampler.addressV);
+    if (!sampler.evenRows[y0])
+        return false;
+    if (fv == 0) {
+        colour = Texel(v, 0, y0);
+        return true;
+    }
+    const int y1 = AddressTexel(j + 1, v.height, sampler.addressV);
+    if (!sampler.evenRows[y1])
+        return false;
+    colour = Lerp2(Texel(v, 0, y0), Texel(v, 0, y1), fv);
+    return true;
+}
+
 namespace {
 
 // Asked once, as the library loads (the processor's features read first, as a static
@@ -1135,6 +1164,11 @@ void BlendSpan(const BlendConfig& config, const uint32_t* src, const uint32_t* k
 void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, uint32_t* target)
 {
     const uint32_t alpha = colour >> 24;
+    const uint32_t fill = config.opaqueTarget ? 0xFF000000u : 0u;
+    if (Classify(config) == BlendKind::Replace && config.writeMask == 0xFFFFFFFFu) {
+        std::fill_n(target, count, colour | fill);
+        return;
+    }
     if (Classify(config) != BlendKind::Alpha || config.writeMask != 0xFFFFFFFFu || (alpha == 0 && config.opaqueTarget)) {
         uint32_t src[kSpanChunk];
         for (int done = 0; done < count; done += kSpanChunk) {
@@ -1146,7 +1180,6 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     }
     if (alpha == 0)
         return; // the target as it is
-    const uint32_t fill = config.opaqueTarget ? 0xFF000000u : 0u;
     if (alpha == 255) {
         std::fill_n(target, count, colour | fill);
         return;

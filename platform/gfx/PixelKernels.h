@@ -56,6 +56,8 @@ struct Sampler {
     // unseen (null: not asked).
     const uint8_t* clearRows = nullptr;
     const uint8_t* clearColumns = nullptr;
+    // Texture::EvenRows of the view (null: not asked).
+    const uint8_t* evenRows = nullptr;
 };
 
 // Texel positions in 16.16 fixed point, texel centres at integers (s = u * width - 0.5).
@@ -76,6 +78,10 @@ inline bool EvenBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_
     return sampler.bilinear && dt == 0 && count >= 8 && ds < 0x4000 && ds > -0x4000
            && EvenBilinearRowAt(sampler, s, t, ds, count, colour);
 }
+// True, with the colour, when every pixel of a span along one texture row (dt 0) reads only
+// rows whose texels are all alike (Sampler::evenRows): the row's colour, or with bilinear
+// filtering the two rows' colours mixed as the filter mixes its rows.
+bool EvenTextureRows(const Sampler& sampler, int64_t t, int64_t dt, uint32_t& colour);
 void FetchArrays(const Sampler& sampler, const int64_t* s, const int64_t* t, int count, uint32_t* out);
 
 // out[i] = Mul8 per channel of a[i] and b[i] (b may be a constant when bStride is 0).

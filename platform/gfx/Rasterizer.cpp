@@ -831,7 +831,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     }
     uint32_t even = 0;
     if (continues && !depthTests
-        && EvenBilinearRow(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, even)) {
+        && (EvenTextureRows(*first.sampler[0], t[0], first.tStep[0], even)
+            || EvenBilinearRow(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, even))) {
         // One colour over the span: combined, tested and blended as one.
         uint32_t colour = even;
         if (combine_ == CombineKind::AddSignedModulateAlpha) {

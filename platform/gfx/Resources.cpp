@@ -397,6 +397,29 @@ const uint8_t* Texture::ClearColumns()
     return clearColumns_.data();
 }
 
+const uint8_t* Texture::EvenRows()
+{
+    const Surface& top = *levels_[0];
+    const uint64_t generation = top.Generation();
+    if (evenRowsGeneration_ == generation)
+        return evenRows_.data();
+    if (evenRowsAskedAt_ != generation) {
+        evenRowsAskedAt_ = generation;
+        return nullptr;
+    }
+    // No pending draw reads the rows found before: the change that made them stale made
+    // those draws, and the draws since found none.
+    top.BeforeRead();
+    const TexelView view = View();
+    evenRows_.assign(size_t(view.height), 1);
+    for (int y = 0; y < view.height; ++y) {
+        const uint32_t* row = view.texels + size_t(y) * size_t(view.pitch);
+        evenRows_[size_t(y)] = std::all_of(row, row + view.width, [first = row[0]](uint32_t t) { return t == first; });
+    }
+    evenRowsGeneration_ = generation;
+    return evenRows_.data();
+}
+
 TexelView Texture::LevelView(uint32_t level)
 {
     if (level == 0 || level >= levels_.size())

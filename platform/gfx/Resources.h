@@ -271,6 +271,10 @@ public:
     // elsewhere; found again after the pixels change. For spans that would change nothing.
     const uint8_t* ClearRows();
     const uint8_t* ClearColumns();
+    // Per row of level 0: 1 where every texel is the same as the row's first. Null until the
+    // pixels have stayed the same for two asks (a texture changed on every frame is not
+    // scanned on every frame); found again after a change. For spans along even rows.
+    const uint8_t* EvenRows();
     // The device's number for the texture, unique among those it made (0: none).
     void SetSerial(uint64_t serial) { serial_ = serial; }
     uint64_t Serial() const { return serial_; }
@@ -293,6 +297,8 @@ private:
     void FindClearLines();
     std::vector<uint8_t> clearRows_, clearColumns_;
     uint64_t clearLinesGeneration_ = ~uint64_t(0);
+    std::vector<uint8_t> evenRows_;
+    uint64_t evenRowsGeneration_ = ~uint64_t(0), evenRowsAskedAt_ = ~uint64_t(0);
 };
 
 class VertexBuffer : public Resource {

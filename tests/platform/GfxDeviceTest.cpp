@@ -563,6 +563,91 @@ TEST_F(GfxDevice, SpansOverClearTexelsLeaveWhatTheDrawWouldLeave)
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
 }
 
+TEST_F(GfxDevice, SpansAlongEvenTextureRowsLeaveWhatTheDrawWouldLeave)
+{
+    // Rows whose texels are all alike are drawn as one colour per span; a dynamic texture with
+    // the same texels is sampled texel by texel, and both must leave the same pixels.
+    constexpr uint32_t kTexture = 16;
+    auto texel = [](uint32_t x, uint32_t y) -> D3DCOLOR {
+        if (y < 3 || (y >= 6 && y < 9) || y == 15) // even rows, 15 and 0 meeting when wrapping
+            return (y == 7 ? 0x90000000u : 0xFF000000u) | (y * 0x0B0D11u & 0xFFFFFFu);
+        return 0xFF000000u | ((x * 37u + y * 11u) & 0xFFu) << 16 | ((x * 5u) & 0xFFu) << 8 | ((y * 29u) & 0xFFu);
+    };
+    auto make = [&](DWORD usage) {
+        Ref<Texture> t;
+        EXPECT_EQ(device_->CreateTexture(kTexture, kTexture, 1, usage, D3DFMT_A8R8G8B8,
+                                         usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, t.out()),
+                  D3D_OK);
+        for (uint32_t y = 0; y < kTexture; ++y)
+            for (uint32_t x = 0; x < kTexture; ++x)
+                t->Level(0)->WritePixel(x, y, texel(x, y));
+        return t;
+    };
+    Ref<Texture> scanned = make(0), plain = make(D3DUSAGE_DYNAMIC);
+    Ref<Surface> ds;
+    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    struct Case {
+        const char* what;
+        bool blend, alphaTest, depth, bilinear, turned;
+        D3DCOLOR diffuse;
+        float offset, scale; // texels: where the first pixel reads, and texels per pixel
+        D3DTEXTUREADDRESS address;
+    };
+    const Case cases[] = {
+        {"replace, magnified, wrapping", false, false, false, true, false, 0xFFFFFFFFu, 0.3f, 0.61f, D3DTADDRESS_WRAP},
+        {"replace, on texel rows", false, false, false, true, false, 0xFFFFFFFFu, 0.0f, 1.0f, D3DTADDRESS_CLAMP},
+        {"replace, nearest, shrunk", false, false, false, false, false, 0xFFFFFFFFu, 0.6f, 1.7f, D3DTADDRESS_MIRROR},
+        {"blend, modulated", true, false, false, true, false, 0xC080FF40u, 0.45f, 0.8f, D3DTADDRESS_WRAP},
+        {"alpha test", true, true, false, true, false, 0xFFFFFFFFu, 0.2f, 0.5f, D3DTADDRESS_CLAMP},
+        {"blend with depth", true, false, true, true, false, 0xFFFFFFFFu, 0.45f, 0.8f, D3DTADDRESS_WRAP},
+        {"turned", false, false, false, true, true, 0xFFFFFFFFu, 0.3f, 0.61f, D3DTADDRESS_WRAP},
+    };
+    auto draw = [&](const Case& c, Texture* texture) -> std::vector<uint32_t> {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80336699u, 0.5f, 0);
+        device_->SetTexture(0, texture);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? 1 : 0);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device_->SetRenderState(D3DRS_ALPHAREF, 0xA0);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        const float a0 = (c.offset + 0.5f) / kTexture, a1 = a0 + c.scale * float(kSize) / kTexture;
+        const float x0 = -0.5f, x1 = float(kSize) - 0.5f;
+        TVertex v[4] = {{x0, x0, 0.25f, 1, c.diffuse, a0, a0}, {x1, x0, 0.25f, 1, c.diffuse, a1, a0},
+                        {x0, x1, 0.25f, 1, c.diffuse, a0, a1}, {x1, x1, 0.25f, 1, c.diffuse, a1, a1}};
+        if (c.turned)
+            for (TVertex& vertex : v)
+                std::swap(vertex.u, vertex.v); // screen rows run down texture columns
+        device_->SetFVF(kTVertexFvf);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
+        return DepthsAndPixels(*ds);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> drawn = draw(c, plain.get());
+        EXPECT_EQ(draw(c, scanned.get()), drawn);
+        EXPECT_EQ(draw(c, scanned.get()), drawn) << "with the even rows found";
+    }
+    // An even row drawn into is found again: the draw shows the change.
+    for (Texture* t : {scanned.get(), plain.get()})
+        t->Level(0)->WritePixel(5, 1, 0xFF00FF00u);
+    for (int twice = 0; twice < 2; ++twice)
+        EXPECT_EQ(draw(cases[0], scanned.get()), draw(cases[0], plain.get()));
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+}
+
 TEST_F(GfxDevice, DepthAndStencilTests)
 {
     device_->SetTexture(0, nullptr);

@@ -282,6 +282,61 @@ TEST(PixelKernels, MagnifiedSpansOverAnEvenPatchMatchTheDefinition)
     EXPECT_GT(evenSpans, 100) << "the even path went untried";
 }
 
+// Spans along texture rows whose texels are all alike read as one colour: the rows' colours
+// mixed as the bilinear filter mixes them (or the nearest row's), in every address mode and
+// at every scale; a span that weighs an uneven row is not taken.
+TEST(PixelKernels, SpansAlongEvenRowsMatchTheDefinition)
+{
+    std::mt19937 random(61);
+    constexpr int kWidth = 20, kHeight = 12;
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    for (uint32_t& t : texels)
+        t = random();
+    std::vector<uint8_t> even(kHeight, 0);
+    for (int y : {0, 3, 4, 5, 8, 11}) { // 11 and 0 meet when wrapping
+        std::fill_n(texels.begin() + y * kWidth, kWidth, uint32_t(random()));
+        even[size_t(y)] = 1;
+    }
+    texels[size_t(8 * kWidth + kWidth - 1)] ^= 1u; // all alike but the last texel
+    even[8] = 0;
+    int taken = 0, declined = 0;
+    for (const D3DTEXTUREADDRESS mode : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR})
+        for (const bool bilinear : {true, false}) {
+            Sampler sampler;
+            sampler.bilinear = bilinear;
+            sampler.addressU = sampler.addressV = mode;
+            sampler.view = {texels.data(), kWidth, kHeight, kWidth};
+            sampler.evenRows = even.data();
+            for (int round = 0; round < 1500; ++round) {
+                const int count = 1 + int(random() % 300);
+                const int64_t s = int64_t(random() % (60 << 16)) - (20 << 16);
+                const int64_t ds = int64_t(random() % (3 << 16)) - (1 << 16);
+                const int64_t t = int64_t(random() % (40 << 16)) - (14 << 16);
+                const int64_t row = round % 3 == 0 ? (t & ~int64_t(0xFFFF)) : t;
+                uint32_t colour = 0;
+                if (!EvenTextureRows(sampler, row, 0, colour)) {
+                    ++declined;
+                    continue;
+                }
+                ++taken;
+                std::vector<uint32_t> fetched(static_cast<size_t>(count));
+                const uint32_t* got = FetchAffine(sampler, s, row, ds, 0, count, fetched.data());
+                for (int i = 0; i < count; ++i) {
+                    const uint32_t expected =
+                        bilinear ? BilinearDefinition(sampler, s + i * ds, row)
+                                 : texels[size_t(AddressOf((row + 0x8000) >> 16, kHeight, mode)) * kWidth
+                                          + size_t(AddressOf((s + i * ds + 0x8000) >> 16, kWidth, mode))];
+                    ASSERT_EQ(colour, expected) << "t " << row << " pixel " << i << " mode " << mode;
+                    ASSERT_EQ(got[i], expected);
+                }
+                uint32_t none = 0;
+                EXPECT_FALSE(EvenTextureRows(sampler, row, 1, none)) << "a span across rows";
+            }
+        }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(declined, 1000);
+}
+
 // Fills change the words of the span alone, keeping the bits asked for, at every length
 // (short rows word by word, long ones as one store).
 TEST(PixelKernels, FillsCoverTheirWordsAndKeepTheBitsAskedFor)
