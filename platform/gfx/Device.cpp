@@ -1127,9 +1127,12 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
     // rows, a layer's even bands): those rows are looked up too.
     if (setup.stageCount == 1)
         if (Texture* tex = state_.textures[0].get(); tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
-            for (const uint8_t* even = tex->EvenRows();
-                 detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler})
-                s->evenRows = even;
+            if (const uint8_t* even = tex->EvenRows())
+                for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
+                    s->evenRows = even;
+                    s->runOffsets = tex->RunOffsets();
+                    s->runs = tex->Runs();
+                }
     detail::FrameRecorder* recorder = recorder_.get();
     detail::KeptRows* kept = nullptr; // the draw reaches kept rows: recorded there
     bool drawNow = true;              // and made at once on the other rows

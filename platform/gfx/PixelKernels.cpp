@@ -468,7 +468,7 @@ FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
 // only the columns and their weights move. Four pixels a step where their footprints lie
 // inside; the same arithmetic as the one-pixel sample (a weight of 0 keeps a texel as it is).
-void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t* out)
+void FetchBilinearRowTexels(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t* out)
 {
     const TexelView& v = sampler.view;
     const int64_t j = t >> 16;
@@ -566,6 +566,68 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
                 out[i + 2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 8)));
         }
     }
+}
+
+// The smallest ceil(n / d) for d > 0.
+inline int64_t CeilDiv(int64_t n, int64_t d)
+{
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+
+// FetchBilinearRowTexels, but the pixels whose four texels lie in runs of like texels of both
+// rows (Sampler::runs) are one colour: the rows' colours weighed down, as across the filter
+// weighs a colour against itself and gives it back. Each pixel depends on its own position
+// alone, so the pixels between such stretches are fetched as a span of their own.
+void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int count, uint32_t* out)
+{
+    // Pixels: a shorter stretch is fetched with the others (a span cut into short pieces
+    // loses more in the pieces' set-up than the stretch saves).
+    constexpr int kShortestFill = 32;
+    const TexelView& v = sampler.view;
+    if (!sampler.runOffsets || ds <= 0 || count < kShortestFill) {
+        FetchBilinearRowTexels(sampler, s, t, ds, count, out);
+        return;
+    }
+    const int64_t j = t >> 16;
+    const uint32_t fv = uint32_t(t >> 8) & 255u;
+    const int y0 = AddressTexel(j, v.height, sampler.addressV);
+    const int y1 = fv == 0 ? y0 : AddressTexel(j + 1, v.height, sampler.addressV);
+    const TexelRun* a = sampler.runs + sampler.runOffsets[y0];
+    const TexelRun* const aEnd = sampler.runs + sampler.runOffsets[y0 + 1];
+    const TexelRun* b = sampler.runs + sampler.runOffsets[y1];
+    const TexelRun* const bEnd = sampler.runs + sampler.runOffsets[y1 + 1];
+    // A pixel whose left texel is c reads c and c + 1: runs ending before the first pixel's
+    // c + 2 hold none of the span's pixels.
+    const int64_t firstColumn = s >> 16, lastColumn = (s + int64_t(count - 1) * ds) >> 16;
+    const auto before = [firstColumn](const TexelRun& run) { return int64_t(run.end) < firstColumn + 2; };
+    a = std::partition_point(a, aEnd, before);
+    b = std::partition_point(b, bEnd, before);
+    int done = 0; // the pixels before it are made
+    while (a != aEnd && b != bEnd) {
+        const int64_t lo = std::max(a->begin, b->begin), hi = std::min(a->end, b->end);
+        if (lo > lastColumn)
+            break;
+        // Runs too short for a stretch are passed over without working out its pixels.
+        if ((hi - lo - 1) * 65536 >= kShortestFill * ds) {
+            // The pixels whose left texel lies in [lo, hi - 2].
+            const int64_t from = std::max<int64_t>(done, CeilDiv(lo * 65536 - s, ds));
+            const int64_t to = std::min<int64_t>(count, CeilDiv((hi - 1) * 65536 - s, ds));
+            if (to - from >= kShortestFill) {
+                if (from > done)
+                    FetchBilinearRowTexels(sampler, s + done * ds, t, ds, int(from - done), out + done);
+                const uint32_t top = Texel(v, int(lo), y0);
+                const uint32_t colour = fv == 0 ? top : Lerp2(top, Texel(v, int(lo), y1), fv);
+                std::fill(out + from, out + to, colour);
+                done = int(to);
+            }
+        }
+        if (a->end < b->end)
+            ++a;
+        else
+            ++b;
+    }
+    if (done < count)
+        FetchBilinearRowTexels(sampler, s + done * ds, t, ds, count - done, out + done);
 }
 
 // Bilinear texels at the 16.16 positions position(i, s, t) gives: texels whose 2x2 footprint

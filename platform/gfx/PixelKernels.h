@@ -56,8 +56,10 @@ struct Sampler {
     // unseen (null: not asked).
     const uint8_t* clearRows = nullptr;
     const uint8_t* clearColumns = nullptr;
-    // Texture::EvenRows of the view (null: not asked).
+    // Texture::EvenRows, RunOffsets and Runs of the view (null: not asked).
     const uint8_t* evenRows = nullptr;
+    const uint32_t* runOffsets = nullptr;
+    const TexelRun* runs = nullptr;
 };
 
 // Texel positions in 16.16 fixed point, texel centres at integers (s = u * width - 0.5).

@@ -412,9 +412,19 @@ const uint8_t* Texture::EvenRows()
     top.BeforeRead();
     const TexelView view = View();
     evenRows_.assign(size_t(view.height), 1);
+    runOffsets_.assign(size_t(view.height) + 1, 0);
+    runs_.clear();
     for (int y = 0; y < view.height; ++y) {
         const uint32_t* row = view.texels + size_t(y) * size_t(view.pitch);
-        evenRows_[size_t(y)] = std::all_of(row, row + view.width, [first = row[0]](uint32_t t) { return t == first; });
+        const uint32_t width = uint32_t(view.width);
+        for (uint32_t begin = 0, end = 0; begin < width; begin = end) {
+            for (end = begin + 1; end < width && row[end] == row[begin];)
+                ++end;
+            if (end - begin >= kShortestRun)
+                runs_.push_back({begin, end});
+            evenRows_[size_t(y)] = begin == 0 && end == width;
+        }
+        runOffsets_[size_t(y) + 1] = uint32_t(runs_.size());
     }
     evenRowsGeneration_ = generation;
     return evenRows_.data();

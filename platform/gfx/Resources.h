@@ -240,6 +240,11 @@ struct TexelView {
     int pitch = 0; // in texels
 };
 
+// Texels [begin, end) of one row, all alike.
+struct TexelRun {
+    uint32_t begin, end;
+};
+
 class Texture : public Resource {
 public:
     Texture(uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format, D3DPOOL pool, DWORD usage);
@@ -275,6 +280,12 @@ public:
     // pixels have stayed the same for two asks (a texture changed on every frame is not
     // scanned on every frame); found again after a change. For spans along even rows.
     const uint8_t* EvenRows();
+    // Found with EvenRows (valid while it gives the same rows): each row's runs of at least
+    // kShortestRun like texels, left to right; row y's are Runs()[RunOffsets()[y] to
+    // RunOffsets()[y + 1]).
+    static constexpr uint32_t kShortestRun = 32;
+    const uint32_t* RunOffsets() const { return runOffsets_.data(); }
+    const TexelRun* Runs() const { return runs_.data(); }
     // The device's number for the texture, unique among those it made (0: none).
     void SetSerial(uint64_t serial) { serial_ = serial; }
     uint64_t Serial() const { return serial_; }
@@ -298,6 +309,8 @@ private:
     std::vector<uint8_t> clearRows_, clearColumns_;
     uint64_t clearLinesGeneration_ = ~uint64_t(0);
     std::vector<uint8_t> evenRows_;
+    std::vector<uint32_t> runOffsets_;
+    std::vector<TexelRun> runs_;
     uint64_t evenRowsGeneration_ = ~uint64_t(0), evenRowsAskedAt_ = ~uint64_t(0);
 };
 

@@ -337,6 +337,59 @@ TEST(PixelKernels, SpansAlongEvenRowsMatchTheDefinition)
     EXPECT_GT(declined, 1000);
 }
 
+// Spans over runs of like texels give the definition's pixels in every address mode, at every
+// scale and start, with and without the runs listed.
+TEST(PixelKernels, SpansOverRunsOfLikeTexelsMatchTheDefinition)
+{
+    std::mt19937 random(62);
+    constexpr int kWidth = 64, kHeight = 6;
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth;) {
+            const int run = 1 + int(random() % 12);
+            const uint32_t colour = random();
+            for (int k = 0; k < run && x < kWidth; ++k, ++x)
+                texels[size_t(y * kWidth + x)] = colour;
+        }
+    std::fill_n(texels.begin() + 2 * kWidth + 10, 30, texels[2 * kWidth + 10]); // a long run over rows 2 and 3
+    std::fill_n(texels.begin() + 3 * kWidth + 5, 40, 0x12345678u);
+    std::vector<uint32_t> offsets(kHeight + 1, 0);
+    std::vector<TexelRun> runs;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint32_t* row = texels.data() + y * kWidth;
+        for (uint32_t begin = 0, end = 0; begin < uint32_t(kWidth); begin = end) {
+            for (end = begin + 1; end < uint32_t(kWidth) && row[end] == row[begin];)
+                ++end;
+            if (end - begin >= 4)
+                runs.push_back({begin, end});
+        }
+        offsets[size_t(y) + 1] = uint32_t(runs.size());
+    }
+    int spans = 0;
+    for (const D3DTEXTUREADDRESS mode : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR})
+        for (int round = 0; round < 2000; ++round) {
+            Sampler sampler;
+            sampler.bilinear = true;
+            sampler.addressU = sampler.addressV = mode;
+            sampler.view = {texels.data(), kWidth, kHeight, kWidth};
+            sampler.runOffsets = offsets.data();
+            sampler.runs = runs.data();
+            const int count = 1 + int(random() % 400);
+            const int64_t s = int64_t(random() % (90 << 16)) - (20 << 16);
+            const int64_t ds = int64_t(random() % (2 << 16)) - (1 << 12);
+            const int64_t t = int64_t(random() % (10 << 16)) - (2 << 16);
+            const int64_t row = round % 3 == 0 ? (t & ~int64_t(0xFFFF)) : t;
+            std::vector<uint32_t> fetched(static_cast<size_t>(count) + 1, 0xDEADBEEFu);
+            const uint32_t* got = FetchAffine(sampler, s, row, ds, 0, count, fetched.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(got[i], BilinearDefinition(sampler, s + i * ds, row))
+                    << "s " << s << " ds " << ds << " t " << row << " pixel " << i << " mode " << mode;
+            EXPECT_EQ(fetched[size_t(count)], 0xDEADBEEFu) << "wrote past the span";
+            ++spans;
+        }
+    EXPECT_EQ(spans, 6000);
+}
+
 // Fills change the words of the span alone, keeping the bits asked for, at every length
 // (short rows word by word, long ones as one store).
 TEST(PixelKernels, FillsCoverTheirWordsAndKeepTheBitsAskedFor)
