@@ -617,7 +617,7 @@ void FetchBilinearRow(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, 
                     FetchBilinearRowTexels(sampler, s + done * ds, t, ds, int(from - done), out + done);
                 const uint32_t top = Texel(v, int(lo), y0);
                 const uint32_t colour = fv == 0 ? top : Lerp2(top, Texel(v, int(lo), y1), fv);
-                std::fill(out + from, out + to, colour);
+                FillWords(out + from, int(to - from), 0, colour);
                 done = int(to);
             }
         }
@@ -1228,7 +1228,7 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     const uint32_t alpha = colour >> 24;
     const uint32_t fill = config.opaqueTarget ? 0xFF000000u : 0u;
     if (Classify(config) == BlendKind::Replace && config.writeMask == 0xFFFFFFFFu) {
-        std::fill_n(target, count, colour | fill);
+        FillWords(target, count, 0, colour | fill);
         return;
     }
     if (Classify(config) != BlendKind::Alpha || config.writeMask != 0xFFFFFFFFu || (alpha == 0 && config.opaqueTarget)) {
