@@ -85,6 +85,73 @@ protected:
         return out;
     }
 
+    // A kPatternSize square texture of texel(x, y), managed or made with this usage.
+    static constexpr uint32_t kPatternSize = 16;
+    template <class Texel>
+    Ref<Texture> PatternTexture(DWORD usage, Texel texel)
+    {
+        Ref<Texture> t;
+        EXPECT_EQ(device_->CreateTexture(kPatternSize, kPatternSize, 1, usage, D3DFMT_A8R8G8B8,
+                                         usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, t.out()),
+                  D3D_OK);
+        for (uint32_t y = 0; y < kPatternSize; ++y)
+            for (uint32_t x = 0; x < kPatternSize; ++x)
+                t->Level(0)->WritePixel(x, y, texel(x, y));
+        return t;
+    }
+
+    // A textured square over the whole target, drawn over a clear of 0x80336699 (depth 0.5).
+    struct SquareDraw {
+        bool blend, alphaTest;
+        D3DCMPFUNC func;
+        DWORD ref;
+        bool depth, bilinear, turned;
+        D3DCOLOR diffuse;
+        float offset, scale; // texels: where the first pixel reads, and texels per pixel
+        D3DTEXTUREADDRESS address;
+    };
+    // Every pixel's depth and colour after the square (DepthsAndPixels).
+    std::vector<uint32_t> DrawSquare(Texture* texture, const SquareDraw& c)
+    {
+        Ref<Surface> ds;
+        EXPECT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80336699u, 0.5f, 0);
+        device_->SetTexture(0, texture);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? 1 : 0);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        device_->SetRenderState(D3DRS_ALPHAREF, c.ref);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        const float a0 = (c.offset + 0.5f) / kPatternSize, a1 = a0 + c.scale * float(kSize) / kPatternSize;
+        const float x0 = -0.5f, x1 = float(kSize) - 0.5f;
+        TVertex v[4] = {{x0, x0, 0.25f, 1, c.diffuse, a0, a0}, {x1, x0, 0.25f, 1, c.diffuse, a1, a0},
+                        {x0, x1, 0.25f, 1, c.diffuse, a0, a1}, {x1, x1, 0.25f, 1, c.diffuse, a1, a1}};
+        if (c.turned)
+            for (TVertex& vertex : v)
+                std::swap(vertex.u, vertex.v); // screen rows run down texture columns
+        device_->SetFVF(kTVertexFvf);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
+        return DepthsAndPixels(*ds);
+    }
+    // The states DrawSquare set, back to the fixture's.
+    void EndSquareDraws()
+    {
+        device_->SetTexture(0, nullptr);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    }
+
     static constexpr D3DCOLOR kBackground = 0xFF0000FFu;
     Ref<Direct3D> d3d_;
     Ref<Device> device_;
@@ -475,177 +542,80 @@ TEST_F(GfxDevice, SpansOverClearTexelsLeaveWhatTheDrawWouldLeave)
     // Spans reading only clear texels (along a clear row, or down a clear column when the
     // picture is turned) are passed over; a dynamic texture with the same texels is drawn
     // texel by texel, and both must leave the same pixels and depths.
-    constexpr uint32_t kTexture = 16;
     auto texel = [](uint32_t x, uint32_t y) -> D3DCOLOR {
         const bool clear = y < 4 || (y >= 8 && y < 11) || (x >= 10 && x < 13);
         const uint32_t alpha = clear ? 0u : (y >= 12 ? 0x80u : 0xFFu);
         return (alpha << 24) | ((x * 37u + y * 11u) & 0xFFu) << 16 | ((x * 5u) & 0xFFu) << 8 | ((y * 29u) & 0xFFu);
     };
-    auto make = [&](DWORD usage) {
-        Ref<Texture> t;
-        EXPECT_EQ(device_->CreateTexture(kTexture, kTexture, 1, usage, D3DFMT_A8R8G8B8,
-                                         usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, t.out()),
-                  D3D_OK);
-        for (uint32_t y = 0; y < kTexture; ++y)
-            for (uint32_t x = 0; x < kTexture; ++x)
-                t->Level(0)->WritePixel(x, y, texel(x, y));
-        return t;
-    };
-    Ref<Texture> scanned = make(0), plain = make(D3DUSAGE_DYNAMIC);
-    Ref<Surface> ds;
-    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    Ref<Texture> scanned = PatternTexture(0, texel), plain = PatternTexture(D3DUSAGE_DYNAMIC, texel);
     struct Case {
         const char* what;
-        bool alphaTest;
-        D3DCMPFUNC func;
-        DWORD ref;
-        bool depth, bilinear, turned;
-        float offset, scale; // texels: where the first pixel reads, and texels per pixel
-        D3DTEXTUREADDRESS address;
+        SquareDraw draw;
     };
+    constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
     const Case cases[] = {
-        {"alpha test, 1:1 between texels", true, D3DCMP_GREATER, 0, true, true, false, 0.3f, 1.0f, D3DTADDRESS_CLAMP},
-        {"alpha test, on texels", true, D3DCMP_GREATER, 15, true, true, false, 0.0f, 1.0f, D3DTADDRESS_CLAMP},
-        {"alpha test >= 1, magnified", true, D3DCMP_GREATEREQUAL, 1, false, true, false, 0.25f, 0.4f,
-         D3DTADDRESS_WRAP},
-        {"alpha test != 0, nearest", true, D3DCMP_NOTEQUAL, 0, true, false, false, 0.6f, 0.7f, D3DTADDRESS_WRAP},
-        {"alpha test that keeps clear texels", true, D3DCMP_LESS, 9, true, true, false, 0.3f, 1.0f,
-         D3DTADDRESS_CLAMP},
-        {"blend", false, D3DCMP_ALWAYS, 0, false, true, false, 0.45f, 0.8f, D3DTADDRESS_WRAP},
-        {"blend with depth", false, D3DCMP_ALWAYS, 0, true, true, false, 0.45f, 0.8f, D3DTADDRESS_WRAP},
-        {"turned, alpha test", true, D3DCMP_GREATER, 0, true, true, true, 0.3f, 1.0f, D3DTADDRESS_CLAMP},
-        {"turned, blend, wrapping", false, D3DCMP_ALWAYS, 0, false, true, true, 0.7f, 0.6f, D3DTADDRESS_WRAP},
-    };
-    auto draw = [&](const Case& c, Texture* texture) -> std::vector<uint32_t> {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80336699u, 0.5f, 0);
-        device_->SetTexture(0, texture);
-        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-        device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
-        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
-        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? 1 : 0);
-        device_->SetRenderState(D3DRS_ALPHAFUNC, c.func);
-        device_->SetRenderState(D3DRS_ALPHAREF, c.ref);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
-        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-        device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        // Texel position (in texels) of pixel p along the span and q across it.
-        const float a0 = (c.offset + 0.5f) / kTexture, a1 = a0 + c.scale * float(kSize) / kTexture;
-        const float x0 = -0.5f, x1 = float(kSize) - 0.5f;
-        TVertex v[4] = {{x0, x0, 0.25f, 1, 0xFFFFFFFFu, a0, a0}, {x1, x0, 0.25f, 1, 0xFFFFFFFFu, a1, a0},
-                        {x0, x1, 0.25f, 1, 0xFFFFFFFFu, a0, a1}, {x1, x1, 0.25f, 1, 0xFFFFFFFFu, a1, a1}};
-        if (c.turned)
-            for (TVertex& vertex : v)
-                std::swap(vertex.u, vertex.v); // screen rows run down texture columns
-        device_->SetFVF(kTVertexFvf);
-        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
-        return DepthsAndPixels(*ds);
+        {"alpha test, 1:1 between texels", {true, true, D3DCMP_GREATER, 0, true, true, false, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"alpha test, on texels", {true, true, D3DCMP_GREATER, 15, true, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"alpha test >= 1, magnified",
+         {true, true, D3DCMP_GREATEREQUAL, 1, false, true, false, kWhite, 0.25f, 0.4f, D3DTADDRESS_WRAP}},
+        {"alpha test != 0, nearest", {true, true, D3DCMP_NOTEQUAL, 0, true, false, false, kWhite, 0.6f, 0.7f, D3DTADDRESS_WRAP}},
+        {"alpha test that keeps clear texels",
+         {true, true, D3DCMP_LESS, 9, true, true, false, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"blend", {true, false, D3DCMP_ALWAYS, 0, false, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+        {"blend with depth", {true, false, D3DCMP_ALWAYS, 0, true, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+        {"turned, alpha test", {true, true, D3DCMP_GREATER, 0, true, true, true, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"turned, blend, wrapping", {true, false, D3DCMP_ALWAYS, 0, false, true, true, kWhite, 0.7f, 0.6f, D3DTADDRESS_WRAP}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> passedOver = draw(c, scanned.get()), drawn = draw(c, plain.get());
+        const std::vector<uint32_t> passedOver = DrawSquare(scanned.get(), c.draw), drawn = DrawSquare(plain.get(), c.draw);
         EXPECT_EQ(passedOver, drawn);
         EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0x80336699u), 0) << "some pixels are left";
     }
     // A clear row drawn into is found again: the draw shows it.
-    for (uint32_t x = 0; x < kTexture; ++x)
+    for (uint32_t x = 0; x < kPatternSize; ++x)
         for (Texture* t : {scanned.get(), plain.get()})
             t->Level(0)->WritePixel(x, 1, 0xFF00FF00u);
-    EXPECT_EQ(draw(cases[1], scanned.get()), draw(cases[1], plain.get()));
-    device_->SetTexture(0, nullptr);
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    EXPECT_EQ(DrawSquare(scanned.get(), cases[1].draw), DrawSquare(plain.get(), cases[1].draw));
+    EndSquareDraws();
 }
 
 TEST_F(GfxDevice, SpansAlongEvenTextureRowsLeaveWhatTheDrawWouldLeave)
 {
     // Rows whose texels are all alike are drawn as one colour per span; a dynamic texture with
     // the same texels is sampled texel by texel, and both must leave the same pixels.
-    constexpr uint32_t kTexture = 16;
     auto texel = [](uint32_t x, uint32_t y) -> D3DCOLOR {
         if (y < 3 || (y >= 6 && y < 9) || y == 15) // even rows, 15 and 0 meeting when wrapping
             return (y == 7 ? 0x90000000u : 0xFF000000u) | (y * 0x0B0D11u & 0xFFFFFFu);
         return 0xFF000000u | ((x * 37u + y * 11u) & 0xFFu) << 16 | ((x * 5u) & 0xFFu) << 8 | ((y * 29u) & 0xFFu);
     };
-    auto make = [&](DWORD usage) {
-        Ref<Texture> t;
-        EXPECT_EQ(device_->CreateTexture(kTexture, kTexture, 1, usage, D3DFMT_A8R8G8B8,
-                                         usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, t.out()),
-                  D3D_OK);
-        for (uint32_t y = 0; y < kTexture; ++y)
-            for (uint32_t x = 0; x < kTexture; ++x)
-                t->Level(0)->WritePixel(x, y, texel(x, y));
-        return t;
-    };
-    Ref<Texture> scanned = make(0), plain = make(D3DUSAGE_DYNAMIC);
-    Ref<Surface> ds;
-    ASSERT_EQ(device_->GetDepthStencilSurface(ds.out()), D3D_OK);
+    Ref<Texture> scanned = PatternTexture(0, texel), plain = PatternTexture(D3DUSAGE_DYNAMIC, texel);
     struct Case {
         const char* what;
-        bool blend, alphaTest, depth, bilinear, turned;
-        D3DCOLOR diffuse;
-        float offset, scale; // texels: where the first pixel reads, and texels per pixel
-        D3DTEXTUREADDRESS address;
+        SquareDraw draw;
     };
+    constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
     const Case cases[] = {
-        {"replace, magnified, wrapping", false, false, false, true, false, 0xFFFFFFFFu, 0.3f, 0.61f, D3DTADDRESS_WRAP},
-        {"replace, on texel rows", false, false, false, true, false, 0xFFFFFFFFu, 0.0f, 1.0f, D3DTADDRESS_CLAMP},
-        {"replace, nearest, shrunk", false, false, false, false, false, 0xFFFFFFFFu, 0.6f, 1.7f, D3DTADDRESS_MIRROR},
-        {"blend, modulated", true, false, false, true, false, 0xC080FF40u, 0.45f, 0.8f, D3DTADDRESS_WRAP},
-        {"alpha test", true, true, false, true, false, 0xFFFFFFFFu, 0.2f, 0.5f, D3DTADDRESS_CLAMP},
-        {"blend with depth", true, false, true, true, false, 0xFFFFFFFFu, 0.45f, 0.8f, D3DTADDRESS_WRAP},
-        {"turned", false, false, false, true, true, 0xFFFFFFFFu, 0.3f, 0.61f, D3DTADDRESS_WRAP},
-    };
-    auto draw = [&](const Case& c, Texture* texture) -> std::vector<uint32_t> {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80336699u, 0.5f, 0);
-        device_->SetTexture(0, texture);
-        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-        device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.bilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
-        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
-        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? 1 : 0);
-        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-        device_->SetRenderState(D3DRS_ALPHAREF, 0xA0);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
-        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
-        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-        device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        const float a0 = (c.offset + 0.5f) / kTexture, a1 = a0 + c.scale * float(kSize) / kTexture;
-        const float x0 = -0.5f, x1 = float(kSize) - 0.5f;
-        TVertex v[4] = {{x0, x0, 0.25f, 1, c.diffuse, a0, a0}, {x1, x0, 0.25f, 1, c.diffuse, a1, a0},
-                        {x0, x1, 0.25f, 1, c.diffuse, a0, a1}, {x1, x1, 0.25f, 1, c.diffuse, a1, a1}};
-        if (c.turned)
-            for (TVertex& vertex : v)
-                std::swap(vertex.u, vertex.v); // screen rows run down texture columns
-        device_->SetFVF(kTVertexFvf);
-        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), D3D_OK);
-        return DepthsAndPixels(*ds);
+        {"replace, magnified, wrapping", {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.3f, 0.61f, D3DTADDRESS_WRAP}},
+        {"replace, on texel rows", {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"replace, nearest, shrunk", {false, false, D3DCMP_GREATER, 0xA0, false, false, false, kWhite, 0.6f, 1.7f, D3DTADDRESS_MIRROR}},
+        {"blend, modulated", {true, false, D3DCMP_GREATER, 0xA0, false, true, false, 0xC080FF40u, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+        {"alpha test", {true, true, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.2f, 0.5f, D3DTADDRESS_CLAMP}},
+        {"blend with depth", {true, false, D3DCMP_GREATER, 0xA0, true, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+        {"turned", {false, false, D3DCMP_GREATER, 0xA0, false, true, true, kWhite, 0.3f, 0.61f, D3DTADDRESS_WRAP}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> drawn = draw(c, plain.get());
-        EXPECT_EQ(draw(c, scanned.get()), drawn);
-        EXPECT_EQ(draw(c, scanned.get()), drawn) << "with the even rows found";
+        const std::vector<uint32_t> drawn = DrawSquare(plain.get(), c.draw);
+        EXPECT_EQ(DrawSquare(scanned.get(), c.draw), drawn);
+        EXPECT_EQ(DrawSquare(scanned.get(), c.draw), drawn) << "with the even rows found";
     }
     // An even row drawn into is found again: the draw shows the change.
     for (Texture* t : {scanned.get(), plain.get()})
         t->Level(0)->WritePixel(5, 1, 0xFF00FF00u);
     for (int twice = 0; twice < 2; ++twice)
-        EXPECT_EQ(draw(cases[0], scanned.get()), draw(cases[0], plain.get()));
-    device_->SetTexture(0, nullptr);
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        EXPECT_EQ(DrawSquare(scanned.get(), cases[0].draw), DrawSquare(plain.get(), cases[0].draw));
+    EndSquareDraws();
 }
 
 TEST_F(GfxDevice, DepthAndStencilTests)
