@@ -1126,7 +1126,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
     // A span along a texture row whose texels are all alike is one colour (the sky's plain
     // rows, a layer's even bands): those rows are looked up too.
     if (setup.stageCount == 1)
-        if (Texture* tex = state_.textures[0].get(); tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
+        if (Texture* tex = state_.textures[0].get();
+            tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
             if (const uint8_t* even = tex->EvenRows())
                 for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
                     s->evenRows = even;

@@ -110,6 +110,11 @@ protected:
         float offset, scale; // texels: where the first pixel reads, and texels per pixel
         D3DTEXTUREADDRESS address;
     };
+    struct NamedSquareDraw {
+        const char* what;
+        SquareDraw draw;
+    };
+    static constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
     // Every pixel's depth and colour after the square (DepthsAndPixels).
     std::vector<uint32_t> DrawSquare(Texture* texture, const SquareDraw& c)
     {
@@ -548,27 +553,28 @@ TEST_F(GfxDevice, SpansOverClearTexelsLeaveWhatTheDrawWouldLeave)
         return (alpha << 24) | ((x * 37u + y * 11u) & 0xFFu) << 16 | ((x * 5u) & 0xFFu) << 8 | ((y * 29u) & 0xFFu);
     };
     Ref<Texture> scanned = PatternTexture(0, texel), plain = PatternTexture(D3DUSAGE_DYNAMIC, texel);
-    struct Case {
-        const char* what;
-        SquareDraw draw;
-    };
-    constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
-    const Case cases[] = {
-        {"alpha test, 1:1 between texels", {true, true, D3DCMP_GREATER, 0, true, true, false, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
-        {"alpha test, on texels", {true, true, D3DCMP_GREATER, 15, true, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
+    const NamedSquareDraw cases[] = {
+        {"alpha test, 1:1 between texels",
+         {true, true, D3DCMP_GREATER, 0, true, true, false, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"alpha test, on texels",
+         {true, true, D3DCMP_GREATER, 15, true, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
         {"alpha test >= 1, magnified",
          {true, true, D3DCMP_GREATEREQUAL, 1, false, true, false, kWhite, 0.25f, 0.4f, D3DTADDRESS_WRAP}},
-        {"alpha test != 0, nearest", {true, true, D3DCMP_NOTEQUAL, 0, true, false, false, kWhite, 0.6f, 0.7f, D3DTADDRESS_WRAP}},
+        {"alpha test != 0, nearest",
+         {true, true, D3DCMP_NOTEQUAL, 0, true, false, false, kWhite, 0.6f, 0.7f, D3DTADDRESS_WRAP}},
         {"alpha test that keeps clear texels",
          {true, true, D3DCMP_LESS, 9, true, true, false, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
         {"blend", {true, false, D3DCMP_ALWAYS, 0, false, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
         {"blend with depth", {true, false, D3DCMP_ALWAYS, 0, true, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
-        {"turned, alpha test", {true, true, D3DCMP_GREATER, 0, true, true, true, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
-        {"turned, blend, wrapping", {true, false, D3DCMP_ALWAYS, 0, false, true, true, kWhite, 0.7f, 0.6f, D3DTADDRESS_WRAP}},
+        {"turned, alpha test",
+         {true, true, D3DCMP_GREATER, 0, true, true, true, kWhite, 0.3f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"turned, blend, wrapping",
+         {true, false, D3DCMP_ALWAYS, 0, false, true, true, kWhite, 0.7f, 0.6f, D3DTADDRESS_WRAP}},
     };
-    for (const Case& c : cases) {
+    for (const NamedSquareDraw& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> passedOver = DrawSquare(scanned.get(), c.draw), drawn = DrawSquare(plain.get(), c.draw);
+        const std::vector<uint32_t> passedOver = DrawSquare(scanned.get(), c.draw);
+        const std::vector<uint32_t> drawn = DrawSquare(plain.get(), c.draw);
         EXPECT_EQ(passedOver, drawn);
         EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0x80336699u), 0) << "some pixels are left";
     }
@@ -590,21 +596,21 @@ TEST_F(GfxDevice, SpansAlongEvenTextureRowsLeaveWhatTheDrawWouldLeave)
         return 0xFF000000u | ((x * 37u + y * 11u) & 0xFFu) << 16 | ((x * 5u) & 0xFFu) << 8 | ((y * 29u) & 0xFFu);
     };
     Ref<Texture> scanned = PatternTexture(0, texel), plain = PatternTexture(D3DUSAGE_DYNAMIC, texel);
-    struct Case {
-        const char* what;
-        SquareDraw draw;
-    };
-    constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
-    const Case cases[] = {
-        {"replace, magnified, wrapping", {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.3f, 0.61f, D3DTADDRESS_WRAP}},
-        {"replace, on texel rows", {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
-        {"replace, nearest, shrunk", {false, false, D3DCMP_GREATER, 0xA0, false, false, false, kWhite, 0.6f, 1.7f, D3DTADDRESS_MIRROR}},
-        {"blend, modulated", {true, false, D3DCMP_GREATER, 0xA0, false, true, false, 0xC080FF40u, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+    const NamedSquareDraw cases[] = {
+        {"replace, magnified, wrapping",
+         {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.3f, 0.61f, D3DTADDRESS_WRAP}},
+        {"replace, on texel rows",
+         {false, false, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.0f, 1.0f, D3DTADDRESS_CLAMP}},
+        {"replace, nearest, shrunk",
+         {false, false, D3DCMP_GREATER, 0xA0, false, false, false, kWhite, 0.6f, 1.7f, D3DTADDRESS_MIRROR}},
+        {"blend, modulated",
+         {true, false, D3DCMP_GREATER, 0xA0, false, true, false, 0xC080FF40u, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
         {"alpha test", {true, true, D3DCMP_GREATER, 0xA0, false, true, false, kWhite, 0.2f, 0.5f, D3DTADDRESS_CLAMP}},
-        {"blend with depth", {true, false, D3DCMP_GREATER, 0xA0, true, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
+        {"blend with depth",
+         {true, false, D3DCMP_GREATER, 0xA0, true, true, false, kWhite, 0.45f, 0.8f, D3DTADDRESS_WRAP}},
         {"turned", {false, false, D3DCMP_GREATER, 0xA0, false, true, true, kWhite, 0.3f, 0.61f, D3DTADDRESS_WRAP}},
     };
-    for (const Case& c : cases) {
+    for (const NamedSquareDraw& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<uint32_t> drawn = DrawSquare(plain.get(), c.draw);
         EXPECT_EQ(DrawSquare(scanned.get(), c.draw), drawn);
