@@ -1114,26 +1114,28 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8
                             | ((cw & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u)
                             | ((cw & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     setup.blend.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
-    // A blended or alpha-tested draw may pass over clear texels without drawing them: their
-    // lines are looked up (the texture's pixels are scanned once, and again after a change;
-    // not for render targets and dynamic textures, which change from frame to frame).
-    if (setup.stageCount == 1 && (setup.alphaTest || setup.blend.enable))
-        if (Texture* tex = state_.textures[0].get(); tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
-            for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
-                s->clearRows = tex->ClearRows();
-                s->clearColumns = tex->ClearColumns();
-            }
-    // A span along a texture row whose texels are all alike is one colour (the sky's plain
-    // rows, a layer's even bands): those rows are looked up too.
+    // The lines of a single texture's pixels that let spans be drawn cheaply are looked up
+    // (its pixels are scanned once, and again after a change; not for render targets and
+    // dynamic textures, which change from frame to frame): clear lines, which a blended or
+    // alpha-tested draw may pass over without drawing, and rows and runs of like texels,
+    // whose spans are one colour (the sky's plain rows, a layer's even bands).
     if (setup.stageCount == 1)
         if (Texture* tex = state_.textures[0].get();
-            tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)))
-            if (const uint8_t* even = tex->EvenRows())
-                for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
+            tex && !(tex->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC))) {
+            const bool passesOverClear = setup.alphaTest || setup.blend.enable;
+            const uint8_t* even = tex->EvenRows();
+            for (detail::Sampler* s : {&setup.stages[0].magSampler, &setup.stages[0].minSampler}) {
+                if (passesOverClear) {
+                    s->clearRows = tex->ClearRows();
+                    s->clearColumns = tex->ClearColumns();
+                }
+                if (even) {
                     s->evenRows = even;
                     s->runOffsets = tex->RunOffsets();
                     s->runs = tex->Runs();
                 }
+            }
+        }
     detail::FrameRecorder* recorder = recorder_.get();
     detail::KeptRows* kept = nullptr; // the draw reaches kept rows: recorded there
     bool drawNow = true;              // and made at once on the other rows

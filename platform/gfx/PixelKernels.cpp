@@ -1227,11 +1227,13 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
 {
     const uint32_t alpha = colour >> 24;
     const uint32_t fill = config.opaqueTarget ? 0xFF000000u : 0u;
-    if (Classify(config) == BlendKind::Replace && config.writeMask == 0xFFFFFFFFu) {
+    const BlendKind kind = Classify(config);
+    // A plain write, or an opaque colour's alpha blend, is the colour itself.
+    if (config.writeMask == 0xFFFFFFFFu && (kind == BlendKind::Replace || (kind == BlendKind::Alpha && alpha == 255))) {
         FillWords(target, count, 0, colour | fill);
         return;
     }
-    if (Classify(config) != BlendKind::Alpha || config.writeMask != 0xFFFFFFFFu || (alpha == 0 && config.opaqueTarget)) {
+    if (kind != BlendKind::Alpha || config.writeMask != 0xFFFFFFFFu || (alpha == 0 && config.opaqueTarget)) {
         uint32_t src[kSpanChunk];
         for (int done = 0; done < count; done += kSpanChunk) {
             const int n = std::min(kSpanChunk, count - done);
@@ -1242,10 +1244,6 @@ void BlendConstantSpan(const BlendConfig& config, uint32_t colour, int count, ui
     }
     if (alpha == 0)
         return; // the target as it is
-    if (alpha == 255) {
-        std::fill_n(target, count, colour | fill);
-        return;
-    }
     // Mul8(s, a) + Mul8(d, 255 - a) per channel, the source half worked out once.
     const __m128i zero = _mm_setzero_si128();
     const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);

@@ -414,9 +414,9 @@ const uint8_t* Texture::EvenRows()
     evenRows_.assign(size_t(view.height), 1);
     runOffsets_.assign(size_t(view.height) + 1, 0);
     runs_.clear();
+    const uint32_t width = uint32_t(view.width);
     for (int y = 0; y < view.height; ++y) {
         const uint32_t* row = view.texels + size_t(y) * size_t(view.pitch);
-        const uint32_t width = uint32_t(view.width);
         for (uint32_t begin = 0, end = 0; begin < width; begin = end) {
             for (end = begin + 1; end < width && row[end] == row[begin];)
                 ++end;
