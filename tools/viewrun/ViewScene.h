@@ -131,8 +131,9 @@ public:
     // One game update.
     void Update() { UpdateWorld(); }
 
-    // Steps the program clock and the open windows by `ms`, then draws one frame (made on
-    // every band before it returns) over the buffers cleared as `clear` asks.
+    // Steps the program clock and the open windows by `ms`, then draws and presents one frame
+    // (made on every band before it returns) over the buffers cleared as `clear` asks; the
+    // device turns its frame as in the game (rows kept from frame to frame age by it).
     void Frame(uint32_t ms, gfx::DWORD clear = gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER)
     {
         ClockNow() += ms;
@@ -144,7 +145,8 @@ public:
         device->BeginScene();
         DrawOpenWindows();
         device->EndScene();
-        device->FlushRecordedDraws(); // as presenting the frame would
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        device->FlushRecordedDraws();
     }
 
     bool WritePicture(const std::string& path) const
