@@ -59,6 +59,7 @@ struct CampaignMapBench {
         map->Update();
         map->Draw();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
     HeadlessSession session{1280, 720};

@@ -134,6 +134,7 @@ struct EditorBench {
         device->BeginScene();
         DrawOpenWindows();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
     bool WritePicture(const std::string& path) const
     {

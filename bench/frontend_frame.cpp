@@ -71,6 +71,7 @@ public:
         device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
         DrawOpenWindows();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
 private:
@@ -127,6 +128,7 @@ void BM_ReferenceFullScreenPicture(benchmark::State& state)
         DrawImageFrame(stars, stars->imageWidth, stars->imageHeight, 0, {0.0f, 0.0f, float(kWidth), float(kHeight)},
                        0xFFFFFFFFu);
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
     ImageCache::ReleaseImage(stars);
 }

@@ -57,6 +57,7 @@ struct HudBench {
         else
             scene->View()->Draw();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
     HeadlessSession session{1280, 720};

@@ -64,6 +64,7 @@ struct HudWindowBench {
             hud->GameViewPanel()->Draw();
         }
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
     HeadlessSession session{1280, 720};

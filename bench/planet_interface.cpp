@@ -57,6 +57,7 @@ void BM_PlanetOverviewFrame(benchmark::State& state)
         device->BeginScene();
         DrawOpenWindows();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
     state.counters["bosses"] = double(bench.markers);
     CloseAllWindows();

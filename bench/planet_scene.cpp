@@ -74,6 +74,7 @@ struct PlanetSceneBench {
         scene->Update();
         scene->Draw();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
     HeadlessSession session{1280, 720};

@@ -56,6 +56,7 @@ struct ServerBrowserBench {
         browser->Update();
         browser->Draw();
         device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr); // the frame turns, as in the game
     }
 
     HeadlessSession session{1280, 720};
