@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,7 +133,19 @@ TEST(GameProgram, WindowOnAnXServerTakesAScreenshotWithTheRateLine)
     // A key skips the intro (any key does); F12 then takes the screenshot over the menus.
     const std::string skipIntro = OnGameWindow(displayName, "xdotool key --window \"$w\" space");
     const std::string pressF12 = OnGameWindow(displayName, "xdotool key --window \"$w\" F12");
-    bool pressed = false;
+    // What the display shows in the window: the frames reach it (drawn in its own buffer).
+    const std::string shown = std::string(FLIMBS_GAME_DIR) + "/windowed-display.png";
+    std::remove(shown.c_str());
+    const std::string resized = std::string(FLIMBS_GAME_DIR) + "/windowed-display-resized.png";
+    std::remove(resized.c_str());
+    const auto grabTo = [](const std::string& path) {
+        return "eval $(xdotool getwindowgeometry --shell \"$w\") && ffmpeg -loglevel error -y -f x11grab "
+               "-video_size ${WIDTH}x${HEIGHT} -i ${DISPLAY}+${X},${Y} -frames:v 1 " + path;
+    };
+    // Then the window made smaller: the frames of the new size reach it too.
+    const std::string grab = OnGameWindow(displayName, grabTo(shown) + " && xdotool windowsize --sync \"$w\" 1000 600 "
+                                                       "&& sleep 2 && " + grabTo(resized));
+    bool pressed = false, grabbed = false;
     const ProgramRun run = RunProgram({}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + displayName}, "Front end: IntroMenu",
                                       std::chrono::milliseconds(1500), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame",
                                       [&] {
@@ -141,6 +154,7 @@ TEST(GameProgram, WindowOnAnXServerTakesAScreenshotWithTheRateLine)
                                                         WaitForText(LogFilePath(), "Front end: main_menu",
                                                                     std::chrono::seconds(2));
                                           pressed = pressed && std::system(pressF12.c_str()) == 0;
+                                          grabbed = pressed && OnPath("ffmpeg") && std::system(grab.c_str()) == 0;
                                       });
     EXPECT_TRUE(pressed);
     EXPECT_EQ(run.exitCode, 0) << run.log;
@@ -158,16 +172,33 @@ TEST(GameProgram, WindowOnAnXServerTakesAScreenshotWithTheRateLine)
     // The rate line: light text from x = width x 18/1024 at y = height x 745/768, over the
     // dark frame and hill at the bottom left of the menu backdrop (the version label, also
     // light, lies round the middle).
-    auto light = [&](int x, int y) {
-        const uint32_t p = image.argb[size_t(y) * image.width + x];
-        return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) > 150;
+    const auto rateLinePixels = [](const platform::image::Image& picture) {
+        auto light = [&](int x, int y) {
+            const uint32_t p = picture.argb[size_t(y) * picture.width + x];
+            return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) > 150;
+        };
+        const int lineTop = picture.height * 745 / 768, lineLeft = picture.width * 18 / 1024;
+        int inLine = 0;
+        for (int y = lineTop - 2; y < picture.height; ++y)
+            for (int x = lineLeft - 2; x < picture.width / 4; ++x)
+                inLine += light(x, y) ? 1 : 0;
+        return inLine;
     };
-    const int lineTop = image.height * 745 / 768, lineLeft = image.width * 18 / 1024;
-    int inLine = 0;
-    for (int y = lineTop - 2; y < image.height; ++y)
-        for (int x = lineLeft - 2; x < image.width / 4; ++x)
-            inLine += light(x, y) ? 1 : 0;
-    EXPECT_GT(inLine, 40) << "no rate line";
+    EXPECT_GT(rateLinePixels(image), 40) << "no rate line";
+
+    if (!OnPath("ffmpeg"))
+        return;
+    EXPECT_TRUE(grabbed);
+    platform::image::Image onScreen;
+    ASSERT_TRUE(platform::image::ReadFileBytes(shown, bytes)) << "nothing grabbed from the display";
+    ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), onScreen));
+    EXPECT_EQ(onScreen.width, image.width);
+    EXPECT_EQ(onScreen.height, image.height);
+    EXPECT_GT(rateLinePixels(onScreen), 40) << "the window on the display does not show the frame";
+    ASSERT_TRUE(platform::image::ReadFileBytes(resized, bytes));
+    ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), onScreen));
+    EXPECT_EQ(onScreen.width, 1000);
+    EXPECT_GT(rateLinePixels(onScreen), 40) << "the resized window does not show the frames";
 }
 
 // The console on a real X server: "GRAVE" opens it, a typed line runs through the console
