@@ -839,6 +839,24 @@ void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, 
         out[i] = ModulatePixel(a[i], b[i]);
 }
 
+void Modulate2XModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out)
+{
+    // The product doubled is the product added to itself, saturating at 255 as the clamp does.
+    const __m128i factor = _mm_set1_epi32(int(b)), colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i m = ModulateVec(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), factor);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(m, _mm_and_si128(m, colourBytes)));
+    }
+    for (; i < count; ++i) {
+        const uint32_t m = ModulatePixel(a[i], b);
+        uint32_t rgb = 0;
+        for (int k = 0; k < 24; k += 8)
+            rgb |= std::min(255u, ((m >> k) & 255u) * 2) << k;
+        out[i] = (m & 0xFF000000u) | rgb;
+    }
+}
+
 void AddSignedModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out)
 {
     // Per colour channel b - 128 is either added or taken away, saturating at 255 or 0; the

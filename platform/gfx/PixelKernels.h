@@ -92,6 +92,9 @@ void ModulateSpan(const uint32_t* a, const uint32_t* b, int bStride, int count, 
 // out[i]: colour channels min(255, max(0, a + b - 128)), alpha Mul8(a, b), for one colour b.
 void AddSignedModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out);
 
+// out[i]: colour channels min(255, 2 Mul8(a, b)), alpha Mul8(a, b), for one colour b.
+void Modulate2XModulateAlphaSpan(const uint32_t* a, uint32_t b, int count, uint32_t* out);
+
 struct BlendConfig {
     bool enable = false;
     D3DBLEND src = D3DBLEND_ONE;

@@ -399,10 +399,12 @@ void Rasterizer::Begin(const RasterSetup& setup)
         needDiffuse_ = false;
     } else if (s.colorOp == D3DTOP_ADDSIGNED && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
         combine_ = CombineKind::AddSignedModulateAlpha;
+    } else if (s.colorOp == D3DTOP_MODULATE2X && TextureWithDiffuse(s.colorArg1, s.colorArg2) && aMod) {
+        combine_ = CombineKind::Modulate2XModulateAlpha;
     }
     const bool flatCombine = combine_ == CombineKind::Modulate || combine_ == CombineKind::ModulateColourOnly
                              || combine_ == CombineKind::ModulateAlphaOnly || combine_ == CombineKind::TextureOnly
-                             || combine_ == CombineKind::AddSignedModulateAlpha;
+                             || OwnCombine();
     affineTextured_ = flatCombine && needTexture_[0] && s.mips.count <= 1;
     // These combines give a clear texel a clear colour; the alpha test then discards it (and
     // with it its depth and stencil), or the alpha blend leaves the target as it was (an
@@ -835,8 +837,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
             || EvenBilinearRow(*first.sampler[0], s[0], t[0], first.sStep[0], first.tStep[0], count, even))) {
         // One colour over the span: combined, tested and blended as one.
         uint32_t colour = even;
-        if (combine_ == CombineKind::AddSignedModulateAlpha) {
-            AddSignedModulateAlphaSpan(&even, first.flat, 1, &colour);
+        if (OwnCombine()) {
+            CombineOwn(&even, first.flat, 1, &colour);
         } else if (combine_ != CombineKind::TextureOnly) {
             const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
                                   : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
@@ -881,8 +883,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         return true;
     }
     const uint32_t* colour = texels;
-    if (combine_ == CombineKind::AddSignedModulateAlpha) {
-        AddSignedModulateAlphaSpan(texels, first.flat, count, colour_);
+    if (OwnCombine()) {
+        CombineOwn(texels, first.flat, count, colour_);
         colour = colour_;
     } else if (combine_ != CombineKind::TextureOnly) {
         const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
@@ -903,13 +905,21 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     return true;
 }
 
+void Rasterizer::CombineOwn(const uint32_t* texels, uint32_t colour, int count, uint32_t* out) const
+{
+    if (combine_ == CombineKind::AddSignedModulateAlpha)
+        AddSignedModulateAlphaSpan(texels, colour, count, out);
+    else
+        Modulate2XModulateAlphaSpan(texels, colour, count, out);
+}
+
 void Rasterizer::ShadeTexels(const TriangleSetup& ts, const uint32_t* texels, int count, uint32_t* target)
 {
     const uint32_t keep = combine_ == CombineKind::ModulateColourOnly  ? 0xFF000000u
                           : combine_ == CombineKind::ModulateAlphaOnly ? 0x00FFFFFFu
                                                                        : 0u;
     const uint32_t factor = ts.flat | keep;
-    if (alphaBlend_ && combine_ != CombineKind::AddSignedModulateAlpha) {
+    if (alphaBlend_ && !OwnCombine()) {
         // Modulated, tested and blended in one pass (texels as they are blend as they are).
         const bool modulate = combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu;
         if (modulate || setup_.alphaTest)
@@ -920,8 +930,8 @@ void Rasterizer::ShadeTexels(const TriangleSetup& ts, const uint32_t* texels, in
         return;
     }
     const uint32_t* colour = texels;
-    if (combine_ == CombineKind::AddSignedModulateAlpha) {
-        AddSignedModulateAlphaSpan(texels, ts.flat, count, colour_);
+    if (OwnCombine()) {
+        CombineOwn(texels, ts.flat, count, colour_);
         colour = colour_;
     } else if (combine_ != CombineKind::TextureOnly && factor != 0xFFFFFFFFu) {
         ModulateSpan(texels, &factor, 0, count, colour_);
@@ -1162,6 +1172,14 @@ const uint32_t* Rasterizer::Combine(const TriangleSetup& ts, int count)
                 rgb |= uint32_t(std::clamp(sum, 0, 255)) << k;
             }
             colour_[i] = (Mul8(t >> 24, d >> 24) << 24) | rgb;
+        }
+        return colour_;
+    case CombineKind::Modulate2XModulateAlpha:
+        if (ts.flatColour) {
+            Modulate2XModulateAlphaSpan(tex_[0], ts.flat, count, colour_);
+        } else {
+            for (int i = 0; i < count; ++i)
+                Modulate2XModulateAlphaSpan(tex_[0] + i, diffuse_[i], 1, colour_ + i);
         }
         return colour_;
     case CombineKind::Generic:

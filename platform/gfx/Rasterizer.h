@@ -102,6 +102,7 @@ private:
         TextureOnly,
         DiffuseOnly,
         AddSignedModulateAlpha, // colour: texture + diffuse - 128; alpha: texture x diffuse
+        Modulate2XModulateAlpha, // colour: texture x diffuse x 2; alpha: texture x diffuse
     };
 
     struct Edge {
@@ -155,6 +156,13 @@ private:
     bool AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int y);
     // Whether two triangles' pixels may share spans (see Span above).
     bool CanShareSpans(const TriangleSetup& a, const TriangleSetup& b) const;
+    // Combines with a kernel of their own (not a modulation), and that kernel over texels
+    // times one colour.
+    bool OwnCombine() const
+    {
+        return combine_ == CombineKind::AddSignedModulateAlpha || combine_ == CombineKind::Modulate2XModulateAlpha;
+    }
+    void CombineOwn(const uint32_t* texels, uint32_t colour, int count, uint32_t* out) const;
     // The combined colours of the span (colour_, or a fetched or interpolated array).
     const uint32_t* Combine(const TriangleSetup& ts, int count);
     bool DepthStencil(const TriangleSetup& ts, int y, int x0, int count);

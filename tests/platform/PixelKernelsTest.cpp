@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -441,29 +442,48 @@ TEST(PixelKernels, ConstantBlendSpansMatchRepeatedColours)
 
 } // namespace
 
-// Colour channels texel + colour - 128 clamped, alpha the rounded product, for colours on
-// both sides of 128 in every channel and spans of every length to nine.
-TEST(PixelKernels, AddSignedSpansMatchTheDefinitionForEveryColourSide)
+// The combines with kernels of their own, for colours on both sides of 128 in every channel
+// and spans of every length to nine: add signed (colour channels texel + colour - 128
+// clamped) and modulate 2x (colour channels twice the rounded product, clamped), both with
+// the rounded product for alpha.
+TEST(PixelKernels, OwnCombineSpansMatchTheDefinitionForEveryColourSide)
 {
-    auto definition = [](uint32_t t, uint32_t b) {
+    const auto product = [](uint32_t a, uint32_t b) { return ((a * b + 128) + ((a * b + 128) >> 8)) >> 8; };
+    const auto addSigned = [&](uint32_t t, uint32_t b) {
         uint32_t r = 0;
         for (int k = 0; k < 24; k += 8)
             r |= uint32_t(std::clamp(int((t >> k) & 255) + int((b >> k) & 255) - 128, 0, 255)) << k;
-        return r | (((((t >> 24) * (b >> 24) + 128) + (((t >> 24) * (b >> 24) + 128) >> 8)) >> 8) << 24);
+        return r | product(t >> 24, b >> 24) << 24;
     };
+    const auto modulate2x = [&](uint32_t t, uint32_t b) {
+        uint32_t r = 0;
+        for (int k = 0; k < 24; k += 8)
+            r |= std::min(255u, 2 * product((t >> k) & 255, (b >> k) & 255)) << k;
+        return r | product(t >> 24, b >> 24) << 24;
+    };
+    struct Kernel {
+        const char* name;
+        void (*span)(const uint32_t*, uint32_t, int, uint32_t*);
+        std::function<uint32_t(uint32_t, uint32_t)> definition;
+    };
+    const Kernel kernels[] = {{"add signed", AddSignedModulateAlphaSpan, addSigned},
+                              {"modulate 2x", Modulate2XModulateAlphaSpan, modulate2x}};
     std::mt19937 random(55);
     std::vector<uint32_t> texels(9);
-    for (uint32_t b : {0xFF808080u, 0x00808080u, 0xC0FF7F81u, 0x40007F00u, 0x80FFFFFFu, 0xFF000000u}) {
-        for (int count = 0; count <= 9; ++count) {
-            for (uint32_t& t : texels)
-                t = uint32_t(random());
-            texels[0] = 0xFFFFFFFFu;
-            texels[1] = 0x00000000u;
-            std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
-            AddSignedModulateAlphaSpan(texels.data(), b, count, out.data());
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ(out[size_t(i)], definition(texels[size_t(i)], b)) << std::hex << b << " " << i;
-            EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu);
+    for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (uint32_t b : {0xFF808080u, 0x00808080u, 0xC0FF7F81u, 0x40007F00u, 0x80FFFFFFu, 0xFF000000u}) {
+            for (int count = 0; count <= 9; ++count) {
+                for (uint32_t& t : texels)
+                    t = uint32_t(random());
+                texels[0] = 0xFFFFFFFFu;
+                texels[1] = 0x00000000u;
+                std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+                kernel.span(texels.data(), b, count, out.data());
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(out[size_t(i)], kernel.definition(texels[size_t(i)], b)) << std::hex << b << " " << i;
+                EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu);
+            }
         }
     }
 }
