@@ -133,7 +133,7 @@ TEST(GameProgram, WindowOnAnXServerTakesAScreenshotWithTheRateLine)
     // A key skips the intro (any key does); F12 then takes the screenshot over the menus.
     const std::string skipIntro = OnGameWindow(displayName, "xdotool key --window \"$w\" space");
     const std::string pressF12 = OnGameWindow(displayName, "xdotool key --window \"$w\" F12");
-    // What the display shows in the window: the frames reach it (drawn in its own buffer).
+    // What the display shows in the window: the frames reach it.
     const std::string shown = std::string(FLIMBS_GAME_DIR) + "/windowed-display.png";
     std::remove(shown.c_str());
     const std::string resized = std::string(FLIMBS_GAME_DIR) + "/windowed-display-resized.png";
