@@ -221,10 +221,11 @@ Device::~Device()
     if (keptRows_) {
         keptRows_->Drop();
         platform::PlatformLog("Kept rows: %llu frames copied them back, %llu copied back the strips that stayed the "
-                              "same, %llu differed from the drawn ones\n",
+                              "same, %llu differed from the drawn ones; %llu rows were left as they stood\n",
                               static_cast<unsigned long long>(keptRows_->Reuses()),
                               static_cast<unsigned long long>(keptRows_->PartReuses()),
-                              static_cast<unsigned long long>(keptRows_->Mismatches()));
+                              static_cast<unsigned long long>(keptRows_->Mismatches()),
+                              static_cast<unsigned long long>(keptRows_->RowsLeft()));
     }
     keptRows_.reset();
     if (recorder_) {
@@ -248,6 +249,9 @@ void Device::SetBandCount(int bands)
     if (keptRows_)
         keptRows_->Drop();
     recorder_.reset();
+    // Band threads fill the rows of their bands themselves.
+    if (backBuffer_)
+        backBuffer_->SetRowFillsDeferred(bands <= 1);
     if (bands > 1) {
         recorder_ = std::make_unique<detail::FrameRecorder>(bands);
         recorder_->SetSubmittedHook(&Device::ShowPresentedFrame, this);
@@ -317,6 +321,11 @@ uint64_t Device::KeptRowsPartlyReused() const
     return keptRows_ ? keptRows_->PartReuses() : 0;
 }
 
+uint64_t Device::KeptRowsLeft() const
+{
+    return keptRows_ ? keptRows_->RowsLeft() : 0;
+}
+
 uint64_t Device::KeptRowsMismatches() const
 {
     return keptRows_ ? keptRows_->Mismatches() : 0;
@@ -328,6 +337,7 @@ HRESULT Device::CreateSwapChain()
         return D3DERR_OUTOFVIDEOMEMORY;
     backBuffer_ = Ref<Surface>(new Surface(params_.BackBufferWidth, params_.BackBufferHeight, params_.BackBufferFormat,
                                            D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET));
+    backBuffer_->SetRowFillsDeferred(!recorder_);
     renderTarget_ = backBuffer_;
     autoDepth_.reset();
     if (params_.EnableAutoDepthStencil)
@@ -559,7 +569,18 @@ void Device::Blit()
 
 bool Device::TakeFrame()
 {
-    return ReadyPresenter() && presenter_->Take(*backBuffer_);
+    // Rows the same as in the frame shown before need no copy into a window that shows it.
+    const uint8_t* sameRows = keptRows_ && lastTaken_ + 1 == presentCount_ ? keptRows_->RowsLeftAsShown() : nullptr;
+    if (keptRows_)
+        keptRows_->FrameShown();
+    if (!ReadyPresenter())
+        return false;
+    backBuffer_->MakeRowFills(); // rows cleared and not drawn since
+    presenter_->SetSameRows(sameRows);
+    const bool taken = presenter_->Take(*backBuffer_);
+    presenter_->SetSameRows(nullptr);
+    lastTaken_ = taken ? presentCount_ : 0;
+    return taken;
 }
 
 Presenter* Device::ReadyPresenter()
@@ -731,8 +752,9 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR colour)
     if (rect && !IntersectRect(&r, rect, &full))
         return D3D_OK;
     const uint32_t value = surface->Format() == D3DFMT_X8R8G8B8 ? (colour | 0xFF000000u) : colour;
-    for (int y = r.top; y < r.bottom; ++y)
-        detail::FillWords(surface->Row<uint32_t>(uint32_t(y)) + r.left, r.right - r.left, 0, value);
+    // Whole rows of the back buffer are filled when next drawn (Surface::FillRowsLater).
+    surface->SettleDraws(true);
+    detail::FillRows(*surface, r, 0, value);
     surface->MarkModified();
     return D3D_OK;
 }

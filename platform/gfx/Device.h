@@ -169,6 +169,8 @@ public:
     uint64_t KeptRowsReused() const;
     uint64_t KeptRowsPartlyReused() const;
     uint64_t KeptRowsMismatches() const;
+    // Kept rows left as they stood, not copied back: nothing had written them since.
+    uint64_t KeptRowsLeft() const;
 
     // --- Surfaces and resources ------------------------------------------------------
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface);
@@ -267,6 +269,7 @@ private:
     int observedWidth_ = 0, observedHeight_ = 0;
     bool inScene_ = false;
     uint64_t presentCount_ = 0;
+    uint64_t lastTaken_ = 0; // the present whose frame the presenter took, 0 none
     std::shared_ptr<std::atomic<int>> defaultPoolTally_;
     uint64_t textureSerials_ = 0; // the last serial given to a texture
 

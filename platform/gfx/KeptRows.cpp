@@ -288,17 +288,19 @@ void KeptRows::CopyRows(bool out, int from, int to)
 {
     const int width = int(target_->Width()), height = int(target_->Height());
     keptPixels_.resize(size_t(width) * size_t(top_ + height - bottom_));
+    const bool inPlace = !out && inPlace_ && target_->WholeWrites() == inPlaceWrites_;
     for (int y = std::max(from, 0); y < std::min(to, height); ++y) {
         if (y == top_)
             y = bottom_;
         if (y >= std::min(to, height))
             break;
         uint32_t* kept = keptPixels_.data() + size_t(y < top_ ? y : y - (bottom_ - top_)) * size_t(width);
-        uint32_t* row = target_->RasterRow<uint32_t>(uint32_t(y));
         if (out)
-            std::memcpy(kept, row, size_t(width) * 4);
+            std::memcpy(kept, target_->FilledRasterRowToRead<uint32_t>(uint32_t(y)), size_t(width) * 4);
+        else if (inPlace && target_->RowUnwritten(uint32_t(y)))
+            LeaveRow(y); // it holds the kept pixels already
         else
-            std::memcpy(row, kept, size_t(width) * 4);
+            std::memcpy(target_->OverwrittenRasterRow<uint32_t>(uint32_t(y)), kept, size_t(width) * 4);
     }
 }
 
@@ -311,7 +313,7 @@ bool KeptRows::KeptRowsMatch(int from, int to) const
         if (y >= std::min(to, height))
             break;
         const uint32_t* kept = keptPixels_.data() + size_t(y < top_ ? y : y - (bottom_ - top_)) * size_t(width);
-        if (std::memcmp(kept, target_->RasterRow<uint32_t>(uint32_t(y)), size_t(width) * 4) != 0)
+        if (std::memcmp(kept, target_->FilledRasterRowToRead<uint32_t>(uint32_t(y)), size_t(width) * 4) != 0)
             return false;
     }
     return true;
@@ -390,6 +392,7 @@ void KeptRows::End()
         return;
     active_ = false;
     const int height = int(target_->Height());
+    bool rowsKept = true; // the outside rows hold keptPixels_
     if (keptValid_ && !unkeyable_ && key_ == keptKey_) {
         bool same = true;
         if (verifying_) {
@@ -402,6 +405,7 @@ void KeptRows::End()
             ++reuses_;
             misses_ = 0;
         }
+        rowsKept = same;
         resumed_ = false;
     } else if (KeepSameStrips()) {
         misses_ = 0;
@@ -417,9 +421,46 @@ void KeptRows::End()
             keptKey_.swap(key_);
             keptStrips_.swap(strips_);
         }
+        rowsKept = keptValid_;
         resumed_ = false;
     }
+    // From here on the target's notes of written rows tell which rows still hold them.
+    inPlace_ = rowsKept;
+    if (rowsKept) {
+        for (const auto& [from, to] : OutsideBands())
+            target_->MarkRowsUnwritten(uint32_t(from), uint32_t(to));
+        inPlaceWrites_ = target_->WholeWrites();
+    }
     Forget();
+}
+
+void KeptRows::LeaveRow(int y)
+{
+    target_->DropRowFill(uint32_t(y));
+    if (leftRows_.size() != target_->Height())
+        leftRows_.assign(target_->Height(), 0);
+    leftRows_[size_t(y)] = 1;
+    anyLeft_ = true;
+    ++rowsLeft_;
+}
+
+const uint8_t* KeptRows::RowsLeftAsShown()
+{
+    if (!anyLeft_ || !target_ || leftRows_.size() != target_->Height())
+        return nullptr;
+    bool any = false;
+    for (size_t y = 0; y < leftRows_.size(); ++y) {
+        leftRows_[y] = leftRows_[y] && target_->RowUnwritten(uint32_t(y)) && target_->WholeWrites() == inPlaceWrites_;
+        any = any || leftRows_[y];
+    }
+    return any ? leftRows_.data() : nullptr;
+}
+
+void KeptRows::FrameShown()
+{
+    if (anyLeft_)
+        std::fill(leftRows_.begin(), leftRows_.end(), uint8_t(0));
+    anyLeft_ = false;
 }
 
 void KeptRows::Flush()
@@ -435,6 +476,8 @@ void KeptRows::Drop()
 {
     Flush();
     keptValid_ = false;
+    inPlace_ = false;
+    FrameShown();
     misses_ = pause_ = 0;
     resumed_ = false;
     keptKey_.clear();

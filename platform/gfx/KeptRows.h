@@ -21,7 +21,8 @@
 // ends keeping for that frame. A texture without a serial makes the frame's rows unkept.
 // Frames whose rows keep changing (an animation on every frame) pause keeping for 1 to 8
 // frames after three in a row, longer the longer they go on, so that recording and keeping rows that are never
-// copied back costs little.
+// copied back costs little. Rows that nothing wrote since the last frame's End (the target
+// notes them) still hold the kept pixels and are left as they are, cleared or not.
 
 #include "platform/gfx/Rasterizer.h"
 
@@ -60,6 +61,12 @@ public:
     // Forgets the kept rows (the target is gone or resized).
     void Drop();
 
+    // Rows whose copy back was left out because they still held the kept pixels, and that
+    // nothing has written since End: the same as in the frame shown before (one byte a row,
+    // nonzero the same), or null when there are none. FrameShown forgets them.
+    const uint8_t* RowsLeftAsShown();
+    void FrameShown();
+
     // Makes the recorded draws now; the frame's rows are not kept.
     void Flush() override;
     void Settle(const Surface&, bool) override { Flush(); }
@@ -72,6 +79,7 @@ public:
     uint64_t PartReuses() const { return partReuses_; }
     static constexpr int kStripRows = 16;
     uint64_t Mismatches() const { return mismatches_; }
+    uint64_t RowsLeft() const { return rowsLeft_; } // rows left as they stood (CopyRows)
 
 private:
     enum class Op : uint8_t { Setup, Triangle, Pair, Line, Point };
@@ -91,7 +99,9 @@ private:
     // The outside rows as bands.
     std::vector<std::pair<int, int>> OutsideBands() const;
     bool KeptRowsMatch(int from, int to) const;
+    // Copies back rows that something wrote since the last End, and leaves the others.
     void CopyRows(bool out, int from, int to);
+    void LeaveRow(int y);
     // Whether strip's parts of the key are the same as the kept frame's.
     bool StripSame(size_t strip) const;
     // Copies back the strips that stayed the same and draws the others; false (nothing
@@ -125,6 +135,12 @@ private:
     size_t headerSize_ = 0;                         // the key's part that every strip depends on
 
     bool keptValid_ = false;
+    // The outside rows held keptPixels_ at the last End, when the target's notes of written
+    // rows were cleared and its count of other writes was inPlaceWrites_.
+    bool inPlace_ = false;
+    uint64_t inPlaceWrites_ = 0;
+    std::vector<uint8_t> leftRows_; // rows LeaveRow left this frame
+    bool anyLeft_ = false;
     std::vector<uint64_t> keptKey_;
     std::vector<Parts> keptStrips_;
     std::vector<uint32_t> keptPixels_; // the outside rows, top ones first
@@ -134,7 +150,7 @@ private:
     bool resumed_ = false; // the first frame after a pause
 
     bool verifying_ = false;
-    uint64_t reuses_ = 0, partReuses_ = 0, mismatches_ = 0;
+    uint64_t reuses_ = 0, partReuses_ = 0, mismatches_ = 0, rowsLeft_ = 0;
 };
 
 } // namespace gfx::detail

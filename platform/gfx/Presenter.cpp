@@ -35,10 +35,17 @@ public:
         if (TakeTarget(frame, pixels, pitch)) {
             const size_t rowBytes = size_t(frame.Width()) * 4;
             const uint8_t* from = frame.MadeBits();
+            // Rows the same as in the frame taken before are there already while the buffer
+            // is the one that took it whole.
+            const Held now{pixels, pitch, frame.Width(), frame.Height()};
+            const uint8_t* same = held_ == now ? SameRows() : nullptr;
             for (uint32_t y = 0; y < frame.Height(); ++y)
-                std::memcpy(pixels + size_t(y) * size_t(pitch), from + size_t(y) * size_t(frame.Pitch()), rowBytes);
+                if (!same || !same[y])
+                    std::memcpy(pixels + size_t(y) * size_t(pitch), from + size_t(y) * size_t(frame.Pitch()), rowBytes);
+            held_ = now;
             return true;
         }
+        held_ = Held{};
         SDL_Surface* screen = SDL_GetWindowSurface(window_);
         if (!screen)
             return false;
@@ -81,7 +88,15 @@ public:
     const char* Name() const override { return "framebuffer"; }
 
 private:
+    // The buffer that took the last frame whole (none after a frame taken otherwise).
+    struct Held {
+        const uint8_t* pixels = nullptr;
+        int pitch = 0;
+        uint32_t width = 0, height = 0;
+        bool operator==(const Held&) const = default;
+    };
     SDL_Window* window_;
+    Held held_;
 };
 
 // An accelerated renderer: the frame is uploaded once into a streaming texture of its size

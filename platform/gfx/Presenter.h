@@ -55,6 +55,17 @@ public:
     // pixel layout): the caller copies the rows itself, then calls Send. False otherwise.
     virtual bool TakeTarget(const Surface& /*frame*/, uint8_t*& /*pixels*/, int& /*pitch*/) { return false; }
     virtual const char* Name() const = 0;
+
+    // Rows of the frame that Take is about to be given that are the same as in the frame it
+    // was given before (one byte a row, nonzero the same; null when none are known). A
+    // presenter whose buffer still holds that frame may leave them.
+    void SetSameRows(const uint8_t* rows) { sameRows_ = rows; }
+
+protected:
+    const uint8_t* SameRows() const { return sameRows_; }
+
+private:
+    const uint8_t* sameRows_ = nullptr;
 };
 
 // The presenter for a window: the requested path, the automatic choice resolved with

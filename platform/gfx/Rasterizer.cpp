@@ -363,6 +363,7 @@ void Rasterizer::Begin(const RasterSetup& setup)
     combine_ = CombineKind::Generic;
     affineTextured_ = false;
     alphaBlend_ = IsAlphaBlend(setup_.blend);
+    overwrites_ = !setup_.blend.enable && setup_.blend.writeMask == 0xFFFFFFFFu && !setup_.alphaTest;
     needTexture_[0] = needTexture_[1] = false;
     for (int i = 0; i < setup_.stageCount; ++i)
         needTexture_[i] = setup_.stages[i].hasTexture && UsesTexture(setup_.stages[i]);
@@ -716,7 +717,7 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
     const bool prefetch = xr - xl < kPrefetchWidth;
     // (GCC drops __builtin_prefetch here, hence the instruction itself.)
     const auto prefetchRow = [this, xl, xr](int y) {
-        const uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y));
+        const uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y)); // the address only
         for (int64_t x = xl; x <= xr; x += 16)
             asm volatile("prefetcht0 %0" : : "m"(row[x]));
         asm volatile("prefetcht0 %0" : : "m"(row[xr]));
@@ -850,7 +851,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         if (setup_.alphaTest)
             AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, &colour, 1, &pass);
         if (pass)
-            BlendConstantSpan(setup_.blend, colour, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+            BlendConstantSpan(setup_.blend, colour, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
         return true;
     }
     const uint32_t* texels = texels_[0];
@@ -879,7 +880,10 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         }
     }
     if (!depthTests) {
-        ShadeTexels(first, texels, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+        uint32_t* row = overwrites_ && x0 == 0 && count == int(setup_.target->Width())
+                            ? setup_.target->OverwrittenRasterRow<uint32_t>(uint32_t(y))
+                            : setup_.target->FilledRasterRow<uint32_t>(uint32_t(y));
+        ShadeTexels(first, texels, count, row + x0);
         return true;
     }
     const uint32_t* colour = texels;
@@ -901,7 +905,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     if (depthTests && !earlyDepth && !DepthStencil(first, y, x0, count))
         return true;
     BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
-              setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+              setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
     return true;
 }
 
@@ -963,7 +967,7 @@ bool Rasterizer::SmallRectangle(const TriangleSetup* ts, int leftHalf, int xl, i
             int64_t ps, pt;
             if (!TexelStart(half, left, y, ps, pt))
                 return false;
-            uint32_t* row = setup_.target->RasterRow<uint32_t>(uint32_t(y));
+            uint32_t* row = setup_.target->FilledRasterRow<uint32_t>(uint32_t(y));
             for (int x = left; x <= right; ++x, ++n, ps += half.sStep[0], pt += half.tStep[0]) {
                 s[n] = ps;
                 t[n] = pt;
@@ -1129,7 +1133,7 @@ void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
         if (!DepthStencil(first, y, x0, count))
             return;
     }
-    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->RasterRow<uint32_t>(uint32_t(y)) + x0);
+    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
 }
 
 const uint32_t* Rasterizer::Combine(const TriangleSetup& ts, int count)

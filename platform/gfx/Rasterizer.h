@@ -177,6 +177,7 @@ private:
     bool affineTextured_ = false; // AffineTexturedSpan may apply to this draw's spans
     bool skipsClearTexels_ = false; // a span reading only clear texels changes nothing
     bool alphaBlend_ = false;     // the draw blends with the source's alpha (IsAlphaBlend)
+    bool overwrites_ = false;     // a span without depth tests writes each of its pixels, reading none
     bool needDiffuse_ = true;
     bool needTexture_[2] = {false, false};
 

@@ -179,12 +179,25 @@ void Surface::FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32
         rowFillsPending_.store(true, std::memory_order_relaxed);
 }
 
+void Surface::SetRowFillsDeferred(bool on)
+{
+    if (format_ == D3DFMT_D24S8 || on == !rowFills_.empty())
+        return;
+    if (on) {
+        rowFills_.resize(height_);
+        return;
+    }
+    MakeRowFills();
+    rowFills_.clear();
+}
+
 void Surface::MakeRowFill(uint32_t y) const
 {
     RowFill& fill = rowFills_[y];
     detail::FillWords(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(bits_.data()) + size_t(y) * pitch_), int(width_),
                       fill.keep, fill.value);
     fill.pending = false;
+    fill.written = true;
     if ((fill.keep >> 24) == 0) {
         fill.evenTop = true;
         fill.top = uint8_t(fill.value >> 24);

@@ -148,6 +148,7 @@ public:
         SettleDraws(true);
         MakeRowFills();
         TopBytesChanged();
+        ++wholeWrites_;
     }
     void SettleDraws(bool change) const
     {
@@ -157,8 +158,14 @@ public:
 
     // The depth-stencil buffer's fills of whole rows wait until the row is next touched: a
     // frame tests depth on a few of them, and a clear of the others would only be cleared
-    // again. Row y becomes (row & keep) | value, after the fills before it.
+    // again. Row y becomes (row & keep) | value, after the fills before it. A colour surface
+    // defers them while SetRowFillsDeferred is on (the device's back buffer without band
+    // threads): a clear is then made row by row just before the row is drawn, or not at all
+    // where a draw replaces the whole row.
     void FillRowsLater(uint32_t top, uint32_t bottom, uint32_t keep, uint32_t value);
+    // Turns deferred fills of whole rows on or off for a colour surface (off makes the pending
+    // ones). Only while no other thread draws into it.
+    void SetRowFillsDeferred(bool on);
     bool FillsRowsLater() const { return !rowFills_.empty(); }
     // Row y's top bytes (the stencil) may now differ from one another: the rasteriser wrote
     // stencil values into it. A row whose top bytes are all alike takes a depth-only fill
@@ -177,13 +184,57 @@ public:
         depth = rowFills_[y].value & 0x00FFFFFFu;
         return true;
     }
-    // RasterRow with the row's pending fill made: the device's access to a depth-stencil row.
+    // RasterRow with the row's pending fill made: the device's access to a row it draws into.
     // Rows of different bands may be asked for at once.
     template <class P> P* FilledRasterRow(uint32_t y)
+    {
+        if (!rowFills_.empty()) {
+            if (rowFills_[y].pending)
+                MakeRowFill(y);
+            rowFills_[y].written = true;
+        }
+        return RasterRow<P>(y);
+    }
+    // The same for a row the device only reads.
+    template <class P> const P* FilledRasterRowToRead(uint32_t y)
     {
         if (!rowFills_.empty() && rowFills_[y].pending)
             MakeRowFill(y);
         return RasterRow<P>(y);
+    }
+    // RasterRow for a write of every pixel of the row that reads none: a pending fill of the
+    // row is dropped, as nothing would see it.
+    template <class P> P* OverwrittenRasterRow(uint32_t y)
+    {
+        if (!rowFills_.empty()) {
+            rowFills_[y].pending = false;
+            rowFills_[y].written = true;
+        }
+        return RasterRow<P>(y);
+    }
+    // Rows written since: with fills deferred, a colour surface notes the rows the device
+    // writes (or fills) after MarkRowsUnwritten; any other write of its pixels counts for
+    // every row (WholeWrites). Without deferred fills every row counts as written.
+    void MarkRowsUnwritten(uint32_t top, uint32_t bottom)
+    {
+        const uint32_t end = bottom < rowFills_.size() ? bottom : uint32_t(rowFills_.size());
+        for (uint32_t y = top; y < end; ++y)
+            rowFills_[y].written = false;
+    }
+    bool RowUnwritten(uint32_t y) const { return y < rowFills_.size() && !rowFills_[y].written; }
+    uint64_t WholeWrites() const { return wholeWrites_; }
+    // Drops row y's pending fill when the row is left as it is because it already holds what
+    // would be written over the fill.
+    void DropRowFill(uint32_t y)
+    {
+        if (y < rowFills_.size())
+            rowFills_[y].pending = false;
+    }
+    // Makes every pending fill of whole rows.
+    void MakeRowFills() const
+    {
+        if (rowFillsPending_.load(std::memory_order_relaxed))
+            MakeAllRowFills();
     }
     // The pixels as the draws made so far left them, without waiting for pending ones: for
     // the device showing a frame it has finished.
@@ -215,20 +266,19 @@ private:
         bool pending = false;
         bool evenTop = true; // every word of the row (as made, without the pending fill) has top as its top byte
         uint8_t top = 0;
+        bool written = true; // since MarkRowsUnwritten
     };
+    mutable uint64_t wholeWrites_ = 0;
     void TopBytesChanged() const
     {
-        for (RowFill& fill : rowFills_)
-            fill.evenTop = false;
+        if (format_ == D3DFMT_D24S8)
+            for (RowFill& fill : rowFills_)
+                fill.evenTop = false;
     }
     void MakeRowFill(uint32_t y) const;
-    void MakeRowFills() const
-    {
-        if (rowFillsPending_.load(std::memory_order_relaxed))
-            MakeAllRowFills();
-    }
     void MakeAllRowFills() const;
-    mutable std::vector<RowFill> rowFills_; // one a row for a depth-stencil buffer, else none
+    // One a row for a depth-stencil buffer and a colour surface deferring fills, else none.
+    mutable std::vector<RowFill> rowFills_;
     mutable std::atomic<bool> rowFillsPending_{false};
 };
 

@@ -571,3 +571,41 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     EXPECT_EQ(device_->KeptRowsReused(), beforeResize + 1);
     EXPECT_EQ(differing, 0);
 }
+
+// Frames kept one after another: rows that nothing wrote since the frame before are left as
+// they stood, cleared or not; a pointer drawn after the kept rows (over them or the view), a
+// pixel written through the surface and a counter that moves make theirs drawn or copied
+// back. Every picture is the one drawn without keeping.
+TEST_F(BandRendering, KeptRowsNothingWroteAreLeftAsTheyStood)
+{
+    Ref<Texture> art = MakeTexture(13, 9, 3);
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    Ref<Texture> pointer = MakeTexture(5, 7, 6);
+    const auto frame = [&](int n, bool keep) {
+        DrawPanels(n / 3 * 4, art.get(), counter.get(), keep);
+        device_->BeginScene();
+        device_->SetTexture(0, pointer.get());
+        Blended(true);
+        // Over the top panel, the view, then the bottom panel.
+        const float y = n % 9 < 3 ? 6.0f : n % 9 < 6 ? 50.0f : float(kHeight) - 6.0f;
+        DrawQuad(Quad(20.0f + float(n) * 9.0f, y, 5.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+        Blended(false);
+        device_->EndScene();
+        if (n % 7 == 5)
+            backBuffer_->WritePixel(uint32_t(n), 3, 0xFF00FF00u);
+    };
+    constexpr int kFrames = 27;
+    std::vector<std::vector<uint32_t>> drawn;
+    device_->SetRowKeeping(false);
+    for (int n = 0; n < kFrames; ++n) {
+        frame(n, false);
+        drawn.push_back(Picture());
+    }
+    device_->SetRowKeeping(true);
+    for (int n = 0; n < kFrames; ++n) {
+        frame(n, true);
+        ASSERT_EQ(Picture(), drawn[size_t(n)]) << "frame " << n;
+    }
+    EXPECT_GT(device_->KeptRowsLeft(), 0u);
+    EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
+}

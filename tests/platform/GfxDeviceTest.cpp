@@ -395,6 +395,69 @@ TEST_F(GfxDevice, ColorFillCoversItsRectangle)
     }
 }
 
+// A clear of whole rows is made when a row is next drawn, or dropped where a draw replaces
+// the whole row: every draw leaves what it leaves over a clear made at once, and with band
+// threads switched on in between, over one made before they start.
+TEST_F(GfxDevice, DrawsOverAClearLeaveWhatTheyLeaveOverAClearMadeAtOnce)
+{
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.out()), D3D_OK);
+    const Ref<Texture> texture = PatternTexture(0, [](uint32_t x, uint32_t y) {
+        return D3DCOLOR(((x * 37 + y * 11) & 255) << 24 | (x * 16) << 16 | (y * 16) << 8 | 0x5Au);
+    });
+    // Rows 0-1 replaced whole, 2-3 in part, 4-5 blended, 6-7 alpha tested, 8-9 only their
+    // red written, 10-15 not drawn.
+    const auto draws = [&] {
+        device_->SetTexture(0, texture.get());
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        DrawQuad(0, 0, kSize, 2, kWhite);
+        DrawQuad(3, 2, 9, 4, kWhite);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        DrawQuad(0, 4, kSize, 6, kWhite);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        DrawQuad(0, 6, kSize, 8, kWhite);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+        DrawQuad(0, 8, kSize, 10, kWhite);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+        device_->SetTexture(0, nullptr);
+    };
+    const auto pixels = [&] {
+        std::vector<D3DCOLOR> out;
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x)
+                out.push_back(Pixel(x, y));
+        return out;
+    };
+    const auto scribble = [&] { DrawQuad(0, 0, kSize, kSize, 0xFF13579Bu); }; // what a clear must hide
+    scribble();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    (void)bb->Bits(); // the clear made now
+    draws();
+    const std::vector<D3DCOLOR> expected = pixels();
+    for (int y = 0; y < 2; ++y)
+        ASSERT_NE(expected[size_t(y) * kSize], 0xFF204060u) << "row " << y << " is drawn over";
+    ASSERT_EQ(expected.back(), 0xFF204060u);
+
+    scribble();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    draws();
+    EXPECT_EQ(pixels(), expected);
+
+    scribble();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    device_->SetBandCount(2);
+    draws();
+    device_->SetBandCount(1);
+    EXPECT_EQ(pixels(), expected);
+}
+
 // Pixel centres lie at whole coordinates: a top or left edge takes the pixels it passes
 // through, a bottom or right edge does not; either winding.
 TEST_F(GfxDevice, HorizontalAndVerticalEdgesFollowTheFillRule)

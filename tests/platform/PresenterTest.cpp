@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace gfx;
 
@@ -115,6 +116,42 @@ TEST_F(PresenterTest, TheFramebufferLendsItsBufferToAFrameOfItsShape)
     Surface wider(kWidth + 2, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
     EXPECT_FALSE(presenter->TakeTarget(wider, pixels, pitch));
     EXPECT_TRUE(presenter->Show(wider)) << "scaled into the window instead";
+}
+
+// Rows named the same as in the frame taken before are left in a buffer that took that
+// frame whole, and copied into one that did not (a frame scaled in between).
+TEST_F(PresenterTest, TheFramebufferLeavesRowsTheSameAsTheFrameItHolds)
+{
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Framebuffer, reason);
+    ASSERT_TRUE(presenter->Show(frame_));
+    std::vector<uint8_t> same(kHeight, 0);
+    for (int y = 5; y < 12; ++y)
+        same[size_t(y)] = 1;
+    const auto showChanged = [&](uint32_t colour) {
+        for (uint32_t y = 0; y < kHeight; ++y)
+            if (!same[y])
+                frame_.WritePixel(7, y, colour);
+        presenter->SetSameRows(same.data());
+        EXPECT_TRUE(presenter->Show(frame_));
+        presenter->SetSameRows(nullptr);
+    };
+    showChanged(0xFF112233u);
+    ExpectWindowShowsFrame();
+
+    // Were they left, a row that did change would show the frame before.
+    frame_.WritePixel(3, 8, 0xFF445566u);
+    showChanged(0xFF778899u);
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    ASSERT_NE(screen, nullptr);
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<const uint32_t*>(screen->pixels)[8 * screen->pitch / 4 + 3], screen->format, &r, &g, &b);
+    EXPECT_NE((uint32_t(r) << 16) | (uint32_t(g) << 8) | b, 0x445566u) << "row 8 was named the same and left";
+
+    Surface wider(kWidth + 2, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    ASSERT_TRUE(presenter->Show(wider));
+    showChanged(0xFFAABBCCu);
+    ExpectWindowShowsFrame();
 }
 
 TEST_F(PresenterTest, AskingForAPathCountsAsANewChoice)
