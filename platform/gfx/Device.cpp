@@ -571,14 +571,15 @@ bool Device::TakeFrame()
 {
     // Rows the same as in the frame shown before need no copy into a window that shows it.
     const uint8_t* sameRows = keptRows_ && lastTaken_ + 1 == presentCount_ ? keptRows_->RowsLeftAsShown() : nullptr;
+    bool taken = false;
+    if (ReadyPresenter()) {
+        backBuffer_->MakeRowFills(); // rows cleared and not drawn since
+        presenter_->SetSameRows(sameRows);
+        taken = presenter_->Take(*backBuffer_);
+        presenter_->SetSameRows(nullptr);
+    }
     if (keptRows_)
         keptRows_->FrameShown();
-    if (!ReadyPresenter())
-        return false;
-    backBuffer_->MakeRowFills(); // rows cleared and not drawn since
-    presenter_->SetSameRows(sameRows);
-    const bool taken = presenter_->Take(*backBuffer_);
-    presenter_->SetSameRows(nullptr);
     lastTaken_ = taken ? presentCount_ : 0;
     return taken;
 }
