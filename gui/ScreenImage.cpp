@@ -137,6 +137,19 @@ bool ScreenImage::GetSize(float* width, float* height)
     return image_ != nullptr;
 }
 
+void ScreenImage::DrawOnto(ScreenImage* base)
+{
+    keptBase_ = base;
+    if (base)
+        base->overlaid_ = true;
+}
+
+void ScreenImage::CloseKept()
+{
+    if (kept_)
+        kept_->Close();
+}
+
 void ScreenImage::Draw()
 {
     if (!image_ || !image_->bitmap || !visible || !highlight)
@@ -146,15 +159,25 @@ void ScreenImage::Draw()
     if (opaque && (shown >> 24) == 0xFF)
         replace.emplace();
     if (rotation_ == 0.0f) {
+        gfx::RECT source;
+        KeptPicture* onto = keptBase_ ? keptBase_->kept_.get() : nullptr;
+        if (onto && FrameSource(image_, frameWidth_, frameHeight_, frame_, source)) {
+            const gfx::D3DCOLOR colours[4] = {shown, shown, shown, shown};
+            if (onto->DrawOver(image_->bitmap->texture, &source, rect.left, rect.top, rect.right, rect.bottom, colours))
+                return;
+        }
         if (replace && keeping_) {
             if (!kept_)
                 kept_ = std::make_unique<KeptPicture>();
+            kept_->SetOverlaid(overlaid_);
             DrawImageFrame(image_, frameWidth_, frameHeight_, frame_, rect, shown, *kept_);
         } else {
             DrawImageFrame(image_, frameWidth_, frameHeight_, frame_, rect, shown);
         }
         return;
     }
+    if (keptBase_)
+        keptBase_->CloseKept(); // the kept picture under it first
     const int columns = std::max(1, image_->imageWidth / std::max(1, frameWidth_));
     const int x = (frame_ % columns) * frameWidth_;
     const int y = (frame_ / columns) * frameHeight_;

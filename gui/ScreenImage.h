@@ -72,6 +72,12 @@ public:
     void SetKeeping(bool on) { keeping_ = on; }
     // The kept picture, once an opaque draw has used one.
     const KeptPicture* Kept() const { return kept_.get(); }
+    // This image, drawn right after `base` (a kept opaque picture), is made into base's
+    // kept picture with it; a KeptPictureEnd after the last such image copies them to the
+    // frame. The pixels are the same either way.
+    void DrawOnto(ScreenImage* base);
+    // Copies base's picture and what was drawn over it to the frame (KeptPictureEnd).
+    void CloseKept();
 
     uint32_t colour = 0xFFFFFFFF;
     // The image has no transparent pixel: while it is drawn fully opaque it replaces what
@@ -95,7 +101,21 @@ private:
     float originY_ = 0.0f;
     float rotation_ = 0.0f;
     bool keeping_ = true;
+    bool overlaid_ = false;           // images are drawn onto this one's kept picture
+    ScreenImage* keptBase_ = nullptr; // the image whose kept picture this one is drawn onto (a sibling)
     std::unique_ptr<KeptPicture> kept_; // made by the first opaque unturned draw
+};
+
+// Ends the images drawn onto a kept picture (ScreenImage::DrawOnto): placed after the last
+// of them, it copies the picture to the frame.
+class KeptPictureEnd : public Primitive {
+public:
+    explicit KeptPictureEnd(ScreenImage* base) : base_(base) { clipToParent = 0; } // drawn without a size
+    void Draw() override { base_->CloseKept(); }
+    Primitive* HitTest(int, int) override { return nullptr; }
+
+private:
+    ScreenImage* base_; // a sibling, not owned
 };
 
 class AnimScreenImage : public ScreenImage {

@@ -4,7 +4,10 @@
 #include "media/Draw2D.h"
 #include "platform/gfx/Device.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace gfx;
 
@@ -57,7 +60,71 @@ struct CopyVertex {
     float u, v;
 };
 
+// Whether a picture drawn over the kept one gives the same colours in the kept surface as
+// in the target: nothing but the source decides what it writes, or it blends by the
+// source's alpha alone (the kept surface keeps an alpha of its own where an opaque target
+// keeps 255; the copy writes the target's alpha either way).
+bool DrawsAlikeOver(const Key& k, const Key& base)
+{
+    const DWORD* rs = k.renderStates;
+    const D3DVIEWPORT9& v = k.viewport;
+    const bool blendAlike = rs[D3DRS_ALPHABLENDENABLE] == 0
+                            || (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA
+                                && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD);
+    return k.texture && k.target == base.target && k.width == base.width && k.height == base.height
+           && k.format == base.format && blendAlike && rs[D3DRS_ZENABLE] == D3DZB_FALSE && rs[D3DRS_STENCILENABLE] == 0
+           && rs[D3DRS_COLORWRITEENABLE] == 0xF && rs[D3DRS_FILLMODE] == D3DFILL_SOLID
+           && k.stageStates[1][D3DTSS_COLOROP] == D3DTOP_DISABLE && v.X == 0 && v.Y == 0 && v.Width == k.width
+           && v.Height == k.height;
+}
+
+// The key of a textured rectangle drawn now with the device's states.
+bool MakeKey(Device& device, Texture* texture, const RECT* sourceRect, float left, float top, float right,
+             float bottom, const D3DCOLOR colours[4], Key& key, DeviceState& states)
+{
+    Ref<Surface> target;
+    D3DSURFACE_DESC textureDesc;
+    if (!texture || FAILED(texture->GetLevelDesc(0, &textureDesc)) || FAILED(device.GetRenderTarget(0, target.out())))
+        return false;
+    states = device.CaptureState();
+    key.texture = texture;
+    key.serial = texture->Serial();
+    key.generation = texture->Level(0)->Generation();
+    key.source = sourceRect ? *sourceRect : RECT{0, 0, int32_t(textureDesc.Width), int32_t(textureDesc.Height)};
+    const float rect[4] = {left, top, right, bottom};
+    std::memcpy(key.rect, rect, sizeof rect);
+    std::memcpy(key.colours, colours, sizeof key.colours);
+    key.target = target.get();
+    key.width = target->Width();
+    key.height = target->Height();
+    key.format = target->Format();
+    std::memcpy(key.renderStates, states.renderStates, sizeof key.renderStates);
+    std::memcpy(key.stageStates, states.stageStates, sizeof key.stageStates);
+    std::memcpy(key.samplerStates, states.samplerStates, sizeof key.samplerStates);
+    key.viewport = states.viewport;
+    return true;
+}
+
+HRESULT DrawKeyed(const Key& key)
+{
+    return Draw2D::DrawTexturedRect(key.texture, &key.source, key.rect[0], key.rect[1], key.rect[2], key.rect[3],
+                                    key.colours);
+}
+
 } // namespace
+
+// A picture drawn over the kept one: its key and the device's states for it.
+struct KeptPicture::Over {
+    Key key;
+    DeviceState states;
+};
+
+// The kept picture of the frame being drawn, waiting for what is drawn over it.
+struct KeptPicture::Open {
+    Key key;
+    DeviceState states;
+    std::vector<Over> overs;
+};
 
 struct KeptPicture::Kept final : IDeviceObject {
     Kept() { DXManager::RegisterDeviceObject(this); }
@@ -97,6 +164,7 @@ struct KeptPicture::Kept final : IDeviceObject {
     Ref<Texture> surface;
     bool valid = false;
     Key key;
+    std::vector<Key> overs;
 };
 
 KeptPicture::KeptPicture() = default;
@@ -105,33 +173,59 @@ KeptPicture::~KeptPicture() = default;
 HRESULT KeptPicture::DrawTexturedRect(Texture* texture, const RECT* sourceRect, float left, float top, float right,
                                       float bottom, const D3DCOLOR colours[4])
 {
+    if (open_)
+        Close(); // a frame whose pictures over it never came
     const auto drawn = [&] { return Draw2D::DrawTexturedRect(texture, sourceRect, left, top, right, bottom, colours); };
     Device* device = Draw2D::SetTexturedStates(texture);
-    Ref<Surface> target;
-    D3DSURFACE_DESC textureDesc;
-    if (!device || !texture || FAILED(texture->GetLevelDesc(0, &textureDesc))
-        || FAILED(device->GetRenderTarget(0, target.out())))
+    auto open = std::make_unique<Open>();
+    if (!device || !MakeKey(*device, texture, sourceRect, left, top, right, bottom, colours, open->key, open->states)
+        || !ReplacesWholeTarget(open->key))
         return drawn();
-    const DeviceState states = device->CaptureState();
-    Key key;
-    key.texture = texture;
-    key.serial = texture->Serial();
-    key.generation = texture->Level(0)->Generation();
-    key.source = sourceRect ? *sourceRect : RECT{0, 0, int32_t(textureDesc.Width), int32_t(textureDesc.Height)};
-    const float rect[4] = {left, top, right, bottom};
-    std::memcpy(key.rect, rect, sizeof rect);
-    std::memcpy(key.colours, colours, sizeof key.colours);
-    key.target = target.get();
-    key.width = target->Width();
-    key.height = target->Height();
-    key.format = target->Format();
-    std::memcpy(key.renderStates, states.renderStates, sizeof key.renderStates);
-    std::memcpy(key.stageStates, states.stageStates, sizeof key.stageStates);
-    std::memcpy(key.samplerStates, states.samplerStates, sizeof key.samplerStates);
-    key.viewport = states.viewport;
-    if (!ReplacesWholeTarget(key))
-        return drawn();
+    open_ = std::move(open);
+    if (overlaid_)
+        return D3D_OK; // made with what is drawn over it, at Close
+    return Close();
+}
 
+bool KeptPicture::DrawOver(Texture* texture, const RECT* sourceRect, float left, float top, float right, float bottom,
+                           const D3DCOLOR colours[4])
+{
+    if (!open_)
+        return false;
+    Device* device = Draw2D::SetTexturedStates(texture);
+    Over over;
+    if (!device || !MakeKey(*device, texture, sourceRect, left, top, right, bottom, colours, over.key, over.states)
+        || !DrawsAlikeOver(over.key, open_->key)) {
+        Close(); // the kept picture first, then this one as it is
+        return false;
+    }
+    open_->overs.push_back(std::move(over));
+    return true;
+}
+
+HRESULT KeptPicture::Close()
+{
+    if (!open_)
+        return D3D_OK;
+    const std::unique_ptr<Open> open = std::move(open_);
+    Device* device = DXManager::GetDevice();
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    const DeviceState now = device->CaptureState();
+    const auto drawnStraight = [&] {
+        HRESULT result = D3D_OK;
+        device->ApplyState(open->states);
+        result = DrawKeyed(open->key);
+        for (const Over& over : open->overs) {
+            device->ApplyState(over.states);
+            const HRESULT made = DrawKeyed(over.key);
+            result = FAILED(result) ? result : made;
+        }
+        device->ApplyState(now);
+        return result;
+    };
+    Ref<Surface> target = Ref<Surface>::Share(open->key.target);
+    const Key& key = open->key;
     if (!kept_)
         kept_ = std::make_unique<Kept>();
     Kept& kept = *kept_;
@@ -140,27 +234,34 @@ HRESULT KeptPicture::DrawTexturedRect(Texture* texture, const RECT* sourceRect, 
     if (!kept.surface) {
         if (FAILED(device->CreateTexture(key.width, key.height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                          D3DPOOL_DEFAULT, kept.surface.out())))
-            return drawn();
+            return drawnStraight();
         kept.surface->ReuseSampledRows(false); // copied texel for pixel: read in place
     }
-    if (!kept.valid || !(kept.key == key)) {
+    const bool oversSame = kept.overs.size() == open->overs.size()
+                           && std::equal(open->overs.begin(), open->overs.end(), kept.overs.begin(),
+                                         [](const Over& over, const Key& k) { return over.key == k; });
+    if (!kept.valid || !(kept.key == key) || !oversSame) {
         kept.valid = false;
         Ref<Surface> level;
         if (FAILED(kept.surface->GetSurfaceLevel(0, level.out())) || FAILED(device->SetRenderTarget(0, level.get())))
-            return drawn();
-        const HRESULT made = drawn();
+            return drawnStraight();
+        const HRESULT made = drawnStraight();
         device->SetRenderTarget(0, target.get());
-        device->ApplyState(states);
+        device->ApplyState(now);
         if (FAILED(made))
             return made;
         kept.key = key;
+        kept.overs.clear();
+        for (const Over& over : open->overs)
+            kept.overs.push_back(over.key);
         kept.valid = true;
         ++redraws_;
     }
+    device->ApplyState(open->states);
     const HRESULT copied = kept.Copy(*device);
-    device->ApplyState(states); // as the draw leaves them
+    device->ApplyState(now);
     if (FAILED(copied))
-        return drawn();
+        return drawnStraight();
     ++copies_;
     return copied;
 }

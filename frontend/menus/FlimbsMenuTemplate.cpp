@@ -116,6 +116,10 @@ PrimContainer* Build()
     electricity->SetPosition(leftEdge - d, 65.0f);
     electricity->SetSize(rightEdge - leftEdge + 2.0f * d, kKeepCoordinate);
     backdrop->AddChild(electricity);
+    // The still pictures over the stars are kept with them.
+    for (ScreenImage* still : {flimbs, startLeft, startRight, electricity})
+        still->DrawOnto(stars);
+    backdrop->AddChild(new KeptPictureEnd(stars));
 
     backdrop->AddChild(new Bubbles(30));
 

@@ -95,7 +95,7 @@ TEST_F(BackdropTest, BuildsItsLayersInDrawingOrderWithTheVersionLabel)
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->name, "FlimbsMenuTemplate");
     const std::vector<Primitive*> children(backdrop->Children().begin(), backdrop->Children().end());
-    ASSERT_EQ(children.size(), 20u);
+    ASSERT_EQ(children.size(), 21u);
     const auto image = [&](size_t i) { return dynamic_cast<ScreenImage*>(children[i]); };
     EXPECT_NE(image(0)->ImagePath().find("main_menu_stars.jpg"), std::string::npos);
     EXPECT_NE(dynamic_cast<ImageScalingAnimation*>(children[1]), nullptr);
@@ -103,15 +103,16 @@ TEST_F(BackdropTest, BuildsItsLayersInDrawingOrderWithTheVersionLabel)
     EXPECT_NE(image(3)->ImagePath().find("main_menu_start_left.png"), std::string::npos);
     EXPECT_NE(image(4)->ImagePath().find("main_menu_start_right.png"), std::string::npos);
     EXPECT_NE(image(5)->ImagePath().find("main_menu_electricity.png"), std::string::npos);
-    EXPECT_NE(dynamic_cast<Bubbles*>(children[6]), nullptr);
-    EXPECT_NE(image(7)->ImagePath().find("main_menu_logo_Flimbs.png"), std::string::npos);
-    EXPECT_EQ(children[8]->name, "BUBBLES_FRONT");
-    EXPECT_NE(dynamic_cast<ImageRotationAnimation2*>(children[9]), nullptr);
-    auto* version = dynamic_cast<SimpleLabel*>(children[10]);
+    EXPECT_NE(dynamic_cast<KeptPictureEnd*>(children[6]), nullptr) << "the still pictures are kept with the stars";
+    EXPECT_NE(dynamic_cast<Bubbles*>(children[7]), nullptr);
+    EXPECT_NE(image(8)->ImagePath().find("main_menu_logo_Flimbs.png"), std::string::npos);
+    EXPECT_EQ(children[9]->name, "BUBBLES_FRONT");
+    EXPECT_NE(dynamic_cast<ImageRotationAnimation2*>(children[10]), nullptr);
+    auto* version = dynamic_cast<SimpleLabel*>(children[11]);
     ASSERT_NE(version, nullptr);
     const std::string text = version->GetText();
     EXPECT_EQ(text.substr(text.size() - 8), " - v1.24");
-    EXPECT_NE(dynamic_cast<ToolTip*>(children[19]), nullptr);
+    EXPECT_NE(dynamic_cast<ToolTip*>(children[20]), nullptr);
 
     // The stars sit centred and breathe between 4 and 5 times their size; the electricity
     // joins the start pieces, overlapping each by 124 design pixels.
@@ -128,7 +129,7 @@ TEST_F(BackdropTest, BuildsItsLayersInDrawingOrderWithTheVersionLabel)
     const float scaled = image(0)->ScaleX() / GetUiScale();
     EXPECT_GE(scaled, 4.0f - 1e-3f);
     EXPECT_LE(scaled, 5.0f + 1e-3f);
-    EXPECT_LE(std::fabs(image(7)->Rotation()), 3.0f * 3.1415927f / 180.0f + 1e-5f) << "the logo swings 3 degrees";
+    EXPECT_LE(std::fabs(image(8)->Rotation()), 3.0f * 3.1415927f / 180.0f + 1e-5f) << "the logo swings 3 degrees";
 }
 
 TEST_F(BackdropTest, TheDefaultProfileOrAMissingFileGivesThePromptAnExistingProfileTheMenu)

@@ -1,6 +1,7 @@
-// The main menu's star field drawn through its kept picture: every frame has the bytes of
-// the same frame drawn straight, over still frames, ticks of its breathing, new pixels,
-// another tint, another picture and resizes, with the game's kept rows around it.
+// The main menu's star field drawn through its kept picture, with the still pictures over
+// it: every frame has the bytes of the same frame drawn straight, over still frames, ticks
+// of its breathing, new pixels, another tint, changed pictures over it, another picture and
+// resizes, with the game's kept rows around it.
 #include "FrontEndFixture.h"
 
 #include "app/Random.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <list>
 
 namespace {
 
@@ -54,6 +56,17 @@ ScreenImage* Stars()
     auto* stars = backdrop ? dynamic_cast<ScreenImage*>(backdrop->Children().front()) : nullptr;
     EXPECT_TRUE(stars && stars->ImagePath().find("main_menu_stars.jpg") != std::string::npos);
     return stars;
+}
+
+// A picture of the open menu backdrop by its file name.
+ScreenImage* Picture(const char* file)
+{
+    auto* backdrop = dynamic_cast<PrimContainer*>(FindOpenWindow(FlimbsMenuTemplate::kName));
+    for (Primitive* child : backdrop ? backdrop->Children() : std::list<Primitive*>{})
+        if (auto* image = dynamic_cast<ScreenImage*>(child); image && image->ImagePath().find(file) != std::string::npos)
+            return image;
+    ADD_FAILURE() << "no " << file;
+    return nullptr;
 }
 
 // Changes a row of texels of the image in place (one across the screen, the menu covers some).
@@ -108,6 +121,18 @@ TEST_F(KeptBackdropTest, FramesThroughTheKeptStarFieldHaveTheBytesOfFramesDrawnS
         {"another tint", [&] { stars->colour = 0xFFC0D0E0u; }, true},
         {"the tint kept", [] { Step(8); }, false},
         {"the tint back", [&] { stars->colour = 0xFFFFFFFFu; }, true},
+        // The still pictures over the stars are kept with them.
+        {"a picture over them tinted", [] { Picture("main_menu_flimbs.png")->colour = 0xC0FF8080u; }, true},
+        {"and kept", [] { Step(0); }, false},
+        {"one hidden", [] { Picture("main_menu_start_left.png")->visible = 0; }, true},
+        {"and kept hidden", [] { Step(0); }, false},
+        {"one turned, drawn as it is", [] { Picture("main_menu_electricity.png")->SetRotation(0.02f); }, true},
+        {"and kept without it", [] { Step(0); }, false},
+        {"all as they were", [] {
+             Picture("main_menu_flimbs.png")->colour = 0xFFFFFFFFu;
+             Picture("main_menu_start_left.png")->visible = 1;
+             Picture("main_menu_electricity.png")->SetRotation(0.0f);
+         }, true},
         {"a device reset (a resize's)", [] { ASSERT_EQ(DXManager::ResetDevice(), 0); }, true},
         {"after it", [] { Step(8); }, false},
         {"a resize", [&] { resize(1024, 768); }, true},
