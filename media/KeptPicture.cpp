@@ -41,17 +41,24 @@ struct Key {
     }
 };
 
+// Whether the draw writes the target's colours plainly: no depth or stencil test, every
+// channel, one texture stage, over the whole target's viewport.
+bool WritesPlainly(const Key& k)
+{
+    const DWORD* rs = k.renderStates;
+    const D3DVIEWPORT9& v = k.viewport;
+    return rs[D3DRS_ZENABLE] == D3DZB_FALSE && rs[D3DRS_STENCILENABLE] == 0 && rs[D3DRS_COLORWRITEENABLE] == 0xF
+           && rs[D3DRS_FILLMODE] == D3DFILL_SOLID && k.stageStates[1][D3DTSS_COLOROP] == D3DTOP_DISABLE && v.X == 0
+           && v.Y == 0 && v.Width == k.width && v.Height == k.height;
+}
+
 // Whether the draw writes every pixel of the target with values that do not depend on it.
 bool ReplacesWholeTarget(const Key& k)
 {
     const DWORD* rs = k.renderStates;
-    const D3DVIEWPORT9& v = k.viewport;
     return (k.format == D3DFMT_A8R8G8B8 || k.format == D3DFMT_X8R8G8B8) && rs[D3DRS_ALPHABLENDENABLE] == 0
-           && rs[D3DRS_ALPHATESTENABLE] == 0 && rs[D3DRS_ZENABLE] == D3DZB_FALSE && rs[D3DRS_STENCILENABLE] == 0
-           && rs[D3DRS_COLORWRITEENABLE] == 0xF && rs[D3DRS_FILLMODE] == D3DFILL_SOLID
-           && k.stageStates[1][D3DTSS_COLOROP] == D3DTOP_DISABLE && v.X == 0 && v.Y == 0 && v.Width == k.width
-           && v.Height == k.height && k.rect[0] <= 0.0f && k.rect[1] <= 0.0f && k.rect[2] >= float(k.width)
-           && k.rect[3] >= float(k.height);
+           && rs[D3DRS_ALPHATESTENABLE] == 0 && WritesPlainly(k) && k.rect[0] <= 0.0f && k.rect[1] <= 0.0f
+           && k.rect[2] >= float(k.width) && k.rect[3] >= float(k.height);
 }
 
 struct CopyVertex {
@@ -67,15 +74,11 @@ struct CopyVertex {
 bool DrawsAlikeOver(const Key& k, const Key& base)
 {
     const DWORD* rs = k.renderStates;
-    const D3DVIEWPORT9& v = k.viewport;
     const bool blendAlike = rs[D3DRS_ALPHABLENDENABLE] == 0
                             || (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA
                                 && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD);
     return k.texture && k.target == base.target && k.width == base.width && k.height == base.height
-           && k.format == base.format && blendAlike && rs[D3DRS_ZENABLE] == D3DZB_FALSE && rs[D3DRS_STENCILENABLE] == 0
-           && rs[D3DRS_COLORWRITEENABLE] == 0xF && rs[D3DRS_FILLMODE] == D3DFILL_SOLID
-           && k.stageStates[1][D3DTSS_COLOROP] == D3DTOP_DISABLE && v.X == 0 && v.Y == 0 && v.Width == k.width
-           && v.Height == k.height;
+           && k.format == base.format && blendAlike && WritesPlainly(k);
 }
 
 // The key of a textured rectangle drawn now with the device's states.
@@ -213,9 +216,8 @@ HRESULT KeptPicture::Close()
         return D3DERR_INVALIDCALL;
     const DeviceState now = device->CaptureState();
     const auto drawnStraight = [&] {
-        HRESULT result = D3D_OK;
         device->ApplyState(open->states);
-        result = DrawKeyed(open->key);
+        HRESULT result = DrawKeyed(open->key);
         for (const Over& over : open->overs) {
             device->ApplyState(over.states);
             const HRESULT made = DrawKeyed(over.key);

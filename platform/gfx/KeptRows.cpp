@@ -448,9 +448,11 @@ const uint8_t* KeptRows::RowsLeftAsShown()
 {
     if (!anyLeft_ || !target_ || leftRows_.size() != target_->Height())
         return nullptr;
+    if (target_->WholeWrites() != inPlaceWrites_)
+        return nullptr;
     bool any = false;
     for (size_t y = 0; y < leftRows_.size(); ++y) {
-        leftRows_[y] = leftRows_[y] && target_->RowUnwritten(uint32_t(y)) && target_->WholeWrites() == inPlaceWrites_;
+        leftRows_[y] = leftRows_[y] && target_->RowUnwritten(uint32_t(y));
         any = any || leftRows_[y];
     }
     return any ? leftRows_.data() : nullptr;
