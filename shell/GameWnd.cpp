@@ -84,6 +84,8 @@ constexpr int kRaiseAttempts = 20;
 constexpr std::chrono::milliseconds kRaiseRetryPause{100};
 // How long the shutdown waits for the level previews' workers.
 constexpr std::chrono::milliseconds kPreviewWorkerWait{2000};
+// A look for raise requests is a system call, too dear for every frame: a request waits this long at most.
+constexpr uint32_t kRaisePollMilliseconds = 100;
 
 uint32_t ElapsedSince(uint32_t t0)
 {
@@ -246,6 +248,15 @@ void GameWnd::StartServices(uint32_t t0)
     running = true;
 }
 
+bool GameWnd::RaiseRequested()
+{
+    const uint32_t now = SteadyMilliseconds();
+    if (now - raisePolledAt_ < kRaisePollMilliseconds)
+        return false;
+    raisePolledAt_ = now;
+    return raiseRequests_.Poll() > 0;
+}
+
 int GameWnd::Run()
 {
     gameClock.Start();
@@ -295,7 +306,7 @@ int GameWnd::Run()
         gameClock.Update();
         if (!Window()->IsForeground())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (raiseRequests_.Poll() > 0) {
+        if (RaiseRequested()) {
             Window()->Restore();
             Window()->Raise();
             WriteLog("Raise request: the window is brought to the front\n");

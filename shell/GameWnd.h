@@ -58,6 +58,8 @@ private:
     // Takes the player folder's lock; false when another game holds it and this one ends.
     bool ClaimPlayerFolder();
     void ShowMessage(const std::string& caption, const std::string& text, bool owned);
+    // Whether the package installer asked for the window to come forward (looked at now and then).
+    bool RaiseRequested();
 
     bool helpShown_ = false;
     bool handedOver_ = false;
@@ -71,6 +73,7 @@ private:
     JvsPassLog jvsLog_;
     // The package installer asks through it for the window to come back to the front.
     platform::RaiseListener raiseRequests_;
+    uint32_t raisePolledAt_ = 0; // SteadyMilliseconds of the last look
     platform::InstanceLock playerFolderLock_;
     LayoutFile layoutFile_;
 };
