@@ -188,6 +188,40 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
     }
 }
 
+// Blending off: the source itself (alpha 255 on an opaque target), under the kept pixels and
+// the write mask; a span written in place over itself stays itself.
+TEST(PixelKernels, PlainWritesMatchTheDefinition)
+{
+    std::mt19937 random(8);
+    for (bool opaqueTarget : {false, true})
+        for (int round = 0; round < 300; ++round) {
+            const int count = 1 + int(random() % 70);
+            std::vector<uint32_t> src(static_cast<size_t>(count)), dst(src), keep(src);
+            for (int i = 0; i < count; ++i) {
+                src[size_t(i)] = random();
+                dst[size_t(i)] = random();
+                keep[size_t(i)] = random() % 4 ? 0xFFFFFFFFu : 0u;
+            }
+            for (int variant = 0; variant < 3; ++variant) {
+                const bool withKeep = variant == 1;
+                BlendConfig config;
+                config.opaqueTarget = opaqueTarget;
+                config.writeMask = variant == 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+                std::vector<uint32_t> target = dst;
+                BlendSpan(config, src.data(), withKeep ? keep.data() : nullptr, count, target.data());
+                for (int i = 0; i < count; ++i) {
+                    const uint32_t d = dst[size_t(i)];
+                    const uint32_t m = config.writeMask & (withKeep ? keep[size_t(i)] : 0xFFFFFFFFu);
+                    const uint32_t written = src[size_t(i)] | (opaqueTarget ? 0xFF000000u : 0u);
+                    ASSERT_EQ(target[size_t(i)], (written & m) | (d & ~m)) << "pixel " << i << " of " << count;
+                }
+            }
+            std::vector<uint32_t> same = src;
+            BlendSpan(BlendConfig{}, same.data(), nullptr, count, same.data());
+            ASSERT_EQ(same, src);
+        }
+}
+
 // One pass of modulation, alpha test and alpha blend against the definitions one after the
 // other, for every test function, with runs of clear and opaque products.
 TEST(PixelKernels, ModulatedTestedAlphaBlendSpansMatchTheDefinition)
