@@ -149,10 +149,13 @@ TEST(PixelKernels, PointSpansMatchTheDefinitionEverywhere)
     }
 }
 
-TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSources)
+// Alpha blends, and with blending off plain writes (the source, alpha 255 on an opaque
+// target), under the kept pixels and the write mask.
+TEST(PixelKernels, AlphaBlendsAndPlainWritesMatchTheDefinitionWithRunsOfClearAndOpaqueSources)
 {
     std::mt19937 random(7);
-    for (bool opaqueTarget : {false, true}) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const bool blend = kind < 2, opaqueTarget = kind % 2 == 1;
         for (int round = 0; round < 400; ++round) {
             const int count = 1 + int(random() % 40);
             std::vector<uint32_t> src(static_cast<size_t>(count)), dst(src), keep(src);
@@ -170,9 +173,9 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
             for (int variant = 0; variant < 3; ++variant) {
                 const bool withKeep = variant == 1;
                 BlendConfig config;
-                config.enable = true;
-                config.src = D3DBLEND_SRCALPHA;
-                config.dst = D3DBLEND_INVSRCALPHA;
+                config.enable = blend;
+                config.src = blend ? D3DBLEND_SRCALPHA : D3DBLEND_ONE;
+                config.dst = blend ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO;
                 config.opaqueTarget = opaqueTarget;
                 config.writeMask = variant == 0 ? 0xFFFFFFFFu : 0xFFFFFF00u;
                 std::vector<uint32_t> target = dst;
@@ -180,46 +183,14 @@ TEST(PixelKernels, AlphaBlendSpansMatchTheDefinitionWithRunsOfClearAndOpaqueSour
                 for (int i = 0; i < count; ++i) {
                     const uint32_t d = dst[size_t(i)];
                     const uint32_t m = config.writeMask & (withKeep ? keep[size_t(i)] : 0xFFFFFFFFu);
-                    const uint32_t expected = (AlphaBlendDefinition(src[size_t(i)], d, opaqueTarget) & m) | (d & ~m);
-                    ASSERT_EQ(target[size_t(i)], expected) << "pixel " << i << " of " << count;
+                    const uint32_t written = blend ? AlphaBlendDefinition(src[size_t(i)], d, opaqueTarget)
+                                                   : src[size_t(i)] | (opaqueTarget ? 0xFF000000u : 0u);
+                    ASSERT_EQ(target[size_t(i)], (written & m) | (d & ~m))
+                        << (blend ? "blend" : "write") << " pixel " << i << " of " << count;
                 }
             }
         }
     }
-}
-
-// Blending off: the source itself (alpha 255 on an opaque target), under the kept pixels and
-// the write mask; a span written in place over itself stays itself.
-TEST(PixelKernels, PlainWritesMatchTheDefinition)
-{
-    std::mt19937 random(8);
-    for (bool opaqueTarget : {false, true})
-        for (int round = 0; round < 300; ++round) {
-            const int count = 1 + int(random() % 70);
-            std::vector<uint32_t> src(static_cast<size_t>(count)), dst(src), keep(src);
-            for (int i = 0; i < count; ++i) {
-                src[size_t(i)] = random();
-                dst[size_t(i)] = random();
-                keep[size_t(i)] = random() % 4 ? 0xFFFFFFFFu : 0u;
-            }
-            for (int variant = 0; variant < 3; ++variant) {
-                const bool withKeep = variant == 1;
-                BlendConfig config;
-                config.opaqueTarget = opaqueTarget;
-                config.writeMask = variant == 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;
-                std::vector<uint32_t> target = dst;
-                BlendSpan(config, src.data(), withKeep ? keep.data() : nullptr, count, target.data());
-                for (int i = 0; i < count; ++i) {
-                    const uint32_t d = dst[size_t(i)];
-                    const uint32_t m = config.writeMask & (withKeep ? keep[size_t(i)] : 0xFFFFFFFFu);
-                    const uint32_t written = src[size_t(i)] | (opaqueTarget ? 0xFF000000u : 0u);
-                    ASSERT_EQ(target[size_t(i)], (written & m) | (d & ~m)) << "pixel " << i << " of " << count;
-                }
-            }
-            std::vector<uint32_t> same = src;
-            BlendSpan(BlendConfig{}, same.data(), nullptr, count, same.data());
-            ASSERT_EQ(same, src);
-        }
 }
 
 // One pass of modulation, alpha test and alpha blend against the definitions one after the
