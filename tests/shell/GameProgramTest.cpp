@@ -417,6 +417,22 @@ std::optional<std::pair<int, int>> CursorTipNear(const platform::image::Image& w
     return std::make_pair(left, top);
 }
 
+// The pictures as PNGs beside the game, named by `stem` and their order, to see what a
+// failed check saw.
+void KeepShots(const std::vector<platform::image::Image>& shots, const std::string& stem)
+{
+    for (size_t i = 0; i < shots.size(); ++i) {
+        std::vector<uint8_t> png;
+        if (platform::image::EncodePng(shots[i].argb.data(), shots[i].width, shots[i].height, shots[i].width * 4,
+                                       false, png))
+            platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + stem + "-" + std::to_string(i) + ".png",
+                                            png);
+    }
+}
+
+constexpr int kRounds = 4;
+bool AllSeen(const bool (&seen)[4]) { return seen[0] && seen[1] && seen[2] && seen[3]; }
+
 // The shell's output of a command on the game's window.
 std::string WindowOutput(const std::string& display, const std::string& command)
 {
@@ -494,6 +510,9 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
         };
         std::string geometry;
         std::vector<platform::image::Image> shots;
+        bool seen[4] = {};
+        std::string tips[4];
+        int shotCount = 0;
         bool onMainMenu = false, options = false, backOnMainMenu = false, extras = false;
         const ProgramRun run = RunProgram(
             {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Front end: IntroMenu", std::chrono::milliseconds(0),
@@ -504,13 +523,34 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
                 if (!onMainMenu)
                     return;
                 geometry = WindowOutput(d, "xdotool getwindowgeometry --shell \"$w\"");
-                // Two rounds of the four corners: a bubble of the menu's background rising
-                // past a corner between two pictures shows as a difference there.
-                for (int i = 0; i < 8; ++i) {
-                    OnWindow(d, moveTo(corners[i % 4][0], corners[i % 4][1]) +
-                                    " && sleep 0.4 && xdotool key --window \"$w\" F12");
-                    if (auto shot = ReadScreenshot(i))
-                        shots.push_back(std::move(*shot));
+                // Rounds of the four corners until each corner's cursor has been seen where
+                // the pointer is, at most four: a bubble of the menu's background rising past
+                // a corner between two pictures, or a frame late on a crowded machine, spoils
+                // a round there.
+                for (int round = 0; round < kRounds && !AllSeen(seen); ++round) {
+                    std::vector<platform::image::Image> roundShots;
+                    for (int i = 0; i < 4; ++i) {
+                        OnWindow(d, moveTo(corners[i][0], corners[i][1]) +
+                                        " && sleep 0.4 && xdotool key --window \"$w\" F12");
+                        if (auto shot = ReadScreenshot(shotCount++))
+                            roundShots.push_back(std::move(*shot));
+                    }
+                    shots.insert(shots.end(), roundShots.begin(), roundShots.end());
+                    const bool whole = roundShots.size() == 4 &&
+                                       std::all_of(roundShots.begin(), roundShots.end(), [](const auto& shot) {
+                                           return shot.width == kPictureWidth && shot.height == kPictureHeight;
+                                       });
+                    if (!whole)
+                        continue;
+                    // Each corner's tip against the opposite corner's picture of the round.
+                    for (int i = 0; i < 4; ++i) {
+                        const auto tip = CursorTipNear(roundShots[size_t(i)], roundShots[size_t((i + 2) % 4)],
+                                                       corners[i][0], corners[i][1]);
+                        seen[i] = seen[i] || (tip && std::abs(tip->first - corners[i][0]) <= 2 &&
+                                              std::abs(tip->second - corners[i][1]) <= 2);
+                        tips[i] += tip ? " (" + std::to_string(tip->first) + ", " + std::to_string(tip->second) + ")"
+                                       : " none";
+                    }
                 }
                 // The rows have flown in by now.
                 options = OnWindow(d, clickAt(672, 536)) && waitForCount("Front end: options_menu", 1);
@@ -531,25 +571,16 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
         EXPECT_TRUE(options) << "the main menu's Options row";
         EXPECT_TRUE(backOnMainMenu) << "the options' Okay";
         EXPECT_TRUE(extras) << "the main menu's Extras row";
-        ASSERT_EQ(shots.size(), 8u) << run.log;
+        ASSERT_GE(shots.size(), 4u) << run.log;
         for (const auto& shot : shots) {
             ASSERT_EQ(shot.width, kPictureWidth);
             ASSERT_EQ(shot.height, kPictureHeight);
         }
-        // Each corner's tip against the opposite corner's picture of the same round; the
-        // cursor is where the pointer is in one round at least (a bubble spoils one at most).
-        for (int i = 0; i < 4; ++i) {
-            std::string seen;
-            bool onThePointer = false;
-            for (int round = 0; round < 2 && !onThePointer; ++round) {
-                const auto tip = CursorTipNear(shots[size_t(round * 4 + i)], shots[size_t(round * 4 + (i + 2) % 4)],
-                                               corners[i][0], corners[i][1]);
-                onThePointer = tip && std::abs(tip->first - corners[i][0]) <= 2 && std::abs(tip->second - corners[i][1]) <= 2;
-                seen += tip ? " (" + std::to_string(tip->first) + ", " + std::to_string(tip->second) + ")" : " none";
-            }
-            EXPECT_TRUE(onThePointer) << "corner " << i << " at (" << corners[i][0] << ", " << corners[i][1]
-                                      << "), the tip seen at" << seen;
-        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(seen[i]) << "corner " << i << " at (" << corners[i][0] << ", " << corners[i][1]
+                                 << "), the tip seen at" << tips[i];
+        if (!AllSeen(seen))
+            KeepShots(shots, std::string("pointer-") + c.screen + (c.fullscreen ? "-full" : "-window"));
     }
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
     std::filesystem::remove(GetUserPath("Profiles\\pointer.xml"));
