@@ -133,7 +133,7 @@ void GameStartup::Start(const GameStartOptions& options)
     Step("loading keyboard..");
     if (input_) {
         kbManager.Init(*input_);
-        DXManager::SetShiftStateProvider([] { return kbManager.IsShiftDown(); });
+        DXManager::SetShiftStateProvider([] { return kbManager.IsShiftDownAtEvent(); });
     }
     Step("loading mouse..");
     if (input_) {

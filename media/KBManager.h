@@ -43,6 +43,9 @@ public:
     // The state of the keyboard key named in the key-name table ("A", "F1" ...).
     bool IsBoundKeyDown(const std::string& keyName) const;
     bool IsShiftDown() const;
+    // Shift as of the key being dispatched (the frame's state when no event waits): what a
+    // binding's action sees of a Shift pressed and let go around its key within one frame.
+    bool IsShiftDownAtEvent() const { return eventShift_ != 0; }
     bool IsCtrlDown() const;
     bool IsAltDown() const;
 

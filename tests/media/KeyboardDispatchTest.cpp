@@ -174,6 +174,27 @@ TEST_F(InputFixture, EachKeyIsDispatchedWithTheShiftOfItsMoment)
                            {12, false}, {12, true}, {12, false}, {30, true}, {30, true}, {30, false}}));
 }
 
+// A binding's action asks for Shift at its key (Shift+F12 saves a bitmap): a Shift pressed
+// and let go around the key within one frame counts, one let go before it does not.
+TEST_F(InputFixture, ABindingsActionSeesTheShiftOfItsKey)
+{
+    static std::vector<bool> shifts;
+    shifts.clear();
+    ASSERT_EQ(kbManager.BindButton(88, [](int value, uint32_t) {
+        if (value != 0)
+            shifts.push_back(kbManager.IsShiftDownAtEvent());
+    }, kNoRepeat), 0);
+    Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    Key(true, SDL_SCANCODE_F12, SDLK_F12);
+    Key(false, SDL_SCANCODE_F12, SDLK_F12);
+    Key(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    Key(true, SDL_SCANCODE_F12, SDLK_F12);
+    Key(false, SDL_SCANCODE_F12, SDLK_F12);
+    Poll();
+    EXPECT_EQ(shifts, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(kbManager.IsShiftDown());
+}
+
 TEST_F(InputFixture, KeyboardAndMouseEventsDispatchInTimeThenSequenceOrder)
 {
     ASSERT_EQ(kbManager.BindButton(30, HandlerA), 0);
