@@ -377,11 +377,12 @@ namespace {
 constexpr int kPictureWidth = 1280;
 constexpr int kPictureHeight = 720;
 
-// The decoded screenshot of that number, waiting (bounded) for the game to write it.
-std::optional<platform::image::Image> ReadScreenshot(int number)
+// The decoded screenshot of that number, waiting (bounded) for the game to write it: a JPEG
+// (F12) or a bitmap (Shift+F12).
+std::optional<platform::image::Image> ReadScreenshot(int number, const char* extension = "jpg")
 {
     char name[64];
-    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", number);
+    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.%s", number, extension);
     const std::string path = GetUserPath(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::vector<uint8_t> bytes;
@@ -523,16 +524,17 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
                 if (!onMainMenu)
                     return;
                 geometry = WindowOutput(d, "xdotool getwindowgeometry --shell \"$w\"");
-                // Rounds of the four corners until each corner's cursor has been seen where
-                // the pointer is, at most four: a bubble of the menu's background rising past
+                // Rounds of the four corners, as bitmaps (a JPEG's blocks spread the cursor's
+                // edges), until each corner's cursor has been seen where the pointer is, at
+                // most four: a bubble of the menu's background rising past
                 // a corner between two pictures, or a frame late on a crowded machine, spoils
                 // a round there.
                 for (int round = 0; round < kRounds && !AllSeen(seen); ++round) {
                     std::vector<platform::image::Image> roundShots;
                     for (int i = 0; i < 4; ++i) {
                         OnWindow(d, moveTo(corners[i][0], corners[i][1]) +
-                                        " && sleep 0.4 && xdotool key --window \"$w\" F12");
-                        if (auto shot = ReadScreenshot(shotCount++))
+                                        " && sleep 0.4 && xdotool key --window \"$w\" shift+F12");
+                        if (auto shot = ReadScreenshot(shotCount++, "bmp"))
                             roundShots.push_back(std::move(*shot));
                     }
                     shots.insert(shots.end(), roundShots.begin(), roundShots.end());
