@@ -99,7 +99,8 @@ void KBManager::Update()
             if (record.kind != 1 || record.code < 0 || record.code >= kKeyCount)
                 return;
             keyState_[record.code] = static_cast<uint8_t>(record.value);
-            DispatchButtonEvent(record.value, record.code, IsShiftDown(), *this);
+            eventShift_ = (IsKeyDown(kLeftShift) ? 1 : 0) | (IsKeyDown(kRightShift) ? 2 : 0);
+            DispatchButtonEvent(record.value, record.code, eventShift_ != 0, *this);
         });
     } else if (!ReadKeyState()) {
         eventShift_ = 0;

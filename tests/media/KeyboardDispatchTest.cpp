@@ -175,7 +175,8 @@ TEST_F(InputFixture, EachKeyIsDispatchedWithTheShiftOfItsMoment)
 }
 
 // A binding's action asks for Shift at its key (Shift+F12 saves a bitmap): a Shift pressed
-// and let go around the key within one frame counts, one let go before it does not.
+// and let go around the key within one frame counts, one let go before it does not; the
+// same when the keys are played back.
 TEST_F(InputFixture, ABindingsActionSeesTheShiftOfItsKey)
 {
     static std::vector<bool> shifts;
@@ -184,6 +185,8 @@ TEST_F(InputFixture, ABindingsActionSeesTheShiftOfItsKey)
         if (value != 0)
             shifts.push_back(kbManager.IsShiftDownAtEvent());
     }, kNoRepeat), 0);
+    kbManager.SetMode(InputMode::Record);
+    TestNow() = 100;
     Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
     Key(true, SDL_SCANCODE_F12, SDLK_F12);
     Key(false, SDL_SCANCODE_F12, SDLK_F12);
@@ -193,6 +196,12 @@ TEST_F(InputFixture, ABindingsActionSeesTheShiftOfItsKey)
     Poll();
     EXPECT_EQ(shifts, (std::vector<bool>{true, false}));
     EXPECT_FALSE(kbManager.IsShiftDown());
+
+    shifts.clear();
+    kbManager.SetMode(InputMode::Playback);
+    TestNow() = 200;
+    Poll();
+    EXPECT_EQ(shifts, (std::vector<bool>{true, false}));
 }
 
 TEST_F(InputFixture, KeyboardAndMouseEventsDispatchInTimeThenSequenceOrder)
