@@ -72,6 +72,11 @@ bool KBManager::IsBoundKeyDown(const std::string& keyName) const
     return code != 0 && IsKeyDown(code);
 }
 
+uint8_t KBManager::ShiftKeysDown() const
+{
+    return uint8_t((IsKeyDown(kLeftShift) ? 1 : 0) | (IsKeyDown(kRightShift) ? 2 : 0));
+}
+
 bool KBManager::IsShiftDown() const
 {
     return IsKeyDown(kLeftShift) || IsKeyDown(kRightShift);
@@ -99,7 +104,7 @@ void KBManager::Update()
             if (record.kind != 1 || record.code < 0 || record.code >= kKeyCount)
                 return;
             keyState_[record.code] = static_cast<uint8_t>(record.value);
-            eventShift_ = (IsKeyDown(kLeftShift) ? 1 : 0) | (IsKeyDown(kRightShift) ? 2 : 0);
+            eventShift_ = ShiftKeysDown();
             DispatchButtonEvent(record.value, record.code, eventShift_ != 0, *this);
         });
     } else if (!ReadKeyState()) {
@@ -109,7 +114,7 @@ void KBManager::Update()
     ReadBufferedData();
     // With no event waiting, the key state is the state the next event starts from.
     if (link_.WaitingCount() == 0)
-        eventShift_ = (IsKeyDown(kLeftShift) ? 1 : 0) | (IsKeyDown(kRightShift) ? 2 : 0);
+        eventShift_ = ShiftKeysDown();
 }
 
 bool KBManager::ReadKeyState()

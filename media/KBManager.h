@@ -70,6 +70,8 @@ private:
     bool ReadKeyState();
     void ReadBufferedData();
     void ReleaseHeldKeys();
+    // The Shift keys down in the key state (bit 0 left, bit 1 right), as eventShift_ holds them.
+    uint8_t ShiftKeysDown() const;
 
     static constexpr int kLeftShift = 42, kRightShift = 54;
 

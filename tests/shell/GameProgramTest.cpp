@@ -28,6 +28,19 @@
 
 using namespace game_desktop;
 
+namespace {
+
+// The picture as a PNG beside the game, for a look.
+void KeepPicture(const platform::image::Image& image, const std::string& file)
+{
+    std::vector<uint8_t> png;
+    if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4,
+                                                  false, png))
+        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
+}
+
+} // namespace
+
 TEST(GameProgram, StartsRunsAndStopsInOrder)
 {
     const ProgramRun run = RunProgram({}, {}, "Game ready", std::chrono::milliseconds(3000));
@@ -164,10 +177,7 @@ TEST(GameProgram, WindowOnAnXServerTakesAScreenshotWithTheRateLine)
     ASSERT_TRUE(platform::image::ReadFileBytes(shot, bytes)) << run.log;
     platform::image::Image image;
     ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), image));
-    // Keep the picture with the build for a look.
-    std::vector<uint8_t> png;
-    if (platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
-        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/windowed-screenshot.png", png);
+    KeepPicture(image, "windowed-screenshot.png");
 
     // The rate line: light text from x = width x 18/1024 at y = height x 745/768, over the
     // dark frame and hill at the bottom left of the menu backdrop (the version label, also
@@ -355,9 +365,7 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
     ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), image));
     ASSERT_EQ(image.width, 1024);
     ASSERT_EQ(image.height, 768);
-    std::vector<uint8_t> png;
-    if (platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
-        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/playthrough-screenshot.png", png);
+    KeepPicture(image, "playthrough-screenshot.png");
     const auto brown = [](int r, int g, int b) { return r > g && g > b && r > 60 && r - b > 30; };
     const auto flimbBlue = [](int r, int g, int b) { return b > 170 && r > 90 && r < 200 && g > 90 && g < 200 && b > r + 30; };
     // An empty morph slot is a dark socket.
@@ -422,13 +430,8 @@ std::optional<std::pair<int, int>> CursorTipNear(const platform::image::Image& w
 // failed check saw.
 void KeepShots(const std::vector<platform::image::Image>& shots, const std::string& stem)
 {
-    for (size_t i = 0; i < shots.size(); ++i) {
-        std::vector<uint8_t> png;
-        if (platform::image::EncodePng(shots[i].argb.data(), shots[i].width, shots[i].height, shots[i].width * 4,
-                                       false, png))
-            platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + stem + "-" + std::to_string(i) + ".png",
-                                            png);
-    }
+    for (size_t i = 0; i < shots.size(); ++i)
+        KeepPicture(shots[i], stem + "-" + std::to_string(i) + ".png");
 }
 
 constexpr int kRounds = 4;
@@ -526,9 +529,8 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
                 geometry = WindowOutput(d, "xdotool getwindowgeometry --shell \"$w\"");
                 // Rounds of the four corners, as bitmaps (a JPEG's blocks spread the cursor's
                 // edges), until each corner's cursor has been seen where the pointer is, at
-                // most four: a bubble of the menu's background rising past
-                // a corner between two pictures, or a frame late on a crowded machine, spoils
-                // a round there.
+                // most four: a bubble of the menu's background rising past a corner between
+                // two pictures, or a frame late on a crowded machine, spoils a round there.
                 for (int round = 0; round < kRounds && !AllSeen(seen); ++round) {
                     std::vector<platform::image::Image> roundShots;
                     for (int i = 0; i < 4; ++i) {
@@ -610,12 +612,6 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
             return platform::image::Image{};
         return ReadScreenshot(index).value_or(platform::image::Image{});
     };
-    const auto keep = [](const platform::image::Image& image, const char* file) {
-        std::vector<uint8_t> png;
-        if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4,
-                                                      false, png))
-            platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
-    };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
                                      "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
     const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
@@ -669,8 +665,8 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     EXPECT_TRUE(won) << run.log.substr(run.log.size() > 3000 ? run.log.size() - 3000 : 0);
     ExpectInOrder(run.log, {"Game Map and Info loaded successfully!", "Game Map and Info loaded successfully!",
                             solutionLine, "Main loop ended after"});
-    keep(intro, "hud-journey-intro.png");
-    keep(solution, "hud-journey-solution.png");
+    KeepPicture(intro, "hud-journey-intro.png");
+    KeepPicture(solution, "hud-journey-solution.png");
 
     // The intro: the bubble's cream in the middle of the view, over the level; no playback
     // controls. The solution: the playback viewer's dark control panel at the bottom middle.
