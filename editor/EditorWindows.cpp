@@ -234,8 +234,10 @@ bool ShowLevelEditorStartMenu()
     if (TextButton* load = layout.AddButton(TranslateText("Load"), "load_level", -1)) {
         load->onClick = [chooser](Primitive*, Button* button) {
             const std::string file = chooser->GetSelectedLevelFile();
-            if (file.empty())
+            if (file.empty()) {
+                WriteLog("Level editor: Load with no level chosen\n");
                 return;
+            }
             // The preview in the making shares the animations loading the level releases.
             chooser->FinishPreview();
             button->DeactivateOwningWindow();

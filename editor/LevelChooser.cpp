@@ -419,11 +419,13 @@ void LevelChooser::Refill()
         return;
     }
     list_->Clear();
-    for (const LevelChoice& level : QueryLevels(CurrentQuery())) {
+    const LevelQuery query = CurrentQuery();
+    for (const LevelChoice& level : QueryLevels(query)) {
         const int index = list_->AddItem(level.entry.title);
         if (ListItem* item = list_->GetItem(index))
             item->secondText = level.entry.fileName;
     }
+    WriteLog("Level chooser: %d levels match \"%s\"\n", list_->GetCount(), query.pattern.c_str());
     // No row chosen: the caller selects, which shows the chosen level's info and preview
     // (SetSelection would clamp to the first row without telling anyone).
     list_->selected = -1;

@@ -39,6 +39,18 @@ void KeepPicture(const platform::image::Image& image, const std::string& file)
         platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
 }
 
+// The layout file's lines of the controls named, for a failure's message.
+std::string LayoutLinesNaming(const std::string& layoutFile, const std::vector<std::string>& names)
+{
+    std::istringstream lines(ReadFile(layoutFile));
+    std::string line, found;
+    while (std::getline(lines, line))
+        for (const std::string& name : names)
+            if (line.find("\t" + name + "\t") != std::string::npos)
+                found += "  " + line + "\n";
+    return found.empty() ? "  (none of them drawn)\n" : found;
+}
+
 } // namespace
 
 TEST(GameProgram, StartsRunsAndStopsInOrder)
@@ -870,6 +882,7 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
     constexpr int kFirstRowY = 21; // the list's first row, below its top edge
     bool mainMenu = false, startMenu = false, opened = false, startMenuAgain = false, mainMenuAgain = false,
          creator = false;
+    std::string openTrail; // what each try at opening the level found on screen
     const ProgramRun run = RunProgram(
         {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
@@ -888,9 +901,17 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
             // the click.
             if (searched)
                 settled(" refreshed ", 20);
-            for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt)
-                opened = OnWindow(d, pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30))) &&
-                         step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
+            for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt) {
+                const std::string row = pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30));
+                const bool rowClicked = OnWindow(d, row);
+                opened = rowClicked && step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
+                if (!opened)
+                    openTrail += "attempt " + std::to_string(attempt + 1) + ": " +
+                                 (row == "false" ? "the list never stood still on screen" :
+                                  !rowClicked    ? "the row's click failed"
+                                                 : "Load did not open the level") +
+                                 "\n" + LayoutLinesNaming(layout, {"search", "levels", "load_level"});
+            }
             startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
             mainMenuAgain = startMenuAgain && step(click("back_button"), "Front end: main_menu", 2);
             creator = mainMenuAgain && step(click("Extras"), "Front end: Extra Menu", 2) &&
@@ -898,7 +919,7 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;
-    EXPECT_TRUE(opened) << "the search and Load\n" << run.log;
+    EXPECT_TRUE(opened) << "the search and Load\n" << openTrail << run.log;
     EXPECT_TRUE(startMenuAgain) << "F12 leaves the editor";
     EXPECT_TRUE(mainMenuAgain) << "the start menu's Back";
     EXPECT_TRUE(creator) << "Extras and its Package Creator row";
