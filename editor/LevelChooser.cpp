@@ -425,7 +425,7 @@ void LevelChooser::Refill()
         if (ListItem* item = list_->GetItem(index))
             item->secondText = level.entry.fileName;
     }
-    WriteLog("Level chooser: %d levels match \"%s\"\n", list_->GetCount(), query.pattern.c_str());
+    WriteLog("Level chooser: levels matching \"%s\": %d\n", query.pattern.c_str(), list_->GetCount());
     // No row chosen: the caller selects, which shows the chosen level's info and preview
     // (SetSelection would clamp to the first row without telling anyone).
     list_->selected = -1;
