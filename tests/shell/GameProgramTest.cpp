@@ -892,16 +892,29 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                         step(click("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load. The search is typed again, its field emptied first, when
-            // a slow frame lost the click on the field or a key and the list did not refill.
+            // a slow frame lost the click on the field or a key and the list did not refill or the
+            // box does not show the search (within 5 s).
+            const auto searchShows = [&](const std::string& text) {
+                for (int poll = 0; poll < 50; ++poll) {
+                    for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+                        if (control.name == "search" && control.caption == text)
+                            return true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                return false;
+            };
             bool searched = false;
             for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt)
-                searched = TypeLevelSearch(d, click("search"), "first_steps");
+                searched = TypeLevelSearch(d, click("search"), "first_steps") && searchShows("first_steps");
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
             // the click.
             if (searched)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt) {
+                // A later try types the search again: a key taken late may have changed the list.
+                if (attempt > 0 && TypeLevelSearch(d, click("search"), "first_steps"))
+                    settled(" refreshed ", 20);
                 const std::string row = pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30));
                 const bool rowClicked = OnWindow(d, row);
                 opened = rowClicked && step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
