@@ -171,23 +171,11 @@ TEST(Journey, LevelDesignerRoundTrip)
     // The search box drawn with the text typed into it: the list below it is filtered by then
     // (a slow frame can leave the typing unread when the first row is clicked).
     const auto searched = [&](const std::string& text) {
-        for (int poll = 0; poll < 200; ++poll) {
-            for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
-                if (control.name == "search" && control.caption == text)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return pointer_walk::WaitForCaption(layout, "search", text, std::chrono::seconds(20));
     };
     // A label drawn with `text`, within 10 s.
     const auto captionShows = [&](const std::string& name, const std::string& text) {
-        for (int poll = 0; poll < 100; ++poll) {
-            for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
-                if (control.name == name && control.caption == text)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return pointer_walk::WaitForCaption(layout, name, text, std::chrono::seconds(10));
     };
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right

@@ -894,18 +894,10 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
             // left is clicked before Load. The search is typed again, its field emptied first, when
             // a slow frame lost the click on the field or a key and the list did not refill or the
             // box does not show the search (within 5 s).
-            const auto searchShows = [&](const std::string& text) {
-                for (int poll = 0; poll < 50; ++poll) {
-                    for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
-                        if (control.name == "search" && control.caption == text)
-                            return true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                return false;
-            };
             bool searched = false;
             for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt)
-                searched = TypeLevelSearch(d, click("search"), "first_steps") && searchShows("first_steps");
+                searched = TypeLevelSearch(d, click("search"), "first_steps") &&
+                           pointer_walk::WaitForCaption(layout, "search", "first_steps", std::chrono::seconds(5));
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
             // the click.

@@ -129,6 +129,20 @@ std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const 
     }
 }
 
+bool WaitForCaption(const std::string& layoutFile, const std::string& name, const std::string& caption,
+                    std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (const DrawnControl& control : ReadLayout(layoutFile).controls)
+            if (control.name == name && control.caption == caption)
+                return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
                     std::chrono::seconds limit, const std::string& windowTitle)
 {

@@ -48,6 +48,10 @@ std::optional<DrawnControl> FindReachable(const DrawnLayout& layout, const std::
 // and has stood still for a moment (rows fly in); nothing once the limit has passed.
 std::optional<DrawnControl> WaitForControl(const std::string& layoutFile, const std::string& nameOrCaption,
                                            std::chrono::seconds limit);
+// Polls the layout file until a control named `name` is drawn with the caption `caption`
+// (typed text shows as an edit box's caption); false once the limit has passed.
+bool WaitForCaption(const std::string& layoutFile, const std::string& name, const std::string& caption,
+                    std::chrono::seconds limit);
 // Moves the real pointer onto the control's centre (in the game's window on `display`, or
 // the window whose title matches `windowTitle`).
 bool PointAtControl(const std::string& display, const std::string& layoutFile, const std::string& nameOrCaption,
