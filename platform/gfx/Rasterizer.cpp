@@ -724,9 +724,15 @@ bool Rasterizer::RectanglePair(const RasterVertex* first[3], const RasterVertex*
     };
     for (int y = yStart; prefetch && y < yStart + kPrefetchRows && y <= yEnd; ++y)
         prefetchRow(y);
+    // A rectangle across the whole target writing every pixel without reading any (its
+    // spans come in chunks, none of them the whole row): each row's pending fill goes unmade.
+    const bool overwritesRows =
+        overwrites_ && !depthTests && xl == 0 && xr + 1 == int64_t(setup_.target->Width());
     for (int y = yStart; y <= yEnd; ++y, split.Next()) {
         if (prefetch && y + kPrefetchRows <= yEnd)
             prefetchRow(y + kPrefetchRows);
+        if (overwritesRows)
+            setup_.target->OverwrittenRasterRow<uint32_t>(uint32_t(y));
         int64_t left[2], right[2];
         left[leftHalf] = xl;
         right[leftHalf] = std::min<int64_t>(xr, -split.q - 1);

@@ -458,6 +458,64 @@ TEST_F(GfxDevice, DrawsOverAClearLeaveWhatTheyLeaveOverAClearMadeAtOnce)
     EXPECT_EQ(pixels(), expected);
 }
 
+// The same on a target wider than one span: a rectangle across it replaces its rows in
+// pieces, and only one that writes every pixel of them without reading any drops the fill.
+TEST_F(GfxDevice, RectanglesAcrossAWideTargetLeaveWhatTheyLeaveOverAClearMadeAtOnce)
+{
+    constexpr uint32_t kWide = 600, kTall = 8;
+    Ref<Texture> target;
+    ASSERT_EQ(device_->CreateTexture(kWide, kTall, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     target.out()),
+              D3D_OK);
+    Ref<Surface> surface, backBuffer;
+    ASSERT_EQ(target->GetSurfaceLevel(0, surface.out()), D3D_OK);
+    surface->SetRowFillsDeferred(true); // as the back buffer has them
+    ASSERT_EQ(device_->GetRenderTarget(0, backBuffer.out()), D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, surface.get()), D3D_OK);
+    const Ref<Texture> texture = PatternTexture(0, [](uint32_t x, uint32_t y) {
+        return D3DCOLOR(((x * 37 + y * 11) & 255) << 24 | (x * 16) << 16 | (y * 16) << 8 | 0x5Au);
+    });
+    const float wide = float(kWide);
+    // Rows 0-1 replaced whole, 2-3 blended whole, 4-5 replaced but for the first pixel, 6-7
+    // only their red written.
+    const auto draws = [&] {
+        device_->SetTexture(0, texture.get());
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        DrawQuad(0, 0, wide, 2, kWhite);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        DrawQuad(0, 2, wide, 4, kWhite);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        DrawQuad(1, 4, wide, 6, kWhite);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+        DrawQuad(0, 6, wide, 8, kWhite);
+        device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+        device_->SetTexture(0, nullptr);
+    };
+    const auto pixels = [&] {
+        std::vector<D3DCOLOR> out;
+        for (uint32_t y = 0; y < kTall; ++y)
+            for (uint32_t x = 0; x < kWide; ++x)
+                out.push_back(surface->ReadPixel(x, y));
+        return out;
+    };
+    const auto scribble = [&] { DrawQuad(0, 0, wide, float(kTall), 0xFF13579Bu); };
+    scribble();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    (void)surface->Bits(); // the clear made now
+    draws();
+    const std::vector<D3DCOLOR> expected = pixels();
+    ASSERT_EQ(expected[4 * kWide], 0xFF204060u) << "the first pixel of row 4 keeps the clear";
+
+    scribble();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    draws();
+    EXPECT_EQ(pixels(), expected);
+    device_->SetRenderTarget(0, backBuffer.get());
+}
+
 // Pixel centres lie at whole coordinates: a top or left edge takes the pixels it passes
 // through, a bottom or right edge does not; either winding.
 TEST_F(GfxDevice, HorizontalAndVerticalEdgesFollowTheFillRule)
