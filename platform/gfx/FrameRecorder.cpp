@@ -1,6 +1,7 @@
 #include "platform/gfx/FrameRecorder.h"
 
 #include "platform/gfx/BandThreads.h"
+#include "platform/gfx/PixelKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -169,10 +170,11 @@ void FrameRecorder::CopyOut()
     for (int y = 0; y < copy.rows; y += kBlockRows) {
         const int end = std::min(copy.rows, y + kBlockRows);
         for (int row = y; row < end; ++row)
-            std::memcpy(copy.to + size_t(row) * size_t(copy.toPitch), copy.from + size_t(row) * size_t(copy.fromPitch),
-                        size_t(copy.rowBytes));
+            StreamRow(copy.to + size_t(row) * size_t(copy.toPitch), copy.from + size_t(row) * size_t(copy.fromPitch),
+                      size_t(copy.rowBytes));
         copied_.store(end, std::memory_order_release);
     }
+    FinishStreamedRows(); // before the buffer is sent
     copied_.store(INT32_MAX, std::memory_order_release);
 }
 

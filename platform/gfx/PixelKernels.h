@@ -10,6 +10,7 @@
 
 #include "platform/gfx/Resources.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx::detail {
@@ -114,6 +115,12 @@ void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
 // FillWords over the rectangle's rows of a surface drawn into by the device: the rows of a
 // depth-stencil buffer wholly covered are filled when next touched (Surface::FillRowsLater).
 void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value);
+
+// Copies a row with streaming stores, for a buffer read next by another process (the window's
+// buffer the display server takes): its lines are neither read first nor kept in this core's
+// caches. FinishStreamedRows makes the rows visible before the buffer is handed on.
+void StreamRow(uint8_t* to, const uint8_t* from, size_t bytes);
+void FinishStreamedRows();
 
 // Whether BlendSpan blends with the source's alpha (SRCALPHA, INVSRCALPHA, ADD).
 bool IsAlphaBlend(const BlendConfig& config);

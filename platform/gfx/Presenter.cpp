@@ -1,5 +1,6 @@
 #include "platform/gfx/Presenter.h"
 
+#include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Resources.h"
 #include "platform/window/FrameFit.h"
 
@@ -41,7 +42,9 @@ public:
             const uint8_t* same = held_ == now ? SameRows() : nullptr;
             for (uint32_t y = 0; y < frame.Height(); ++y)
                 if (!same || !same[y])
-                    std::memcpy(pixels + size_t(y) * size_t(pitch), from + size_t(y) * size_t(frame.Pitch()), rowBytes);
+                    detail::StreamRow(pixels + size_t(y) * size_t(pitch), from + size_t(y) * size_t(frame.Pitch()),
+                                     rowBytes);
+            detail::FinishStreamedRows();
             held_ = now;
             return true;
         }

@@ -154,6 +154,41 @@ TEST_F(PresenterTest, TheFramebufferLeavesRowsTheSameAsTheFrameItHolds)
     ExpectWindowShowsFrame();
 }
 
+// Rows of any length and alignment reach the window whole: a row shorter than one store,
+// and rows whose starts fall between the buffer's 16-byte lines.
+TEST_F(PresenterTest, FramesOfAnyWidthReachTheWindowUnchanged)
+{
+    for (const int width : {1, 3, 17, 41, 67}) {
+        SCOPED_TRACE(width);
+        constexpr int kRows = 5;
+        SDL_Window* window = SDL_CreateWindow("widths", 0, 0, width, kRows, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        Surface frame(uint32_t(width), kRows, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+        for (uint32_t y = 0; y < kRows; ++y)
+            for (uint32_t x = 0; x < uint32_t(width); ++x)
+                frame.WritePixel(x, y, 0xFF000000u | (x * 3u << 16) | (y * 40u << 8) | ((x * 7u + y) & 0xFFu));
+        std::string reason;
+        std::unique_ptr<Presenter> presenter = MakePresenter(window, PresentPath::Framebuffer, reason);
+        EXPECT_TRUE(presenter->Show(frame));
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        ASSERT_NE(screen, nullptr);
+        int differing = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(static_cast<const uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x], screen->format, &r,
+                           &g, &b);
+                differing += ((uint32_t(r) << 16) | (uint32_t(g) << 8) | b) !=
+                                     (frame.ReadPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu)
+                                 ? 1
+                                 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        presenter.reset();
+        SDL_DestroyWindow(window);
+    }
+}
+
 TEST_F(PresenterTest, AskingForAPathCountsAsANewChoice)
 {
     const unsigned before = PresentPathGeneration();
