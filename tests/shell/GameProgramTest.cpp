@@ -276,13 +276,15 @@ TEST(GameProgram, FreshStartPlaysTheIntroIntoTheNewUserPrompt)
 }
 
 // With the last profile in the global configuration the menus open on the main menu, whose
-// first update writes the configuration file again.
+// first update writes the configuration file again (awaited: a loaded machine may take
+// longer than a fixed pause to run it).
 TEST(GameProgram, KnownPlayerReachesTheMainMenuAndItWritesTheConfiguration)
 {
     const std::string config = GetUserPath("Cache\\Settings\\global_config.xml");
     WriteText(config, "<flimbs-config><last-profile>Ann</last-profile><serverPORT>9900</serverPORT></flimbs-config>");
     WriteText(GetUserPath("Profiles\\Ann.xml"), "<flimbs-profile><settings/></flimbs-profile>");
-    const ProgramRun run = RunProgram({}, {}, "Front end: main_menu", std::chrono::milliseconds(500));
+    const ProgramRun run = RunProgram({}, {}, "Front end: main_menu", std::chrono::milliseconds(100), {},
+                                      [&] { WaitForText(config, "<res-x>", std::chrono::seconds(20)); });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"Front end: IntroMenu\n", "Front end: main_menu\n"});
     const std::string written = ReadFile(config);
