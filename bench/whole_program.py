@@ -3,10 +3,12 @@
 
 Each run starts FlimbsGame on a private Xvfb of the given size with a fresh player folder,
 pinned to the given processors, lets it draw for a fixed time and ends it with SIGTERM. The
-game itself counts what it drew: at exit its log says how many frames the main loop drew and
-how much CPU time and wall time that loop took ("Main loop ended after N frames, C s of CPU,
-W s"). Runs are interleaved round by round (every case once, then again) and each case's
-median is printed.
+game itself counts what it drew: on SIGUSR1 its log says how many frames the main loop has
+drawn so far and how much CPU time and wall time that took ("Main loop so far: N frames, C s
+of CPU, W s"), and at exit the same for the whole loop ("Main loop ended after ..."). The
+stretch measured runs from the first line to the second: SIGUSR1 goes a few seconds after the
+level is running or the menu shows, so loading and the first frames are left out. Runs are
+interleaved round by round (every case once, then again) and each case's median is printed.
 
     python3 bench/whole_program.py                       # both sizes, both cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
@@ -43,7 +45,10 @@ CASES = {
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"Kept rows: [^\n]*")
-ENDED = re.compile(r"Main loop ended after (\d+) frames(?:, ([0-9.]+) s of CPU, ([0-9.]+) s)?")
+ENDED = re.compile(r"Main loop ended after (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s")
+SO_FAR = re.compile(r"Main loop so far: (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s")
+# Seconds of running before the measured stretch starts.
+SETTLE_SECONDS = 3.0
 
 
 def start_display(size):
@@ -123,8 +128,11 @@ def run_once(args, case, size):
             subprocess.run(["sh", "-c", "for t in $(seq 1 40); do w=$(xdotool search --onlyvisible --name '^Flimbs$' "
                             "2>/dev/null | head -1); [ -n \"$w\" ] && xdotool key --window \"$w\" Return && exit 0; "
                             "sleep 0.25; done; exit 1"], env=env, timeout=30, check=False)
+        time.sleep(SETTLE_SECONDS)
+        game.send_signal(signal.SIGUSR1)
+        if not wait_for(log_path, "Main loop so far: ", 10):
+            raise RuntimeError("%s %s: no figures on SIGUSR1" % (case, size))
         time.sleep(args.seconds)
-        cpu_outside = process_cpu_seconds(game.pid)
         game.send_signal(signal.SIGTERM)
         try:
             game.wait(timeout=30)
@@ -134,16 +142,14 @@ def run_once(args, case, size):
             raise RuntimeError("%s %s: the game did not end on SIGTERM" % (case, size))
         with open(log_path, errors="replace") as log:
             text = log.read()
-        match = ENDED.search(text)
+        start, end = SO_FAR.search(text), ENDED.search(text)
         kept = KEPT.search(text)
         if kept:
             print("  %s %s: %s" % (case, size, kept.group(0)), flush=True)
-        if not match:
+        if not start or not end:
             raise RuntimeError("%s %s: no frame count in the log" % (case, size))
-        frames = int(match.group(1))
-        cpu = float(match.group(2)) if match.group(2) else cpu_outside
-        wall = float(match.group(3)) if match.group(3) else float(args.seconds)
-        return frames, cpu, wall
+        frames, cpu, wall = (float(end.group(i)) - float(start.group(i)) for i in (1, 2, 3))
+        return int(frames), cpu, wall
     finally:
         if game.poll() is None:
             game.kill()

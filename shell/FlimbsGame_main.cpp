@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     platform::InstallQuitSignalHandlers();
+    platform::InstallReportSignalHandler();
     SetProcessArguments(argc, argv);
     GameWnd game;
     int exitCode = 0;

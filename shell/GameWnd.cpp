@@ -303,6 +303,13 @@ int GameWnd::Run()
                      spent.wallSeconds);
             return exitCode_;
         }
+        if (platform::LoopReportRequested()) {
+            // The same figures so far: the benchmark measures the stretch between this line
+            // and the last one, start-up left out.
+            const LoopCost spent = LoopCost::Now() - loopStart;
+            WriteLog("Main loop so far: %u frames, %.3f s of CPU, %.3f s\n", framesDrawn_, spent.cpuSeconds,
+                     spent.wallSeconds);
+        }
         gameClock.Update();
         if (!Window()->IsForeground())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

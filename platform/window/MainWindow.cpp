@@ -18,10 +18,17 @@ namespace {
 
 std::atomic<bool> g_quitRequested{false};
 volatile std::sig_atomic_t g_signalQuit = 0;
+std::atomic<bool> g_reportRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void OnQuitSignal(int)
 {
     g_signalQuit = 1;
+}
+
+void OnReportSignal(int)
+{
+    g_reportRequested.store(true);
 }
 
 bool ConsumeSignal()
@@ -95,6 +102,20 @@ void InstallQuitSignalHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void InstallReportSignalHandler()
+{
+    struct sigaction action {};
+    action.sa_handler = OnReportSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+bool LoopReportRequested()
+{
+    return g_reportRequested.exchange(false);
 }
 
 MainWindow::~MainWindow()

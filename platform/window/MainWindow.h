@@ -135,6 +135,11 @@ bool QuitRequested();
 void ClearQuitRequest();
 // SIGINT and SIGTERM post the quit request.
 void InstallQuitSignalHandlers();
+// SIGUSR1 asks the main loop to log what it has drawn so far and what that cost, so that a
+// stretch of steady running can be measured from outside (start-up left out).
+void InstallReportSignalHandler();
+// True once after each such request.
+bool LoopReportRequested();
 
 // Shows a message box with a caption and a text. Without a display the text goes to
 // stderr and the log instead. `owner` may be null.

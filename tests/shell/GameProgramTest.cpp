@@ -55,7 +55,12 @@ std::string LayoutLinesNaming(const std::string& layoutFile, const std::vector<s
 
 TEST(GameProgram, StartsRunsAndStopsInOrder)
 {
-    const ProgramRun run = RunProgram({}, {}, "Game ready", std::chrono::milliseconds(3000));
+    // SIGUSR1 while it runs asks for the loop's figures so far (the benchmark's measured stretch).
+    const ProgramRun run = RunProgram({}, {}, "Game ready", std::chrono::milliseconds(3000), {}, [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(RunningProgram(), SIGUSR1);
+        EXPECT_TRUE(WaitForText(LogFilePath(), "Main loop so far: ", std::chrono::seconds(20)));
+    });
     EXPECT_EQ(run.exitCode, 0);
     std::vector<std::string> startup;
     for (const char* step :
@@ -74,6 +79,12 @@ TEST(GameProgram, StartsRunsAndStopsInOrder)
     ASSERT_TRUE(std::regex_search(run.log, frames, std::regex("Main loop ended after ([0-9]+) frames")));
     // The loop ran; how fast it runs is the benchmarks' business.
     EXPECT_GT(std::stoi(frames[1]), 1);
+    const std::regex figures("Main loop (so far:|ended after) ([0-9]+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s\\n");
+    std::vector<std::smatch> lines(std::sregex_iterator(run.log.begin(), run.log.end(), figures), {});
+    ASSERT_EQ(lines.size(), 2u) << run.log;
+    EXPECT_EQ(lines[0][1], "so far:");
+    for (int field : {2, 3, 4}) // nothing counted goes back
+        EXPECT_LE(std::stod(lines[0][field]), std::stod(lines[1][field])) << field;
     ExpectInOrder(run.log, {"Game ready"});
     ExpectInOrder(run.log.substr(run.log.find("Game ready")), kShutdownLines);
     EXPECT_EQ(run.log.substr(run.log.size() - kShutdownLines.back().size()), kShutdownLines.back());

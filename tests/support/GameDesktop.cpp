@@ -74,6 +74,15 @@ void Linger(pid_t pid, std::chrono::milliseconds linger)
 
 const char* const kLastShutdownLine = "[night falls, and once again peace fills the land....]\n";
 
+namespace {
+pid_t g_runningProgram = 0;
+} // namespace
+
+pid_t RunningProgram()
+{
+    return g_runningProgram;
+}
+
 ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
                       const std::string& waitFor, std::chrono::milliseconds linger,
                       std::string program, const std::function<void()>& whileRunning)
@@ -103,8 +112,10 @@ ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::strin
         return run;
     if (!waitFor.empty()) {
         if (WaitForText(LogFilePath(), waitFor, std::chrono::seconds(30))) {
+            g_runningProgram = child;
             if (whileRunning)
                 whileRunning();
+            g_runningProgram = 0;
             Linger(child, linger);
         }
         // A program that has logged the end of its shutdown is let finish by itself (under the

@@ -48,6 +48,9 @@ ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::strin
                       const std::string& waitFor, std::chrono::milliseconds linger, std::string program = {},
                       const std::function<void()>& whileRunning = {});
 
+// The process of the RunProgram call under way (for its whileRunning), or 0.
+pid_t RunningProgram();
+
 // Each line in order, each found after the previous one.
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines);
 
