@@ -45,8 +45,9 @@ CASES = {
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"Kept rows: [^\n]*")
-ENDED = re.compile(r"Main loop ended after (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s")
-SO_FAR = re.compile(r"Main loop so far: (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s")
+LOOP_FIGURES = r" (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s"
+ENDED = re.compile(r"Main loop ended after" + LOOP_FIGURES)
+SO_FAR = re.compile(r"Main loop so far:" + LOOP_FIGURES)
 # Seconds of running before the measured stretch starts.
 SETTLE_SECONDS = 3.0
 

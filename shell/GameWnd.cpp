@@ -295,21 +295,20 @@ int GameWnd::Run()
         RaiseMessageBoxes(); // one the launch showed itself
 
     const LoopCost loopStart = LoopCost::Now();
+    // What the loop has drawn and what it cost: the whole-program benchmark measures the
+    // stretch between a "so far:" line (asked for by SIGUSR1) and the "ended after" one.
+    const auto logLoopFigures = [&](const char* lead) {
+        const LoopCost spent = LoopCost::Now() - loopStart;
+        WriteLog("Main loop %s %u frames, %.3f s of CPU, %.3f s\n", lead, framesDrawn_, spent.cpuSeconds,
+                 spent.wallSeconds);
+    };
     for (;;) {
         if (Window()->PumpEvents() == platform::PumpResult::Quit) {
-            // What the loop drew and what it cost: the whole-program benchmark reads this line.
-            const LoopCost spent = LoopCost::Now() - loopStart;
-            WriteLog("Main loop ended after %u frames, %.3f s of CPU, %.3f s\n", framesDrawn_, spent.cpuSeconds,
-                     spent.wallSeconds);
+            logLoopFigures("ended after");
             return exitCode_;
         }
-        if (platform::LoopReportRequested()) {
-            // The same figures so far: the benchmark measures the stretch between this line
-            // and the last one, start-up left out.
-            const LoopCost spent = LoopCost::Now() - loopStart;
-            WriteLog("Main loop so far: %u frames, %.3f s of CPU, %.3f s\n", framesDrawn_, spent.cpuSeconds,
-                     spent.wallSeconds);
-        }
+        if (platform::LoopReportRequested())
+            logLoopFigures("so far:");
         gameClock.Update();
         if (!Window()->IsForeground())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
