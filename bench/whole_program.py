@@ -47,7 +47,8 @@ MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"Kept rows: [^\n]*")
 LOOP_FIGURES = r" (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s"
 ENDED = re.compile(r"Main loop ended after" + LOOP_FIGURES)
-SO_FAR = re.compile(r"Main loop so far:" + LOOP_FIGURES)
+SO_FAR_LEAD = "Main loop so far:"
+SO_FAR = re.compile(SO_FAR_LEAD + LOOP_FIGURES)
 # Seconds of running before the measured stretch starts.
 SETTLE_SECONDS = 3.0
 
@@ -131,7 +132,7 @@ def run_once(args, case, size):
                             "sleep 0.25; done; exit 1"], env=env, timeout=30, check=False)
         time.sleep(SETTLE_SECONDS)
         game.send_signal(signal.SIGUSR1)
-        if not wait_for(log_path, "Main loop so far: ", 10):
+        if not wait_for(log_path, SO_FAR_LEAD, 10):
             raise RuntimeError("%s %s: no figures on SIGUSR1" % (case, size))
         time.sleep(args.seconds)
         game.send_signal(signal.SIGTERM)
