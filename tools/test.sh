@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/cores.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+# A walk that lacks a tool it drives (Xvfb, xdotool, openbox, ffmpeg...) fails naming it here,
+# where a test program run alone skips: the set-up installs every one of them.
+export FLIMBS_REQUIRE_TOOLS=1
 
 TIMES=()
 timed() {

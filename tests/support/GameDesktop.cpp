@@ -340,9 +340,18 @@ VirtualDisplay::~VirtualDisplay()
         close(claim_);
 }
 
+bool ToolsRequired()
+{
+    const char* required = std::getenv("FLIMBS_REQUIRE_TOOLS");
+    return required && *required && std::string(required) != "0";
+}
+
 bool OnPath(const char* program)
 {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    const bool found = std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    if (!found && ToolsRequired())
+        ADD_FAILURE() << program << " is not on the PATH, and the test command needs it (tools/setup.sh installs it)";
+    return found;
 }
 
 std::string OnGameWindow(const std::string& display, const std::string& then, const std::string& title)

@@ -85,7 +85,12 @@ private:
 // when it is not negative; -1 when every number is taken.
 int ClaimDisplayNumber(int& claim, int after = -1);
 
+// Whether the program is on the PATH. A walk skips without it; under the test command
+// (FLIMBS_REQUIRE_TOOLS set, as tools/test.sh sets it) a missing program is a failure of the
+// test that asked, naming the program.
 bool OnPath(const char* program);
+// True when the test command asks that a missing tool fail the walk rather than skip it.
+bool ToolsRequired();
 
 // A shell command on the display that waits until the game's window is the only visible one
 // titled "Flimbs" (the splash screen shares the title and may still be closing at "Game

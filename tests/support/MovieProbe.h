@@ -1,6 +1,8 @@
 #pragma once
 // Reads recorded movies back with the system's ffprobe and ffmpeg: the streams' facts, a
 // decoded frame and the sound's samples.
+#include "tests/support/GameDesktop.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +14,12 @@
 
 namespace movieprobe {
 
+// Both tools on the PATH; under the test command (FLIMBS_REQUIRE_TOOLS) a missing one fails
+// the test that asked, by name (game_desktop::OnPath).
 inline bool HaveTools()
 {
-    return std::system("command -v ffprobe >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") == 0;
+    const bool probe = game_desktop::OnPath("ffprobe");
+    return game_desktop::OnPath("ffmpeg") && probe;
 }
 
 inline std::string Quote(const std::string& text)
