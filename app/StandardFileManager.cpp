@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -60,6 +61,32 @@ std::string ToGameSeparators(std::string text)
 {
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
+}
+
+// Calls `offer` with every regular file below `start` (links to files count; links to
+// folders are not followed; names beginning with a dot are passed over). Other programs may
+// add and remove files and folders meanwhile: an entry or folder that cannot be read any
+// more is passed over and the walk goes on, so that one vanished folder leaves no other name
+// out.
+void WalkFiles(const fs::path& start, const std::function<void(const fs::path&)>& offer)
+{
+    std::vector<fs::path> folders{start};
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code error;
+        for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string leaf = it->path().filename().string();
+            if (leaf.empty() || leaf[0] == '.')
+                continue;
+            std::error_code gone;
+            if (it->symlink_status(gone).type() == fs::file_type::directory)
+                folders.push_back(it->path());
+            else if (it->is_regular_file(gone))
+                offer(it->path());
+        }
+    }
 }
 
 } // namespace
@@ -264,20 +291,10 @@ void StandardFileManager::IndexNames(NameIndex* index, uint8_t priority, const c
             index->Offer(ToLowerAscii(prefix + startName), this, nullptr, priority);
             continue;
         }
-        const auto options = fs::directory_options::skip_permission_denied;
-        for (fs::recursive_directory_iterator it(start, options, error), end; !error && it != end;
-             it.increment(error)) {
-            const std::string leaf = it->path().filename().string();
-            if (!leaf.empty() && leaf[0] == '.') {
-                if (it->is_directory(error))
-                    it.disable_recursion_pending();
-                continue;
-            }
-            if (!it->is_regular_file(error))
-                continue;
-            const std::string relative = ToGameSeparators(PathBelowRoot(it->path().string(), root.hostFolder));
+        WalkFiles(start, [&](const fs::path& file) {
+            const std::string relative = ToGameSeparators(PathBelowRoot(file.string(), root.hostFolder));
             index->Offer(ToLowerAscii(prefix + relative), this, nullptr, priority);
-        }
+        });
     }
 }
 

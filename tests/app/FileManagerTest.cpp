@@ -6,6 +6,7 @@
 #include "app/StandardFileManager.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
+#include "app/XmlUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,57 @@ TEST_F(GameFolderTest, ConcurrentOpenersSeeTheirOwnBytes)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The game's start reads its files by a name index built from a walk of the program folder,
+// which other programs write in at the same time (the test programs' pictures, movies and
+// folders beside the game's own). Folders that come and go during the walk must not end it:
+// the files it has not reached yet would go unindexed and could not be opened. Each round
+// indexes anew and reads a data file while other threads open, read and close files.
+TEST_F(GameFolderTest, NamesStayIndexedWhileOtherProgramsChangeTheFolder)
+{
+    const std::string items = "<bonus-items><item type=\"Stamp\" id=\"s\" min_qdots=\"5\"/></bonus-items>";
+    WriteFile(program_ / "Data" / "bonus_items.xml", items);
+    for (int i = 0; i < 40; ++i)
+        WriteFile(program_ / ("kept" + std::to_string(i)) / "file.txt", "kept");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> others;
+    // Folders made and removed at the top of the program folder and below it.
+    for (int t = 0; t < 2; ++t)
+        others.emplace_back([&, t] {
+            for (int round = 0; !done; ++round) {
+                const fs::path folder = program_ / ("churn" + std::to_string(t) + "_" + std::to_string(round % 16)) / "inner";
+                std::error_code ignored;
+                fs::create_directories(folder, ignored);
+                std::ofstream(folder / "part.png") << "x";
+                fs::remove_all(folder.parent_path(), ignored);
+            }
+        });
+    // Readers of other files through the same manager.
+    std::atomic<int> wrongOthers{0};
+    for (int t = 0; t < 2; ++t)
+        others.emplace_back([&] {
+            while (!done) {
+                const int handle = manager_->Open("Graphics\\Menu\\Title.PNG");
+                if (handle == 0 || ReadAllFrom(*manager_, handle) != "title")
+                    ++wrongOthers;
+                manager_->Close(handle);
+            }
+        });
+    int unread = 0;
+    std::string problem, lastProblem;
+    for (int round = 0; round < 300; ++round) {
+        manager_->IndexNames(nullptr, 0, nullptr);
+        if (!XmlLoadFile("Data\\bonus_items.xml", &problem)) {
+            ++unread;
+            lastProblem = problem;
+        }
+    }
+    done = true;
+    for (auto& thread : others)
+        thread.join();
+    EXPECT_EQ(unread, 0) << "of 300 rounds; the last: " << lastProblem;
+    EXPECT_EQ(wrongOthers.load(), 0);
 }
 
 TEST(ResourceArchive, PackerOutputReadsBackExactly)
