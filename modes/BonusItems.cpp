@@ -1,6 +1,7 @@
 #include "modes/BonusItems.h"
 
 #include "app/ConsoleParam.h"
+#include "app/FileManager.h"
 #include "app/GameException.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
@@ -110,11 +111,21 @@ namespace BonusItemList {
 
 void Load()
 {
+    // The open, the read and the parse each name themselves when they fail.
+    FileHandle file = FileHandle::FromString(kItemFile);
+    const uint64_t size = file.IsOpen() ? file.Size() : 0;
+    const uint8_t* bytes = size ? file.ReadAll() : nullptr;
     std::string problem;
-    XmlDocument doc = XmlLoadFile(kItemFile, &problem);
+    XmlDocument doc = bytes ? XmlParseBuffer(bytes, static_cast<size_t>(size), kItemFile, &problem) : nullptr;
     xmlNode* root = doc ? XmlRoot(doc.get()) : nullptr;
     if (!root) {
-        WriteLog("ERROR: [%s] unusable: %s\n", kItemFile, doc ? "it has no root element" : problem.c_str());
+        if (!file.IsOpen())
+            WriteLog("ERROR: [%s] unusable: the open failed (no game folder gives the name)\n", kItemFile);
+        else if (!bytes)
+            WriteLog("ERROR: [%s] unusable: the read failed (%s)\n", kItemFile, size ? "no bytes came" : "it is empty");
+        else
+            WriteLog("ERROR: [%s] unusable: the parse failed (%s)\n", kItemFile,
+                     doc ? "it has no root element" : problem.c_str());
         throw GameException("Invalid bonus item file");
     }
     std::vector<BonusItemInfo> items;

@@ -2,6 +2,7 @@
 // beaten level earns, the unlocked levels, look-ups, "giveall", the end of a passed level,
 // and the file the game ships.
 #include "../support/FakeMatch.h"
+#include "../support/LogCapture.h"
 
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
@@ -128,6 +129,34 @@ TEST_F(BonusItemsTest, BadFilesFailCleanly)
         const size_t from = item.find(open);
         item.erase(from, item.find(std::string("</") + missing + ">") - from + open.size() + 1);
         EXPECT_EQ(Load(item), std::string("The requested tag [") + missing + "] was not found in level and in defaults\n");
+    }
+}
+
+// A file that cannot be used keeps the message players see, and the log names the step that
+// failed: the open (no folder gives the name), the read, or the parse.
+TEST_F(BonusItemsTest, AnUnusableFileNamesTheStepThatFailed)
+{
+    struct Case {
+        const char* bytes; // null: no such file
+        const char* logged;
+    };
+    for (const Case& c : {Case{nullptr, "unusable: the open failed (no game folder gives the name)"},
+                          Case{"", "unusable: the read failed (it is empty)"},
+                          Case{"<bonus-items><item", "unusable: the parse failed ("},
+                          Case{"<?xml version=\"1.0\"?>", "unusable: the parse failed ("}}) {
+        SCOPED_TRACE(c.bytes ? c.bytes : "(no file)");
+        if (c.bytes)
+            memory_->AddFile("Data\\bonus_items.xml", c.bytes, std::char_traits<char>::length(c.bytes));
+        LogCapture log;
+        std::string failure;
+        try {
+            BonusItemList::Load();
+        } catch (const GameException& error) {
+            failure = error.Message();
+        }
+        EXPECT_EQ(failure, "Invalid bonus item file");
+        EXPECT_NE(log.Copy().find(std::string("ERROR: [Data\\bonus_items.xml] ") + c.logged), std::string::npos)
+            << log.Copy();
     }
 }
 
