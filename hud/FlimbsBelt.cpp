@@ -320,8 +320,13 @@ Primitive* FlimbsBelt::OnLeftButton(int x, int y, int phase)
         BeltButton(pointer_, phase, std::sqrt(dx * dx + dy * dy), 130.0f * s, Touchscreen(), fromOpen);
     if (result.request)
         if (Flimb* flimb = TargetFlimb()) {
-            WriteLog("Belt: %s for flimb %d\n", result.code == kBeltGulpUp ? "Gulp Up" : FlimbTypeName(result.code & 15),
-                     int(flimb->id));
+            // Where the flimb's feet stand on the screen as it takes the order.
+            FloatPoint feet{-1.0f, -1.0f};
+            if (const HudGameView* view = FindHudGameView())
+                feet = view->WorldToScreen(float(flimb->x), float(flimb->y));
+            WriteLog("Belt: %s for flimb %d at (%d, %d)\n",
+                     result.code == kBeltGulpUp ? "Gulp Up" : FlimbTypeName(result.code & 15), int(flimb->id),
+                     int(std::lround(feet.x)), int(std::lround(feet.y)));
             // Gulp down and up are one type with the up flag (0 asks for the up variant).
             NoteFlimbSelected(result.code & 15, result.code == kBeltGulpUp ? 0 : 1, flimb);
         }

@@ -122,13 +122,13 @@ std::optional<Image> ReadShot(int number)
     return std::nullopt;
 }
 
-// Brown ground that is gone (the background shows) between two pictures, within 100 pixels of
-// a column (the flimb walks on while the belt is open and the Drill is chosen).
+// Brown ground that is gone (the background shows) between two pictures, within 40 pixels of
+// a column: the shaft starts where the flimb stood when it took the order.
 int DugPixels(const Image& before, const Image& after, int x, int top, int bottom)
 {
     int dug = 0;
     for (int y = std::max(0, top); y < std::min(before.height, bottom); ++y)
-        for (int px = std::max(0, x - 100); px < std::min(before.width, x + 100); ++px) {
+        for (int px = std::max(0, x - 40); px < std::min(before.width, x + 40); ++px) {
             const uint32_t b = before.argb[size_t(y) * before.width + px];
             const uint32_t a = after.argb[size_t(y) * after.width + px];
             const bool ground = Red(b) > 70 && Red(b) > Blue(b) + 15;
@@ -136,6 +136,21 @@ int DugPixels(const Image& before, const Image& after, int x, int top, int botto
             dug += ground && !stillGround ? 1 : 0;
         }
     return dug;
+}
+
+// The share of the pixels beside a point (from `dx`/`dy` to `right`/`bottom` pixels right of and
+// below it, clear of the arrow) that differ between two pictures: the tooltip's text row when
+// one was taken with the pointer resting there and the other with the pointer away.
+double ChangedBeside(const Image& resting, const Image& away, int x, int y, int right, int bottom)
+{
+    int differ = 0, all = 0;
+    for (int py = y + 22; py < std::min(resting.height, y + bottom); ++py)
+        for (int px = x + 40; px < std::min(resting.width, x + right); ++px, ++all) {
+            const uint32_t a = resting.argb[size_t(py) * resting.width + px];
+            const uint32_t b = away.argb[size_t(py) * away.width + px];
+            differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+        }
+    return all ? double(differ) / all : 0.0;
 }
 
 // Polls the layout file until the tooltip shows a text that begins with `text`, whole on the
@@ -197,6 +212,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     std::optional<Blob> target;
     bool clicked = false, beltOpened = false, drillChosen = false, consoleClosed = false;
     int dug = 0;
+    std::optional<std::pair<int, int>> ordered; // the flimb's feet on the screen as the order was logged
     Image beforeDrill, afterDrill, beltHover, consoleHelp;
     std::string belt;
     // The help on the panel: the red frame lines and the green rows.
@@ -285,13 +301,22 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
             if (auto hover = shot())
                 beltHover = hover->image;
             drillChosen = xdotool("click --window " + window + " 1") && LogHas("Belt: Drill for flimb", 1, 5);
+            // The log gives where the flimb's feet stood as it took the order: the shaft starts there.
+            if (drillChosen) {
+                const std::string orders = ReadFile(LogFilePath());
+                const size_t at = orders.rfind("Belt: Drill for flimb");
+                const std::string line = at == std::string::npos ? std::string() : orders.substr(at);
+                std::smatch feet;
+                if (std::regex_search(line, feet, std::regex(R"(^Belt: Drill for flimb -?\d+ at \((-?\d+), (-?\d+)\))")))
+                    ordered = {std::stoi(feet[1].str()), std::stoi(feet[2].str())};
+            }
             // The shaft grows as fast as the game runs: pictures until it is deep enough, within 45 s.
             const auto digDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-            while (drillChosen && dug <= 60 && std::chrono::steady_clock::now() < digDeadline) {
+            while (ordered && dug <= 60 && std::chrono::steady_clock::now() < digDeadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 if (auto drilled = shot()) {
                     afterDrill = drilled->image;
-                    dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
+                    dug = DugPixels(beforeDrill, afterDrill, ordered->first, ordered->second + 3, ordered->second + 40);
                 }
             }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
@@ -315,7 +340,10 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(beltOpened) << "one click on the walking flimb opens the belt\n" << run.log;
     EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
-    EXPECT_GT(dug, 60) << "the shaft under the flimb";
+    ASSERT_TRUE(ordered.has_value()) << "the order's line names where the flimb stood\n" << run.log;
+    EXPECT_GT(dug, 60) << "the shaft within 40 pixels of where the flimb stood at the order, (" << ordered->first
+                       << ", " << ordered->second << "); the flimb was seen at (" << int(target->x) << ", " << target->bottom
+                       << ") before the press";
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
@@ -360,31 +388,31 @@ TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
                 return;
             for (size_t i = 0; i < names.size(); ++i) {
                 const auto control = pointer_walk::WaitForControl(layout, names[i], std::chrono::seconds(10));
-                if (!control || !pointer_walk::PointAtControl(d, layout, names[i], std::chrono::seconds(10)))
+                if (!control)
                     continue;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the tip's delay
-                const std::optional<Image> resting = shot();
-                // Away in the sky of the game view, where nothing has a tip.
+                // First away in the sky of the game view, where nothing has a tip.
                 OnWindow(d, PointAt((view->left + view->right) / 2, view->top + 40));
                 const std::optional<Image> away = shot();
-                if (!resting || !away)
+                if (!away || !pointer_walk::PointAtControl(d, layout, names[i], std::chrono::seconds(10)))
                     continue;
-                if (i == 0)
-                    KeepPicture(*resting, "tip-SPEED_SLIDER.png");
-                // Beside the pointer, clear of the arrow: the tip's text row.
+                // Then resting on the control: pictures until the tip's text row shows beside
+                // the pointer (past the tip's delay), within 10 s.
                 const int x = control->CentreX(), y = control->CentreY();
-                int differ = 0, all = 0;
-                for (int py = y + 22; py < std::min(resting->height, y + 40); ++py)
-                    for (int px = x + 40; px < std::min(resting->width, x + 90); ++px, ++all) {
-                        const uint32_t a = resting->argb[size_t(py) * resting->width + px];
-                        const uint32_t b = away->argb[size_t(py) * away->width + px];
-                        differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+                std::optional<Image> resting;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                do {
+                    if (std::optional<Image> picture = shot()) {
+                        resting = std::move(picture);
+                        changed[i] = ChangedBeside(*resting, *away, x, y, 90, 40);
                     }
-                changed[i] = all ? double(differ) / all : 0.0;
+                } while (changed[i] <= 0.15 && std::chrono::steady_clock::now() < until);
+                if (i == 0 && resting)
+                    KeepPicture(*resting, "tip-SPEED_SLIDER.png");
             }
         });
     for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_GT(changed[i], 0.15) << names[i] << ": the tooltip beside the pointer (-1: not reached)";
+        EXPECT_GT(changed[i], 0.15) << names[i] << ": the tooltip beside the pointer, in the last picture of 10 s"
+                                    << " (-1: not reached)";
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
     std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
@@ -427,32 +455,31 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
                 return;
             // The prompt slides into place: the label is whole once it has arrived (a game
             // starved of processor time may take long).
+            // It has arrived when two readings of the layout a moment apart draw it in one place.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!(help = findHelp()) && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            help = findHelp();
+            std::optional<pointer_walk::DrawnControl> before;
+            while (std::chrono::steady_clock::now() < until) {
+                help = findHelp();
+                if (help && before && help->left == before->left && help->top == before->top)
+                    break;
+                before = help;
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
             const std::optional<Image> away = shot();
             if (!help || !OnWindow(d, PointAt(help->CentreX(), help->CentreY())))
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // past the tip's delay
-            const std::optional<Image> over = shot();
-            if (!away || !over)
-                return;
-            resting = *over;
-            const int x = help->CentreX(), y = help->CentreY();
-            int differ = 0, all = 0;
-            for (int py = y + 22; py < std::min(over->height, y + 60); ++py)
-                for (int px = x + 40; px < std::min(over->width, x + 140); ++px, ++all) {
-                    const uint32_t a = over->argb[size_t(py) * over->width + px];
-                    const uint32_t b = away->argb[size_t(py) * away->width + px];
-                    differ += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 60;
+            // Pictures until the tip's text row shows beside the pointer (past the tip's delay),
+            // within 10 s.
+            const auto tipBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (away && changed <= 0.15 && std::chrono::steady_clock::now() < tipBy)
+                if (const std::optional<Image> over = shot()) {
+                    resting = *over;
+                    changed = ChangedBeside(*over, *away, help->CentreX(), help->CentreY(), 140, 60);
                 }
-            changed = all ? double(differ) / all : 0.0;
         });
     KeepPicture(resting, "new-user-prompt.png");
     ASSERT_TRUE(help.has_value()) << ReadFile(layout) << run.log;
-    EXPECT_GT(changed, 0.15) << "the tip beside the pointer";
+    EXPECT_GT(changed, 0.15) << "the tip beside the pointer, in the last picture of 10 s (-1: none taken)";
 }
 
 // The campaign with the real pointer: the main menu's Pilgrimage, the ribbon's first
