@@ -119,13 +119,20 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
             chooser = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
                       click("Level Editor", "Front end: premap_menu", 1);
             previewed = chooser && LogHas("Created preview for Level\\", 1, 60);
-            if (previewed) {
-                std::this_thread::sleep_for(std::chrono::seconds(3)); // the frames that take and show it
-                // A picture takes no input: found by name, not as a control to press.
+            // The frames that take the preview and show it: pictures until the level's own shows
+            // where the chooser draws it. (A picture takes no input: found by name, not as a
+            // control to press.)
+            const auto shownBy = std::chrono::steady_clock::now() + kPictureWalkLimit;
+            while (previewed && std::chrono::steady_clock::now() < shownBy) {
                 for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
                     if (control.name == "PREVIEW_IMG")
                         preview = control;
-                chooserPicture = GrabPicture(d, "level-chooser.png");
+                if (preview) {
+                    chooserPicture = GrabPicture(d, "level-chooser.png");
+                    if (SlateShare(chooserPicture, *preview) < 0.5)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
             editing = chooser && click("New", "Level editor: a new level", 1);
             // At rest on a button, its name and key show in the tooltip.
@@ -146,7 +153,9 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
     EXPECT_TRUE(previewed) << run.log;
     EXPECT_TRUE(preview.has_value());
     if (preview) {
-        EXPECT_LT(SlateShare(chooserPicture, *preview), 0.5) << "the preview is the level's, not the no-picture tile";
+        EXPECT_LT(SlateShare(chooserPicture, *preview), 0.5)
+            << "the preview is the level's, not the no-picture tile, in the last picture of "
+            << kPictureWalkLimit.count() << " s";
     }
     EXPECT_TRUE(editing) << run.log;
     EXPECT_TRUE(tip) << ReadFile(layout);
@@ -166,20 +175,33 @@ TEST(Journey, ANewPlayersFirstLevelHasASky)
     ASSERT_FALSE(display.Name().empty());
     const std::string d = display.Name();
     UsePlayerWindowFilling1024x768();
-    bool started = false;
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    bool started = false, viewDrawn = false;
+    double black = 1.0;
     platform::image::Image hud, sky;
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
-        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        "Game Map and Info loaded successfully!", std::chrono::milliseconds(0),
+        std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            // The game view drawn (under the intro) before the HUD's picture.
+            viewDrawn = Drawn(layout, "MOUSEPORT");
             hud = GrabPicture(d, "hud-fresh-player.png");
             started = OnWindow(d, Keys("Return"));
-            std::this_thread::sleep_for(std::chrono::seconds(4));
-            sky = GrabPicture(d, "first-steps-sky.png");
+            // Pictures until the upper middle of the view, above the ground, shows its sky.
+            const auto skyBy = std::chrono::steady_clock::now() + kPictureWalkLimit;
+            while (started && black >= 0.05 && std::chrono::steady_clock::now() < skyBy) {
+                sky = GrabPicture(d, "first-steps-sky.png");
+                black = BlackShare(sky, 200, 80, 824, 300);
+                if (black >= 0.05)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
         });
+    EXPECT_TRUE(viewDrawn) << ReadFile(layout);
     EXPECT_TRUE(started) << run.log;
     ASSERT_GT(sky.width, 0);
     // The upper middle of the view, above the ground: sky, not black.
-    EXPECT_LT(BlackShare(sky, 200, 80, 824, 300), 0.05);
+    EXPECT_LT(black, 0.05) << "black share of the sky in the last picture of " << kPictureWalkLimit.count() << " s";
     EXPECT_GT(hud.width, 0);
 }
