@@ -5,6 +5,7 @@
 #   FLIMBS_FUZZ_SECONDS        the wall budget of the whole step (default 150); it grows so that
 #                              every target gets at least FLIMBS_FUZZ_CORE_SECONDS (default 20)
 #                              of one core when there are fewer cores than targets
+#   FLIMBS_FUZZ_ONLY           names of targets to run alone (default: every one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/cores.sh
@@ -13,7 +14,10 @@ WALL_SECONDS="${FLIMBS_FUZZ_SECONDS:-150}"
 CORE_SECONDS="${FLIMBS_FUZZ_CORE_SECONDS:-20}"
 BIN="$BUILD_DIR/Bin"
 WORK="$BUILD_DIR/fuzz"
-if [ ! -x "$BIN/fuzz_archive" ]; then
+ONLY="${FLIMBS_FUZZ_ONLY:-}"
+FIRST="fuzz_archive"
+[ -n "$ONLY" ] && FIRST="${ONLY%% *}"
+if [ ! -x "$BIN/$FIRST" ]; then
   echo "fuzz.sh: $BIN has no fuzz targets; build it with -DFLIMBS_SANITIZE=ON -DFLIMBS_FUZZ=ON" >&2
   exit 1
 fi
@@ -380,6 +384,14 @@ TARGETS=(
   "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
   "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly"
   "fuzz_avatar_file avatar")
+
+if [ -n "$ONLY" ]; then
+  chosen=()
+  for entry in "${TARGETS[@]}"; do
+    for only in $ONLY; do [ "${entry%% *}" = "$only" ] && chosen+=("$entry"); done
+  done
+  TARGETS=("${chosen[@]}")
+fi
 
 cores=$(usable_cores)
 needed=$(( (CORE_SECONDS * ${#TARGETS[@]} + cores - 1) / cores ))
