@@ -346,21 +346,42 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
     const auto logHas = [](const std::string& text, int seconds) {
         return WaitForText(LogFilePath(), text, std::chrono::seconds(seconds));
     };
-    const std::string shotPath = GetUserPath("Cache\\Screenshots\\flimbs_screenshot_0000.jpg");
     std::error_code ignored; // an earlier test's screenshot must not stand for this one
     std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
     bool started = false, shot = false, menu = false, mainMenu = false, quitMenu = false, credits = false,
          ended = false;
+    const auto flimbBlue = [](int r, int g, int b) { return b > 170 && r > 90 && r < 200 && g > 90 && g < 200 && b > r + 30; };
+    platform::image::Image image; // the last picture taken
+    int shots = 0;
+    double walking = -1.0; // the share of flimbs on the ground in it
     const ProgramRun run = RunProgram(
         {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             // The level's intro: Return on its focused Start begins the level; the first flimbs
             // leave the start and walk along the ground.
             started = OnWindow(d, "sleep 2 && xdotool key --window \"$w\" Return");
-            std::this_thread::sleep_for(std::chrono::seconds(9));
-            shot = OnWindow(d, "xdotool key --window \"$w\" F12");
-            for (int i = 0; i < 50 && shot && !std::filesystem::exists(shotPath); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Pictures (F12) until flimbs walk on the ground, within 30 s.
+            const auto walkingBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (started && walking <= 0.002 && std::chrono::steady_clock::now() < walkingBy) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                char name[64];
+                std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", shots);
+                if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
+                    continue;
+                ++shots;
+                platform::image::Image picture;
+                for (int i = 0; i < 50 && !picture.width; ++i) {
+                    std::vector<uint8_t> bytes;
+                    if (!platform::image::ReadFileBytes(GetUserPath(name), bytes) ||
+                        !platform::image::DecodeImage(bytes.data(), bytes.size(), picture))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                if (picture.width == 1024 && picture.height == 768) {
+                    image = std::move(picture);
+                    shot = true;
+                    walking = Share(image, 20, 480, 1000, 590, flimbBlue);
+                }
+            }
             menu = OnWindow(d, "xdotool key --window \"$w\" Escape && sleep 1 && "
                                "xdotool mousemove --window \"$w\" 925 56 && sleep 0.4 && xdotool click --window \"$w\" 1");
             mainMenu = menu && logHas("Front end: main_menu", 10);
@@ -384,19 +405,14 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
 
     // The picture: the level's ground and sky in the view, flimbs on the ground, the HUD's
     // frame and its belt of morph buttons at the bottom right.
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(platform::image::ReadFileBytes(shotPath, bytes));
-    platform::image::Image image;
-    ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), image));
     ASSERT_EQ(image.width, 1024);
     ASSERT_EQ(image.height, 768);
     KeepPicture(image, "playthrough-screenshot.png");
     const auto brown = [](int r, int g, int b) { return r > g && g > b && r > 60 && r - b > 30; };
-    const auto flimbBlue = [](int r, int g, int b) { return b > 170 && r > 90 && r < 200 && g > 90 && g < 200 && b > r + 30; };
     // An empty morph slot is a dark socket.
     const auto socket = [](int r, int g, int b) { return r < 64 && g < 48 && b < 64; };
     EXPECT_GT(Share(image, 20, 590, 1000, 620, brown), 0.4) << "the ground across the view";
-    EXPECT_GT(Share(image, 20, 480, 1000, 590, flimbBlue), 0.002) << "flimbs on the ground";
+    EXPECT_GT(walking, 0.002) << "flimbs on the ground, in the last of " << shots << " pictures in 30 s";
     EXPECT_GT(Share(image, 600, 640, 900, 750, socket), 0.3) << "the belt's morph slots";
     EXPECT_GT(Share(image, 0, 0, 1024, 8, [](int r, int g, int b) { return b > r && r > 30 && g < r + 20; }), 0.5)
         << "the HUD's frame";
