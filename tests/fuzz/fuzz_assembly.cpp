@@ -1,5 +1,5 @@
-// Assembly and set files as users hand-edit them: the bytes go into a fresh editor as an
-// assembly (inserted, undone, redone) and are read as a user set.
+// Assembly and set files as users hand-edit them: the bytes go into the editor's empty level
+// as an assembly (inserted, undone, redone, undone) and are read as a user set.
 #include "FuzzHome.h"
 #include "FuzzStart.h"
 #include "app/MemoryFileManager.h"
@@ -21,6 +21,8 @@ namespace {
 const char* const kAssemblyPath = "User\\Assemblies\\fuzz.flevel";
 const char* const kSetName = "fuzz";
 
+// The editor is opened once, with its windows, which are the same for every input (building
+// them took most of an input's time); each input starts from its empty level.
 struct Harness {
     Harness()
     {
@@ -29,8 +31,16 @@ struct Harness {
         DXManager::GetDevice();
         StartOnSourceData(startup);
         std::filesystem::create_directories(GetUserPath("User\\Sets"));
+        SetCurrentEditor(&editor);
+        editor.Open();
+    }
+    ~Harness()
+    {
+        editor.Reset();
+        SetCurrentEditor(nullptr);
     }
     GameStartup startup;
+    MapEditor editor; // goes before the start-up's services
 };
 
 } // namespace
@@ -40,15 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Harness harness;
     harness.startup.MemoryFiles()->AddFile(kAssemblyPath, data, size);
     {
-        MapEditor editor;
-        SetCurrentEditor(&editor);
-        editor.Open();
+        MapEditor& editor = harness.editor;
         if (InsertAssembly(kAssemblyPath) && !editor.selection.empty()) {
             editor.undo->Undo();
             editor.undo->Redo();
+            // Taken out again as the editor takes it out.
+            editor.undo->Undo();
         }
-        editor.Reset();
-        SetCurrentEditor(nullptr);
+        editor.ClearObjects();
     }
     std::ofstream(GetUserPath(SetFilePath(kSetName)), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
