@@ -188,6 +188,22 @@ printf '%s' '<flimbs-level><globals><width>640</width><height>480</height><singl
 # load for editing.
 printf '%s' '<flimbs-level><globals><width>1024</width><height>768</height></globals><groups><group id="0" group_gravity="0" default_group="1"/></groups><traps><trap><objectID>0</objectID><type>Start</type></trap><trap><objectID>2147483647</objectID><type>Exit</type></trap><trap><objectID>4294967295</objectID><type>Teleport</type></trap><trap><objectID>9</objectID><type>Teleport</type></trap><trap><objectID>9</objectID><type>Exit</type><trap_event><target_id>9</target_id><event_id>0</event_id></trap_event></trap><trap><objectID>12</objectID><type>Nonsense</type></trap></traps><preflimbs><flimb><objectID>4</objectID><energy>99999</energy><lightflimb>1</lightflimb></flimb><flimb><objectID>4</objectID><group>8</group></flimb></preflimbs><primitives><prim><objectID>9</objectID><filename>..\..\x.png</filename><tint>16777215</tint></prim></primitives></flimbs-level>' \
   >"$SEEDS/level/awkward_ids.xml"
+# The level seeds as the mutations work on them best: without the layout's white space between
+# tags, and with terrains of at most 640 x 480 (fuzz_level leaves larger ones to the summary
+# and the preview), every section kept.
+python3 - "$SEEDS/level" <<'PYEOF'
+import gzip, os, re, sys
+for name in os.listdir(sys.argv[1]):
+    path = os.path.join(sys.argv[1], name)
+    data = open(path, 'rb').read()
+    packed = data[:2] == b'\x1f\x8b'
+    text = gzip.decompress(data) if packed else data
+    text = re.sub(rb'>\s+<', b'><', text)
+    for tag, limit in ((b'width', 640), (b'height', 480)):
+        text = re.sub(rb'<%s>(\d+)</%s>' % (tag, tag),
+                      lambda m: b'<%s>%d</%s>' % (tag, min(int(m.group(1)), limit), tag), text, count=1)
+    open(path, 'wb').write(gzip.compress(text, 9) if packed else text)
+PYEOF
 
 # Video: a small clip with sound, one without, one cut in half.
 "$BIN/video_seeds" "$SEEDS/video"
@@ -375,14 +391,18 @@ c = listing(server('b', 5, 41, 2), server('z', 5, 49, 9)).ljust(len(a), b'\x00')
 open(d + '/three', 'wb').write(b'\x02\x02' + a + b + c)
 PYEOF
 
-# Every target with its corpus folder.
+# Every target with its corpus folder, and libFuzzer options of its own. The level and
+# assembly targets take inputs of a few kilobytes (their seeds are smaller). The level target's
+# harness keeps the game's caches, so nearly every input would set off libFuzzer's leak check
+# of the whole heap (eight inputs' time each): its leaks are looked for once, as it ends, where
+# LeakSanitizer still fails the run.
 TARGETS=(
   "fuzz_archive archive" "fuzz_xml xml" "fuzz_video video" "fuzz_mode_options modes"
   "fuzz_pseudotcp pseudotcp" "fuzz_worldserver worldserver" "fuzz_candidates candidates"
   "fuzz_webstats_reply webstats" "fuzz_landscape landscape" "fuzz_bonus_items bonus"
-  "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level" "fuzz_trap_load traps"
+  "fuzz_stamping stamping" "fuzz_chat_text chat" "fuzz_level level -max_len=24576 -detect_leaks=0" "fuzz_trap_load traps"
   "fuzz_netcmd netcmd" "fuzz_playback playback" "fuzz_package package"
-  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly"
+  "fuzz_lan_broadcast lan" "fuzz_server_listing listing" "fuzz_xfile xfile" "fuzz_assembly assembly -max_len=4096"
   "fuzz_avatar_file avatar")
 
 if [ -n "$ONLY" ]; then
@@ -408,7 +428,7 @@ echo "fuzz.sh: ${#TARGETS[@]} targets at once for ${WALL_SECONDS}s on $cores cor
 mkdir -p "$WORK/artifacts"
 pids=()
 for entry in "${TARGETS[@]}"; do
-  read -r target corpus <<<"$entry"
+  read -r target corpus options <<<"$entry"
   mkdir -p "$WORK/corpus-$target"
   # Each target gets a home of its own: one target's files (fonts cached, logs) must not
   # look like another's output.
@@ -416,13 +436,13 @@ for entry in "${TARGETS[@]}"; do
   home_dir="$(cd "$WORK/home-$target" && pwd)"
   FLIMBS_HOME="$home_dir" timeout -s KILL "$STOP_SECONDS" "$BIN/$target" "$WORK/corpus-$target" "$SEEDS/$corpus" \
     -max_total_time="$WALL_SECONDS" -timeout="$UNIT_SECONDS" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$WORK/artifacts/$target-" >"$WORK/$target.log" 2>&1 &
+    -print_final_stats=1 -artifact_prefix="$WORK/artifacts/$target-" $options >"$WORK/$target.log" 2>&1 &
   pids+=("$!")
 done
 
 failed=0
 for i in "${!TARGETS[@]}"; do
-  read -r target corpus <<<"${TARGETS[$i]}"
+  read -r target _ <<<"${TARGETS[$i]}"
   status=0
   wait "${pids[$i]}" || status=$?
   if [ "$status" -eq 0 ]; then

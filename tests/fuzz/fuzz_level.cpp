@@ -25,8 +25,9 @@
 namespace {
 
 // Game loads of larger levels are left to the summary and the preview: their terrain alone
-// could take more memory than the fuzzer allows.
-constexpr int64_t kLargestGameArea = 4096 * 4096;
+// could take more memory than the fuzzer allows, and the time of thousands of inputs (the
+// game's own tests load the shipped large levels).
+constexpr int64_t kLargestGameArea = 1024 * 1024;
 const char* const kPath = "Level\\m_dm_fuzz.flevel";
 const char* const kSavedPath = "Level\\m_dm_fuzz_saved.flevel";
 
