@@ -107,6 +107,8 @@ private:
         FileAssembly upload;
         bool caughtUp = false;    // an in-game client's catch-up was sent
         uint32_t caughtUpMs = 0;  // when
+        bool joined = false;      // answered PLAYERID with its version: it has a player
+        uint32_t droppedRecords = 0;
     };
 
     void ReceiveFrom(int number, Client& client);
@@ -127,6 +129,11 @@ private:
     bool HandleHostVariable(int client);
     std::string ClientLabel(int client) const;
     bool IsAdminOrHost(int client) const;
+    // Why a request may not act (a connection that has not joined, a record naming another
+    // player, a host-only result); null when it may.
+    const char* Refusal(int client) const;
+    // One log line per dropped request (fewer once a connection floods).
+    void NoteDropped(int client, const char* why);
     // Every player has loaded the level (its own client told the server so, or the game
     // controller's loaded flag is set).
     bool AllPlayersReady() const;

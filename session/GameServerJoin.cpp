@@ -66,8 +66,14 @@ void GameServer::OnNewConnection(IFlimbsStream* stream)
 
 void GameServer::OnClientVersionOk(int number)
 {
-    if (clients_.find(number) == clients_.end())
+    const auto found = clients_.find(number);
+    if (found == clients_.end())
         return;
+    if (found->second->joined) {
+        WriteLog("Connection %s sent its join again; ignored\n", ClientLabel(number).c_str());
+        return;
+    }
+    found->second->joined = true;
     for (const auto& player : Controller().players) {
         SendTo(number, MakeNewPlayer(player->id, player->spectator ? 2 : 1, player->group, player->name,
                                      player->active, player->admin));

@@ -121,6 +121,74 @@ TEST_F(GameServerTest, OnlyTheAdminSetsHostVariables)
     EXPECT_EQ(GetU32(other.Of(kCmdSetHostVariable)[0].data(), 12), 33u);
 }
 
+// Records that name a player act only from that player's connection, or, for acting on
+// another player, from the admin's; a connection that has not joined acts on nobody. Every
+// record kind naming every player, from a joined stranger and from a silent connection,
+// leaves the match as it was; the admin's kick still works.
+TEST_F(GameServerTest, OnlyAPlayersOwnConnectionOrTheAdminActsOnIt)
+{
+    BareSessionClient& host = Join();     // 0, the admin
+    BareSessionClient& victim = Join();   // 1
+    BareSessionClient& stranger = Join(); // 2, joined but no admin
+    BareSessionClient& silent = Connect(); // 3, never joined
+    ASSERT_TRUE(Until([&] { return silent.Count(kCmdPlayerId) == 1; }));
+    server->StartMatch();
+    ASSERT_EQ(server->State(), GameServer::kRunning);
+    Controller().runState = kRunRunning;
+
+    const auto naming = [](uint8_t p) {
+        return std::vector<NetRecord>{
+            MakeNewPlayer(p, 0, 0, "", 0, 0),       MakeNewPlayer(p, 4, 0, "", 1, 1),
+            MakeNewPlayer(p, 5, 0, "", 1, 0),       MakeTeamChange(p, kSpectatorGroup, 255),
+            MakeChat("you: are out", p, 0, 0),      MakeNetResult(kNrBadChecksum, 0, p),
+            MakeNetResult(kNrReset, 0, p),          MakeNetResult(kNrMemErr, 0, p),
+            MakeNetResult(kNrFinished, 1, p),       MakeProfileId({}, p),
+            MakeUpdateUsername("evil", "", p),      MakeActionSelect(0, 200, uint8_t(p % 8)),
+        };
+    };
+    log.Clear();
+    for (BareSessionClient* sender : {&stranger, &silent})
+        for (uint8_t p = 0; p < 4; ++p)
+            for (const NetRecord& record : naming(p))
+                if (!(sender == &stranger && p == 2) && !(sender == &silent && p == 3))
+                    ASSERT_TRUE(sender->Send(record));
+    for (int i = 0; i < 20; ++i) {
+        now += 76;
+        Pump();
+    }
+    host.Send(MakeChat("sync", 0, 0, 0));
+    ASSERT_TRUE(Until([&] { return victim.Count(kCmdChat) > 0 && silent.Count(kCmdPlayerId) == 1; }));
+    const uint32_t ticks = uint32_t(victim.Count(kCmdUpdateFlimbs));
+    now += 2 * 76;
+    ASSERT_TRUE(Until([&] { return victim.Count(kCmdUpdateFlimbs) > ticks; }));
+
+    EXPECT_TRUE(victim.Connected());
+    for (int client : {0, 1, 2})
+        EXPECT_TRUE(server->ClientInGame(client)) << client;
+    EXPECT_EQ(server->ClientCount(), 4u);
+    for (const RecordBytes& r : victim.Of(kCmdNewPlayer))
+        EXPECT_NE(r[7], 0) << "nobody was removed";
+    EXPECT_EQ(victim.Count(kCmdTeamChange), 8u) << "only the join's group table";
+    for (const RecordBytes& r : victim.Of(kCmdNetResult))
+        EXPECT_NE(GetU32(r.data(), 8), kNrReset);
+    for (const RecordBytes& r : victim.Of(kCmdChat))
+        EXPECT_EQ(r[netfield::kChatSpeaker], 0);
+    EXPECT_EQ(server->State(), GameServer::kRunning);
+    EXPECT_FALSE(log.Contains("has been kicked")) << log.Text();
+    EXPECT_TRUE(log.Contains("Dropped NEWPLAYER from connection HOST:127.0.0.1:")) << log.Text();
+    EXPECT_TRUE(log.Contains(": the connection has not joined")) << log.Text();
+
+    // The admin removes a player.
+    host.Send(MakeNewPlayer(1, 0, 0, "", 0, 0));
+    ASSERT_TRUE(Until([&] { return !server->ClientInGame(1); }));
+    ASSERT_TRUE(Until([&] {
+        for (const RecordBytes& r : host.Of(kCmdNewPlayer))
+            if (r[6] == 1 && r[7] == 0)
+                return true;
+        return false;
+    }));
+}
+
 // A type change is passed on while the group's budget of the type is 1 .. 199.
 TEST_F(GameServerTest, TypeChangesFollowTheGroupsBudget)
 {
