@@ -60,6 +60,7 @@ public:
     bool IsConnected() override { return state_ == kConnected; }
     void Close() override;
     std::string GetName() override { return name_; }
+    size_t UnsentBytes() override { return queuedBytes_; }
 
     // Starts the handshake from Idle; false in any other state.
     bool Connect();

@@ -1,5 +1,6 @@
 #pragma once
 // A reliable, ordered stream of whole network command records.
+#include <cstddef>
 #include <string>
 
 // Why a reliable stream closed.
@@ -22,4 +23,6 @@ public:
     virtual bool IsConnected() = 0;
     virtual void Close() = 0;
     virtual std::string GetName() = 0;
+    // Bytes of records queued and not yet acknowledged by the peer.
+    virtual size_t UnsentBytes() { return 0; }
 };

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IFlimbsStream;
 class LanServerBroadcaster;
@@ -109,6 +111,8 @@ private:
         uint32_t caughtUpMs = 0;  // when
         bool joined = false;      // answered PLAYERID with its version: it has a player
         uint32_t droppedRecords = 0;
+        std::string lastDropReason;
+        std::vector<std::pair<uint32_t, std::string>> levelSends; // when and which level, within a minute
     };
 
     void ReceiveFrom(int number, Client& client);
@@ -123,6 +127,8 @@ private:
     // The name the host shows for a client: its player's, else its log label.
     std::string ShownName(int client, const std::string& label) const;
     bool HandleFileData(int client);
+    // Whether the level may go to the client now (one transfer at a time, a few a minute).
+    bool LevelTransferAllowed(int client, const std::string& name);
     bool HandleTypeChange(int client);
     bool HandleTeamChange(int client);
     bool HandleUsername(int client);
@@ -132,7 +138,8 @@ private:
     // Why a request may not act (a connection that has not joined, a record naming another
     // player, a host-only result); null when it may.
     const char* Refusal(int client) const;
-    // One log line per dropped request (fewer once a connection floods).
+    // One log line per dropped request (once a connection floods: at powers of ten and when
+    // the reason changes).
     void NoteDropped(int client, const char* why);
     // Every player has loaded the level (its own client told the server so, or the game
     // controller's loaded flag is set).
@@ -182,5 +189,9 @@ void SetCurrentServer(GameServer* server);
 // The server recording and the catch-up copy (game paths under the user folder).
 constexpr const char* kServerRecordingPath = "Cache\\Log\\server_info.flimbs";
 constexpr const char* kCatchUpPath = "Cache\\Log\\netload_current_temp.flimbs";
+// Levels go to one client one transfer at a time, at most this many a minute and each level
+// once a minute.
+constexpr size_t kLevelSendsPerMinute = 3;
+constexpr uint32_t kLevelSendWindowMs = 60000;
 // The least time between two catch-ups of one client already in the match.
 constexpr uint32_t kCatchUpAgainMs = 2000;

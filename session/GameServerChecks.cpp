@@ -4,8 +4,12 @@
 #include "session/GameServer.h"
 
 #include "app/Log.h"
+#include "net/IFlimbsStream.h"
+#include "net/NetClock.h"
 #include "game/GameController.h"
 #include "session/ServerPlayers.h"
+
+#include <algorithm>
 
 using namespace netfield;
 using namespace server;
@@ -90,10 +94,39 @@ const char* GameServer::Refusal(int client) const
 void GameServer::NoteDropped(int client, const char* why)
 {
     const auto found = clients_.find(client);
-    const uint32_t count = found == clients_.end() ? 1 : ++found->second->droppedRecords;
-    if (Flooding(count))
+    if (found == clients_.end())
+        return;
+    const uint32_t count = ++found->second->droppedRecords;
+    const bool newReason = found->second->lastDropReason != why;
+    found->second->lastDropReason = why;
+    if (Flooding(count) && !newReason)
         return;
     const uint8_t id = receive_[0];
     WriteLog("Dropped %s from connection %s: %s (%u dropped so far)\n", NetCommandName(id), ClientLabel(client).c_str(),
              why, count);
+}
+
+bool GameServer::LevelTransferAllowed(int number, const std::string& name)
+{
+    Client& client = *clients_.at(number);
+    const uint32_t now = clock_();
+    auto& sends = client.levelSends;
+    sends.erase(std::remove_if(sends.begin(), sends.end(),
+                               [now](const auto& sent) { return TicksSince(now, sent.first) >= kLevelSendWindowMs; }),
+                sends.end());
+    const char* why = nullptr;
+    if (!levelLoaded_ || !SameLevelFile(level_.name, name))
+        why = "not the match's level";
+    else if (!sends.empty() && client.stream && client.stream->UnsentBytes() > 0)
+        why = "a transfer is under way";
+    else if (sends.size() >= kLevelSendsPerMinute)
+        why = "too many transfers this minute";
+    else if (std::any_of(sends.begin(), sends.end(), [&](const auto& sent) { return SameLevelFile(sent.second, name); }))
+        why = "the level was sent this minute";
+    if (why) {
+        NoteDropped(number, why);
+        return false;
+    }
+    sends.emplace_back(now, name);
+    return true;
 }

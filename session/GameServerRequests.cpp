@@ -408,6 +408,8 @@ bool GameServer::HandleFileData(int number)
     const std::string name = PlainFileName(GetText(r, kFileName, kFileNameBytes));
     if (kind == kFileKindLevel) {
         if (r[kFileRequest]) {
+            if (!LevelTransferAllowed(number, name))
+                return false;
             WriteLog("Sending client %d level %s\n", number, name.c_str());
             SendFile(number, SessionGame().MakeLevelPath(name), kFileKindLevel);
             return true;

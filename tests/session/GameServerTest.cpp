@@ -8,6 +8,9 @@
 #include "net/NetSettings.h"
 #include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
+#include "session/FileTransfer.h"
+
+#include <iostream>
 
 namespace {
 
@@ -371,6 +374,56 @@ TEST_F(CatchUpTest, AJoinerGetsTheRecordingWithOnlyEverySeventyFifthTick)
     EXPECT_NE(std::find(commands.begin(), commands.end(), kCmdStartGame), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), kCmdTeamChange), commands.end());
     EXPECT_TRUE(server->ClientInGame(0));
+}
+
+// Level requests are a joined client's, for the match's level, one transfer at a time and
+// each level once a minute: 2,000 requests from a joined stranger bring one level, from a
+// connection that never joined none.
+TEST_F(CatchUpTest, AFloodOfLevelRequestsBringsAtMostOneLevel)
+{
+    std::string big = "<flimbs-level><globals><singleplayer>1</singleplayer></globals><!--";
+    for (int i = 0; big.size() < 20000; ++i)
+        big += std::to_string(i * 7919 % 10007) + " ";
+    big += "--></flimbs-level>";
+    static_cast<MemoryFileManager*>(files.Member(0))->AddFile("Level\\s_dm_big.flevel", big.data(), big.size());
+    ASSERT_TRUE(server->LoadLevel("s_dm_big.flevel"));
+    BareSessionClient& stranger = Join();
+    BareSessionClient& silent = Connect();
+    ASSERT_TRUE(Until([&] { return silent.Count(kCmdPlayerId) == 1; }));
+    const auto fileBytes = [](const BareSessionClient& client) {
+        size_t bytes = 0;
+        for (const RecordBytes& r : client.Of(kCmdFileData))
+            bytes += r.size();
+        return bytes;
+    };
+    const size_t levelBytes = MakeFileChunks("Level\\s_dm_big.flevel", reinterpret_cast<const uint8_t*>(big.data()),
+                                             big.size(), kFileKindLevel, 0).size() *
+                              NetCommandTable[kCmdFileData].size;
+    log.Clear();
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(stranger.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel)));
+        ASSERT_TRUE(silent.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel)));
+        if (i % 50 == 0)
+            Pump();
+    }
+    // The last requests: a level that is not the match's, from each (handled in order).
+    stranger.Send(MakeFileRequest("Level\\s_dm_catchup.flevel", kFileKindLevel));
+    ASSERT_TRUE(Until([&] { return log.Contains(": not the match's level"); }));
+    for (int i = 0; i < 200; ++i)
+        Pump();
+    std::cout << "[ figure ] 2,000 level requests: " << fileBytes(stranger) << " file bytes to a joined stranger, "
+              << fileBytes(silent) << " to an unjoined one; one level is " << levelBytes << " bytes\n";
+    EXPECT_EQ(fileBytes(stranger), levelBytes);
+    EXPECT_EQ(fileBytes(silent), 0u);
+    EXPECT_TRUE(log.Contains("Sending client 0 level s_dm_big.flevel\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Dropped FILEDATA from connection")) << log.Text();
+    EXPECT_TRUE(log.Contains(": not the match's level")) << log.Text();
+    EXPECT_LT(log.Text().size(), 20000u) << "the drops do not flood the log";
+
+    // A minute on, the level may go again.
+    now += kLevelSendWindowMs;
+    stranger.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel));
+    ASSERT_TRUE(Until([&] { return fileBytes(stranger) == 2 * levelBytes; }));
 }
 
 // A client in the match that answers the level query again has fallen behind: it gets the
