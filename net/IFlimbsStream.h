@@ -25,4 +25,6 @@ public:
     virtual std::string GetName() = 0;
     // Bytes of records queued and not yet acknowledged by the peer.
     virtual size_t UnsentBytes() { return 0; }
+    // The peer's address as text ("" when the stream does not know it, as over a relay).
+    virtual std::string PeerAddress() { return {}; }
 };

@@ -272,6 +272,7 @@ void GameServer::Update(bool processNetwork)
             ReceiveFrom(number, client);
         }
         SendKeepAlives();
+        CloseUnjoined();
     }
     StateStep();
 }

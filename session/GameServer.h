@@ -112,10 +112,21 @@ private:
         bool joined = false;      // answered PLAYERID with its version: it has a player
         uint32_t droppedRecords = 0;
         std::string lastDropReason;
+        std::string address;      // the peer's, when its stream knows it
+        uint32_t connectedMs = 0;
         std::vector<std::pair<uint32_t, std::string>> levelSends; // when and which level, within a minute
     };
 
     void ReceiveFrom(int number, Client& client);
+    // The number of a new connection: the next one while below kMaxPlayers, then the lowest
+    // free one, else the oldest unjoined connection's (which is closed); -1 when every
+    // number belongs to a player.
+    int NewClientNumber();
+    // Closes the oldest unjoined connection from `address` while it has too many.
+    void LimitUnjoined(const std::string& address);
+    // Closes connections that have not joined in time.
+    void CloseUnjoined();
+    int JoinedCount() const;
     void DropClient(int number);
     void StateStep();
     void SendTicks();
@@ -193,5 +204,9 @@ constexpr const char* kCatchUpPath = "Cache\\Log\\netload_current_temp.flimbs";
 // once a minute.
 constexpr size_t kLevelSendsPerMinute = 3;
 constexpr uint32_t kLevelSendWindowMs = 60000;
+// A connection that has not joined (answered PLAYERID) within this time is closed, and one
+// address holds at most this many such connections (a new one replaces the oldest).
+constexpr uint32_t kJoinTimeoutMs = 5000;
+constexpr size_t kMaxUnjoinedPerAddress = 8;
 // The least time between two catch-ups of one client already in the match.
 constexpr uint32_t kCatchUpAgainMs = 2000;

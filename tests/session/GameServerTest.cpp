@@ -48,7 +48,9 @@ TEST_F(GameServerTest, AJoiningClientGetsExactlyTheseRecords)
     EXPECT_TRUE(server->ClientInGame(0));
 }
 
-TEST_F(GameServerTest, AClientBeyondTheMaximumIsRefusedWithoutAPlayerId)
+// Only joined players take places: a connection beyond the maximum gets its PLAYERID, and its
+// join is refused with NR_MEMERR; it never joins and is closed when its time to join is up.
+TEST_F(GameServerTest, AJoinBeyondTheMaximumIsRefused)
 {
     maxPlayers = 3;
     for (int i = 0; i < 4; ++i)
@@ -59,14 +61,63 @@ TEST_F(GameServerTest, AClientBeyondTheMaximumIsRefusedWithoutAPlayerId)
                 return false;
         return true;
     }));
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(clients[size_t(i)]->Count(kCmdPlayerId), 1u);
-        EXPECT_EQ(clients[size_t(i)]->Count(kCmdNetResult), 0u);
+    for (auto& client : clients) {
+        ASSERT_EQ(client->Count(kCmdPlayerId), 1u);
+        client->Send(MakeNetResult(kNrVersionOk, 0, client->Of(kCmdPlayerId)[0][6]));
     }
-    EXPECT_EQ(clients[3]->Count(kCmdPlayerId), 0u);
-    EXPECT_EQ(clients[3]->received, (std::vector<RecordBytes>{Bytes(MakeNetResult(kNrMemErr, 0, 0))}));
-    EXPECT_EQ(server->ClientCount(), 4u); // kept, never in game, until its stream closes
+    ASSERT_TRUE(Until([&] { return clients[3]->Count(kCmdNetResult) > 0; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(server->ClientInGame(i)) << i;
+    EXPECT_EQ(clients[3]->Of(kCmdNetResult).front(), Bytes(MakeNetResult(kNrMemErr, 0, 0)));
     EXPECT_FALSE(server->ClientInGame(3));
+    EXPECT_EQ(server->ClientCount(), 4u); // kept until its time to join is up
+    now += kJoinTimeoutMs + 1;
+    ASSERT_TRUE(Until([&] { return server->ClientCount() == 3u; }));
+    EXPECT_TRUE(log.Contains("did not join within 5000 ms; closed")) << log.Text();
+}
+
+// Seven strangers that connect and never join hold no place: a real player joins a match of
+// two places beside the host. Nine from one address keep eight; when their time is up they
+// are closed; the numbers they held are given again, below 16.
+TEST_F(GameServerTest, ARealPlayerJoinsWhileSevenStrangersHoldConnections)
+{
+    maxPlayers = 2;
+    Join(); // the host's own client, 0
+    std::vector<BareSessionClient*> strangers;
+    for (int i = 0; i < 7; ++i)
+        strangers.push_back(&Connect());
+    ASSERT_TRUE(Until([&] {
+        return std::all_of(strangers.begin(), strangers.end(), [](auto* s) { return s->Count(kCmdPlayerId) == 1; });
+    }));
+    BareSessionClient& real = Join();
+    const uint8_t realId = real.Of(kCmdPlayerId)[0][6];
+    EXPECT_EQ(realId, 8);
+    EXPECT_EQ(real.Count(kCmdNetResult), 1u) << "its own answer passed on, no NR_MEMERR";
+    EXPECT_EQ(real.Of(kCmdNetResult)[0][8], kNrVersionOk);
+    EXPECT_TRUE(server->ClientInGame(realId));
+    EXPECT_EQ(server->ClientCount(), 9u);
+    std::cout << "[ figure ] a real player joined a 2-place match while 7 strangers held connections ("
+              << server->ClientCount() << " connections)\n";
+
+    // Two more strangers from the same address: the oldest unjoined one gives way.
+    strangers.push_back(&Connect());
+    strangers.push_back(&Connect());
+    ASSERT_TRUE(Until([&] { return strangers.back()->Count(kCmdPlayerId) == 1; }));
+    EXPECT_EQ(server->ClientCount(), 2u + kMaxUnjoinedPerAddress);
+    EXPECT_TRUE(log.Contains("connections from 127.0.0.1 have not joined")) << log.Text();
+
+    now += kJoinTimeoutMs + 1;
+    ASSERT_TRUE(Until([&] { return server->ClientCount() == 2u; }));
+    EXPECT_TRUE(server->ClientInGame(0));
+    EXPECT_TRUE(server->ClientInGame(realId));
+    EXPECT_TRUE(real.Connected());
+
+    // The numbers run out at 16: new connections take the freed ones.
+    for (int i = 0; i < 8; ++i)
+        Connect();
+    BareSessionClient& later = Connect();
+    ASSERT_TRUE(Until([&] { return later.Count(kCmdPlayerId) == 1; }));
+    EXPECT_LT(later.Of(kCmdPlayerId)[0][6], kMaxPlayers);
 }
 
 TEST_F(GameServerTest, MalformedRequestsDropTheClient)
