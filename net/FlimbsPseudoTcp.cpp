@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/Md5.h"
+#include "net/SecureRandom.h"
 #include "net/SequenceNumbers.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ FlimbsPseudoTcp::FlimbsPseudoTcp(IFlimbsUdpStream* datagrams)
 {
     *deflate_ = {};
     *inflate_ = {};
+    nextDatagram_ = firstDatagram_ = uint32_t(SecureRandom64());
     deflateInit(deflate_.get(), Z_DEFAULT_COMPRESSION);
     inflateInit(inflate_.get());
     if (datagrams_)
@@ -186,11 +188,61 @@ bool FlimbsPseudoTcp::Connect()
 {
     if (state_ != kIdle)
         return false;
-    uint8_t ctrl[kCtrlLength] = {kNetInfoCtrl, 0, kCtrlLength, 0, kUnordered};
-    Write32(ctrl + 8, 0);
-    Queue(ctrl, kCtrlLength);
-    state_ = kConnecting;
+    StartConnect(false);
     return true;
+}
+
+void FlimbsPseudoTcp::StartConnect(bool answering)
+{
+    if (answering) {
+        secret_ = SecureRandom64();
+        awaitingEcho_ = true;
+        QueueControl(kCtrlConnect, &secret_);
+    } else {
+        QueueControl(kCtrlConnect, nullptr);
+    }
+    state_ = kConnecting;
+}
+
+void FlimbsPseudoTcp::QueueControl(uint32_t action, const uint64_t* secret)
+{
+    uint8_t ctrl[kCtrlSecretLength] = {kNetInfoCtrl, 0, 0, 0, kUnordered};
+    const int length = secret ? kCtrlSecretLength : kCtrlLength;
+    ctrl[2] = uint8_t(length);
+    Write32(ctrl + 8, action);
+    if (secret) {
+        Write32(ctrl + 12, uint32_t(*secret));
+        Write32(ctrl + 16, uint32_t(*secret >> 32));
+    }
+    Queue(ctrl, length);
+}
+
+void FlimbsPseudoTcp::HandleControl(const uint8_t* message, int length)
+{
+    const uint32_t action = Read32(message + 8);
+    const bool withSecret = length >= kCtrlSecretLength;
+    const uint64_t secret = withSecret ? Read32(message + 12) | uint64_t(Read32(message + 16)) << 32 : 0;
+    if (action == kCtrlDisconnect) {
+        if (disconnectTrusted_)
+            peerDisconnected_ = true;
+    } else if (action == kCtrlConnect) {
+        if (state_ == kIdle) {
+            StartConnect(true);
+        } else if (withSecret && !awaitingEcho_ && state_ != kClosed && echoes_ < kMaxEchoes &&
+                   (echoes_ == 0 || secret != echoed_)) {
+            // The answer to this side's connect: its secret goes back (reliably), once for
+            // each secret, a few at most (a forged answer cannot hide the real one).
+            ++echoes_;
+            echoed_ = secret;
+            QueueControl(kCtrlEcho, &secret);
+        }
+    } else if (action == kCtrlEcho) {
+        if (awaitingEcho_ && state_ == kConnecting && withSecret && secret == secret_) {
+            awaitingEcho_ = false;
+            state_ = kConnected;
+            connectedPending_ = true;
+        }
+    }
 }
 
 void FlimbsPseudoTcp::Close()
@@ -198,9 +250,7 @@ void FlimbsPseudoTcp::Close()
     if (state_ == kClosed)
         return;
     if (state_ == kConnected) {
-        uint8_t ctrl[kCtrlLength] = {kNetInfoCtrl, 0, kCtrlLength, 0, kUnordered};
-        Write32(ctrl + 8, 1);
-        Queue(ctrl, kCtrlLength);
+        QueueControl(kCtrlDisconnect, nullptr);
         Flush();
     }
     CloseWith(TCR_USER);
@@ -485,11 +535,7 @@ bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool
     if (command == kNetInfoCtrl) {
         if (messageLength < kCtrlLength)
             return false;
-        const uint32_t action = Read32(message + 8);
-        if (action == 1 && disconnectTrusted_)
-            peerDisconnected_ = true;
-        else if (action == 0 && state_ == kIdle)
-            Connect();
+        HandleControl(message, messageLength);
         return !(message[4] & kUnreliable);
     }
     if (command == kNetInfoAck) {
@@ -544,7 +590,8 @@ void FlimbsPseudoTcp::HandleAckMessage(uint16_t datagramNumber)
             Release(queued);
     }
     inFlight_.erase(found);
-    if (state_ == kConnecting) {
+    // An answering side connects on the peer's echo of its secret instead.
+    if (state_ == kConnecting && !awaitingEcho_) {
         state_ = kConnected;
         connectedPending_ = true;
     }
