@@ -458,8 +458,9 @@ void NetResult(const uint8_t* r)
         EmitStatus(TranslateText("The server you are trying to connect to has\nalready reached maximum capacity"));
         break;
     case kNrAuthenticateFail:
-        if (!IsHost())
-            WriteLog("Login Fail: FLIMBSTATS Authentication Failed.\n");
+        // The player whose statistics account the host's check refused reads it in its log.
+        AddMessage(TranslateText("Login Fail: FLIMBSTATS Authentication Failed."), -2);
+        WriteLog("Login Fail: FLIMBSTATS Authentication Failed.\n");
         break;
     case kNrWaitForPlayers:
         if (!CommandState().waiting) {

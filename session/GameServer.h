@@ -172,6 +172,7 @@ private:
     NetRecord storedGameData_;
     std::string pendingUpload_; // the level the server asked its clients for
     std::map<int, std::string> accountPasswords_; // by player id, for the account check
+    std::map<int, std::string> refusalsTold_;     // by player id: the account it was told was refused
     uint32_t counter_ = 0;
     // The state, mirrored to the controller's hostServerState while this is the current server.
     void SetState(int state);

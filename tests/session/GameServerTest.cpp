@@ -6,6 +6,8 @@
 #include "game/GameController.h"
 #include "world/FlimbTable.h"
 #include "net/NetSettings.h"
+#include "net/WebStats.h"
+#include "net/flimbs.pb.h"
 #include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
 #include "session/FileTransfer.h"
@@ -241,6 +243,51 @@ TEST_F(GameServerTest, OnlyAPlayersOwnConnectionOrTheAdminActsOnIt)
                 return true;
         return false;
     }));
+}
+
+// In a statistics match the player whose account the service refused is told, once, in its
+// own message log; the player whose account is valid is marked reported as before.
+TEST_F(GameServerTest, ARefusedStatisticsAccountIsToldToItsPlayer)
+{
+    ScopedConsoleInt ranked("statsmatch", 1);
+    BareSessionClient& good = Join();
+    BareSessionClient& refused = Join();
+    const struct {
+        uint8_t id;
+        const char* name;
+        const char* password;
+        uint32_t won;
+    } accounts[] = {{0, "Ann-refusal-test", "good", 1}, {1, "Bob-refusal-test", "bad", 0}};
+    for (const auto& account : accounts) {
+        auto& player = Controller().players.emplace_back(std::make_unique<PlayerRecord>());
+        player->id = account.id;
+        player->name = account.name;
+        player->accountPassword = account.password;
+        pb::Player answer;
+        answer.set_won(account.won);
+        GlobalWebStats().HandleValidateAnswer(std::string(account.name) + "\n" + account.password,
+                                              answer.SerializeAsString());
+    }
+    const auto results = [](const BareSessionClient& client, uint32_t code) {
+        std::vector<RecordBytes> found;
+        for (const RecordBytes& r : client.Of(kCmdNetResult))
+            if (GetU32(r.data(), 8) == code)
+                found.push_back(r);
+        return found;
+    };
+    ASSERT_TRUE(Until([&] { return !results(refused, kNrAuthenticateFail).empty() && !results(good, kNrFinished).empty(); }));
+    for (int i = 0; i < 10; ++i) {
+        now += 1000;
+        Pump();
+    }
+    EXPECT_EQ(results(refused, kNrAuthenticateFail).size(), 1u);
+    EXPECT_TRUE(results(good, kNrAuthenticateFail).empty());
+    EXPECT_TRUE(log.Contains("The FlimbStats account of Bob-refusal-test was refused\n")) << log.Text();
+
+    // The refused player's game shows it in the message log.
+    ASSERT_EQ(ExecuteCommand(results(refused, kNrAuthenticateFail)[0].data()), 0);
+    ASSERT_FALSE(Controller().messages.Entries().empty());
+    EXPECT_EQ(Controller().messages.Entries().back().text, "Login Fail: FLIMBSTATS Authentication Failed.");
 }
 
 // A type change is passed on while the group's budget of the type is 1 .. 199.
