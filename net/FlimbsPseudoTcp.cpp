@@ -236,6 +236,12 @@ void FlimbsPseudoTcp::HandleControl(const uint8_t* message, int length)
             echoed_ = secret;
             QueueControl(kCtrlEcho, &secret);
         }
+    } else if (action == kCtrlReset) {
+        if ((state_ == kConnected || state_ == kConnecting) && length >= kCtrlResetLength) {
+            const uint32_t answered = ExtendSeq16(Read16(message + 12), nextDatagram_);
+            if (uint32_t(nextDatagram_ - answered - 1) < kDisconnectWindow)
+                peerReset_ = true;
+        }
     } else if (action == kCtrlEcho) {
         if (awaitingEcho_ && state_ == kConnecting && withSecret && secret == secret_) {
             awaitingEcho_ = false;
@@ -282,6 +288,10 @@ void FlimbsPseudoTcp::Update(bool checkPeer)
     if (checkPeer) {
         if (peerDisconnected_) {
             CloseWith(TCR_PEER_DISCONNECT);
+            return;
+        }
+        if (peerReset_) {
+            CloseWith(TCR_PEER_RESET);
             return;
         }
         if (!sendQueue_.empty() && sendQueue_.begin()->second.sendCount > kMaxSends) {
@@ -426,10 +436,13 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     if (check != PseudoTcpCheckWord(data, connectionKey_))
         return;
     const uint16_t number = Read16(data);
+    currentDatagram_ = number;
     const uint16_t cumulative = Read16(data + 2);
     const uint16_t sendTime = Read16(data + 4);
     const uint16_t echoedTime = Read16(data + 6);
     if (state_ == kConnected && !InSequence(number, cumulative)) {
+        // A peer that dropped the connection answers from a new stream, out of sequence.
+        TakeReset(data, length);
         ++droppedDatagrams_;
         if (IsPowerOfTen(droppedDatagrams_)) // so that a flood cannot fill the log
             WriteLog("PseudoTcp %s: dropped %u datagrams out of sequence (number %u, acknowledgement %u)\n",
@@ -496,6 +509,22 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     }
 }
 
+void FlimbsPseudoTcp::TakeReset(const uint8_t* data, int length)
+{
+    if (data[8] & 1)
+        return; // a reset travels raw
+    int offset = kHeaderSize;
+    while (length - offset >= kRecordHeader + kCtrlResetLength) {
+        const uint8_t* message = data + offset + kRecordHeader;
+        const int messageLength = MessageLength(message);
+        if (messageLength < kMinMessageLength || length - offset < messageLength + kRecordHeader)
+            return;
+        if (message[0] == kNetInfoCtrl && messageLength >= kCtrlResetLength && Read32(message + 8) == kCtrlReset)
+            HandleControl(message, messageLength);
+        offset += messageLength + kRecordHeader;
+    }
+}
+
 bool FlimbsPseudoTcp::InSequence(uint16_t number, uint16_t cumulative) const
 {
     if (havePeerDatagram_) {
@@ -542,6 +571,14 @@ bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool
         if (messageLength >= kAckLength)
             HandleAckMessage(Read16(message + 6));
         return false;
+    }
+    if (state_ == kIdle && !resetSent_) {
+        // A data record for a connection this side does not have.
+        resetSent_ = true;
+        uint8_t reset[kCtrlResetLength] = {kNetInfoCtrl, 0, kCtrlResetLength, 0, kUnordered | kUnreliable};
+        Write32(reset + 8, kCtrlReset);
+        Write16(reset + 12, currentDatagram_);
+        Queue(reset, kCtrlResetLength);
     }
     if (state_ != kConnected)
         return false;

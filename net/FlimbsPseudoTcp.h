@@ -16,6 +16,11 @@
 // from a forged address, whose sender never sees the answer, never completes. Each side's
 // datagram numbers start at a random value, so its acknowledgements cannot be guessed.
 //
+// A stream that knows no connection (one just made by a host for an unknown sender) answers
+// the first data record it gets with a reset naming that datagram; the sender closes with
+// TCR_PEER_RESET when the number is one of its last few, so it learns at once that the other
+// side dropped it instead of timing out.
+//
 // Kept as the protocol has them: the check word carries 8 effective bits (byte 10 is always
 // 0), so one foreign datagram in 256 passes it; and a cumulative acknowledgement also
 // releases an unordered reliable message that was lost while a later one was delivered.
@@ -47,6 +52,10 @@ public:
     static constexpr uint32_t kCtrlConnect = 0;
     static constexpr uint32_t kCtrlDisconnect = 1;
     static constexpr uint32_t kCtrlEcho = 2;
+    // The answer of a stream that knows no connection to a data record: bytes 12-13 the
+    // number of the datagram answered (a 16-byte control message, sent once, unreliably).
+    static constexpr uint32_t kCtrlReset = 3;
+    static constexpr int kCtrlResetLength = 16;
     // A control message that carries the handshake's secret.
     static constexpr int kCtrlSecretLength = 20;
     static constexpr uint8_t kUnordered = 0x01;
@@ -136,6 +145,8 @@ private:
     // acknowledgement; spoofed or garbled ones are dropped without closing the stream.
     bool InSequence(uint16_t number, uint16_t cumulative) const;
     void NotePeerDatagram(uint16_t number);
+    // Takes a reset from a datagram that is otherwise out of sequence.
+    void TakeReset(const uint8_t* data, int length);
     void DropImpossibleCandidates();
 
     struct QueuedEntry {
@@ -180,6 +191,9 @@ private:
     uint64_t secret_ = 0;
     bool awaitingEcho_ = false;
     uint64_t echoed_ = 0;
+    uint16_t currentDatagram_ = 0; // the number of the datagram being read
+    bool resetSent_ = false;
+    bool peerReset_ = false;
     int echoes_ = 0;
     static constexpr int kMaxEchoes = 4;
     uint32_t nextExpectedId_ = 1;

@@ -10,6 +10,9 @@ enum PseudoTcpCloseResult : int {
     TCR_PEER_DISCONNECT = 2,
     TCR_QUEUE_OVERFLOW = 3,
     TCR_SEND_FAILED = 4,
+    // The peer no longer knows the connection (it dropped it): it answered a data record
+    // with a reset.
+    TCR_PEER_RESET = 5,
 };
 
 class IFlimbsStream {

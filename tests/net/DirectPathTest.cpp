@@ -207,6 +207,28 @@ TEST_F(DirectPathTest, AHandshakeAnsweredBlindNeverCompletes)
                           [&] { Frame({client.get()}); }));
 }
 
+// A client that stood still while the host dropped it learns so from the host's first answer
+// when it runs again, instead of timing out.
+TEST_F(DirectPathTest, AClientTheHostDroppedIsToldSoWhenItRunsAgain)
+{
+    auto client = MakeClient();
+    ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty() && !clientStreams.empty(); },
+                          [&] { Frame({client.get()}); }));
+    ASSERT_TRUE(hostStreams[0]->Send(MakeMessage(5, 10, 0).data()));
+    // The client is frozen: the host gives up on it and drops it.
+    for (int i = 0; i < 600 && hostStreams[0]->IsConnected(); ++i)
+        Frame({}, 100);
+    ASSERT_FALSE(hostStreams[0]->IsConnected());
+    hostStreams.clear();
+    // It runs again and says something.
+    const uint32_t resumed = now;
+    ASSERT_TRUE(clientStreams[0]->Send(MakeMessage(3, 10, 0).data()));
+    ASSERT_TRUE(PumpUntil([&] { return !failures.empty(); }, [&] { Frame({client.get()}); }));
+    EXPECT_EQ(failures[0], "The server dropped your connection.");
+    EXPECT_LT(now - resumed, 500u);
+    std::cout << "[ figure ] a client the host dropped was told " << (now - resumed) << " ms (test clock) after it ran again\n";
+}
+
 // Floods of forged handshakes and datagrams spoofed from a live client's address.
 class HandshakeFlood : public DirectPathTest {
 protected:
