@@ -112,6 +112,8 @@ private:
         bool joined = false;      // answered PLAYERID with its version: it has a player
         uint32_t droppedRecords = 0;
         std::string lastDropReason;
+        bool kicked = false;      // removed by the admin: closed once the removal has gone out
+        uint32_t kickedMs = 0;
         std::string address;      // the peer's, when its stream knows it
         uint32_t connectedMs = 0;
         std::vector<std::pair<uint32_t, std::string>> levelSends; // when and which level, within a minute
@@ -124,7 +126,8 @@ private:
     int NewClientNumber();
     // Closes the oldest unjoined connection from `address` while it has too many.
     void LimitUnjoined(const std::string& address);
-    // Closes connections that have not joined in time.
+    // Closes connections that have not joined in time, and kicked ones once their removal
+    // was acknowledged (or kKickCloseMs passed).
     void CloseUnjoined();
     int JoinedCount() const;
     void DropClient(int number);
@@ -209,5 +212,6 @@ constexpr uint32_t kLevelSendWindowMs = 60000;
 // address holds at most this many such connections (a new one replaces the oldest).
 constexpr uint32_t kJoinTimeoutMs = 5000;
 constexpr size_t kMaxUnjoinedPerAddress = 8;
+constexpr uint32_t kKickCloseMs = 2000;
 // The least time between two catch-ups of one client already in the match.
 constexpr uint32_t kCatchUpAgainMs = 2000;

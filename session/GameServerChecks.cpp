@@ -54,6 +54,8 @@ const char* GameServer::Refusal(int client) const
     const auto found = clients_.find(client);
     if (found == clients_.end())
         return "unknown connection";
+    if (found->second->kicked)
+        return "the player was kicked";
     const uint8_t id = r[0];
     const bool own = [&] {
         switch (id) {

@@ -125,6 +125,10 @@ void GameServer::CloseUnjoined()
         WriteLog("Connection %s did not join within %u ms; closed\n", ClientLabel(number).c_str(), kJoinTimeoutMs);
         DropClient(number);
     }
+    for (const auto& [number, client] : clients_)
+        if (client->kicked && client->stream && client->stream->IsConnected() &&
+            (client->stream->UnsentBytes() == 0 || TicksSince(now, client->kickedMs) > kKickCloseMs))
+            client->stream->Close();
 }
 
 int GameServer::JoinedCount() const
@@ -211,9 +215,10 @@ void GameServer::Kick(int number)
     const std::string name = player ? player->name : StringPrintf("Player%d", number);
     Broadcast(MakeNewPlayer(static_cast<uint8_t>(number), 0, 0, "", 0, 0));
     PostLocal(name + " has been kicked by the server");
+    // The player's own game reads its removal before the connection ends.
     found->second->inGame = false;
-    if (found->second->stream)
-        found->second->stream->Close();
+    found->second->kicked = true;
+    found->second->kickedMs = clock_();
 }
 
 void GameServer::EnsureAdmin(int reason, bool republish)
