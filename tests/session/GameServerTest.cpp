@@ -100,6 +100,13 @@ TEST_F(GameServerTest, ARealPlayerJoinsWhileSevenStrangersHoldConnections)
     EXPECT_EQ(server->ClientCount(), 9u);
     std::cout << "[ figure ] a real player joined a 2-place match while 7 strangers held connections ("
               << server->ClientCount() << " connections)\n";
+    // Its join a second time changes nothing.
+    const size_t newcomers = real.Count(kCmdNewPlayer);
+    real.Send(MakeNetResult(kNrVersionOk, 0, realId));
+    ASSERT_TRUE(Until([&] { return log.Contains("sent its join again; ignored"); }));
+    for (int i = 0; i < 10; ++i)
+        Pump();
+    EXPECT_EQ(real.Count(kCmdNewPlayer), newcomers);
 
     // Two more strangers from the same address: the oldest unjoined one gives way.
     strangers.push_back(&Connect());

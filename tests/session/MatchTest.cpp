@@ -168,6 +168,36 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
     const std::string textC = ReadTextFile(outC);
     EXPECT_NE(textC.find("CLIENT CMD EXECUTE [NETLOAD]"), std::string::npos);
     EXPECT_NE(textC.find("SPECTATOR 1"), std::string::npos);
+    EXPECT_NE(textC.find("MESSAGE You've joined a match in progress."), std::string::npos);
+}
+
+// In a statistics match of two players a third joins the lobby as a spectator: it reads that
+// it joined before the start, not that a match is in progress.
+TEST(Match, ASpectatorJoiningBeforeTheStartIsToldSo)
+{
+    LogCapture log;
+    MatchScope scope(kMatchLevel);
+    ScopedConsoleInt ranked("statsmatch", 1);
+    FlimbsGameHost host(0, false);
+    const auto frame = [&] { host.Update(); };
+    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kMatchLevel));
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(1); }, frame, 30000));
+    const std::string outA = GetUserRoot() + "/lobby-player.txt", outB = GetUserRoot() + "/lobby-spectator.txt";
+    auto playerA = StartClient(host.Server()->Port(), outA, false, false);
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(2); }, frame, 30000));
+    auto spectatorB = StartClient(host.Server()->Port(), outB, false, false);
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(3); }, frame, 30000));
+    for (int i = 0; i < 20; ++i)
+        frame();
+    host.Client()->SendChatLine(kMatchDone);
+    for (auto* client : {playerA.get(), spectatorB.get()})
+        EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
+    host.Close();
+    const std::string text = ReadTextFile(outB);
+    EXPECT_NE(text.find("SPECTATOR 1"), std::string::npos);
+    EXPECT_NE(text.find("MESSAGE You've joined as a spectator before the match started."), std::string::npos)
+        << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    EXPECT_EQ(text.find("match in progress"), std::string::npos);
 }
 
 TEST(Match, AClientWhoseWorldWasPerturbedIsNamedAndThePlayerIsTold)
@@ -288,6 +318,8 @@ TEST(MatchPeer, Client)
     file << log.Copy();
     file << "SPECTATOR " << (spectator ? 1 : 0) << "\n";
     file << "RANKED " << ranked << "\n";
+    for (const auto& entry : Controller().messages.Entries())
+        file << "MESSAGE " << entry.text << "\n";
     EXPECT_TRUE(ended);
     CloseAllWindows();
 }
