@@ -19,6 +19,7 @@
 #include "multiplayer/MultiplayerServices.h"
 #include "multiplayer/MultiplayerSessions.h"
 #include "session/GameSessions.h"
+#include "modes/MatchOptions.h"
 #include "modes/ModeServices.h"
 #include "net/WebStats.h"
 #include "session/GameClient.h"
@@ -236,24 +237,25 @@ void OnHostStartError(const std::string& message)
 
 bool OnStatsMatchChanged(bool checked)
 {
-    if (!checked) {
-        SetIntVariable("statsmatch", 0);
-        return true;
+    if (checked) {
+        const std::string password = PasswordSetting();
+        if (UserNameSetting().empty() || password.size() <= 4) {
+            ShowMessageBox(TranslateText("Warning"),
+                           TranslateText("You have enabled FlimbStats logging, but you have not entered a valid "
+                                         "username/password.\nClick Options at the bottom and then enter your "
+                                         "username/password. If you do not have\n") +
+                               "an account, sign up for one at " + FlimbsMenuTemplate::kSiteAddress + ".\n",
+                           {}, true);
+            return false;
+        }
     }
-    const std::string password = PasswordSetting();
-    if (UserNameSetting().empty() || password.size() <= 4) {
-        ShowMessageBox(TranslateText("Warning"),
-                       TranslateText("You have enabled FlimbStats logging, but you have not entered a valid "
-                                     "username/password.\nClick Options at the bottom and then enter your "
-                                     "username/password. If you do not have\n") +
-                           "an account, sign up for one at " + FlimbsMenuTemplate::kSiteAddress + ".\n",
-                       {}, true);
-        return false;
-    }
-    SetIntVariable("statsmatch", 1);
-    // A match waiting in its lobby: the host checks every account and the mode's state goes out.
+    SetIntVariable("statsmatch", checked ? 1 : 0);
+    // The match's own option follows the box (the mode read the variable when it was made),
+    // and a match waiting in its lobby sends it to every player before it starts.
+    CurrentMatchOptions().statsMatch = checked ? 1 : 0;
     if (GameServer* server = CurrentServer(); server && server->State() == GameServer::kLobby) {
-        GlobalWebStats().ValidateAllPlayers();
+        if (checked)
+            GlobalWebStats().ValidateAllPlayers();
         if (GameClient* client = CurrentClient(); client && client->HasStream())
             client->SendGameModeState(ModeStateDocument());
     }

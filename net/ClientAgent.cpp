@@ -11,6 +11,7 @@ const char* ClientAgent::CloseReasonText(PseudoTcpCloseResult reason)
     case TCR_PEER_DISCONNECT: return "The server has left the game.";
     case TCR_QUEUE_OVERFLOW: return "Couldn't connect to server.";
     case TCR_SEND_FAILED: return "Failed to send data to the server.";
+    case TCR_PEER_RESET: return "The server dropped your connection.";
     case TCR_USER: break;
     }
     return nullptr;

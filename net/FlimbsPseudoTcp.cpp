@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/Md5.h"
+#include "net/SecureRandom.h"
 #include "net/SequenceNumbers.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ FlimbsPseudoTcp::FlimbsPseudoTcp(IFlimbsUdpStream* datagrams)
 {
     *deflate_ = {};
     *inflate_ = {};
+    nextDatagram_ = firstDatagram_ = uint32_t(SecureRandom64());
     deflateInit(deflate_.get(), Z_DEFAULT_COMPRESSION);
     inflateInit(inflate_.get());
     if (datagrams_)
@@ -186,11 +188,67 @@ bool FlimbsPseudoTcp::Connect()
 {
     if (state_ != kIdle)
         return false;
-    uint8_t ctrl[kCtrlLength] = {kNetInfoCtrl, 0, kCtrlLength, 0, kUnordered};
-    Write32(ctrl + 8, 0);
-    Queue(ctrl, kCtrlLength);
-    state_ = kConnecting;
+    StartConnect(false);
     return true;
+}
+
+void FlimbsPseudoTcp::StartConnect(bool answering)
+{
+    if (answering) {
+        secret_ = SecureRandom64();
+        awaitingEcho_ = true;
+        QueueControl(kCtrlConnect, &secret_);
+    } else {
+        QueueControl(kCtrlConnect, nullptr);
+    }
+    state_ = kConnecting;
+}
+
+void FlimbsPseudoTcp::QueueControl(uint32_t action, const uint64_t* secret)
+{
+    uint8_t ctrl[kCtrlSecretLength] = {kNetInfoCtrl, 0, 0, 0, kUnordered};
+    const int length = secret ? kCtrlSecretLength : kCtrlLength;
+    ctrl[2] = uint8_t(length);
+    Write32(ctrl + 8, action);
+    if (secret) {
+        Write32(ctrl + 12, uint32_t(*secret));
+        Write32(ctrl + 16, uint32_t(*secret >> 32));
+    }
+    Queue(ctrl, length);
+}
+
+void FlimbsPseudoTcp::HandleControl(const uint8_t* message, int length)
+{
+    const uint32_t action = Read32(message + 8);
+    const bool withSecret = length >= kCtrlSecretLength;
+    const uint64_t secret = withSecret ? Read32(message + 12) | uint64_t(Read32(message + 16)) << 32 : 0;
+    if (action == kCtrlDisconnect) {
+        if (disconnectTrusted_)
+            peerDisconnected_ = true;
+    } else if (action == kCtrlConnect) {
+        if (state_ == kIdle) {
+            StartConnect(true);
+        } else if (withSecret && !awaitingEcho_ && state_ != kClosed && echoes_ < kMaxEchoes &&
+                   (echoes_ == 0 || secret != echoed_)) {
+            // The answer to this side's connect: its secret goes back (reliably), once for
+            // each secret, a few at most (a forged answer cannot hide the real one).
+            ++echoes_;
+            echoed_ = secret;
+            QueueControl(kCtrlEcho, &secret);
+        }
+    } else if (action == kCtrlReset) {
+        if ((state_ == kConnected || state_ == kConnecting) && length >= kCtrlResetLength) {
+            const uint32_t answered = ExtendSeq16(Read16(message + 12), nextDatagram_);
+            if (uint32_t(nextDatagram_ - answered - 1) < kDisconnectWindow)
+                peerReset_ = true;
+        }
+    } else if (action == kCtrlEcho) {
+        if (awaitingEcho_ && state_ == kConnecting && withSecret && secret == secret_) {
+            awaitingEcho_ = false;
+            state_ = kConnected;
+            connectedPending_ = true;
+        }
+    }
 }
 
 void FlimbsPseudoTcp::Close()
@@ -198,9 +256,7 @@ void FlimbsPseudoTcp::Close()
     if (state_ == kClosed)
         return;
     if (state_ == kConnected) {
-        uint8_t ctrl[kCtrlLength] = {kNetInfoCtrl, 0, kCtrlLength, 0, kUnordered};
-        Write32(ctrl + 8, 1);
-        Queue(ctrl, kCtrlLength);
+        QueueControl(kCtrlDisconnect, nullptr);
         Flush();
     }
     CloseWith(TCR_USER);
@@ -232,6 +288,10 @@ void FlimbsPseudoTcp::Update(bool checkPeer)
     if (checkPeer) {
         if (peerDisconnected_) {
             CloseWith(TCR_PEER_DISCONNECT);
+            return;
+        }
+        if (peerReset_) {
+            CloseWith(TCR_PEER_RESET);
             return;
         }
         if (!sendQueue_.empty() && sendQueue_.begin()->second.sendCount > kMaxSends) {
@@ -376,10 +436,13 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     if (check != PseudoTcpCheckWord(data, connectionKey_))
         return;
     const uint16_t number = Read16(data);
+    currentDatagram_ = number;
     const uint16_t cumulative = Read16(data + 2);
     const uint16_t sendTime = Read16(data + 4);
     const uint16_t echoedTime = Read16(data + 6);
     if (state_ == kConnected && !InSequence(number, cumulative)) {
+        // A peer that dropped the connection answers from a new stream, out of sequence.
+        TakeReset(data, length);
         ++droppedDatagrams_;
         if (IsPowerOfTen(droppedDatagrams_)) // so that a flood cannot fill the log
             WriteLog("PseudoTcp %s: dropped %u datagrams out of sequence (number %u, acknowledgement %u)\n",
@@ -446,6 +509,22 @@ void FlimbsPseudoTcp::OnDatagram(const uint8_t* data, int length)
     }
 }
 
+void FlimbsPseudoTcp::TakeReset(const uint8_t* data, int length)
+{
+    if (data[8] & 1)
+        return; // a reset travels raw
+    int offset = kHeaderSize;
+    while (length - offset >= kRecordHeader + kCtrlResetLength) {
+        const uint8_t* message = data + offset + kRecordHeader;
+        const int messageLength = MessageLength(message);
+        if (messageLength < kMinMessageLength || length - offset < messageLength + kRecordHeader)
+            return;
+        if (message[0] == kNetInfoCtrl && messageLength >= kCtrlResetLength && Read32(message + 8) == kCtrlReset)
+            HandleControl(message, messageLength);
+        offset += messageLength + kRecordHeader;
+    }
+}
+
 bool FlimbsPseudoTcp::InSequence(uint16_t number, uint16_t cumulative) const
 {
     if (havePeerDatagram_) {
@@ -485,17 +564,21 @@ bool FlimbsPseudoTcp::HandleRecord(const uint8_t* record, int recordLength, bool
     if (command == kNetInfoCtrl) {
         if (messageLength < kCtrlLength)
             return false;
-        const uint32_t action = Read32(message + 8);
-        if (action == 1 && disconnectTrusted_)
-            peerDisconnected_ = true;
-        else if (action == 0 && state_ == kIdle)
-            Connect();
+        HandleControl(message, messageLength);
         return !(message[4] & kUnreliable);
     }
     if (command == kNetInfoAck) {
         if (messageLength >= kAckLength)
             HandleAckMessage(Read16(message + 6));
         return false;
+    }
+    if (state_ == kIdle && !resetSent_) {
+        // A data record for a connection this side does not have.
+        resetSent_ = true;
+        uint8_t reset[kCtrlResetLength] = {kNetInfoCtrl, 0, kCtrlResetLength, 0, kUnordered | kUnreliable};
+        Write32(reset + 8, kCtrlReset);
+        Write16(reset + 12, currentDatagram_);
+        Queue(reset, kCtrlResetLength);
     }
     if (state_ != kConnected)
         return false;
@@ -544,7 +627,8 @@ void FlimbsPseudoTcp::HandleAckMessage(uint16_t datagramNumber)
             Release(queued);
     }
     inFlight_.erase(found);
-    if (state_ == kConnecting) {
+    // An answering side connects on the peer's echo of its secret instead.
+    if (state_ == kConnecting && !awaitingEcho_) {
         state_ = kConnected;
         connectedPending_ = true;
     }

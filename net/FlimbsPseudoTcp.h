@@ -9,6 +9,18 @@
 // 10 ms units, u16 echoed time, u16 deflated flag, u16 check word) and a run of records
 // (u16 id, u16 order number, the message), raw or as one zlib stream.
 //
+// Handshake: one side's NETINFO_CTRL connect (12 bytes) makes the other side answer with its
+// own connect, which carries a 64-bit secret from the cryptographic random source (bytes
+// 12-19 of a 20-byte control message). The answering side counts as connected only once the
+// peer echoes the secret (NETINFO_CTRL action 2, the secret in bytes 12-19), so a connect
+// from a forged address, whose sender never sees the answer, never completes. Each side's
+// datagram numbers start at a random value, so its acknowledgements cannot be guessed.
+//
+// A stream that knows no connection (one just made by a host for an unknown sender) answers
+// the first data record it gets with a reset naming that datagram; the sender closes with
+// TCR_PEER_RESET when the number is one of its last few, so it learns at once that the other
+// side dropped it instead of timing out.
+//
 // Kept as the protocol has them: the check word carries 8 effective bits (byte 10 is always
 // 0), so one foreign datagram in 256 passes it; and a cumulative acknowledgement also
 // releases an unordered reliable message that was lost while a later one was delivered.
@@ -36,6 +48,16 @@ public:
 
     static constexpr uint8_t kNetInfoCtrl = 33;
     static constexpr uint8_t kNetInfoAck = 34;
+    // NETINFO_CTRL actions.
+    static constexpr uint32_t kCtrlConnect = 0;
+    static constexpr uint32_t kCtrlDisconnect = 1;
+    static constexpr uint32_t kCtrlEcho = 2;
+    // The answer of a stream that knows no connection to a data record: bytes 12-13 the
+    // number of the datagram answered (a 16-byte control message, sent once, unreliably).
+    static constexpr uint32_t kCtrlReset = 3;
+    static constexpr int kCtrlResetLength = 16;
+    // A control message that carries the handshake's secret.
+    static constexpr int kCtrlSecretLength = 20;
     static constexpr uint8_t kUnordered = 0x01;
     static constexpr uint8_t kUnreliable = 0x02;
     // The longest message the packing rule ever puts into a datagram.
@@ -60,6 +82,7 @@ public:
     bool IsConnected() override { return state_ == kConnected; }
     void Close() override;
     std::string GetName() override { return name_; }
+    size_t UnsentBytes() override { return queuedBytes_; }
 
     // Starts the handshake from Idle; false in any other state.
     bool Connect();
@@ -94,7 +117,11 @@ public:
     uint32_t BufferedBytes() const { return bufferedBytes_; }
     size_t InFlightDatagrams() const { return inFlight_.size(); }
     uint32_t SmoothedRtt() const { return smoothedRtt_; }
-    uint32_t DatagramsSent() const { return nextDatagram_; }
+    uint32_t DatagramsSent() const { return nextDatagram_ - firstDatagram_; }
+    // The number of this side's first datagram (random).
+    uint32_t FirstDatagram() const { return firstDatagram_; }
+    // This side answered a connect and waits for the peer to echo its secret.
+    bool AwaitingEcho() const { return awaitingEcho_; }
     // Datagrams of a connected peer dropped for a number or acknowledgement out of sequence.
     uint32_t DroppedDatagrams() const { return droppedDatagrams_; }
     // How far a connected peer's datagram number may lie behind its newest or ahead of it,
@@ -118,6 +145,8 @@ private:
     // acknowledgement; spoofed or garbled ones are dropped without closing the stream.
     bool InSequence(uint16_t number, uint16_t cumulative) const;
     void NotePeerDatagram(uint16_t number);
+    // Takes a reset from a datagram that is otherwise out of sequence.
+    void TakeReset(const uint8_t* data, int length);
     void DropImpossibleCandidates();
 
     struct QueuedEntry {
@@ -138,6 +167,10 @@ private:
         std::vector<uint32_t> ids;
     };
     void Queue(const uint8_t* message, int length);
+    // Queues the connect; an answering side adds its secret and waits for the echo.
+    void StartConnect(bool answering);
+    void QueueControl(uint32_t action, const uint64_t* secret);
+    void HandleControl(const uint8_t* message, int length);
     void Flush();
     bool HandleRecord(const uint8_t* record, int recordLength, bool& refused);
     void HandleAckMessage(uint16_t datagramNumber);
@@ -154,6 +187,15 @@ private:
     std::map<uint32_t, DatagramRecord> inFlight_; // oldest first
     std::map<uint32_t, ReceivedEntry> receiveBuffer_;
     uint32_t nextDatagram_ = 0;
+    uint32_t firstDatagram_ = 0;
+    uint64_t secret_ = 0;
+    bool awaitingEcho_ = false;
+    uint64_t echoed_ = 0;
+    uint16_t currentDatagram_ = 0; // the number of the datagram being read
+    bool resetSent_ = false;
+    bool peerReset_ = false;
+    int echoes_ = 0;
+    static constexpr int kMaxEchoes = 4;
     uint32_t nextExpectedId_ = 1;
     uint32_t nextMessageId_ = 1;
     uint32_t nextOrderToDeliver_ = 0;

@@ -40,6 +40,7 @@ public:
     ~FlimbsPseudoTcpManaged() override;
 
     ConnectedUdpStream* Datagrams() const { return datagrams_.get(); }
+    std::string PeerAddress() override { return platform::net::Ipv4Text(datagrams_->Peer().address); }
     bool connected = false; // the handshake completed
     bool handedOver = false; // the stream-ready receiver owns it
     uint32_t createdTick = 0;

@@ -167,6 +167,13 @@ bool WebStats::IsAccountValid(const std::string& userName, const std::string& pa
     return found != accounts_.end() && found->second;
 }
 
+bool WebStats::IsAccountRefused(const std::string& userName, const std::string& password) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = accounts_.find(AccountKey(userName, password));
+    return found != accounts_.end() && !found->second;
+}
+
 void WebStats::ValidateAllPlayers()
 {
     ValidateAllPlayers(TakeStatsSnapshot(std::string()));

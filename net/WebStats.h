@@ -69,6 +69,8 @@ public:
     void ValidateAccount(const std::string& userName, const std::string& password);
     // The stored flag; false while there is no answer.
     bool IsAccountValid(const std::string& userName, const std::string& password) const;
+    // True once the service answered that the account is not valid.
+    bool IsAccountRefused(const std::string& userName, const std::string& password) const;
     // ValidateAccount for every occupied player slot.
     void ValidateAllPlayers();
     void ValidateAllPlayers(const StatsSnapshot& match);

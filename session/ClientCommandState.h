@@ -42,6 +42,9 @@ struct ClientCommandState {
 
     int sessionKind = kSessionLive;
     bool waiting = false;    // a catch-up is under way
+    // A spectator's catch-up: at its end the player is told whether the match had started.
+    bool spectatorNotice = false;
+    bool matchStartSeen = false; // a STARTGAME ran since the last GAMEDATA
     bool checkpoint = false; // a checkpoint trap fired in this pass
     uint32_t lastPlaybackUpdate = 0;
     uint32_t acknowledgedUpdate = 0;

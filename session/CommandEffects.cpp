@@ -151,6 +151,7 @@ void RestoreLevelSetUp()
 void StartGame(const uint8_t* r)
 {
     ClientCommandState& state = CommandState();
+    state.matchStartSeen = true;
     // The HUD opens its match panel by itself once the match runs (its per-frame update).
     for (size_t g = 0; g < 8; ++g)
         Controller().groups[g].inUse = r[6 + g] ? 1 : 0;
@@ -319,6 +320,10 @@ void UpdateUsername(const uint8_t* r)
     if (IsHost() && player != Controller().localPlayer && player->name == StringPrintf("Player%d", player->id))
         SendChatLine(StringPrintf("%s has joined the game.", name.c_str()));
     player->name = name;
+    // The name a player sends is its statistics account's; the local player's account is the
+    // profile's (a relayed copy of its own record carries no password).
+    if (player != Controller().localPlayer)
+        player->accountName = name;
     // Relayed copies carry no password: the host takes it from its server.
     const GameServer* server = IsHost() ? CurrentServer() : nullptr;
     player->accountPassword = server ? server->AccountPassword(player->id) : GetText(r, kPassword, kPasswordBytes);
@@ -414,10 +419,9 @@ int GameData(const uint8_t* r)
         if (!state.waiting && state.sessionKind == kSessionLive && !multiplayer)
             FinishLevelLoad(false);
         const PlayerRecord* local = Controller().localPlayer;
+        state.matchStartSeen = false;
         if (state.waiting && local && local->spectator && client) {
-            AddMessage(TranslateText("You've joined a match in progress.  Please wait until the server starts a new "
-                                     "match.\nPress ENTER to send a chat message to the other players."),
-                       -2);
+            state.spectatorNotice = true; // told at the catch-up's end
             client->SendTeamChange(local->id, kSpectatorGroup);
         }
         return 0;
@@ -458,8 +462,9 @@ void NetResult(const uint8_t* r)
         EmitStatus(TranslateText("The server you are trying to connect to has\nalready reached maximum capacity"));
         break;
     case kNrAuthenticateFail:
-        if (!IsHost())
-            WriteLog("Login Fail: FLIMBSTATS Authentication Failed.\n");
+        // The player whose statistics account the host's check refused reads it in its log.
+        AddMessage(TranslateText("Login Fail: FLIMBSTATS Authentication Failed."), -2);
+        WriteLog("Login Fail: FLIMBSTATS Authentication Failed.\n");
         break;
     case kNrWaitForPlayers:
         if (!CommandState().waiting) {
@@ -583,6 +588,16 @@ void NetLoad(const uint8_t* r)
         return;
     CloseNetLoadThrobber();
     FinishLevelLoad(GetU32(r, 12) == 1);
+    if (state.spectatorNotice) {
+        state.spectatorNotice = false;
+        AddMessage(state.matchStartSeen
+                       ? TranslateText("You've joined a match in progress.  Please wait until the server starts a new "
+                                       "match.\nPress ENTER to send a chat message to the other players.")
+                       : TranslateText("You've joined as a spectator before the match started.  You will watch it "
+                                       "when the host starts it.\nPress ENTER to send a chat message to the other "
+                                       "players."),
+                   -2);
+    }
 }
 
 void FinishLevelLoad(bool startLevel)

@@ -140,6 +140,7 @@ void ClientCommandState::Clear()
     recording.reset();
     sessionKind = kSessionLive;
     waiting = false;
+    spectatorNotice = matchStartSeen = false;
     checkpoint = false;
     lastPlaybackUpdate = acknowledgedUpdate = nextPlaybackUpdate = 0;
     halfUpdate = false;

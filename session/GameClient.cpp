@@ -83,7 +83,7 @@ void GameClient::ConnectDirect(const std::string& address, int port)
         if (stream_ && !stream_->IsConnected())
             OnStreamClosed();
         if (text)
-            SignalStatusText(text);
+            SignalStatusText(FailureText(text));
     }));
     directAgent_ = std::move(agent);
 }
@@ -96,9 +96,14 @@ void GameClient::ConnectViaWorldServer(int hostClientId)
         if (stream_ && !stream_->IsConnected())
             OnStreamClosed();
         if (text)
-            SignalStatusText(text);
+            SignalStatusText(FailureText(text));
     }));
     worldServerAgent_ = std::move(agent);
+}
+
+std::string GameClient::FailureText(const char* reason) const
+{
+    return kicked_ ? kKickedText : reason;
 }
 
 void GameClient::AttachStream(IFlimbsStream* stream)
@@ -148,8 +153,14 @@ const uint8_t* GameClient::Receive()
         const RecordFault fault = ValidateRecord(receiveBuffer_.get(), kMaxNetRecord);
         if (fault == RecordFault::None && receiveBuffer_[0] == kCmdKeepAlive)
             continue; // the server's sign of life: the stream has done its work
-        if (fault == RecordFault::None)
+        if (fault == RecordFault::None) {
+            // Noted on arrival: a kick during a match runs only at the next tick, which the
+            // closing connection does not bring.
+            const uint8_t* r = receiveBuffer_.get();
+            if (r[0] == kCmdNewPlayer && r[7] == 0 && r[6] == LocalPlayerId() && r[6] < kMaxPlayers)
+                NoteKicked();
             return receiveBuffer_.get();
+        }
         WriteLog("CLIENT: skipped a record from the server (%s, command %d)\n", RecordFaultText(fault),
                  receiveBuffer_[0]);
     }

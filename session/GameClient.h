@@ -43,6 +43,12 @@ public:
 
     // Connection problems and refusals for whoever listens (the session, the screens).
     NetSignal<void(const std::string&)> SignalStatusText;
+    // The host removed the local player (the admin's kick; seen as a record arrives): the
+    // connection's end says so.
+    void NoteKicked() { kicked_ = true; }
+    // What the player reads when the connection ends for `reason`.
+    std::string FailureText(const char* reason) const;
+    static constexpr const char* kKickedText = "You have been kicked from the match by the admin.";
 
     // ---- Requests --------------------------------------------------------------------------
     // Stamps and sends one record (nothing without a stream).
@@ -157,6 +163,7 @@ private:
     std::unique_ptr<uint8_t[]> receiveBuffer_;
     IFlimbsStream* stream_ = nullptr;
     uint32_t lastSendMs_ = 0;
+    bool kicked_ = false;
     std::unique_ptr<ClientAgent> worldServerAgent_;
     std::unique_ptr<ClientAgent> directAgent_;
     std::vector<boost::signals2::scoped_connection> connections_;

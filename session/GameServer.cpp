@@ -272,6 +272,7 @@ void GameServer::Update(bool processNetwork)
             ReceiveFrom(number, client);
         }
         SendKeepAlives();
+        CloseUnjoined();
     }
     StateStep();
 }
@@ -330,10 +331,21 @@ void GameServer::StateStep()
         }
         if (StatsMatchSetting()) {
             for (const auto& player : Controller().players) {
-                if (player->reported || !GlobalWebStats().IsAccountValid(player->name, player->accountPassword))
+                if (player->reported)
                     continue;
-                player->reported = 1;
-                Broadcast(MakeNetResult(kNrFinished, 1, player->id));
+                if (GlobalWebStats().IsAccountValid(player->name, player->accountPassword)) {
+                    player->reported = 1;
+                    Broadcast(MakeNetResult(kNrFinished, 1, player->id));
+                    continue;
+                }
+                // A refused account: its player is told once (again after a new name or password).
+                const std::string account = player->name + "\n" + player->accountPassword;
+                if (GlobalWebStats().IsAccountRefused(player->name, player->accountPassword) &&
+                    refusalsTold_[player->id] != account) {
+                    refusalsTold_[player->id] = account;
+                    WriteLog("The FlimbStats account of %s was refused\n", player->name.c_str());
+                    SendTo(player->id, MakeNetResult(kNrAuthenticateFail, 0, player->id));
+                }
             }
         }
         break;

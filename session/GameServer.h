@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IFlimbsStream;
 class LanServerBroadcaster;
@@ -107,9 +109,27 @@ private:
         FileAssembly upload;
         bool caughtUp = false;    // an in-game client's catch-up was sent
         uint32_t caughtUpMs = 0;  // when
+        bool joined = false;      // answered PLAYERID with its version: it has a player
+        uint32_t droppedRecords = 0;
+        std::string lastDropReason;
+        bool kicked = false;      // removed by the admin: closed once the removal has gone out
+        uint32_t kickedMs = 0;
+        std::string address;      // the peer's, when its stream knows it
+        uint32_t connectedMs = 0;
+        std::vector<std::pair<uint32_t, std::string>> levelSends; // when and which level, within a minute
     };
 
     void ReceiveFrom(int number, Client& client);
+    // The number of a new connection: the next one while below kMaxPlayers, then the lowest
+    // free one, else the oldest unjoined connection's (which is closed); -1 when every
+    // number belongs to a player.
+    int NewClientNumber();
+    // Closes the oldest unjoined connection from `address` while it has too many.
+    void LimitUnjoined(const std::string& address);
+    // Closes connections that have not joined in time, and kicked ones once their removal
+    // was acknowledged (or kKickCloseMs passed).
+    void CloseUnjoined();
+    int JoinedCount() const;
     void DropClient(int number);
     void StateStep();
     void SendTicks();
@@ -121,12 +141,20 @@ private:
     // The name the host shows for a client: its player's, else its log label.
     std::string ShownName(int client, const std::string& label) const;
     bool HandleFileData(int client);
+    // Whether the level may go to the client now (one transfer at a time, a few a minute).
+    bool LevelTransferAllowed(int client, const std::string& name);
     bool HandleTypeChange(int client);
     bool HandleTeamChange(int client);
     bool HandleUsername(int client);
     bool HandleHostVariable(int client);
     std::string ClientLabel(int client) const;
     bool IsAdminOrHost(int client) const;
+    // Why a request may not act (a connection that has not joined, a record naming another
+    // player, a host-only result); null when it may.
+    const char* Refusal(int client) const;
+    // One log line per dropped request (once a connection floods: at powers of ten and when
+    // the reason changes).
+    void NoteDropped(int client, const char* why);
     // Every player has loaded the level (its own client told the server so, or the game
     // controller's loaded flag is set).
     bool AllPlayersReady() const;
@@ -147,6 +175,7 @@ private:
     NetRecord storedGameData_;
     std::string pendingUpload_; // the level the server asked its clients for
     std::map<int, std::string> accountPasswords_; // by player id, for the account check
+    std::map<int, std::string> refusalsTold_;     // by player id: the account it was told was refused
     uint32_t counter_ = 0;
     // The state, mirrored to the controller's hostServerState while this is the current server.
     void SetState(int state);
@@ -175,5 +204,14 @@ void SetCurrentServer(GameServer* server);
 // The server recording and the catch-up copy (game paths under the user folder).
 constexpr const char* kServerRecordingPath = "Cache\\Log\\server_info.flimbs";
 constexpr const char* kCatchUpPath = "Cache\\Log\\netload_current_temp.flimbs";
+// Levels go to one client one transfer at a time, at most this many a minute and each level
+// once a minute.
+constexpr size_t kLevelSendsPerMinute = 3;
+constexpr uint32_t kLevelSendWindowMs = 60000;
+// A connection that has not joined (answered PLAYERID) within this time is closed, and one
+// address holds at most this many such connections (a new one replaces the oldest).
+constexpr uint32_t kJoinTimeoutMs = 5000;
+constexpr size_t kMaxUnjoinedPerAddress = 8;
+constexpr uint32_t kKickCloseMs = 2000;
 // The least time between two catch-ups of one client already in the match.
 constexpr uint32_t kCatchUpAgainMs = 2000;

@@ -16,6 +16,7 @@
 #include "media/SoundManager.h"
 #include "modes/ModeServices.h"
 #include "net/IFlimbsStream.h"
+#include "net/NetClock.h"
 #include "net/LanServerBroadcaster.h"
 #include "net/PseudoTcpHost.h"
 #include "net/WebStats.h"
@@ -52,22 +53,104 @@ int GameServer::FindClient(const IFlimbsStream* stream) const
 
 void GameServer::OnNewConnection(IFlimbsStream* stream)
 {
-    const int number = nextClient_++;
+    std::unique_ptr<IFlimbsStream> owned(stream);
+    const std::string address = owned->PeerAddress();
+    if (!address.empty())
+        LimitUnjoined(address);
+    const int number = NewClientNumber();
+    if (number < 0) {
+        WriteLog("NEW CONNECTION %s REFUSED: every player number is taken\n", owned->GetName().c_str());
+        owned->Send(MakeNetResult(kNrMemErr, 0, 0).data());
+        return;
+    }
     WriteLog("NEW CONNECTION DETECTED. Client = %d\n", number);
     auto client = std::make_unique<Client>();
-    client->stream.reset(stream);
+    client->stream = std::move(owned);
+    client->address = address;
+    client->connectedMs = clock_();
     clients_[number] = std::move(client);
-    const size_t count = clients_.size();
-    if (count <= static_cast<size_t>(std::max(0, maxPlayers)) && (count <= 1 || !SessionGame().EditorTest()))
-        SendTo(number, MakePlayerId(static_cast<uint8_t>(std::min(number, 255)), counter_), true);
+    // Places go to joined players (see OnClientVersionOk); the editor's test play has its own.
+    if (clients_.size() <= 1 || !SessionGame().EditorTest())
+        SendTo(number, MakePlayerId(static_cast<uint8_t>(number), counter_), true);
     else
         SendTo(number, MakeNetResult(kNrMemErr, 0, 0), true);
 }
 
+int GameServer::NewClientNumber()
+{
+    if (nextClient_ < kMaxPlayers)
+        return nextClient_++;
+    for (int number = 0; number < kMaxPlayers; ++number)
+        if (clients_.find(number) == clients_.end())
+            return number;
+    int oldest = -1;
+    for (const auto& [number, client] : clients_)
+        if (!client->joined && (oldest < 0 || int32_t(client->connectedMs - clients_.at(oldest)->connectedMs) < 0))
+            oldest = number;
+    if (oldest >= 0) {
+        WriteLog("Connection %s closed unjoined to free its number\n", ClientLabel(oldest).c_str());
+        DropClient(oldest);
+    }
+    return oldest;
+}
+
+void GameServer::LimitUnjoined(const std::string& address)
+{
+    for (;;) {
+        size_t count = 0;
+        int oldest = -1;
+        for (const auto& [number, client] : clients_) {
+            if (client->joined || client->address != address)
+                continue;
+            ++count;
+            if (oldest < 0 || int32_t(client->connectedMs - clients_.at(oldest)->connectedMs) < 0)
+                oldest = number;
+        }
+        if (count < kMaxUnjoinedPerAddress || oldest < 0)
+            return;
+        WriteLog("Connection %s closed: %zu connections from %s have not joined\n", ClientLabel(oldest).c_str(), count,
+                 address.c_str());
+        DropClient(oldest);
+    }
+}
+
+void GameServer::CloseUnjoined()
+{
+    const uint32_t now = clock_();
+    std::vector<int> late;
+    for (const auto& [number, client] : clients_)
+        if (!client->joined && TicksSince(now, client->connectedMs) > kJoinTimeoutMs)
+            late.push_back(number);
+    for (int number : late) {
+        WriteLog("Connection %s did not join within %u ms; closed\n", ClientLabel(number).c_str(), kJoinTimeoutMs);
+        DropClient(number);
+    }
+    for (const auto& [number, client] : clients_)
+        if (client->kicked && client->stream && client->stream->IsConnected() &&
+            (client->stream->UnsentBytes() == 0 || TicksSince(now, client->kickedMs) > kKickCloseMs))
+            client->stream->Close();
+}
+
+int GameServer::JoinedCount() const
+{
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c.second->joined; }));
+}
+
 void GameServer::OnClientVersionOk(int number)
 {
-    if (clients_.find(number) == clients_.end())
+    const auto found = clients_.find(number);
+    if (found == clients_.end())
         return;
+    if (found->second->joined) {
+        WriteLog("Connection %s sent its join again; ignored\n", ClientLabel(number).c_str());
+        return;
+    }
+    if (JoinedCount() >= std::max(0, maxPlayers)) {
+        WriteLog("Connection %s refused: the match has %d players\n", ClientLabel(number).c_str(), maxPlayers);
+        SendTo(number, MakeNetResult(kNrMemErr, 0, 0), true);
+        return;
+    }
+    found->second->joined = true;
     for (const auto& player : Controller().players) {
         SendTo(number, MakeNewPlayer(player->id, player->spectator ? 2 : 1, player->group, player->name,
                                      player->active, player->admin));
@@ -132,9 +215,10 @@ void GameServer::Kick(int number)
     const std::string name = player ? player->name : StringPrintf("Player%d", number);
     Broadcast(MakeNewPlayer(static_cast<uint8_t>(number), 0, 0, "", 0, 0));
     PostLocal(name + " has been kicked by the server");
+    // The player's own game reads its removal before the connection ends.
     found->second->inGame = false;
-    if (found->second->stream)
-        found->second->stream->Close();
+    found->second->kicked = true;
+    found->second->kickedMs = clock_();
 }
 
 void GameServer::EnsureAdmin(int reason, bool republish)

@@ -92,6 +92,12 @@ bool GameServer::HandleClientCommand(int client)
     const std::string label = ClientLabel(client);
     if (SessionVerbose())
         WriteLog("SERVER RECV C=[%d], CMD=%s\n", client, NetCommandName(id));
+    if (id < kNetCommandCount) {
+        if (const char* why = Refusal(client)) {
+            NoteDropped(client, why);
+            return false;
+        }
+    }
     switch (id) {
     case kCmdCreateFlimb:
     case kCmdNetBash:
@@ -125,8 +131,13 @@ bool GameServer::HandleClientCommand(int client)
         const uint8_t player = r[6];
         switch (r[7]) {
         case 0:
-            if (player != 0)
+            if (player == client) {
+                // The sender leaves by itself.
+                if (const auto found = clients_.find(client); found != clients_.end() && found->second->stream)
+                    found->second->stream->Close();
+            } else if (player != 0) {
                 Kick(player);
+            }
             return true;
         case 4:
             if (const PlayerRecord* record = FindPlayer(player); record && record->active) {
@@ -157,6 +168,7 @@ bool GameServer::HandleClientCommand(int client)
         return true;
     }
     case kCmdNetResult:
+        r[16] = static_cast<uint8_t>(std::clamp(client, 0, 255));
         HandleNetResult(client, label);
         Broadcast(r);
         return true;
@@ -168,7 +180,7 @@ bool GameServer::HandleClientCommand(int client)
         }
         return true;
     case kCmdSPing:
-        if (PlayerRecord* player = FindPlayer(r[6]))
+        if (PlayerRecord* player = FindPlayer(client))
             player->ping = static_cast<uint16_t>(clock_() - lastPing_);
         ++pingReplies_;
         return true;
@@ -396,6 +408,8 @@ bool GameServer::HandleFileData(int number)
     const std::string name = PlainFileName(GetText(r, kFileName, kFileNameBytes));
     if (kind == kFileKindLevel) {
         if (r[kFileRequest]) {
+            if (!LevelTransferAllowed(number, name))
+                return false;
             WriteLog("Sending client %d level %s\n", number, name.c_str());
             SendFile(number, SessionGame().MakeLevelPath(name), kFileKindLevel);
             return true;

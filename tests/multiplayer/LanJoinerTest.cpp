@@ -333,6 +333,27 @@ TEST_F(LanJoinerMatch, HostQuittingAtTheEndOfTheMatchIsTold)
     ExpectToldAndBackInTheFrontEnd(kServerLeft);
 }
 
+// The admin kicks the joiner in the lobby and during the match: it reads that it was kicked.
+TEST_F(LanJoinerMatch, AKickInTheLobbyIsTold)
+{
+    ASSERT_TRUE(scope.HasDevice());
+    HostProcess host("kick");
+    JoinIntoTheLobby(host);
+    host.Step("kick");
+    ExpectToldAndBackInTheFrontEnd(GameClient::kKickedText);
+}
+
+TEST_F(LanJoinerMatch, AKickDuringTheMatchIsTold)
+{
+    ASSERT_TRUE(scope.HasDevice());
+    HostProcess host("kick");
+    JoinIntoTheLobby(host);
+    host.Step("start");
+    ExpectPlaying();
+    host.Step("kick");
+    ExpectToldAndBackInTheFrontEnd(GameClient::kKickedText);
+}
+
 // Direct Connect to a port where no game answers: nothing (a closed port) or garbage from a
 // second process. The menu stays open with the status "Connect Error" and the reason as the
 // status's tooltip, Connect can be pressed again, and no session is left behind.
@@ -433,7 +454,9 @@ TEST(LanJoinerPeer, Host)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!LoopUntil([&] { return nextStep(step); }, frame, 1000)) {
-            if (Controller().players.size() == 1 && ReadTextFile(reportFile).find("has left the game.") != std::string::npos)
+            const std::string said = ReadTextFile(reportFile);
+            if (Controller().players.size() == 1 &&
+                (said.find("has left the game.") != std::string::npos || said.find("has been kicked") != std::string::npos))
                 break;
             continue;
         }
@@ -444,6 +467,9 @@ TEST(LanJoinerPeer, Host)
         } else if (step == "end") {
             ASSERT_TRUE(LoopUntil([] { return ClientUpdateCounter() >= 60; }, frame, 60000));
             ASSERT_TRUE(ExecuteConsoleLine("endmatch"));
+        } else if (step == "kick") {
+            ASSERT_TRUE(LoopUntil([] { return AllPlayersLoaded(2) || Controller().runState == kRunRunning; }, frame, 60000));
+            ASSERT_TRUE(ExecuteConsoleLine("kick 1"));
         } else if (step == "again") {
             host->Client()->SendGameData(Controller().GetLevelName(true));
         } else if (step == "quit") {

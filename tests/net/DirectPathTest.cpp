@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -158,6 +159,74 @@ TEST_F(DirectPathTest, JunkAndHalfHandshakesNeverReachTheServerAndAreReaped)
     while (half.ReceiveFrom(buffer.data(), int(buffer.size())) > 0)
         ++answers;
     EXPECT_GT(answers, 1);
+}
+
+// A connect whose sender never reads the host's answer (as from a forged source address):
+// acknowledging every datagram number the host could have started at and echoing guessed
+// secrets completes nothing; the half-open stream is reaped at the handshake's time-out.
+TEST_F(DirectPathTest, AHandshakeAnsweredBlindNeverCompletes)
+{
+    UdpSocket blind = RawSocket();
+    WireDatagram connect;
+    connect.records = {{1, 0, MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 12, 1)}};
+    const auto hello = BuildDatagram(connect, 0);
+    blind.SendTo(hello.data(), int(hello.size()), HostEndpoint());
+    const uint32_t opened = now;
+    Frame({});
+    ASSERT_EQ(host->PendingCount(), 1u);
+    std::mt19937 random(11);
+    uint16_t number = 1;
+    for (uint32_t guess = 0; guess < 2048; ++guess) {
+        WireDatagram answer;
+        answer.number = number++;
+        auto ack = MakeMessage(FlimbsPseudoTcp::kNetInfoAck, 8, 3);
+        ack[6] = uint8_t(guess);
+        ack[7] = uint8_t(guess >> 8);
+        auto echo = MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 20, 1);
+        echo[8] = uint8_t(FlimbsPseudoTcp::kCtrlEcho);
+        for (int i = 12; i < 20; ++i)
+            echo[size_t(i)] = uint8_t(random());
+        answer.records = {{uint16_t(guess + 2), 0, ack}, {uint16_t(guess + 2), 0, echo}};
+        const auto bytes = BuildDatagram(answer, 0);
+        blind.SendTo(bytes.data(), int(bytes.size()), HostEndpoint());
+        if (guess % 64 == 63)
+            Frame({}, 1);
+    }
+    uint32_t reaped = 0;
+    ASSERT_TRUE(PumpUntil([&] { return host->StreamCount() == 0; }, [&] {
+        Frame({}, 100);
+        if (host->StreamCount() == 0)
+            reaped = now - opened;
+    }));
+    EXPECT_TRUE(hostStreams.empty()) << "the blind handshake was handed over";
+    EXPECT_LE(reaped, PseudoTcpHost::kHandshakeTimeoutMs + 200);
+    std::cout << "[ figure ] a half-open connection was kept " << reaped << " ms (host clock)\n";
+    // A real client still joins.
+    auto client = MakeClient();
+    ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty() && !clientStreams.empty(); },
+                          [&] { Frame({client.get()}); }));
+}
+
+// A client that stood still while the host dropped it learns so from the host's first answer
+// when it runs again, instead of timing out.
+TEST_F(DirectPathTest, AClientTheHostDroppedIsToldSoWhenItRunsAgain)
+{
+    auto client = MakeClient();
+    ASSERT_TRUE(PumpUntil([&] { return !hostStreams.empty() && !clientStreams.empty(); },
+                          [&] { Frame({client.get()}); }));
+    ASSERT_TRUE(hostStreams[0]->Send(MakeMessage(5, 10, 0).data()));
+    // The client is frozen: the host gives up on it and drops it.
+    for (int i = 0; i < 600 && hostStreams[0]->IsConnected(); ++i)
+        Frame({}, 100);
+    ASSERT_FALSE(hostStreams[0]->IsConnected());
+    hostStreams.clear();
+    // It runs again and says something.
+    const uint32_t resumed = now;
+    ASSERT_TRUE(clientStreams[0]->Send(MakeMessage(3, 10, 0).data()));
+    ASSERT_TRUE(PumpUntil([&] { return !failures.empty(); }, [&] { Frame({client.get()}); }));
+    EXPECT_EQ(failures[0], "The server dropped your connection.");
+    EXPECT_LT(now - resumed, 500u);
+    std::cout << "[ figure ] a client the host dropped was told " << (now - resumed) << " ms (test clock) after it ran again\n";
 }
 
 // Floods of forged handshakes and datagrams spoofed from a live client's address.

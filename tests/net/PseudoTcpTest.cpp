@@ -54,6 +54,8 @@ protected:
         buffer.resize(size_t(buffer[2] | buffer[3] << 8));
         return buffer;
     }
+    // A datagram number that follows a's last one (streams start at a random number).
+    uint16_t NextOfA(uint32_t k) const { return uint16_t(a.FirstDatagram() + a.DatagramsSent() + k); }
     // Datagrams sent by an end that carry a record with this command and fill byte.
     static int CountCarrying(const DatagramPair::End& end, uint8_t command, uint8_t fill)
     {
@@ -129,6 +131,69 @@ TEST_F(PseudoTcpTest, OneSidedConnectConnectsBothOnce)
     EXPECT_EQ(b.QueuedMessages(), 0u);
     EXPECT_EQ(a.InFlightDatagrams(), 0u);
     EXPECT_TRUE(closedA.empty());
+}
+
+// The answering side's connect carries a secret and waits for its echo; datagram numbers
+// start at random. A connect from a forged address (its answers never reach the sender)
+// never completes, whatever acknowledgements and echoes the forger guesses.
+TEST_F(PseudoTcpTest, TheAnsweringSideConnectsOnlyOnTheEchoOfItsSecret)
+{
+    ConnectBoth();
+    EXPECT_TRUE(!b.AwaitingEcho() && connectedB == 1);
+    // b's answer carried a 20-byte connect with a secret, a's echo carries the same.
+    uint64_t answered = 0, echoed = 0;
+    for (const auto* end : {&pair.B(), &pair.A()})
+        for (const auto& bytes : end->sent) {
+            WireDatagram datagram;
+            if (!ParseDatagram(bytes, datagram))
+                continue;
+            for (const WireRecord& record : datagram.records)
+                if (record.message[0] == FlimbsPseudoTcp::kNetInfoCtrl && record.message.size() == 20) {
+                    uint64_t secret = 0;
+                    for (int i = 7; i >= 0; --i)
+                        secret = secret << 8 | record.message[size_t(12 + i)];
+                    (record.message[8] == FlimbsPseudoTcp::kCtrlConnect ? answered : echoed) = secret;
+                }
+        }
+    EXPECT_NE(answered, 0u);
+    EXPECT_EQ(echoed, answered);
+    // Two streams never start at the same number, nor at 0.
+    FlimbsPseudoTcp c(nullptr), d(nullptr);
+    EXPECT_NE(c.FirstDatagram(), d.FirstDatagram());
+
+    // The forger: b2 answers into the void; the forger acknowledges every number a stream
+    // could start at near the guesses and echoes guessed secrets.
+    DatagramPair forged;
+    forged.Direction(1).dropIf = [](const std::vector<uint8_t>&) { return true; };
+    FlimbsPseudoTcp victim(&forged.B());
+    victim.SetClock(forged.Clock());
+    int connected = 0;
+    victim.SignalConnected.connect([&] { ++connected; });
+    WireDatagram connect;
+    connect.records = {{1, 0, MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 12, 1)}};
+    auto bytes = BuildDatagram(connect, 0);
+    victim.OnDatagram(bytes.data(), int(bytes.size()));
+    ASSERT_TRUE(victim.AwaitingEcho());
+    std::mt19937 random(7);
+    for (uint32_t guess = 0; guess < 4096; ++guess) {
+        victim.Update(true);
+        forged.Step(1);
+        WireDatagram answer;
+        answer.number = uint16_t(1 + guess);
+        auto ack = MakeMessage(FlimbsPseudoTcp::kNetInfoAck, 8, 3);
+        ack[6] = uint8_t(guess);
+        ack[7] = uint8_t(guess >> 8);
+        auto echo = MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 20, 1);
+        echo[8] = uint8_t(FlimbsPseudoTcp::kCtrlEcho);
+        for (int i = 12; i < 20; ++i)
+            echo[size_t(i)] = uint8_t(random());
+        answer.records = {{uint16_t(2 + guess), 0, ack}, {uint16_t(3 + guess), 0, echo}};
+        bytes = BuildDatagram(answer, 0);
+        victim.OnDatagram(bytes.data(), int(bytes.size()));
+    }
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(victim.State(), FlimbsPseudoTcp::kConnecting);
+    EXPECT_TRUE(victim.AwaitingEcho());
 }
 
 TEST_F(PseudoTcpTest, SendRefusesWhatWouldStallTheStream)
@@ -212,7 +277,7 @@ TEST_F(PseudoTcpTest, OrderedDeliveryWaitsForAGap)
     // 102 (order 1), ordered 103 (order 2); 102 arrives last.
     deliver({{100, 0, MakeMessage(kChat, 8, 0, 'a')}, {101, 1, MakeMessage(kChat, 8, 1, 'u')},
              {103, 2, MakeMessage(kChat, 8, 0, 'c')}},
-            500);
+            NextOfA(0));
     auto first = ReceiveFrom(b);
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)[6], 'a');
@@ -221,7 +286,7 @@ TEST_F(PseudoTcpTest, OrderedDeliveryWaitsForAGap)
     EXPECT_EQ((*second)[6], 'u');
     EXPECT_FALSE(ReceiveFrom(b));
     EXPECT_FALSE(ReceiveFrom(b));
-    deliver({{102, 1, MakeMessage(kChat, 8, 0, 'b')}}, 501);
+    deliver({{102, 1, MakeMessage(kChat, 8, 0, 'b')}}, NextOfA(1));
     auto third = ReceiveFrom(b);
     auto fourth = ReceiveFrom(b);
     ASSERT_TRUE(third && fourth);
@@ -384,12 +449,12 @@ TEST_F(PseudoTcpTest, ShortRecordsAreNotRead)
     // A disconnect shorter than a control message, an acknowledgement shorter than 8 bytes.
     auto shortCtrl = MakeMessage(FlimbsPseudoTcp::kNetInfoCtrl, 8, 1, 1);
     auto shortAck = MakeMessage(FlimbsPseudoTcp::kNetInfoAck, 6, 3);
-    deliver({{200, 0, shortCtrl}, {201, 0, shortAck}}, 700);
+    deliver({{200, 0, shortCtrl}, {201, 0, shortAck}}, NextOfA(0));
     b.Update(true);
     EXPECT_TRUE(b.IsConnected());
     // A record claiming 0 bytes ends the datagram's records: the one after it is not read.
     WireDatagram datagram;
-    datagram.number = 701;
+    datagram.number = NextOfA(1);
     datagram.records = {{300, 0, MakeMessage(kChat, 8, 0, 'z')}};
     auto bytes = BuildDatagram(datagram, 0);
     const std::vector<uint8_t> bogus = {0x2C, 0x01, 0, 0, kChat, 0, 0, 0, 0, 0};
@@ -407,7 +472,7 @@ TEST_F(PseudoTcpTest, OutOfOrderBufferIsBoundedButTheNextMessageStillGetsIn)
     b.Update(true);
     const size_t queuedBefore = b.QueuedMessages();
     // A peer floods ids far ahead of a gap at 1000.
-    uint16_t number = 900;
+    uint16_t number = NextOfA(0);
     for (int id = 1001; id < 1400; ++id) {
         WireDatagram datagram;
         datagram.number = number++;

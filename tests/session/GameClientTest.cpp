@@ -95,6 +95,22 @@ TEST_F(GameClientTest, ChatLinesCarryTheSpeakersNameAndMarks)
     EXPECT_EQ(Sent(kCmdChat)[4][136], 254);
 }
 
+// A kick of the local player, noted as the record arrives (it runs only at the next tick in a
+// match), makes the connection's end read as a kick; another player's removal does not.
+TEST_F(GameClientTest, TheEndOfAKickedPlayersConnectionSaysItWasKicked)
+{
+    Local(2);
+    const char* left = "The server has left the game.";
+    stream.Queue(MakeNewPlayer(3, 0, 0, "", 0, 0));
+    while (client.Receive()) {
+    }
+    EXPECT_EQ(client.FailureText(left), left);
+    stream.Queue(MakeNewPlayer(2, 0, 0, "", 0, 0));
+    while (client.Receive()) {
+    }
+    EXPECT_EQ(client.FailureText(left), GameClient::kKickedText);
+}
+
 // The world's and the level loader's requests through the session's services reach the
 // stream: the single player's group after a load, another player's group, a flimb moved.
 TEST_F(GameClientTest, ServiceRequestsReachTheServer)

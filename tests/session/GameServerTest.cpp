@@ -6,8 +6,13 @@
 #include "game/GameController.h"
 #include "world/FlimbTable.h"
 #include "net/NetSettings.h"
+#include "net/WebStats.h"
+#include "net/flimbs.pb.h"
 #include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
+#include "session/FileTransfer.h"
+
+#include <iostream>
 
 namespace {
 
@@ -45,7 +50,9 @@ TEST_F(GameServerTest, AJoiningClientGetsExactlyTheseRecords)
     EXPECT_TRUE(server->ClientInGame(0));
 }
 
-TEST_F(GameServerTest, AClientBeyondTheMaximumIsRefusedWithoutAPlayerId)
+// Only joined players take places: a connection beyond the maximum gets its PLAYERID, and its
+// join is refused with NR_MEMERR; it never joins and is closed when its time to join is up.
+TEST_F(GameServerTest, AJoinBeyondTheMaximumIsRefused)
 {
     maxPlayers = 3;
     for (int i = 0; i < 4; ++i)
@@ -56,14 +63,70 @@ TEST_F(GameServerTest, AClientBeyondTheMaximumIsRefusedWithoutAPlayerId)
                 return false;
         return true;
     }));
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(clients[size_t(i)]->Count(kCmdPlayerId), 1u);
-        EXPECT_EQ(clients[size_t(i)]->Count(kCmdNetResult), 0u);
+    for (auto& client : clients) {
+        ASSERT_EQ(client->Count(kCmdPlayerId), 1u);
+        client->Send(MakeNetResult(kNrVersionOk, 0, client->Of(kCmdPlayerId)[0][6]));
     }
-    EXPECT_EQ(clients[3]->Count(kCmdPlayerId), 0u);
-    EXPECT_EQ(clients[3]->received, (std::vector<RecordBytes>{Bytes(MakeNetResult(kNrMemErr, 0, 0))}));
-    EXPECT_EQ(server->ClientCount(), 4u); // kept, never in game, until its stream closes
+    ASSERT_TRUE(Until([&] { return clients[3]->Count(kCmdNetResult) > 0; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(server->ClientInGame(i)) << i;
+    EXPECT_EQ(clients[3]->Of(kCmdNetResult).front(), Bytes(MakeNetResult(kNrMemErr, 0, 0)));
     EXPECT_FALSE(server->ClientInGame(3));
+    EXPECT_EQ(server->ClientCount(), 4u); // kept until its time to join is up
+    now += kJoinTimeoutMs + 1;
+    ASSERT_TRUE(Until([&] { return server->ClientCount() == 3u; }));
+    EXPECT_TRUE(log.Contains("did not join within 5000 ms; closed")) << log.Text();
+}
+
+// Seven strangers that connect and never join hold no place: a real player joins a match of
+// two places beside the host. Nine from one address keep eight; when their time is up they
+// are closed; the numbers they held are given again, below 16.
+TEST_F(GameServerTest, ARealPlayerJoinsWhileSevenStrangersHoldConnections)
+{
+    maxPlayers = 2;
+    Join(); // the host's own client, 0
+    std::vector<BareSessionClient*> strangers;
+    for (int i = 0; i < 7; ++i)
+        strangers.push_back(&Connect());
+    ASSERT_TRUE(Until([&] {
+        return std::all_of(strangers.begin(), strangers.end(), [](auto* s) { return s->Count(kCmdPlayerId) == 1; });
+    }));
+    BareSessionClient& real = Join();
+    const uint8_t realId = real.Of(kCmdPlayerId)[0][6];
+    EXPECT_EQ(realId, 8);
+    EXPECT_EQ(real.Count(kCmdNetResult), 1u) << "its own answer passed on, no NR_MEMERR";
+    EXPECT_EQ(real.Of(kCmdNetResult)[0][8], kNrVersionOk);
+    EXPECT_TRUE(server->ClientInGame(realId));
+    EXPECT_EQ(server->ClientCount(), 9u);
+    std::cout << "[ figure ] a real player joined a 2-place match while 7 strangers held connections ("
+              << server->ClientCount() << " connections)\n";
+    // Its join a second time changes nothing.
+    const size_t newcomers = real.Count(kCmdNewPlayer);
+    real.Send(MakeNetResult(kNrVersionOk, 0, realId));
+    ASSERT_TRUE(Until([&] { return log.Contains("sent its join again; ignored"); }));
+    for (int i = 0; i < 10; ++i)
+        Pump();
+    EXPECT_EQ(real.Count(kCmdNewPlayer), newcomers);
+
+    // Two more strangers from the same address: the oldest unjoined one gives way.
+    strangers.push_back(&Connect());
+    strangers.push_back(&Connect());
+    ASSERT_TRUE(Until([&] { return strangers.back()->Count(kCmdPlayerId) == 1; }));
+    EXPECT_EQ(server->ClientCount(), 2u + kMaxUnjoinedPerAddress);
+    EXPECT_TRUE(log.Contains("connections from 127.0.0.1 have not joined")) << log.Text();
+
+    now += kJoinTimeoutMs + 1;
+    ASSERT_TRUE(Until([&] { return server->ClientCount() == 2u; }));
+    EXPECT_TRUE(server->ClientInGame(0));
+    EXPECT_TRUE(server->ClientInGame(realId));
+    EXPECT_TRUE(real.Connected());
+
+    // The numbers run out at 16: new connections take the freed ones.
+    for (int i = 0; i < 8; ++i)
+        Connect();
+    BareSessionClient& later = Connect();
+    ASSERT_TRUE(Until([&] { return later.Count(kCmdPlayerId) == 1; }));
+    EXPECT_LT(later.Of(kCmdPlayerId)[0][6], kMaxPlayers);
 }
 
 TEST_F(GameServerTest, MalformedRequestsDropTheClient)
@@ -119,6 +182,119 @@ TEST_F(GameServerTest, OnlyTheAdminSetsHostVariables)
     ASSERT_TRUE(Until([&] { return other.Count(kCmdSetHostVariable) == 1; }));
     EXPECT_EQ(LagSetting(), 33);
     EXPECT_EQ(GetU32(other.Of(kCmdSetHostVariable)[0].data(), 12), 33u);
+}
+
+// Records that name a player act only from that player's connection, or, for acting on
+// another player, from the admin's; a connection that has not joined acts on nobody. Every
+// record kind naming every player, from a joined stranger and from a silent connection,
+// leaves the match as it was; the admin's kick still works.
+TEST_F(GameServerTest, OnlyAPlayersOwnConnectionOrTheAdminActsOnIt)
+{
+    BareSessionClient& host = Join();     // 0, the admin
+    BareSessionClient& victim = Join();   // 1
+    BareSessionClient& stranger = Join(); // 2, joined but no admin
+    BareSessionClient& silent = Connect(); // 3, never joined
+    ASSERT_TRUE(Until([&] { return silent.Count(kCmdPlayerId) == 1; }));
+    server->StartMatch();
+    ASSERT_EQ(server->State(), GameServer::kRunning);
+    Controller().runState = kRunRunning;
+
+    const auto naming = [](uint8_t p) {
+        return std::vector<NetRecord>{
+            MakeNewPlayer(p, 0, 0, "", 0, 0),       MakeNewPlayer(p, 4, 0, "", 1, 1),
+            MakeNewPlayer(p, 5, 0, "", 1, 0),       MakeTeamChange(p, kSpectatorGroup, 255),
+            MakeChat("you: are out", p, 0, 0),      MakeNetResult(kNrBadChecksum, 0, p),
+            MakeNetResult(kNrReset, 0, p),          MakeNetResult(kNrMemErr, 0, p),
+            MakeNetResult(kNrFinished, 1, p),       MakeProfileId({}, p),
+            MakeUpdateUsername("evil", "", p),      MakeActionSelect(0, 200, uint8_t(p % 8)),
+        };
+    };
+    log.Clear();
+    for (BareSessionClient* sender : {&stranger, &silent})
+        for (uint8_t p = 0; p < 4; ++p)
+            for (const NetRecord& record : naming(p))
+                if (!(sender == &stranger && p == 2) && !(sender == &silent && p == 3))
+                    ASSERT_TRUE(sender->Send(record));
+    for (int i = 0; i < 20; ++i) {
+        now += 76;
+        Pump();
+    }
+    host.Send(MakeChat("sync", 0, 0, 0));
+    ASSERT_TRUE(Until([&] { return victim.Count(kCmdChat) > 0 && silent.Count(kCmdPlayerId) == 1; }));
+    const uint32_t ticks = uint32_t(victim.Count(kCmdUpdateFlimbs));
+    now += 2 * 76;
+    ASSERT_TRUE(Until([&] { return victim.Count(kCmdUpdateFlimbs) > ticks; }));
+
+    EXPECT_TRUE(victim.Connected());
+    for (int client : {0, 1, 2})
+        EXPECT_TRUE(server->ClientInGame(client)) << client;
+    EXPECT_EQ(server->ClientCount(), 4u);
+    for (const RecordBytes& r : victim.Of(kCmdNewPlayer))
+        EXPECT_NE(r[7], 0) << "nobody was removed";
+    EXPECT_EQ(victim.Count(kCmdTeamChange), 8u) << "only the join's group table";
+    for (const RecordBytes& r : victim.Of(kCmdNetResult))
+        EXPECT_NE(GetU32(r.data(), 8), kNrReset);
+    for (const RecordBytes& r : victim.Of(kCmdChat))
+        EXPECT_EQ(r[netfield::kChatSpeaker], 0);
+    EXPECT_EQ(server->State(), GameServer::kRunning);
+    EXPECT_FALSE(log.Contains("has been kicked")) << log.Text();
+    EXPECT_TRUE(log.Contains("Dropped NEWPLAYER from connection HOST:127.0.0.1:")) << log.Text();
+    EXPECT_TRUE(log.Contains(": the connection has not joined")) << log.Text();
+
+    // The admin removes a player.
+    host.Send(MakeNewPlayer(1, 0, 0, "", 0, 0));
+    ASSERT_TRUE(Until([&] { return !server->ClientInGame(1); }));
+    ASSERT_TRUE(Until([&] {
+        for (const RecordBytes& r : host.Of(kCmdNewPlayer))
+            if (r[6] == 1 && r[7] == 0)
+                return true;
+        return false;
+    }));
+}
+
+// In a statistics match the player whose account the service refused is told, once, in its
+// own message log; the player whose account is valid is marked reported as before.
+TEST_F(GameServerTest, ARefusedStatisticsAccountIsToldToItsPlayer)
+{
+    ScopedConsoleInt ranked("statsmatch", 1);
+    BareSessionClient& good = Join();
+    BareSessionClient& refused = Join();
+    const struct {
+        uint8_t id;
+        const char* name;
+        const char* password;
+        uint32_t won;
+    } accounts[] = {{0, "Ann-refusal-test", "good", 1}, {1, "Bob-refusal-test", "bad", 0}};
+    for (const auto& account : accounts) {
+        auto& player = Controller().players.emplace_back(std::make_unique<PlayerRecord>());
+        player->id = account.id;
+        player->name = account.name;
+        player->accountPassword = account.password;
+        pb::Player answer;
+        answer.set_won(account.won);
+        GlobalWebStats().HandleValidateAnswer(std::string(account.name) + "\n" + account.password,
+                                              answer.SerializeAsString());
+    }
+    const auto results = [](const BareSessionClient& client, uint32_t code) {
+        std::vector<RecordBytes> found;
+        for (const RecordBytes& r : client.Of(kCmdNetResult))
+            if (GetU32(r.data(), 8) == code)
+                found.push_back(r);
+        return found;
+    };
+    ASSERT_TRUE(Until([&] { return !results(refused, kNrAuthenticateFail).empty() && !results(good, kNrFinished).empty(); }));
+    for (int i = 0; i < 10; ++i) {
+        now += 1000;
+        Pump();
+    }
+    EXPECT_EQ(results(refused, kNrAuthenticateFail).size(), 1u);
+    EXPECT_TRUE(results(good, kNrAuthenticateFail).empty());
+    EXPECT_TRUE(log.Contains("The FlimbStats account of Bob-refusal-test was refused\n")) << log.Text();
+
+    // The refused player's game shows it in the message log.
+    ASSERT_EQ(ExecuteCommand(results(refused, kNrAuthenticateFail)[0].data()), 0);
+    ASSERT_FALSE(Controller().messages.Entries().empty());
+    EXPECT_EQ(Controller().messages.Entries().back().text, "Login Fail: FLIMBSTATS Authentication Failed.");
 }
 
 // A type change is passed on while the group's budget of the type is 1 .. 199.
@@ -303,6 +479,56 @@ TEST_F(CatchUpTest, AJoinerGetsTheRecordingWithOnlyEverySeventyFifthTick)
     EXPECT_NE(std::find(commands.begin(), commands.end(), kCmdStartGame), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), kCmdTeamChange), commands.end());
     EXPECT_TRUE(server->ClientInGame(0));
+}
+
+// Level requests are a joined client's, for the match's level, one transfer at a time and
+// each level once a minute: 2,000 requests from a joined stranger bring one level, from a
+// connection that never joined none.
+TEST_F(CatchUpTest, AFloodOfLevelRequestsBringsAtMostOneLevel)
+{
+    std::string big = "<flimbs-level><globals><singleplayer>1</singleplayer></globals><!--";
+    for (int i = 0; big.size() < 20000; ++i)
+        big += std::to_string(i * 7919 % 10007) + " ";
+    big += "--></flimbs-level>";
+    static_cast<MemoryFileManager*>(files.Member(0))->AddFile("Level\\s_dm_big.flevel", big.data(), big.size());
+    ASSERT_TRUE(server->LoadLevel("s_dm_big.flevel"));
+    BareSessionClient& stranger = Join();
+    BareSessionClient& silent = Connect();
+    ASSERT_TRUE(Until([&] { return silent.Count(kCmdPlayerId) == 1; }));
+    const auto fileBytes = [](const BareSessionClient& client) {
+        size_t bytes = 0;
+        for (const RecordBytes& r : client.Of(kCmdFileData))
+            bytes += r.size();
+        return bytes;
+    };
+    const size_t levelBytes = MakeFileChunks("Level\\s_dm_big.flevel", reinterpret_cast<const uint8_t*>(big.data()),
+                                             big.size(), kFileKindLevel, 0).size() *
+                              NetCommandTable[kCmdFileData].size;
+    log.Clear();
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(stranger.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel)));
+        ASSERT_TRUE(silent.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel)));
+        if (i % 50 == 0)
+            Pump();
+    }
+    // The last requests: a level that is not the match's, from each (handled in order).
+    stranger.Send(MakeFileRequest("Level\\s_dm_catchup.flevel", kFileKindLevel));
+    ASSERT_TRUE(Until([&] { return log.Contains(": not the match's level"); }));
+    for (int i = 0; i < 200; ++i)
+        Pump();
+    std::cout << "[ figure ] 2,000 level requests: " << fileBytes(stranger) << " file bytes to a joined stranger, "
+              << fileBytes(silent) << " to an unjoined one; one level is " << levelBytes << " bytes\n";
+    EXPECT_EQ(fileBytes(stranger), levelBytes);
+    EXPECT_EQ(fileBytes(silent), 0u);
+    EXPECT_TRUE(log.Contains("Sending client 0 level s_dm_big.flevel\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Dropped FILEDATA from connection")) << log.Text();
+    EXPECT_TRUE(log.Contains(": not the match's level")) << log.Text();
+    EXPECT_LT(log.Text().size(), 20000u) << "the drops do not flood the log";
+
+    // A minute on, the level may go again.
+    now += kLevelSendWindowMs;
+    stranger.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel));
+    ASSERT_TRUE(Until([&] { return fileBytes(stranger) == 2 * levelBytes; }));
 }
 
 // A client in the match that answers the level query again has fallen behind: it gets the

@@ -14,10 +14,15 @@
 #include "app/UserFolders.h"
 #include "game/GameController.h"
 #include "gui/WindowList.h"
+#include "modes/MatchOptions.h"
+#include "multiplayer/ServerMenu.h"
+#include "net/StatsReport.h"
+#include "net/flimbs.pb.h"
 #include "session/ClientCommandState.h"
 #include "session/GameClient.h"
 #include "session/GameServer.h"
 #include "session/GameSessions.h"
+#include "session/MatchStats.h"
 #include "session/SessionGame.h"
 #include "world/Flimb.h"
 #include "world/Landscape.h"
@@ -163,6 +168,36 @@ TEST(Match, ThreeProcessesPlayInStepAndALateJoinerCatchesUp)
     const std::string textC = ReadTextFile(outC);
     EXPECT_NE(textC.find("CLIENT CMD EXECUTE [NETLOAD]"), std::string::npos);
     EXPECT_NE(textC.find("SPECTATOR 1"), std::string::npos);
+    EXPECT_NE(textC.find("MESSAGE You've joined a match in progress."), std::string::npos);
+}
+
+// In a statistics match of two players a third joins the lobby as a spectator: it reads that
+// it joined before the start, not that a match is in progress.
+TEST(Match, ASpectatorJoiningBeforeTheStartIsToldSo)
+{
+    LogCapture log;
+    MatchScope scope(kMatchLevel);
+    ScopedConsoleInt ranked("statsmatch", 1);
+    FlimbsGameHost host(0, false);
+    const auto frame = [&] { host.Update(); };
+    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kMatchLevel));
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(1); }, frame, 30000));
+    const std::string outA = GetUserRoot() + "/lobby-player.txt", outB = GetUserRoot() + "/lobby-spectator.txt";
+    auto playerA = StartClient(host.Server()->Port(), outA, false, false);
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(2); }, frame, 30000));
+    auto spectatorB = StartClient(host.Server()->Port(), outB, false, false);
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(3); }, frame, 30000));
+    for (int i = 0; i < 20; ++i)
+        frame();
+    host.Client()->SendChatLine(kMatchDone);
+    for (auto* client : {playerA.get(), spectatorB.get()})
+        EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
+    host.Close();
+    const std::string text = ReadTextFile(outB);
+    EXPECT_NE(text.find("SPECTATOR 1"), std::string::npos);
+    EXPECT_NE(text.find("MESSAGE You've joined as a spectator before the match started."), std::string::npos)
+        << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    EXPECT_EQ(text.find("match in progress"), std::string::npos);
 }
 
 TEST(Match, AClientWhoseWorldWasPerturbedIsNamedAndThePlayerIsTold)
@@ -190,6 +225,52 @@ TEST(Match, AClientWhoseWorldWasPerturbedIsNamedAndThePlayerIsTold)
     EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
     host.Close();
     EXPECT_NE(ReadTextFile(out).find("CLIENT NETRESULT[NR_BADCHECKSUM] = 3"), std::string::npos);
+}
+
+// The ranked flag reported at the start of a match.
+uint32_t ReportedRanked()
+{
+    return BuildGameStartReport(GatherStatsSnapshot(""), "").server().ranked_match();
+}
+
+// The host's admin ticks "FlimbStats Match" in the lobby after the level (and its mode) was
+// made: the match starts ranked for the host and for the client process.
+TEST(Match, AMatchMadeRankedInTheLobbyIsRankedForEveryPeer)
+{
+    LogCapture log;
+    MatchScope scope(kMatchLevel);
+    ScopedConsoleInt unranked("statsmatch", 0);
+    ConsoleParam* user = ConsoleParam::Find("username");
+    ConsoleParam* password = ConsoleParam::Find("password");
+    ASSERT_TRUE(user && password);
+    const std::string userBefore = user->GetString(), passwordBefore = password->GetString();
+    user->SetFromString("Ann");
+    password->SetFromString("abcdef");
+    FlimbsGameHost host(0, false);
+    const auto frame = [&] { host.Update(); };
+    ASSERT_TRUE(ExecuteConsoleLine(std::string("loadlevel ") + kMatchLevel));
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(1); }, frame, 30000));
+    const std::string out = GetUserRoot() + "/ranked.txt";
+    auto client = StartClient(host.Server()->Port(), out, false, false);
+    ASSERT_TRUE(LoopUntil([] { return AllLoaded(2); }, frame, 30000));
+    EXPECT_EQ(ReportedRanked(), 0u);
+
+    ASSERT_TRUE(OnStatsMatchChanged(true)); // the lobby's box
+    host.Client()->RequestStartMatch();
+    ASSERT_TRUE(LoopUntil([&] { return host.Server()->State() == GameServer::kRunning && Controller().runState == kRunRunning; },
+                          frame, 30000));
+    host.Client()->SendSetHostVariable(kHostVarMsPerUpdate, 10);
+    EXPECT_TRUE(LoopUntil([&] { return ClientUpdateCounter() > 40; }, frame, 30000));
+    const uint32_t hostRanked = ReportedRanked();
+    host.Client()->SendChatLine(kMatchDone);
+    EXPECT_TRUE(LoopUntil([&] { return client->Poll(); }, frame, 60000));
+    host.Close();
+    user->SetFromString(userBefore);
+    password->SetFromString(passwordBefore);
+
+    EXPECT_EQ(hostRanked, 1u);
+    const std::string text = ReadTextFile(out);
+    EXPECT_NE(text.find("RANKED 1\n"), std::string::npos) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
 }
 
 // ---- The second processes -----------------------------------------------------------------
@@ -221,11 +302,14 @@ TEST(MatchPeer, Client)
     ASSERT_NE(session, nullptr);
     FlimbOrders flimbOrders(60, 60);
     bool spectator = false;
+    int ranked = -1; // the ranked flag reported while the match ran
     const bool ended = LoopUntil([] { return MessageLogHas(kMatchDone); },
                                  [&] {
                                      session->Update();
                                      const PlayerRecord* local = Controller().localPlayer;
                                      spectator = spectator || (local && local->spectator);
+                                     if (Controller().runState == kRunRunning && ClientUpdateCounter() > 5)
+                                         ranked = int(ReportedRanked());
                                      if (orders)
                                          flimbOrders.Give(session->Client());
                                  },
@@ -233,6 +317,9 @@ TEST(MatchPeer, Client)
     std::ofstream file(out);
     file << log.Copy();
     file << "SPECTATOR " << (spectator ? 1 : 0) << "\n";
+    file << "RANKED " << ranked << "\n";
+    for (const auto& entry : Controller().messages.Entries())
+        file << "MESSAGE " << entry.text << "\n";
     EXPECT_TRUE(ended);
     CloseAllWindows();
 }

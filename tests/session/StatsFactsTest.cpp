@@ -6,6 +6,7 @@
 #include "game/GameController.h"
 #include "session/ClientCommandState.h"
 #include "session/MatchStats.h"
+#include "session/NetCommand.h"
 #include "session/SessionGame.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,17 @@ TEST_F(StatsFacts, ALevelOfTheUserFolderIsAUserLevel)
     EXPECT_TRUE(GatherStatsSnapshot("").userLevel);
     game.Name("Level\\s_dm_first_steps.flevel");
     EXPECT_FALSE(GatherStatsSnapshot("").userLevel);
+}
+
+// The name another player sends with UPDATE_USERNAME is the account its report names.
+TEST_F(StatsFacts, AnotherPlayersSentNameIsItsReportedAccount)
+{
+    world.AddLocalPlayer().team = 0;
+    AddPlayer(1, 1);
+    ASSERT_EQ(ExecuteCommand(MakeUpdateUsername("bob", "", 1).data()), 0);
+    const StatsSnapshot match = GatherStatsSnapshot("");
+    ASSERT_EQ(match.players.size(), 2u);
+    EXPECT_EQ(match.players[1].userName, "bob");
 }
 
 } // namespace
