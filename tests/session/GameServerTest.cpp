@@ -213,8 +213,9 @@ TEST_F(GameServerTest, OnlyAPlayersOwnConnectionOrTheAdminActsOnIt)
     for (BareSessionClient* sender : {&stranger, &silent})
         for (uint8_t p = 0; p < 4; ++p)
             for (const NetRecord& record : naming(p))
-                if (!(sender == &stranger && p == 2) && !(sender == &silent && p == 3))
+                if (!(sender == &stranger && p == 2) && !(sender == &silent && p == 3)) {
                     ASSERT_TRUE(sender->Send(record));
+                }
     for (int i = 0; i < 20; ++i) {
         now += 76;
         Pump();
