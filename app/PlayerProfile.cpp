@@ -39,6 +39,19 @@ ConsoleParam* VariableFor(const std::string& tag)
     return ConsoleParam::Find(it == names.end() ? tag : it->second);
 }
 
+// Assigns a profile setting (or its default) to its variable; when the parameter file set the
+// variable to another value, the log says that the profile's holds.
+void ApplyProfileValue(ConsoleParam& variable, const std::string& value)
+{
+    const std::string before = variable.ValueText();
+    if (!variable.SetFromString(value))
+        return;
+    if (variable.SetByParameterFile() && variable.ValueText() != variable.ParameterFileValue() &&
+        variable.ValueText() != before)
+        WriteLog("Parameter %s: the profile's value %s holds over the parameter file's %s\n", variable.Name().c_str(),
+                 variable.ValueText().c_str(), variable.ParameterFileValue().c_str());
+}
+
 xmlNode* ChildElement(xmlNode* parent, const char* name, bool create)
 {
     if (!parent)
@@ -251,7 +264,7 @@ void PlayerProfile::ApplySettings()
             continue;
         const std::string value = Setting(tag);
         if (!value.empty() || variable->Type() == ConsoleParamType::Text)
-            variable->SetFromString(value);
+            ApplyProfileValue(*variable, value);
     }
     FollowStoredSky();
     // The site account lives in its own section and in the variables "username" and
@@ -296,7 +309,7 @@ void PlayerProfile::LoadDefaults(int sectionMask)
                 continue;
             const std::string value = XmlNodeText(node);
             if (!value.empty() || variable->Type() == ConsoleParamType::Text)
-                variable->SetFromString(value);
+                ApplyProfileValue(*variable, value);
         }
         FollowStoredSky();
     }

@@ -136,6 +136,21 @@ TEST_F(ProfileTest, MissingSettingsAndBindingsComeFromTheDefaults)
     EXPECT_EQ(GetBindingStore().Entries().size(), 44u);
 }
 
+// The parameter file is read before the profile: where both set a variable, the log says
+// which value holds.
+TEST_F(ProfileTest, AVariableThatTheProfileAlsoSetsSaysWhichValueHolds)
+{
+    WriteText(ProfileFile("Flo"), "<flimbs-profile><settings><touchscreen>0</touchscreen>"
+                                  "<reverse_wheelmouse>1</reverse_wheelmouse></settings></flimbs-profile>");
+    LogCapture log;
+    ASSERT_EQ(LoadParamText("touchscreen 1\nreverseWheel 1\n"), 2);
+    ASSERT_TRUE(CurrentProfile().Load("Flo"));
+    EXPECT_EQ(ConsoleParam::Find("touchscreen")->GetInt(), 0);
+    EXPECT_TRUE(log.Contains("Parameter touchscreen: the profile's value 0 holds over the parameter file's 1\n"));
+    // The same value from both: nothing to say.
+    EXPECT_FALSE(log.Contains("Parameter reverseWheel: the profile's"));
+}
+
 TEST_F(ProfileTest, DamagedProfileUsesDefaultsAndIsKeptUntilThePlayerSaves)
 {
     const std::string broken = "<flimbs-profile><settings><music_volume>5</settings>";
