@@ -87,7 +87,17 @@ void GameStartup::Start(const GameStartOptions& options)
     servicesStarted_ = true;
     InstallFloorHooks();
     SetProgramFolder(options.programFolder);
-    CreateUserFolders();
+    // A player folder that cannot be made ends the start naming it; one that cannot be
+    // written is told once the game shows (nothing will be saved).
+    std::string folderProblem;
+    if (!CreateUserFolders(&folderProblem))
+        throw GameException("The player folder cannot be used: " + folderProblem + ".");
+    notices_.clear();
+    if (const std::string problem = PlayerFolderWriteProblem(); !problem.empty()) {
+        WriteLog("ERROR: %s\n", problem.c_str());
+        notices_.push_back("The player folder " + problem + ". Nothing can be saved: not your progress, settings "
+                           "or recordings.");
+    }
 
     if (options.display) {
         window_ = std::make_unique<platform::MainWindow>();
