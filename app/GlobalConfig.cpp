@@ -45,7 +45,9 @@ bool writeGlobalConfig(const GlobalConfigSource& source)
     const bool saved = XmlSaveFile(doc.get(), kConfigFile) >= 0;
     if (!saved)
         WriteLog("ERROR: could not save %s\n", kConfigFile);
-    return CopyGlobalConfigToCloud() && saved;
+    // The cloud copy's failure is logged by itself: the settings are saved here all the same.
+    CopyGlobalConfigToCloud();
+    return saved;
 }
 
 bool CopyGlobalConfigToCloud()

@@ -237,7 +237,8 @@ TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
 }
 
 // The saved file is copied to the platform's cloud store under its own name; a store that
-// cannot take it, or a save that failed, is logged and reported to the caller.
+// cannot take it is logged, a save that failed is logged and reported to the caller (the
+// cloud copy alone failing is no failed save of the settings).
 TEST_F(ProfileTest, GlobalConfigIsCopiedToTheCloudStore)
 {
     namespace steam = platform::steam;
@@ -258,7 +259,7 @@ TEST_F(ProfileTest, GlobalConfigIsCopiedToTheCloudStore)
     WriteText(store / "cloud", "not a folder");
     {
         LogCapture log;
-        EXPECT_FALSE(writeGlobalConfig(source));
+        EXPECT_TRUE(writeGlobalConfig(source));
         EXPECT_TRUE(log.Contains("Failed to write Cache\\Settings\\global_config.xml to cloud\n"));
         EXPECT_NE(ReadText(local).find("<res-x>1280</res-x>"), std::string::npos);
     }
