@@ -36,8 +36,10 @@ bool CopyGlobalConfigToCloud();
 
 // Start-up readers.
 // Assigns "last-profile" to the variable "profile" (its handler loads the profile) and
-// "serverPORT"; a missing file loads "default-profile". False when the file is missing.
-bool readGlobalConfig();
+// "serverPORT"; a missing file loads "default-profile". False when the file is missing or
+// damaged; a damaged one is renamed to "global_config.damaged.xml" (kept, not overwritten)
+// and `damage` says so for the player.
+bool readGlobalConfig(std::string* damage = nullptr);
 
 struct WindowPlacement {
     WindowRect client; // the client area to restore

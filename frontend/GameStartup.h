@@ -77,7 +77,7 @@ public:
     // The file managers' last member: what no other member holds is looked for there.
     MemoryFileManager* MemoryFiles() const { return memory_; }
     // What the player must be told once the game shows (a player folder that cannot be
-    // written), each text once, in the order met.
+    // written, a damaged configuration or profile), each text once, in the order met.
     const std::vector<std::string>& Notices() const { return notices_; }
 
 private:
