@@ -3,6 +3,7 @@
 #include "app/ConsoleParam.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
@@ -30,7 +31,7 @@ int ReadInt(xmlNode* root, const char* name)
 
 } // namespace
 
-bool writeGlobalConfig(const GlobalConfigSource& source)
+bool writeGlobalConfig(const GlobalConfigSource& source, bool report)
 {
     CurrentProfile().Save();
     XmlDocument doc = XmlNewDocument("flimbs-config");
@@ -45,8 +46,12 @@ bool writeGlobalConfig(const GlobalConfigSource& source)
     XmlAddChildInt(root, "res-y", source.screenHeight);
     XmlAddChildText(root, "serverPORT", g_serverPort.ValueText());
     const bool saved = XmlSaveFile(doc.get(), kConfigFile) >= 0;
-    if (!saved)
+    if (!saved) {
         WriteLog("ERROR: could not save %s\n", kConfigFile);
+        if (report)
+            ReportSaveFailure(SaveKind::Configuration, "The game's settings could not be saved to " +
+                                                           GetUserPath(kConfigFile) + ".");
+    }
     // The cloud copy's failure is logged by itself: the settings are saved here all the same.
     CopyGlobalConfigToCloud();
     return saved;

@@ -27,9 +27,10 @@ struct GlobalConfigSource {
 };
 
 // Saves the current profile, writes the file and copies it to the platform's cloud store
-// (when the store is open). False, with a log line, when the file could not be saved; a
-// failed copy is logged only (the settings are saved on this machine).
-bool writeGlobalConfig(const GlobalConfigSource& source);
+// (when the store is open). False, with a log line, when the file could not be saved (told
+// to the player as a failed save, app/SaveFailures.h, unless `report` is false: the caller
+// tells); a failed copy is logged only (the settings are saved on this machine).
+bool writeGlobalConfig(const GlobalConfigSource& source, bool report = true);
 // The file as it is on disk to the cloud store, as "global_config.xml"; a failure logs
 // "Failed to write Cache\Settings\global_config.xml to cloud". True without a store.
 bool CopyGlobalConfigToCloud();

@@ -1,4 +1,5 @@
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
 
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
@@ -203,6 +204,9 @@ bool PlayerProfile::Save(const std::string& requested, bool byPlayer)
     const std::string file = "Profiles\\" + name + ".xml";
     const bool ok = XmlSaveFile(doc_.get(), file) >= 0;
     WriteLog(ok ? "saved\n" : "failed\n");
+    if (!ok)
+        ReportSaveFailure(SaveKind::Profile, "The profile could not be saved to " + GetUserPath(file) +
+                                                 ": settings, keys and progress since the last save are not kept.");
     if (ok) {
         if (name == name_)
             damaged_ = false;

@@ -305,6 +305,13 @@ TEST_F(OptionsTest, OkayTellsAboutTheLocalSaveOnly)
     std::filesystem::remove_all(local);
     std::filesystem::create_directories(local); // a folder where the file goes
     EXPECT_EQ(pressOkay(), "The game's settings could not be saved.");
+    // The main menu's own write fails too: the player is told once.
+    for (int i = 0; i < 5; ++i)
+        Step(16);
+    size_t boxes = 0;
+    for (Primitive* window : OpenWindows())
+        boxes += dynamic_cast<FlimbsMessageBox*>(window) ? 1 : 0;
+    EXPECT_EQ(boxes, 1u);
     std::filesystem::remove_all(local);
     if (!storeWasOpen)
         steam::Shutdown();
