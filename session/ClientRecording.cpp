@@ -321,7 +321,6 @@ void GameClient::LoadPlayback(const std::string& path)
     slot->cursor = 0;
     state.playbackLength = ticks.Count();
     state.playbackPath = path;
-    state.playbackCutAt = 0;
 }
 
 void GameClient::ClearPlaybackSlots()

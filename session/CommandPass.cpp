@@ -148,7 +148,6 @@ void ClientCommandState::Clear()
         slot = {};
     playbackLength = 0;
     playbackPath.clear();
-    playbackCutAt = 0;
     playbackEnded = false;
     drawing = true;
     recordingAllowed = true;
