@@ -121,7 +121,10 @@ bool GzipFile::Open(const char* mode, const std::string& name)
             s.stream.next_out = out;
             s.stream.avail_out = sizeof out;
             const int result = inflate(&s.stream, Z_NO_FLUSH);
-            compressed = got > 0 && result != Z_DATA_ERROR && result != Z_STREAM_ERROR;
+            // A gzip start counts even when the trial already meets a fault (a small file's
+            // wrong CRC-32): the reading names it.
+            const bool gzipStart = got >= 2 && trial[0] == 0x1f && trial[1] == 0x8b;
+            compressed = got > 0 && (gzipStart || (result != Z_DATA_ERROR && result != Z_STREAM_ERROR));
             if (compressed) {
                 inflateReset(&s.stream);
                 s.inflating = true;
