@@ -5,6 +5,7 @@
 #include "app/StringUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,50 @@ struct Registry {
     std::mutex mutex;
     std::multimap<std::string, ConsoleParam*, NoCaseLess> byName;
 };
+
+// The values a variable may take; a variable not named here takes any (a float any
+// finite number).
+struct VariableRange {
+    const char* name;
+    double low;
+    double high;
+};
+constexpr VariableRange kVariableRanges[] = {
+    {"serverPORT", 0, 65535},
+    {"connectPORT", 0, 65535},
+    {"soundlevel", 0, 255},
+    {"musiclevel", 0, 255},
+    {"lag", 10, 1000},
+    {"maxconnections", 1, 256},
+    {"edge_scroll_speed", 0, 1000},
+    {"positive_scroll_scale", 0.01, 100},
+    {"moviemode", 0, 3},
+    {"loadthesky", 0, 1},
+    {"showsky", 0, 1},
+    {"showback", 0, 1},
+    {"reverseWheel", 0, 1},
+    {"touchscreen", 0, 1},
+    {"center_on_select", 0, 1},
+    {"use_belt", 0, 1},
+    {"positive_scroll", 0, 1},
+    {"auto_orient", 0, 1},
+    {"enableparticles", 0, 1},
+    {"soundenable", 0, 1},
+    {"musicenable", 0, 1},
+    {"fullscreen", 0, 1},
+    {"showfps", 0, 1},
+    {"publicServer", 0, 1},
+    {"auto_pause", 0, 1},
+    {"iceupnp", 0, 1},
+};
+
+const VariableRange* RangeOf(std::string_view name)
+{
+    for (const VariableRange& range : kVariableRanges)
+        if (EqualsNoCase(name, range.name))
+            return &range;
+    return nullptr;
+}
 
 Registry& TheRegistry()
 {
@@ -99,6 +144,20 @@ void ConsoleParam::Changed()
         onChange_(*this);
 }
 
+bool ConsoleParam::InRange(double value, bool ranged) const
+{
+    const VariableRange* range = ranged ? RangeOf(name_) : nullptr;
+    if (std::isfinite(value) && (!range || (value >= range->low && value <= range->high)))
+        return true;
+    if (range)
+        WriteLog("ERROR: %s is outside the range of %s (%g to %g); it stays %s\n", StringPrintf("%g", value).c_str(),
+                 name_.c_str(), range->low, range->high, ValueText().c_str());
+    else
+        WriteLog("ERROR: %s is not a finite number for %s; it stays %s\n", StringPrintf("%g", value).c_str(),
+                 name_.c_str(), ValueText().c_str());
+    return false;
+}
+
 bool ConsoleParam::SetInt(int value)
 {
     if (type_ != ConsoleParamType::Int) {
@@ -120,7 +179,7 @@ bool ConsoleParam::SetFloat(float value)
         WriteLog("ERROR: float value assigned to a non float param\n");
         return false;
     }
-    if (!Accept())
+    if (!InRange(value, false) || !Accept())
         return false;
     floatValue_ = value;
     intValue_ = static_cast<int>(value);
@@ -170,6 +229,19 @@ bool ConsoleParam::SetFromString(std::string_view text)
         return Execute(text);
     }
     return false;
+}
+
+bool ConsoleParam::TextInRange(std::string_view text) const
+{
+    if (type_ == ConsoleParamType::Int) {
+        int32_t value = 0;
+        return !ParseInt(text, value) || InRange(value, true);
+    }
+    if (type_ == ConsoleParamType::Float) {
+        float value = 0;
+        return !ParseFloat(text, value) || InRange(value, true);
+    }
+    return true;
 }
 
 void ConsoleParam::ResetToDefault()
@@ -281,8 +353,9 @@ int LoadParamText(std::string_view text)
             WriteLog("Console command [%s] is not run from a parameter file\n", name.c_str());
             continue;
         }
-        if (param->SetFromString(value)) {
+        if (param->TextInRange(value) && param->SetFromString(value)) {
             WriteLog("Parameter %s set to %s\n", param->Name().c_str(), param->ValueText().c_str());
+            param->MarkSetByParameterFile();
             ++assigned;
         }
     }

@@ -37,7 +37,8 @@ public:
     // The value as the console shows it: "%d" for integers, "%.4f" for floats, else the text.
     std::string ValueText() const;
 
-    // Each returns false (and logs) when refused; the handler runs after an accepted one.
+    // Each returns false (and logs) when refused; the handler runs after an accepted one. A
+    // float that is not finite is refused.
     bool SetInt(int value);
     bool SetFloat(float value);
     bool SetString(std::string_view value);
@@ -47,6 +48,15 @@ public:
     void ResetToDefault();
     // Runs a command's handler with the argument; for variables this is SetFromString.
     bool Execute(std::string_view argument);
+
+    // False (with a log line) for a number outside the variable's range, as the parameter
+    // file's values are checked; text that is no number is left to the setters to refuse.
+    bool TextInRange(std::string_view text) const;
+    // The parameter file's value, kept so that a later assignment from elsewhere (the
+    // profile) can say which one holds.
+    void MarkSetByParameterFile() { parameterFileValue_ = ValueText(), setByParameterFile_ = true; }
+    bool SetByParameterFile() const { return setByParameterFile_; }
+    const std::string& ParameterFileValue() const { return parameterFileValue_; }
 
     void SetChangeHandler(Handler handler) { onChange_ = std::move(handler); }
     void SetAvailability(Availability available) { available_ = std::move(available); }
@@ -62,6 +72,7 @@ public:
 
 private:
     bool Accept();
+    bool InRange(double value, bool ranged) const;
     void Changed();
     void StoreFromDefault();
 
@@ -74,6 +85,8 @@ private:
     int intValue_ = 0;
     float floatValue_ = 0.0f;
     std::string textValue_;
+    std::string parameterFileValue_;
+    bool setByParameterFile_ = false;
 };
 
 // The change callback that variables register to report every change: writes
@@ -87,7 +100,8 @@ void LogVariableChanged(ConsoleParam& param);
 bool ExecuteConsoleLine(std::string_view line);
 
 // Reads "name value" lines (value may hold spaces; "//" and "#" start comments) and
-// assigns each known variable. Unknown names and refused values are logged and skipped.
+// assigns each known variable. Unknown names and refused values (numbers outside the
+// variable's range among them) are logged and skipped.
 // Returns the number of assignments made.
 int LoadParamText(std::string_view text);
 // Same for a host file; returns -1 when it cannot be read.

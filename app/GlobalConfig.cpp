@@ -3,6 +3,8 @@
 #include "app/ConsoleParam.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
+#include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
 #include "platform/steam/Steam.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* kConfigFile = "Cache\\Settings\\global_config.xml";
 // The platform store keeps plain names: the file's own.
 constexpr const char* kCloudName = "global_config.xml";
+constexpr const char* kConfigSetAside = "Cache\\Settings\\global_config.damaged.xml";
 
 ConsoleParam g_serverPort("serverPORT", ConsoleParamType::Int, "9877", "the server port for tcp communication");
 
@@ -28,7 +31,7 @@ int ReadInt(xmlNode* root, const char* name)
 
 } // namespace
 
-bool writeGlobalConfig(const GlobalConfigSource& source)
+bool writeGlobalConfig(const GlobalConfigSource& source, bool report)
 {
     CurrentProfile().Save();
     XmlDocument doc = XmlNewDocument("flimbs-config");
@@ -43,9 +46,15 @@ bool writeGlobalConfig(const GlobalConfigSource& source)
     XmlAddChildInt(root, "res-y", source.screenHeight);
     XmlAddChildText(root, "serverPORT", g_serverPort.ValueText());
     const bool saved = XmlSaveFile(doc.get(), kConfigFile) >= 0;
-    if (!saved)
+    if (!saved) {
         WriteLog("ERROR: could not save %s\n", kConfigFile);
-    return CopyGlobalConfigToCloud() && saved;
+        if (report)
+            ReportSaveFailure(SaveKind::Configuration, "The game's settings could not be saved to " +
+                                                           GetUserPath(kConfigFile) + ".");
+    }
+    // The cloud copy's failure is logged by itself: the settings are saved here all the same.
+    CopyGlobalConfigToCloud();
+    return saved;
 }
 
 bool CopyGlobalConfigToCloud()
@@ -68,11 +77,29 @@ bool CopyGlobalConfigToCloud()
     return copied;
 }
 
-bool readGlobalConfig()
+bool readGlobalConfig(std::string* damage)
 {
     XmlDocument doc = XmlLoadUserFile(kConfigFile);
     ConsoleParam* profile = ConsoleParam::Find("profile");
     if (!doc) {
+        // A file that is there but does not read is set aside, not overwritten by the next save.
+        const std::string path = GetUserPath(kConfigFile);
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            const std::string aside = GetUserPath(kConfigSetAside);
+            std::filesystem::rename(path, aside, error);
+            const std::string text =
+                error ? StringPrintf("The game's configuration %s is damaged; it is left as it is and will be "
+                                     "replaced when the settings are saved. The last player was not read: the "
+                                     "default profile is used.",
+                                     path.c_str())
+                      : StringPrintf("The game's configuration %s is damaged; it was set aside as %s. The last "
+                                     "player was not read: the default profile is used.",
+                                     path.c_str(), aside.c_str());
+            WriteLog("ERROR: %s\n", text.c_str());
+            if (damage)
+                *damage = text;
+        }
         if (profile)
             profile->SetFromString(PlayerProfile::kDefaultName);
         return false;

@@ -27,16 +27,20 @@ struct GlobalConfigSource {
 };
 
 // Saves the current profile, writes the file and copies it to the platform's cloud store
-// (when the store is open). False, with a log line, when the save or the copy failed.
-bool writeGlobalConfig(const GlobalConfigSource& source);
+// (when the store is open). False, with a log line, when the file could not be saved (told
+// to the player as a failed save, app/SaveFailures.h, unless `report` is false: the caller
+// tells); a failed copy is logged only (the settings are saved on this machine).
+bool writeGlobalConfig(const GlobalConfigSource& source, bool report = true);
 // The file as it is on disk to the cloud store, as "global_config.xml"; a failure logs
 // "Failed to write Cache\Settings\global_config.xml to cloud". True without a store.
 bool CopyGlobalConfigToCloud();
 
 // Start-up readers.
 // Assigns "last-profile" to the variable "profile" (its handler loads the profile) and
-// "serverPORT"; a missing file loads "default-profile". False when the file is missing.
-bool readGlobalConfig();
+// "serverPORT"; a missing file loads "default-profile". False when the file is missing or
+// damaged; a damaged one is renamed to "global_config.damaged.xml" (kept, not overwritten)
+// and `damage` says so for the player.
+bool readGlobalConfig(std::string* damage = nullptr);
 
 struct WindowPlacement {
     WindowRect client; // the client area to restore

@@ -8,10 +8,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr size_t kInputSize = 4095;
@@ -29,6 +31,18 @@ struct GzipFile::State {
     z_stream stream{};
     unsigned char input[kInputSize];
     bool endOfInput = false;
+    uint64_t rawRead = 0;         // compressed bytes taken into `input` so far
+    bool memberOpen = false;      // inside a gzip member whose trailer has not been read
+    uint64_t memberStart = 0;     // the byte where the open member begins
+    unsigned membersEnded = 0;
+    ReadFault fault = ReadFault::None;
+    uint64_t faultAt = 0;
+
+    void Stop(ReadFault why, uint64_t at)
+    {
+        fault = why;
+        faultAt = at;
+    }
 };
 
 GzipFile::GzipFile() : state_(std::make_unique<State>()) {}
@@ -89,6 +103,12 @@ bool GzipFile::Open(const char* mode, const std::string& name)
             return false;
         s.reading = true;
         s.endOfInput = false;
+        s.rawRead = 0;
+        s.memberOpen = false;
+        s.memberStart = 0;
+        s.membersEnded = 0;
+        s.fault = ReadFault::None;
+        s.faultAt = 0;
         s.stream = z_stream{};
         if (inflateInit2(&s.stream, 31) != Z_OK) {
             compressed = false;
@@ -101,7 +121,10 @@ bool GzipFile::Open(const char* mode, const std::string& name)
             s.stream.next_out = out;
             s.stream.avail_out = sizeof out;
             const int result = inflate(&s.stream, Z_NO_FLUSH);
-            compressed = got > 0 && result != Z_DATA_ERROR && result != Z_STREAM_ERROR;
+            // A gzip start counts even when the trial already meets a fault (a small file's
+            // wrong CRC-32): the reading names it.
+            const bool gzipStart = got >= 2 && trial[0] == 0x1f && trial[1] == 0x8b;
+            compressed = got > 0 && (gzipStart || (result != Z_DATA_ERROR && result != Z_STREAM_ERROR));
             if (compressed) {
                 inflateReset(&s.stream);
                 s.inflating = true;
@@ -143,7 +166,7 @@ bool GzipFile::Open(const char* mode, const std::string& name)
 size_t GzipFile::Read(void* destination, size_t count)
 {
     State& s = *state_;
-    if (!s.reading || !destination)
+    if (!s.reading || !destination || s.fault != ReadFault::None)
         return 0;
     if (!s.inflating)
         return RawRead(destination, count);
@@ -156,19 +179,75 @@ size_t GzipFile::Read(void* destination, size_t count)
             const size_t got = RawRead(s.input, kInputSize);
             if (got == 0) {
                 s.endOfInput = true;
+                // A member without its end of stream and trailer: the file was cut.
+                if (s.memberOpen)
+                    s.Stop(ReadFault::CutShort, s.rawRead);
                 break;
             }
+            s.rawRead += got;
             s.stream.next_in = s.input;
             s.stream.avail_in = static_cast<uInt>(got);
         }
+        if (!s.memberOpen) {
+            s.memberStart = s.rawRead - s.stream.avail_in;
+            // Only a further member (its first byte 0x1f) may follow one that ended.
+            if (s.membersEnded > 0 && s.stream.next_in[0] != 0x1f) {
+                s.Stop(ReadFault::DataAfterEnd, s.memberStart);
+                break;
+            }
+            s.memberOpen = true;
+        }
         const int result = inflate(&s.stream, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
-            inflateReset(&s.stream); // a following member continues the stream
+            // zlib has checked the member's CRC-32 and size; a following member continues.
+            inflateReset(&s.stream);
+            s.memberOpen = false;
+            ++s.membersEnded;
+        } else if (result == Z_DATA_ERROR) {
+            const std::string message = s.stream.msg ? s.stream.msg : "";
+            const uint64_t at = s.rawRead - s.stream.avail_in;
+            if (message == "incorrect data check" || message == "incorrect length check")
+                s.Stop(ReadFault::BadCheck, at);
+            else if (s.membersEnded > 0 && s.stream.total_out == 0 &&
+                     (message == "incorrect header check" || message == "unknown compression method"))
+                s.Stop(ReadFault::DataAfterEnd, s.memberStart);
+            else
+                s.Stop(ReadFault::Damaged, at);
+            break;
         } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            return 0;
+            s.Stop(ReadFault::Damaged, s.rawRead - s.stream.avail_in);
+            break;
         }
     }
+    // What was inflated before a fault is delivered; the fault ends the reading.
     return count - s.stream.avail_out;
+}
+
+GzipFile::ReadFault GzipFile::Fault() const
+{
+    return state_->fault;
+}
+
+uint64_t GzipFile::FaultAt() const
+{
+    return state_->faultAt;
+}
+
+const char* GzipReadFaultText(GzipFile::ReadFault fault)
+{
+    switch (fault) {
+    case GzipFile::ReadFault::None:
+        return "no fault";
+    case GzipFile::ReadFault::CutShort:
+        return "the file is cut short";
+    case GzipFile::ReadFault::DataAfterEnd:
+        return "data follows the end of the compressed stream";
+    case GzipFile::ReadFault::BadCheck:
+        return "the compressed data's CRC-32 or size is wrong";
+    case GzipFile::ReadFault::Damaged:
+        return "the compressed data is damaged";
+    }
+    return "the compressed data is damaged";
 }
 
 size_t GzipFile::Write(const void* data, size_t count)
@@ -196,6 +275,7 @@ bool GzipFile::Close()
     if (s.inflating)
         inflateEnd(&s.stream);
     s.inflating = false;
+    s.fault = ReadFault::None;
     if (s.handle && fileManager)
         fileManager->Close(s.handle);
     s.handle = 0;

@@ -20,9 +20,20 @@ public:
     // set before, plain otherwise.
     bool Open(const char* mode, const std::string& name);
     bool IsOpen() const;
-    // Bytes delivered; 0 at the end, on an inflate error, or when not open for reading.
-    // Consecutive gzip members read as one stream.
+    // Bytes delivered; 0 at the end, after a fault, or when not open for reading.
+    // Consecutive gzip members read as one stream. A fault stops the reading: what was
+    // inflated before it is delivered, and Fault says why the data ended.
     size_t Read(void* destination, size_t count);
+    enum class ReadFault {
+        None,
+        CutShort,     // the input ends inside a gzip member (no end of stream or trailer)
+        DataAfterEnd, // what follows the end of a member is no further member
+        BadCheck,     // a member's CRC-32 or size trailer does not match its data
+        Damaged,      // the deflate data cannot be inflated
+    };
+    ReadFault Fault() const;
+    // The byte of the file (compressed input) where the fault lies.
+    uint64_t FaultAt() const;
     // Bytes written; 0 when not open for writing.
     size_t Write(const void* data, size_t count);
     // A file opened to write anew ("w", "wb") replaces its target only here, once it is
@@ -40,6 +51,9 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// "the file is cut short", "data follows the end of the compressed stream", ...
+const char* GzipReadFaultText(GzipFile::ReadFault fault);
 
 // Copies a file compressing it to gzip (compress = true) or inflating a gzip file back.
 // Both names go through the user-folder map. False on failure.

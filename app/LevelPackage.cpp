@@ -1,6 +1,7 @@
 #include "app/LevelPackage.h"
 
 #include "app/Log.h"
+#include "app/Random.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 
@@ -176,17 +177,19 @@ std::string ChildText(xmlNode* parent, const char* name, bool* found = nullptr)
     return {};
 }
 
-void ReadInfo(const std::string& bytes, const std::string& label, PackageContents& contents)
+// Reads package.xml; empty when it reads, else why not (the package is then not whole).
+std::string ReadInfo(const std::string& bytes, const std::string& label, PackageContents& contents)
 {
     contents.hasInfo = true;
-    XmlDocument doc = XmlParseBuffer(bytes.data(), bytes.size(), label);
+    std::string problem;
+    XmlDocument doc = XmlParseBuffer(bytes.data(), bytes.size(), label + ":package.xml", &problem);
     xmlNode* root = XmlRoot(doc.get());
-    if (!root) {
-        WriteLog("WARNING: package %s: package.xml is not XML\n", label.c_str());
-        return;
-    }
+    if (!root)
+        return "the package description cannot be read: " +
+               (problem.empty() ? std::string("it has no root element") : problem);
     contents.title = ChildText(root, "title");
     contents.description = ChildText(root, "description");
+    return {};
 }
 
 // Reads the level as the game does (the bounded reader, a "flimbs-level" root with its
@@ -204,6 +207,16 @@ std::string ReadLevelTitle(PackageLevel& level, const std::string& label)
     for (xmlNode* child = XmlChildren(root); child && !globals; child = XmlNext(child))
         if (XmlName(child) == "globals")
             globals = child;
+    // The game's loader refuses a level whose content hash is missing or stale (changed
+    // outside the editor); the hash draws from a private generator, not the simulation's.
+    if (!XmlGetAttrValue(root, "hash"))
+        return "not a level: it has no content hash";
+    {
+        RandomGenerator hashRandom;
+        ScopedSimRandom scope(hashRandom);
+        if (!XmlVerifyHash(root))
+            return "not a level: its content hash does not match (it was changed outside the editor)";
+    }
     if (!globals)
         return "not a level: it has no globals";
     xmlNode* title = nullptr;
@@ -225,13 +238,20 @@ bool IsSymbolicLink(const unz_file_info64& info)
     return (info.version >> 8) == kMadeOnUnix && ((info.external_fa >> 16) & kTypeMask) == kLink;
 }
 
-// A name as it may go into a log line or a message: control characters shown as '?'.
+// A name as it may go into a log line or a message: control characters (C0, DEL, C1 and
+// the bidirectional controls) shown as '?'.
 std::string Printable(const std::string& name)
 {
-    std::string shown = name;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    std::string shown;
+    for (size_t at = 0; at < name.size();) {
+        const size_t length = ControlSequenceLengthAt(name, at);
+        if (length) {
+            shown += '?';
+            at += length;
+        } else {
+            shown += name[at++];
+        }
+    }
     return shown;
 }
 
@@ -253,7 +273,50 @@ bool IsEmptyArchive(std::string_view archive)
     return field(8) == 0 && field(10) == 0 && archive.size() == kEndRecordSize + field(20);
 }
 
+// The archive without its comment when the comment is longer than minizip looks back
+// (it searches the last 65,535 bytes for the end record, which a comment of up to 65,535
+// bytes after the 22-byte record can push out of reach); the whole archive otherwise.
+std::string_view WithoutLongComment(std::string_view archive)
+{
+    constexpr size_t kEndRecordSize = 22;
+    constexpr size_t kMaxComment = 0xFFFF;
+    if (archive.size() < kEndRecordSize)
+        return archive;
+    const size_t lowest = archive.size() > kEndRecordSize + kMaxComment ? archive.size() - kEndRecordSize - kMaxComment : 0;
+    for (size_t at = archive.size() - kEndRecordSize + 1; at-- > lowest;) {
+        if (archive.compare(at, 4, "PK\x05\x06") != 0)
+            continue;
+        const size_t comment = size_t(uint8_t(archive[at + 20])) | size_t(uint8_t(archive[at + 21])) << 8;
+        if (at + kEndRecordSize + comment == archive.size())
+            return archive.substr(0, at + kEndRecordSize);
+    }
+    return archive;
+}
+
 } // namespace
+
+size_t ControlSequenceLengthAt(std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned first = byte(at);
+    if (first < 0x20 || first == 0x7F)
+        return at < text.size() ? 1 : 0;
+    // C1 controls U+0080..U+009F: C2 80..C2 9F.
+    if (first == 0xC2 && byte(at + 1) >= 0x80 && byte(at + 1) <= 0x9F)
+        return 2;
+    // U+061C: D8 9C.
+    if (first == 0xD8 && byte(at + 1) == 0x9C)
+        return 2;
+    if (first == 0xE2) {
+        const unsigned second = byte(at + 1), third = byte(at + 2);
+        // U+200E, U+200F (E2 80 8E/8F), U+202A..U+202E (E2 80 AA..AE), U+2066..U+2069 (E2 81 A6..A9).
+        if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE)))
+            return 3;
+        if (second == 0x81 && third >= 0xA6 && third <= 0xA9)
+            return 3;
+    }
+    return 0;
+}
 
 std::string PackageEntryNameProblem(std::string_view name)
 {
@@ -265,6 +328,12 @@ std::string PackageEntryNameProblem(std::string_view name)
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
             return "not a plain file name";
+    for (size_t at = 0; at < name.size(); ++at)
+        if (ControlSequenceLengthAt(name, at)) {
+            // Shown reordered or swallowed by a terminal, the name would not be what is written.
+            return static_cast<unsigned char>(name[at]) == 0xC2 ? "its name holds a C1 control character"
+                                                                : "its name holds a bidirectional control character";
+        }
     return {};
 }
 
@@ -285,7 +354,7 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
         contents.opened = true; // nothing in it: listed empty, nothing to install
         return contents;
     }
-    ZipReader zip(archive);
+    ZipReader zip(WithoutLongComment(archive));
     unzFile file = zip.Handle();
     unz_global_info64 global{};
     if (!file || unzGetGlobalInfo64(file, &global) != UNZ_OK) {
@@ -360,7 +429,8 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
         }
         total += bytes.size();
         if (isInfo) {
-            ReadInfo(bytes, label, contents);
+            if (const std::string problem = ReadInfo(bytes, label, contents); !problem.empty())
+                Refuse(contents, label, name, problem);
             continue;
         }
         PackageLevel level;

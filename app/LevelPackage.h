@@ -65,7 +65,10 @@ PackageContents ReadPackageFromMemory(std::string_view archive, const std::strin
 constexpr size_t kPackageMaxEntryNameBytes = 255 - 11 - 5;
 
 // True for a name that is a plain file name: not empty, at most kPackageMaxEntryNameBytes,
-// no '/', '\' or ':', no "..", no leading dot and no control character.
+// no '/', '\' or ':', no "..", no leading dot and no control character (C0, DEL, C1 or a
+// bidirectional control, U+061C, U+200E/F, U+202A..E, U+2066..9, in UTF-8).
 bool IsPlainPackageEntryName(std::string_view name);
 // Why a name is not a plain file name, or empty when it is.
 std::string PackageEntryNameProblem(std::string_view name);
+// The length in bytes of the control character (as above) that starts at `at`, or 0.
+size_t ControlSequenceLengthAt(std::string_view text, size_t at);

@@ -1,4 +1,5 @@
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
 
 #include "app/ConsoleParam.h"
 #include "app/FileManager.h"
@@ -37,6 +38,19 @@ ConsoleParam* VariableFor(const std::string& tag)
     const auto& names = SettingVariables();
     const auto it = names.find(tag);
     return ConsoleParam::Find(it == names.end() ? tag : it->second);
+}
+
+// Assigns a profile setting (or its default) to its variable; when the parameter file set the
+// variable to another value, the log says that the profile's holds.
+void ApplyProfileValue(ConsoleParam& variable, const std::string& value)
+{
+    const std::string before = variable.ValueText();
+    if (!variable.SetFromString(value))
+        return;
+    if (variable.SetByParameterFile() && variable.ValueText() != variable.ParameterFileValue() &&
+        variable.ValueText() != before)
+        WriteLog("Parameter %s: the profile's value %s holds over the parameter file's %s\n", variable.Name().c_str(),
+                 variable.ValueText().c_str(), variable.ParameterFileValue().c_str());
 }
 
 xmlNode* ChildElement(xmlNode* parent, const char* name, bool create)
@@ -190,6 +204,9 @@ bool PlayerProfile::Save(const std::string& requested, bool byPlayer)
     const std::string file = "Profiles\\" + name + ".xml";
     const bool ok = XmlSaveFile(doc_.get(), file) >= 0;
     WriteLog(ok ? "saved\n" : "failed\n");
+    if (!ok)
+        ReportSaveFailure(SaveKind::Profile, "The profile could not be saved to " + GetUserPath(file) +
+                                                 ": settings, keys and progress since the last save are not kept.");
     if (ok) {
         if (name == name_)
             damaged_ = false;
@@ -251,7 +268,7 @@ void PlayerProfile::ApplySettings()
             continue;
         const std::string value = Setting(tag);
         if (!value.empty() || variable->Type() == ConsoleParamType::Text)
-            variable->SetFromString(value);
+            ApplyProfileValue(*variable, value);
     }
     FollowStoredSky();
     // The site account lives in its own section and in the variables "username" and
@@ -296,7 +313,7 @@ void PlayerProfile::LoadDefaults(int sectionMask)
                 continue;
             const std::string value = XmlNodeText(node);
             if (!value.empty() || variable->Type() == ConsoleParamType::Text)
-                variable->SetFromString(value);
+                ApplyProfileValue(*variable, value);
         }
         FollowStoredSky();
     }

@@ -2,8 +2,11 @@
 
 #include "app/StringUtil.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <unistd.h>
@@ -123,14 +126,67 @@ const char* const* UserFolderNames(int& count)
     return kUserFolders;
 }
 
-bool CreateUserFolders()
+namespace {
+
+// The first part of the path, from the player folder down, that is there but is no folder.
+std::string FileInTheWay(const std::string& root, const std::string& path)
 {
-    bool ok = true;
-    for (const char* folder : kUserFolders) {
-        std::error_code error;
-        fs::create_directories(GetUserPath(folder), error);
-        if (error)
-            ok = false;
+    std::error_code error;
+    if (fs::exists(root, error) && !fs::is_directory(root, error))
+        return root;
+    fs::path walked = root;
+    for (const fs::path& part : fs::path(path.substr(std::min(path.size(), root.size()))).relative_path()) {
+        walked /= part;
+        if (fs::exists(walked, error) && !fs::is_directory(walked, error))
+            return walked.string();
     }
-    return ok;
+    return {};
+}
+
+// Why nothing can be written in the folder (the system's reason), or empty.
+std::string CannotWriteIn(const std::string& folder)
+{
+    const std::string probe = folder + "/.write-test-" + std::to_string(::getpid());
+    const int handle = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (handle < 0)
+        return std::strerror(errno);
+    const char byte = 0;
+    const bool written = ::write(handle, &byte, 1) == 1;
+    const int writeError = errno;
+    const bool closed = ::close(handle) == 0;
+    const int closeError = errno;
+    ::unlink(probe.c_str());
+    if (!written)
+        return std::strerror(writeError);
+    return closed ? std::string() : std::strerror(closeError);
+}
+
+} // namespace
+
+bool CreateUserFolders(std::string* problem)
+{
+    const std::string root = GetUserRoot();
+    std::string fault;
+    for (const char* folder : kUserFolders) {
+        const std::string path = GetUserPath(folder);
+        std::error_code error;
+        fs::create_directories(path, error);
+        if (!error && fs::is_directory(path, error))
+            continue;
+        if (const std::string file = FileInTheWay(root, path); !file.empty())
+            fault = file + " is a file, not a folder";
+        else
+            fault = path + " cannot be made: " + (error ? error.message() : std::string("it is not a folder"));
+        break;
+    }
+    if (problem)
+        *problem = fault;
+    return fault.empty();
+}
+
+std::string PlayerFolderWriteProblem()
+{
+    const std::string root = GetUserRoot();
+    const std::string reason = CannotWriteIn(root);
+    return reason.empty() ? std::string() : root + " cannot be written: " + reason;
 }

@@ -40,5 +40,9 @@ bool IsConfinedRelativePath(std::string_view gamePath);
 // The user folders the game creates at start-up, in creation order.
 const char* const* UserFolderNames(int& count);
 // Creates the missing user folders; existing ones are left alone. Returns false when one
-// could not be created.
-bool CreateUserFolders();
+// could not be created (a file in the way, no permission); `problem` then names the path and
+// the system's reason ("<path> is a file, not a folder", "<path> cannot be made: <reason>").
+bool CreateUserFolders(std::string* problem = nullptr);
+// "<player folder> cannot be written: <the system's reason>" when a file cannot be made and
+// written there (read-only, full), else empty.
+std::string PlayerFolderWriteProblem();

@@ -10,6 +10,7 @@
 #include "app/MemoryFileManager.h"
 #include "app/ResourceFileManager.h"
 #include "app/StandardFileManager.h"
+#include "app/PlayerProfile.h"
 #include "app/UserFolders.h"
 #include "app/WindowPlacement.h"
 #include "frontend/FrontEndServices.h"
@@ -87,7 +88,17 @@ void GameStartup::Start(const GameStartOptions& options)
     servicesStarted_ = true;
     InstallFloorHooks();
     SetProgramFolder(options.programFolder);
-    CreateUserFolders();
+    // A player folder that cannot be made ends the start naming it; one that cannot be
+    // written is told once the game shows (nothing will be saved).
+    std::string folderProblem;
+    if (!CreateUserFolders(&folderProblem))
+        throw GameException("The player folder cannot be used: " + folderProblem + ".");
+    notices_.clear();
+    if (const std::string problem = PlayerFolderWriteProblem(); !problem.empty()) {
+        WriteLog("ERROR: %s\n", problem.c_str());
+        notices_.push_back("The player folder " + problem + ". Nothing can be saved: not your progress, settings "
+                           "or recordings.");
+    }
 
     if (options.display) {
         window_ = std::make_unique<platform::MainWindow>();
@@ -164,7 +175,17 @@ void GameStartup::Start(const GameStartOptions& options)
     if (options.keyBindings)
         options.keyBindings();
 
-    readGlobalConfig();
+    // A damaged configuration or profile is said once the game shows: what was kept, what was
+    // set aside.
+    std::string configDamage;
+    readGlobalConfig(&configDamage);
+    if (!configDamage.empty())
+        notices_.push_back(configDamage);
+    const PlayerProfile& profile = CurrentProfile();
+    if (profile.FileIsDamaged())
+        notices_.push_back("The profile " + GetUserPath("Profiles\\" + profile.Name() + ".xml") +
+                           " is damaged and cannot be read. This game uses the default settings and keys; the file "
+                           "is kept as it is, nothing is saved over it.");
 }
 
 void GameStartup::StartFiles(const GameStartOptions& options)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FileManager;
 class MemoryFileManager;
@@ -75,6 +76,9 @@ public:
     FileManager* Files() const { return files_.get(); }
     // The file managers' last member: what no other member holds is looked for there.
     MemoryFileManager* MemoryFiles() const { return memory_; }
+    // What the player must be told once the game shows (a player folder that cannot be
+    // written, a damaged configuration or profile), each text once, in the order met.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
 private:
     void StartFiles(const GameStartOptions& options);
@@ -91,4 +95,5 @@ private:
     std::unique_ptr<platform::InputSystem> input_;
     std::unique_ptr<FileManager> files_;
     MemoryFileManager* memory_ = nullptr;
+    std::vector<std::string> notices_;
 };

@@ -1,5 +1,6 @@
 // What the screens answer to the floors below them: the session's and the HUD's hooks, and
 // where movie recording's notices go.
+#include "app/SaveFailures.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorPickingWindow.h"
 #include "editor/EditorServices.h"
@@ -14,6 +15,7 @@
 #include "frontend/options/OptionsMenu.h"
 #include "game/GameController.h"
 #include "game/GameHooks.h"
+#include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"
@@ -108,4 +110,5 @@ void InstallScreenHooks()
     SetHudScreenHooks(std::move(hud));
 
     MovieRecording::SetNoticeHandler([](const std::string& text) { Controller().messages.Add(text, -2); });
+    SetSaveFailureHandler([](const std::string& text) { ShowMessageBox("Error", text, {}, true); });
 }

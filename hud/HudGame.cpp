@@ -289,7 +289,7 @@ void HudGame::ShowSolution(const std::string& path)
         OpenWindow(new FlimbsPlayer(path), true);
     } catch (const std::exception& error) {
         WriteLog("%s\n", error.what());
-        ShowMessageBox(TranslateText("Error"), TranslateText("Error in playback!"));
+        ShowMessageBox(TranslateText("Error"), TranslateText("Error in playback!") + "\n" + error.what());
         ShowFrontEndFromHud();
     }
 }

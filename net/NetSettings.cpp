@@ -19,4 +19,8 @@ ConsoleParam lanInterfaceParam("laninterface", ConsoleParamType::Text, "",
                                "the address of the network interface for LAN games (empty: all)",
                                [](ConsoleParam& param) { GetNetSettings().lanInterface = param.GetString(); });
 
+ConsoleParam iceUpnpParam("iceupnp", ConsoleParamType::Int, "0",
+                          "1: ICE asks the router for a port mapping (UPnP); 0: never (the default)",
+                          [](ConsoleParam& param) { GetNetSettings().iceUpnp = param.GetInt() != 0; });
+
 } // namespace

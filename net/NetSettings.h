@@ -2,7 +2,8 @@
 // Where the network layer reaches out to: the world server, the STUN server, the LAN
 // announcement group, the port-forwarding help page. The defaults are the game's; the
 // console variables "worldserver" and "stunserver" (host names, empty until configured)
-// set the two hosts, and tests change any field directly.
+// set the two hosts, "iceupnp" (0 or 1) the port mapping, and tests change any field
+// directly.
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct NetSettings {
     // Addresses ICE agents gather on besides the machine's own (the loopback address, which
     // ICE leaves out by itself, for tests). When any is given only these are used.
     std::vector<std::string> iceLocalAddresses;
-    // Whether ICE agents ask the router for a port mapping (UPnP).
-    bool iceUpnp = true;
+    // Whether ICE agents ask the router for a port mapping (UPnP): off unless the parameter
+    // file sets "iceupnp 1" (the router's answers are documents from any host of the LAN).
+    bool iceUpnp = false;
 };
 
 NetSettings& GetNetSettings();

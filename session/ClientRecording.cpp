@@ -198,6 +198,48 @@ std::string GameClient::SaveSlots()
     return writer.Close() ? target : std::string();
 }
 
+namespace {
+
+// Ticks run one update each, in order: every tick must carry the update after the one
+// before it, in its stamp byte and, when the writer set it, in its high stamp byte.
+class TickSequence {
+public:
+    // Empty when the tick follows on, else why not.
+    std::string Follow(const uint8_t* tick)
+    {
+        const bool marked = (tick[5] & kHighStampMark) != 0;
+        const uint32_t stamp = marked ? uint32_t(tick[5] & 0x7F) << 8 | tick[1] : tick[1];
+        const uint32_t mask = marked ? 0x7FFFu : 0xFFu;
+        std::string fault;
+        if (next_) {
+            const uint32_t expected = *next_;
+            // Before the first marked tick only the low byte of the update is known.
+            const uint32_t ahead = (stamp - expected) & (highKnown_ ? mask : 0xFFu);
+            if (ahead != 0 && ahead > mask / 2)
+                fault = StringPrintf("the tick of update %u repeats (update %u expected)",
+                                     expected - ((expected - stamp) & mask), expected);
+            else if (ahead != 0)
+                fault = StringPrintf("the ticks skip %u updates after update %u", ahead, expected - 1);
+            if (!fault.empty())
+                return fault;
+            next_ = marked && !highKnown_ ? stamp + 1 : expected + 1;
+        } else {
+            next_ = stamp + 1;
+        }
+        highKnown_ = highKnown_ || marked;
+        ++count_;
+        return fault;
+    }
+    uint32_t Count() const { return count_; }
+
+private:
+    std::optional<uint32_t> next_;
+    bool highKnown_ = false;
+    uint32_t count_ = 0;
+};
+
+} // namespace
+
 void GameClient::LoadPlayback(const std::string& path)
 {
     ClientCommandState& state = CommandState();
@@ -214,52 +256,71 @@ void GameClient::LoadPlayback(const std::string& path)
     if (!reader.Open(path))
         throw GameException(StringPrintf("Playback file [%s] is damaged or missing", path.c_str()));
     const std::string invalid = StringPrintf("Playback file [%s] contains invalid data", path.c_str());
+    const auto damaged = [&](uint64_t at, const std::string& reason) {
+        return GameException(StringPrintf("Playback file [%s] is damaged at byte %llu: %s", path.c_str(),
+                                          static_cast<unsigned long long>(at), reason.c_str()));
+    };
     std::vector<NetRecord> records;
-    uint32_t updates = 0;
+    size_t storedBytes = 0;
+    TickSequence ticks;
     // The update of the last record; a level's first record starts a block above 0 so that
     // a stamp behind it is seen.
     std::optional<uint32_t> lastUpdate;
     while (const uint8_t* stored = reader.ReadRecord()) {
         NetRecord record = NetRecord::Copy(stored);
+        const uint64_t at = reader.RecordsEnd() - record.size();
         if (ValidateRecord(record.data(), record.size()) != RecordFault::None)
             throw GameException(invalid);
         if (!NetCommandTable[record.Command()].clientRecords)
             continue;
         const uint8_t stamp = record.data()[1];
+        if (record.Command() == kCmdGameData) {
+            // Another recording joined on behind this one would play on to its own end.
+            if (ticks.Count() > 0)
+                throw damaged(at, "a second GAMEDATA follows the ticks of the first");
+        }
+        if (record.Command() == kCmdUpdateFlimbs) {
+            const std::string fault = ticks.Follow(record.data());
+            if (!fault.empty())
+                throw damaged(at, fault);
+            if (ticks.Count() > kMaxPlaybackUpdates)
+                throw damaged(at, StringPrintf("it holds more than %u updates", kMaxPlaybackUpdates));
+        }
         if (record.Command() == kCmdGameData || !lastUpdate)
             lastUpdate = 256u + stamp;
         const uint32_t update = RebuildUpdateNumber(*lastUpdate, stamp);
         if (update < *lastUpdate)
-            throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu: a record goes back %u updates",
-                                             path.c_str(),
-                                             static_cast<unsigned long long>(reader.RecordsEnd() - record.size()),
-                                             *lastUpdate - update));
+            throw damaged(at, StringPrintf("a record goes back %u updates", *lastUpdate - update));
         lastUpdate = update;
-        if (record.Command() == kCmdUpdateFlimbs)
-            ++updates;
         if (record.Command() == kCmdGameData && !CurrentGameMode()) {
             SessionLevelInfo info;
             const std::string level = GetText(record.data(), netfield::kGameDataName, netfield::kGameDataNameBytes);
-            // Another version of the level would play to another end: refused, not warned about.
+            // Another version of the level would play to another end: refused, not warned
+            // about. A recorded CRC of 0 matches only a level that has none either.
             const uint32_t recorded = GetU32(record.data(), netfield::kGameDataCrc);
-            if (recorded != 0 && SessionGame().ResolveLevel(level, info) && info.crc != recorded)
+            if (SessionGame().ResolveLevel(level, info) && info.crc != 0 && info.crc != recorded)
                 throw GameException(StringPrintf("Playback file [%s] was recorded on another version of level %s",
                                                  path.c_str(), level.c_str()));
         }
+        storedBytes += record.size();
+        if (records.size() >= kMaxPlaybackRecords || storedBytes > kMaxPlaybackBytes)
+            throw damaged(at, StringPrintf("it holds more than %zu records or %zu bytes", kMaxPlaybackRecords,
+                                           kMaxPlaybackBytes));
         records.push_back(std::move(record));
     }
     if (reader.Damaged())
         throw GameException(invalid);
-    const uint64_t cutAt = reader.CutShort() ? reader.CutAt() : 0;
-    if (cutAt)
-        WriteLog("WARNING: Playback file [%s] ends inside a record at byte %llu; it plays up to there\n",
-                 path.c_str(), static_cast<unsigned long long>(cutAt));
+    const std::string fault = reader.Fault();
+    if (!fault.empty())
+        throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu%s: %s", path.c_str(),
+                                         static_cast<unsigned long long>(reader.FaultAt()),
+                                         reader.FaultInCompressedFile() ? " of the compressed file" : "",
+                                         fault.c_str()));
     reader.Close();
     slot->records = std::move(records);
     slot->cursor = 0;
-    state.playbackLength = updates;
+    state.playbackLength = ticks.Count();
     state.playbackPath = path;
-    state.playbackCutAt = cutAt;
 }
 
 void GameClient::ClearPlaybackSlots()

@@ -149,7 +149,6 @@ void ClientCommandState::Clear()
         slot = {};
     playbackLength = 0;
     playbackPath.clear();
-    playbackCutAt = 0;
     playbackEnded = false;
     drawing = true;
     recordingAllowed = true;

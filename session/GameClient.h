@@ -139,8 +139,18 @@ public:
     // The records of the slots in a new numbered playback; its path, or "" without one.
     static std::string SaveSlots();
     // Into the first free slot. Throws GameException "There are no open playback slots",
-    // "Playback file [%s] is damaged or missing" or "... contains invalid data".
+    // "Playback file [%s] is damaged or missing", "... contains invalid data", or "... is
+    // damaged at byte <n>: <reason>" for a file that is not one whole recording of one level:
+    // its compressed stream cut short, followed by other data or failing its CRC-32; a
+    // second GAMEDATA after ticks; a tick that repeats or skips an update; a record going
+    // back; more than kMaxPlaybackUpdates updates (or records, or bytes) than any real
+    // recording holds. A level whose CRC differs from the recorded one is refused too.
     static void LoadPlayback(const std::string& path);
+    // The bounds of one playback, checked while it is read: far above the longest real
+    // recording (2,830 updates): 131,072 updates are 2.7 hours of a match at 75 ms each.
+    static constexpr uint32_t kMaxPlaybackUpdates = 1u << 17;
+    static constexpr size_t kMaxPlaybackRecords = size_t(1) << 18;
+    static constexpr size_t kMaxPlaybackBytes = size_t(8) << 20;
     static void ClearPlaybackSlots();
     static void SeekPlayback(uint32_t update);
     // Executes slot 0 until `count` updates ran. Using it up sets the ended flag and ends a

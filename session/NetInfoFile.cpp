@@ -87,6 +87,23 @@ const uint8_t* NetInfoFileReader::ReadRecord()
     return record;
 }
 
+std::string NetInfoFileReader::Fault() const
+{
+    if (FaultInCompressedFile())
+        return GzipReadFaultText(file_->Fault());
+    return cut_ ? "the file is cut short" : "";
+}
+
+uint64_t NetInfoFileReader::FaultAt() const
+{
+    return FaultInCompressedFile() ? file_->FaultAt() : CutAt();
+}
+
+bool NetInfoFileReader::FaultInCompressedFile() const
+{
+    return file_ && file_->Fault() != GzipFile::ReadFault::None;
+}
+
 void NetInfoFileReader::Close()
 {
     if (file_)

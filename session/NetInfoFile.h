@@ -41,6 +41,14 @@ public:
     // begins.
     bool CutShort() const { return cut_; }
     uint64_t CutAt() const { return kPlaybackHeaderSize + consumed_; }
+    // Why the data ended before its proper end, or empty: the compressed stream's faults
+    // (see GzipFile::ReadFault) and a cut inside a record ("the file is cut short"). Damaged
+    // records are told by Damaged.
+    std::string Fault() const;
+    // Where the fault lies: a byte of the compressed file when FaultInCompressedFile, else
+    // of the content (header included).
+    uint64_t FaultAt() const;
+    bool FaultInCompressedFile() const;
     // The byte of the content (header included) just after the last record returned.
     uint64_t RecordsEnd() const { return kPlaybackHeaderSize + consumed_; }
 

@@ -70,7 +70,6 @@ PlaybackRunResult RunPlaybackFile(const std::string& path, const PlaybackRunOpti
         ClientCommandState& state = CommandState();
         try {
             GameClient::LoadPlayback(path);
-            result.cutAt = state.playbackCutAt;
             const PlaybackSlot& slot = state.slots[0];
             const std::string level = RecordedLevel(slot);
             SessionLevelInfo info;
@@ -140,11 +139,8 @@ std::string PlaybackResultLine(const std::string& path, const PlaybackRunResult&
     if (!result.ok)
         return StringPrintf("Playback %s: failed: %s", path.c_str(), result.error.c_str());
     const double rate = result.seconds > 0.0 ? result.updates / result.seconds : 0.0;
-    const std::string cut =
-        result.cutAt ? StringPrintf(", ends inside a record at byte %llu", static_cast<unsigned long long>(result.cutAt))
-                     : std::string();
     return StringPrintf("Playback %s: level %s, result %s, saved %d of %d required, %u updates, state hash %s, "
-                        "%.0f updates per second%s",
+                        "%.0f updates per second",
                         path.c_str(), result.level.c_str(), PlaybackOutcome(result), result.saved, result.required,
-                        result.updates, StateHashText(result.stateHash).c_str(), rate, cut.c_str());
+                        result.updates, StateHashText(result.stateHash).c_str(), rate);
 }

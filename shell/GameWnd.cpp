@@ -288,6 +288,10 @@ int GameWnd::Run()
     }
     if (!acted)
         ShowIntro();
+    // What start-up met (a player folder that cannot be written, a damaged configuration or
+    // profile) is told once, in front.
+    for (const std::string& notice : startup_.Notices())
+        ShowMessageBox("Error", notice, {}, true);
     // The refusal stands in front of the intro and the menus until the player answers it.
     if (!refusal.empty())
         ShowMessageBox("Error", refusal, {}, true);

@@ -368,7 +368,7 @@ void MapLevelPreview::OnReplay(Primitive* parent, Button* button)
     } catch (const GameException& failure) {
         SetPlaybackReturnCallback(nullptr);
         WriteLog("%s\n", failure.what());
-        ShowMessageBox("Error", TranslateText("Error in playback"));
+        ShowMessageBox("Error", TranslateText("Error in playback") + "\n" + failure.what());
         return;
     }
     OpenWindow(player, true);

@@ -4,7 +4,7 @@
 #include "media/DXManager.h"
 #include "platform/window/MainWindow.h"
 
-bool WriteGlobalConfigNow()
+bool WriteGlobalConfigNow(bool report)
 {
     GlobalConfigSource source;
     if (const platform::MainWindow* window = DXManager::GetWindow(); window && window->IsCreated()) {
@@ -14,5 +14,5 @@ bool WriteGlobalConfigNow()
     }
     source.screenWidth = DXManager::screenWidth;
     source.screenHeight = DXManager::screenHeight;
-    return writeGlobalConfig(source);
+    return writeGlobalConfig(source, report);
 }

@@ -5,6 +5,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/options/AvatarBrowser.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
@@ -413,15 +414,17 @@ void ApplyOptions(Primitive*, Button* button)
     bool configWritten = true;
     if (closeMenu) {
         menu->Close();
-        configWritten = WriteGlobalConfigNow();
+        configWritten = WriteGlobalConfigNow(false); // told below
     }
     ApplyLanguageChoice(menu);
     // The resolution's change tears every window down, the box of "Profile Exists" too:
     // it waits until the player has a name that is free.
     if (closeMenu)
         ApplyResolutionChoice(menu);
-    if (!configWritten)
+    if (!configWritten) {
         ShowMessageBox(TranslateText("Error"), TranslateText("The game's settings could not be saved."));
+        MarkSaveFailureTold(SaveKind::Configuration); // the main menu's next write need not say it again
+    }
     if (MatchClientRunning())
         SendAvatarToMatch();
 }

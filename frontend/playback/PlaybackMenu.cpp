@@ -256,7 +256,7 @@ void PlaybackMenu::PlaySelected()
     } catch (const GameException& failure) {
         SetPlaybackReturnCallback(nullptr);
         WriteLog("%s\n", failure.what());
-        ShowMessageBox("Error", TranslateText("Error in playback"));
+        ShowMessageBox("Error", TranslateText("Error in playback") + "\n" + failure.what());
         return;
     }
     OpenWindow(session, true);

@@ -3,6 +3,7 @@
 #include "app/StringUtil.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,38 @@ TEST(ConsoleParam, ParameterFileAssignsKnownVariables)
     EXPECT_NE(ReadLog().find("Unknown console parameter [no_such_param]"), std::string::npos);
     EXPECT_EQ(LoadParamFile("/nonexistent/params.cfg"), -1);
     g_testLag.ResetToDefault();
+}
+
+// Each value is checked against its variable's range; a number that is not finite is no
+// value for any float.
+TEST(ConsoleParam, ParameterFileValuesOutsideTheirRangeAreRefusedWithALine)
+{
+    ConsoleParam* port = ConsoleParam::Find("serverPORT");
+    ConsoleParam* scale = ConsoleParam::Find("positive_scroll_scale");
+    ASSERT_TRUE(port && scale);
+    const int portBefore = port->GetInt();
+    const float scaleBefore = scale->GetFloat();
+    const int assigned = LoadParamText("serverPORT 99999999\n"
+                                       "positive_scroll_scale nan\n"
+                                       "positive_scroll_scale inf\n"
+                                       "serverPORT -1\n"
+                                       "test_scroll_scale nan\n");
+    EXPECT_EQ(assigned, 0);
+    EXPECT_EQ(port->GetInt(), portBefore);
+    EXPECT_EQ(scale->GetFloat(), scaleBefore);
+    EXPECT_TRUE(std::isfinite(g_testScale.GetFloat()));
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("ERROR: 1e+08 is outside the range of serverPORT (0 to 65535); it stays"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR: -1 is outside the range of serverPORT (0 to 65535)"), std::string::npos);
+    EXPECT_NE(log.find("is outside the range of positive_scroll_scale (0.01 to 100)"), std::string::npos);
+    EXPECT_NE(log.find("is not a finite number for test_scroll_scale"), std::string::npos);
+    EXPECT_EQ(log.find("Parameter serverPORT set to"), std::string::npos);
+
+    EXPECT_EQ(LoadParamText("serverPORT 4100\npositive_scroll_scale 2.5\n"), 2);
+    EXPECT_EQ(port->GetInt(), 4100);
+    port->SetInt(portBefore);
+    scale->SetFloat(scaleBefore);
 }
 
 TEST(Log, ChannelsHonourTheirEchoFlag)

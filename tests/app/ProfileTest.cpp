@@ -3,6 +3,7 @@
 #include "app/KeyBindings.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
+#include "app/SaveFailures.h"
 #include "app/UserFolders.h"
 #include "platform/steam/Steam.h"
 #include "tests/support/LogCapture.h"
@@ -136,6 +137,21 @@ TEST_F(ProfileTest, MissingSettingsAndBindingsComeFromTheDefaults)
     EXPECT_EQ(GetBindingStore().Entries().size(), 44u);
 }
 
+// The parameter file is read before the profile: where both set a variable, the log says
+// which value holds.
+TEST_F(ProfileTest, AVariableThatTheProfileAlsoSetsSaysWhichValueHolds)
+{
+    WriteText(ProfileFile("Flo"), "<flimbs-profile><settings><touchscreen>0</touchscreen>"
+                                  "<reverse_wheelmouse>1</reverse_wheelmouse></settings></flimbs-profile>");
+    LogCapture log;
+    ASSERT_EQ(LoadParamText("touchscreen 1\nreverseWheel 1\n"), 2);
+    ASSERT_TRUE(CurrentProfile().Load("Flo"));
+    EXPECT_EQ(ConsoleParam::Find("touchscreen")->GetInt(), 0);
+    EXPECT_TRUE(log.Contains("Parameter touchscreen: the profile's value 0 holds over the parameter file's 1\n"));
+    // The same value from both: nothing to say.
+    EXPECT_FALSE(log.Contains("Parameter reverseWheel: the profile's"));
+}
+
 TEST_F(ProfileTest, DamagedProfileUsesDefaultsAndIsKeptUntilThePlayerSaves)
 {
     const std::string broken = "<flimbs-profile><settings><music_volume>5</settings>";
@@ -222,7 +238,51 @@ TEST_F(ProfileTest, ProfileNamesCannotLeaveTheProfilesFolder)
 }
 
 // The saved file is copied to the platform's cloud store under its own name; a store that
-// cannot take it, or a save that failed, is logged and reported to the caller.
+// cannot take it is logged, a save that failed is logged and reported to the caller (the
+// cloud copy alone failing is no failed save of the settings).
+// A profile or settings save that fails is told to the player once per kind; the log has
+// every failure.
+TEST_F(ProfileTest, FailedSavesAreToldOncePerKind)
+{
+    std::vector<std::string> told;
+    SetSaveFailureHandler([&](const std::string& text) { told.push_back(text); });
+    ResetSaveFailureReports();
+    PlayerProfile& profile = CurrentProfile();
+    profile.Load("Gus");
+    const fs::path file = ProfileFile("Gus");
+    fs::remove_all(file);
+    fs::create_directories(file); // a folder where the file goes
+    LogCapture log;
+    EXPECT_FALSE(profile.Save());
+    EXPECT_FALSE(profile.Save());
+    const fs::path config = GetUserPath("Cache\\Settings\\global_config.xml");
+    fs::remove_all(config);
+    fs::create_directories(config);
+    const GlobalConfigSource source{{30, 40, 846, 679}, 800, 600, 1280, 720};
+    EXPECT_FALSE(writeGlobalConfig(source));
+    EXPECT_FALSE(writeGlobalConfig(source));
+    EXPECT_FALSE(writeGlobalConfig(source, false));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "The profile could not be saved to " + file.string() +
+                            ": settings, keys and progress since the last save are not kept.",
+                        "The game's settings could not be saved to " + config.string() + ".",
+                    }));
+    const auto count = [&](const std::string& part) {
+        const std::string text = log.Copy();
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    // Two saves of the profile and three by the settings' writer; three of the settings.
+    EXPECT_EQ(count("ERROR: The profile could not be saved to"), 5u);
+    EXPECT_EQ(count("ERROR: could not save Cache\\Settings\\global_config.xml"), 3u);
+    SetSaveFailureHandler({});
+    ResetSaveFailureReports();
+    fs::remove_all(file);
+    fs::remove_all(config);
+}
+
 TEST_F(ProfileTest, GlobalConfigIsCopiedToTheCloudStore)
 {
     namespace steam = platform::steam;
@@ -243,7 +303,7 @@ TEST_F(ProfileTest, GlobalConfigIsCopiedToTheCloudStore)
     WriteText(store / "cloud", "not a folder");
     {
         LogCapture log;
-        EXPECT_FALSE(writeGlobalConfig(source));
+        EXPECT_TRUE(writeGlobalConfig(source));
         EXPECT_TRUE(log.Contains("Failed to write Cache\\Settings\\global_config.xml to cloud\n"));
         EXPECT_NE(ReadText(local).find("<res-x>1280</res-x>"), std::string::npos);
     }

@@ -2,7 +2,9 @@
 // holds a name both as a plain file and in its archive, every caller reads the same bytes
 // (the plain file's: the game folder's files are mounted before its archives), and each
 // reads the second archive too.
+#include "app/ConsoleParam.h"
 #include "app/FileManager.h"
+#include "app/PlayerProfile.h"
 #include "app/ResourceFileManager.h"
 #include "app/UserFolders.h"
 #include "frontend/GameStartup.h"
@@ -116,4 +118,45 @@ TEST_F(ProbeGameFolder, WithoutTheArchiveTheStartFailsAndIsUndone)
             << error.what();
     }
     EXPECT_EQ(fileManager, nullptr);
+}
+
+// A damaged configuration or profile is told once the game shows: the configuration is set
+// aside (kept, not overwritten by the next save), the profile kept as it is.
+TEST(GameStartupNotices, ADamagedConfigurationOrProfileIsToldWithWhatWasKept)
+{
+    const std::string savedProgramFolder = GetProgramFolder();
+    const fs::path config = GetUserPath("Cache\\Settings\\global_config.xml");
+    const fs::path aside = GetUserPath("Cache\\Settings\\global_config.damaged.xml");
+    const fs::path profile = GetUserPath("Profiles\\Zed.xml");
+    GameStartOptions quietTool;
+    quietTool.display = false;
+    quietTool.programFolder = FLIMBS_GAME_DIR;
+    const auto noticesAfterStart = [&] {
+        GameStartup startup;
+        startup.Start(quietTool);
+        return startup.Notices();
+    };
+
+    WriteFile(config, "<flimbs-config><last-profile>Zed</last-pro");
+    std::vector<std::string> notices = noticesAfterStart();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The game's configuration " + config.string() + " is damaged; it was set aside as " +
+                              aside.string() + ". The last player was not read: the default profile is used.");
+    EXPECT_FALSE(fs::exists(config));
+    std::ifstream kept(aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<flimbs-config><last-profile>Zed</last-pro");
+
+    WriteFile(config, "<flimbs-config><last-profile>Zed</last-profile></flimbs-config>");
+    WriteFile(profile, "<flimbs-profile><settings><music_vol");
+    notices = noticesAfterStart();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The profile " + profile.string() +
+                              " is damaged and cannot be read. This game uses the default settings and keys; the "
+                              "file is kept as it is, nothing is saved over it.");
+
+    fs::remove(config);
+    fs::remove(aside);
+    fs::remove(profile);
+    ConsoleParam::Find("profile")->SetFromString(PlayerProfile::kDefaultName);
+    SetProgramFolder(savedProgramFolder);
 }

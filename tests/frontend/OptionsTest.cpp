@@ -1,6 +1,7 @@
 // The options menu: the resolution list, the controls that act at once, the reduced mode,
 // "Okay" with its "Profile Exists" box, and "Load Defaults".
 #include "FrontEndFixture.h"
+#include "../support/LogCapture.h"
 
 #include "app/LanguageTexts.h"
 #include "app/Md5.h"
@@ -15,6 +16,7 @@
 #include "gui/ScreenImage.h"
 #include "gui/SliderBar.h"
 #include "gui/UiScale.h"
+#include "platform/steam/Steam.h"
 
 #include <map>
 
@@ -268,6 +270,52 @@ TEST_F(OptionsTest, OkayMakesTheProfileAndAResolutionChoiceReturnsToTheMainMenu)
     EXPECT_TRUE(std::filesystem::exists(GetUserPath("Cache\\Settings\\global_config.xml")));
     EXPECT_EQ(Find(OptionsMenu::kName), nullptr);
     EXPECT_NE(Find(MainMenu::kName), nullptr) << "the same size still rebuilds and lands on the main menu";
+}
+
+// Okay tells about the settings saved on this machine only: the cloud copy failing alone is
+// logged, a local save that fails is said in a box.
+TEST_F(OptionsTest, OkayTellsAboutTheLocalSaveOnly)
+{
+    namespace steam = platform::steam;
+    MakeProfile("Ann", true);
+    const std::filesystem::path store = std::filesystem::path(GetUserRoot()) / "options-cloud-store";
+    const bool storeWasOpen = steam::IsInitialised();
+    if (!storeWasOpen)
+        ASSERT_TRUE(steam::Init(store.string()));
+    const std::filesystem::path cloud = store / "cloud";
+    std::filesystem::remove_all(cloud);
+    std::filesystem::create_directories(store);
+    { std::ofstream(cloud) << "not a folder"; }
+    const auto pressOkay = [&] {
+        OptionsMenu* menu = ShowOptionsMenu(ReturnToMainMenuOnClose, true);
+        FlimbsMenuTemplate::AddScreen(nullptr, menu);
+        Press("Okay");
+        Step(16);
+        for (Primitive* window : OpenWindows())
+            if (auto* box = dynamic_cast<FlimbsMessageBox*>(window))
+                return box->Text();
+        return std::string();
+    };
+    if (!storeWasOpen) {
+        LogCapture log;
+        EXPECT_EQ(pressOkay(), "") << "the cloud copy alone failed";
+        EXPECT_TRUE(log.Contains("to cloud"));
+    }
+    const std::filesystem::path local = GetUserPath("Cache\\Settings\\global_config.xml");
+    std::filesystem::remove_all(local);
+    std::filesystem::create_directories(local); // a folder where the file goes
+    EXPECT_EQ(pressOkay(), "The game's settings could not be saved.");
+    // The main menu's own write fails too: the player is told once.
+    for (int i = 0; i < 5; ++i)
+        Step(16);
+    size_t boxes = 0;
+    for (Primitive* window : OpenWindows())
+        boxes += dynamic_cast<FlimbsMessageBox*>(window) ? 1 : 0;
+    EXPECT_EQ(boxes, 1u);
+    std::filesystem::remove_all(local);
+    if (!storeWasOpen)
+        steam::Shutdown();
+    std::filesystem::remove_all(store);
 }
 
 TEST_F(OptionsTest, LoadDefaultsPutsTheDefaultSettingsBackAndRebuilds)

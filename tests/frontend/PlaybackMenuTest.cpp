@@ -186,7 +186,9 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
     menu->Chooser()->SelectLevel("s_dm_first_steps", true);
     Press("Playback");
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error in playback");
+    // The box names the reason.
+    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + PlaybackFolder() +
+                                 "s_dm_first_steps_000.flimbs] is damaged or missing");
     EXPECT_TRUE(log.Contains("Playback file [" + PlaybackFolder() + "s_dm_first_steps_000.flimbs] is damaged or missing"));
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
     EXPECT_FALSE(RunPlaybackReturnCallback());
@@ -208,8 +210,30 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
     ASSERT_EQ(menu->SelectedRecording(), invalid);
     Press("Playback");
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error in playback");
+    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + invalid + "] contains invalid data");
     EXPECT_TRUE(log.Contains("Playback file [" + invalid + "] contains invalid data"));
+    EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
+    Box()->Press(0);
+    Step(16);
+
+    // A compressed playback whose end was cut off: the records it holds are whole, yet it
+    // is refused with its reason.
+    const std::string cut = PlaybackFolder() + "s_dm_first_steps_002.flimbs";
+    NetInfoFileWriter compressed;
+    ASSERT_TRUE(compressed.Open(cut));
+    compressed.WriteRecord(MakeGameData("s_dm_nowhere", 0, 0).data());
+    for (int tick = 0; tick < 50; ++tick)
+        compressed.WriteRecord(MakeUpdateFlimbs().U8(1, uint8_t(tick)).data());
+    ASSERT_TRUE(compressed.Close());
+    const std::string host = GetUserPath(cut);
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 8); // the trailer
+    // The newest recording is the one selected.
+    std::filesystem::last_write_time(host, std::filesystem::file_time_type::clock::now() + std::chrono::minutes(1));
+    menu->Refresh();
+    ASSERT_EQ(menu->SelectedRecording(), cut);
+    Press("Playback");
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_NE(Box()->Text().find("the file is cut short"), std::string::npos) << Box()->Text();
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
 }
 

@@ -156,7 +156,7 @@ TEST_F(InstallerCore, OnlyWhatReadsAsALevelIsInstalledAndEveryOtherEntryIsNamed)
         {"m_zeros.flevel", std::string(1u << 20, '\0')},
         {"m_laughs.flevel", laughs},
         {"m_other.flevel", "<flimbs-avatar><globals/></flimbs-avatar>"},
-        {"m_untitled.flevel", "<flimbs-level><globals/></flimbs-level>"},
+        {"m_untitled.flevel", HashedLevel("<flimbs-level><globals/></flimbs-level>")},
         {"m_good.flevel", LevelWithTitle("Good")},
         {"package.xml", "<package_info><description>d</description></package_info>"}};
     const std::string path = (work / "odd.fpak").string();
@@ -311,6 +311,77 @@ TEST_F(InstallerCore, ALevelThatCannotBeWrittenIsReportedNotSuccess)
     EXPECT_EQ(report.failed[0].name, "m_dm_blocked.flevel");
     EXPECT_NE(report.Message().find("1 of 2 levels installed."), std::string::npos) << report.Message();
     EXPECT_TRUE(fs::is_directory(root / "Level/m_dm_blocked.flevel"));
+}
+
+// What the game's loader would refuse is not installed, and a package that is not whole is
+// no "Success"; a comment of the largest legal length still reads.
+TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
+{
+    std::string stale = LevelWithTitle("Stale");
+    stale.replace(stale.find("Stale"), 5, "Edited");
+    const std::string unhashed = "<flimbs-level><globals><title>No hash</title></globals></flimbs-level>";
+    const std::string levels = Package("levels.fpak", {{"m_stale.flevel", stale},
+                                                       {"m_unhashed.flevel", unhashed},
+                                                       {"m_\xC2\x9B" "c1.flevel", LevelWithTitle("C1")},
+                                                       {"m_\xE2\x80\xAE" "lveLevel.flevel", LevelWithTitle("Bidi")},
+                                                       {"m_good.flevel", LevelWithTitle("Good")}});
+    LogCapture log;
+    InstallReport report = InstallPackage(levels);
+    EXPECT_FALSE(report.Complete());
+    EXPECT_EQ(report.Title(), "Warning");
+    EXPECT_EQ(report.installed, std::vector<std::string>{"Level\\m_good.flevel"});
+    std::vector<std::string> skipped;
+    for (const InstallLine& line : report.skipped)
+        skipped.push_back(line.name + ": " + line.detail);
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "m_stale.flevel: not a level: its content hash does not match (it was changed outside the editor)",
+                           "m_unhashed.flevel: not a level: it has no content hash",
+                           "m_?c1.flevel: its name holds a C1 control character",
+                           "m_?lveLevel.flevel: its name holds a bidirectional control character",
+                       }));
+    EXPECT_FALSE(log.Contains("\xC2\x9B"));
+    EXPECT_FALSE(log.Contains("\xE2\x80\xAE"));
+    EXPECT_EQ(FilesBelow(root / "Level"), std::vector<std::string>{"m_good.flevel"});
+
+    // A description the bounded reader refuses (an entity bomb) is a refusal, not an empty title.
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char name = 'b'; name <= 'h'; ++name)
+        bomb += std::string("<!ENTITY ") + name + " \"" + [&] {
+            std::string ten;
+            for (int i = 0; i < 10; ++i)
+                ten += std::string("&") + char(name - 1) + ";";
+            return ten;
+        }() + "\">";
+    bomb += "]><package_info><title>&h;&h;&h;</title></package_info>";
+    const std::string described = Package("described.fpak", {{"m_good.flevel", LevelWithTitle("Good")}, {"package.xml", bomb}});
+    const PackageListing listing = ListPackage(described);
+    ASSERT_EQ(listing.refused.size(), 1u);
+    EXPECT_EQ(listing.refused[0].name, "package.xml");
+    EXPECT_EQ(listing.refused[0].detail.rfind("the package description cannot be read: ", 0), 0u)
+        << listing.refused[0].detail;
+    report = InstallPackage(described);
+    EXPECT_FALSE(report.Complete());
+    EXPECT_NE(report.Title(), "Success");
+    EXPECT_NE(report.Message().find("package.xml: the package description cannot be read"), std::string::npos)
+        << report.Message();
+
+    // A comment of 65,535 bytes, the most the end record can name.
+    const std::string commented = Package("commented.fpak", {{"m_good.flevel", LevelWithTitle("Good")},
+                                                             {"package.xml", PackageInfo("Commented")}});
+    std::string bytes = ReadWholeTestFile(commented);
+    ASSERT_GE(bytes.size(), 22u);
+    ASSERT_EQ(bytes.compare(bytes.size() - 22, 4, "PK\x05\x06"), 0);
+    bytes[bytes.size() - 2] = '\xFF';
+    bytes[bytes.size() - 1] = '\xFF';
+    bytes.append(65535, 'c');
+    { std::ofstream(commented, std::ios::binary | std::ios::trunc) << bytes; }
+    const PackageListing long_comment = ListPackage(commented);
+    EXPECT_TRUE(long_comment.opened) << long_comment.error;
+    EXPECT_EQ(long_comment.title, "Commented");
+    EXPECT_EQ(long_comment.levelTitles, std::vector<std::string>{"Good"});
+    report = InstallPackage(commented);
+    EXPECT_TRUE(report.Complete()) << report.Message();
+    EXPECT_EQ(report.Title(), "Success");
 }
 
 } // namespace

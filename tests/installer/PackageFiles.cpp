@@ -1,6 +1,8 @@
 #include "tests/installer/PackageFiles.h"
 #include "tests/support/Deflate.h"
 
+#include "app/XmlUtil.h"
+
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -84,10 +86,19 @@ std::string ReadWholeTestFile(const std::string& hostPath)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string HashedLevel(const std::string& text)
+{
+    XmlDocument doc = XmlParseBuffer(text.data(), text.size(), "test level");
+    if (!XmlRoot(doc.get()))
+        return text;
+    XmlSetHash(XmlRoot(doc.get()));
+    return XmlDocumentText(doc.get());
+}
+
 std::string LevelWithTitle(const std::string& title)
 {
-    return "<?xml version=\"1.0\"?>\n<flimbs-level><globals><title>" + title +
-           "</title></globals><groups/></flimbs-level>\n";
+    return HashedLevel("<?xml version=\"1.0\"?>\n<flimbs-level><globals><title>" + title +
+                       "</title></globals><groups/></flimbs-level>\n");
 }
 
 std::string PackageInfo(const std::string& title, const std::string& description)

@@ -27,7 +27,9 @@ bool WritePackageFileWithLinks(const std::string& hostPath, const PackageEntries
 
 // The bytes of a file, empty when it cannot be read.
 std::string ReadWholeTestFile(const std::string& hostPath);
-// A level file's text with the title in its globals.
+// The level text with its content hash set, as the editor saves it.
+std::string HashedLevel(const std::string& text);
+// A level file's text (with its hash) with the title in its globals.
 std::string LevelWithTitle(const std::string& title);
 // A package.xml with the title (and description).
 std::string PackageInfo(const std::string& title, const std::string& description = "about");

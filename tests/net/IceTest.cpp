@@ -3,6 +3,8 @@
 #include "../support/NetWait.h"
 #include "../support/PseudoTcpWire.h"
 
+#include "app/ConsoleParam.h"
+
 #include "net/FlimbsPseudoTcp.h"
 #include "net/FlimbsUdpStream.h"
 #include "net/IceAgent.h"
@@ -107,6 +109,26 @@ TEST_F(IceTest, TwoAgentsConnectOnLoopbackAndCarryAReliableStream)
             return got == 50;
         },
         pumpTcp));
+}
+
+// UPnP answers come from any host of the LAN: an agent asks for a port mapping only when
+// the parameter file turns it on.
+TEST_F(IceTest, UpnpIsOffUnlessTheParameterFileTurnsItOn)
+{
+    EXPECT_FALSE(NetSettings{}.iceUpnp);
+    const auto agentUpnp = [] {
+        IceAgent agent(true);
+        gboolean upnp = TRUE;
+        g_object_get(agent.Agent(), "upnp", &upnp, nullptr);
+        return upnp != FALSE;
+    };
+    GetNetSettings().iceUpnp = NetSettings{}.iceUpnp;
+    EXPECT_FALSE(agentUpnp());
+    EXPECT_EQ(LoadParamText("iceupnp 1\n"), 1);
+    EXPECT_TRUE(GetNetSettings().iceUpnp);
+    EXPECT_TRUE(agentUpnp());
+    EXPECT_EQ(LoadParamText("iceupnp 0\n"), 1);
+    EXPECT_FALSE(agentUpnp());
 }
 
 TEST_F(IceTest, ComponentStatesReportEachResultOnce)

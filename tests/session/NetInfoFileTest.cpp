@@ -178,6 +178,64 @@ TEST(NetInfoFile, ACutOrImpossibleRecordEndsTheReading)
     EXPECT_TRUE(damaged.Damaged());
 }
 
+// The compressed stream must end properly: each fault ends the reading after the whole
+// records inflated before it, and says why and at which byte of the file.
+TEST(NetInfoFile, TheCompressedStreamsFaultsAreNamedAfterTheRecordsBeforeThem)
+{
+    const Bytes content = Join({Header(), Record(4, 6), Record(3, 140, 7), Record(4, 6)});
+    const auto member = [](const Bytes& data) {
+        const std::string host = GetUserPath("Cache\\Log\\member.tmp");
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        gzFile file = gzopen(host.c_str(), "wb");
+        gzwrite(file, data.data(), unsigned(data.size()));
+        gzclose(file);
+        std::ifstream in(host, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const Bytes whole = member(content);
+    const auto with = [&](const Bytes& more) { return Join({whole, more}); };
+    Bytes badCrc = whole;
+    badCrc[badCrc.size() - 8] ^= 1;
+    Bytes badDeflate = whole;
+    badDeflate[12] = 0xFF; // the first block's header: an invalid block type
+    const struct {
+        const char* label;
+        Bytes file;
+        std::string fault;
+        uint64_t at;
+        size_t records;
+    } cases[] = {
+        {"whole", whole, "", 0, 3},
+        {"a second member", with(member(Record(4, 6))), "", 0, 4},
+        {"trailer cut off", Bytes(whole.begin(), whole.end() - 8), "the file is cut short", whole.size() - 8, 3},
+        {"junk after the end", with({'j', 'u', 'n', 'k'}), "data follows the end of the compressed stream",
+         whole.size(), 3},
+        {"zeros after the end", with(Bytes(16, 0)), "data follows the end of the compressed stream", whole.size(), 3},
+        {"a gzip-like start after the end", with({0x1f, 0x00, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}),
+         "data follows the end of the compressed stream", whole.size(), 3},
+        {"wrong CRC-32", badCrc, "the compressed data's CRC-32 or size is wrong", 0, 3},
+        {"damaged deflate data", badDeflate, "the compressed data is damaged", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteRaw("Cache\\Log\\fault.flimbs", c.file);
+        NetInfoFileReader reader;
+        if (c.records == 0) {
+            EXPECT_FALSE(reader.Open("Cache\\Log\\fault.flimbs")) << "not even the header inflates";
+            continue;
+        }
+        ASSERT_TRUE(reader.Open("Cache\\Log\\fault.flimbs"));
+        EXPECT_EQ(ReadAll(reader).size(), c.records);
+        EXPECT_EQ(reader.Fault(), c.fault);
+        EXPECT_FALSE(reader.Damaged());
+        if (!c.fault.empty()) {
+            EXPECT_TRUE(reader.FaultInCompressedFile());
+            if (c.at)
+                EXPECT_EQ(reader.FaultAt(), c.at);
+        }
+    }
+}
+
 TEST(NetInfoFile, AWriterThatCannotOpenWritesNothing)
 {
     NetInfoFileWriter writer;

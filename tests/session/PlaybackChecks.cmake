@@ -4,7 +4,8 @@
 #   state hash. determinism: one solution in two processes, full detail at 1920x1080 and the
 #   lowest detail at 800x600, each drawing game frames between its updates; the whole sequence
 #   of state hashes (every 50 updates) must be the same. launch: the game's own "-l" of every
-#   stored solution, headless, prints the result line and ends by itself; a missing file fails.
+#   stored solution, headless, prints the result line and ends by itself; a missing file and
+#   a file cut short fail.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/a" "${WORK}/b")
 set(ENV{SDL_VIDEODRIVER} offscreen)
@@ -78,6 +79,19 @@ elseif(MODE STREQUAL "launch")
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result TIMEOUT 120)
   if(result EQUAL 0 OR NOT out MATCHES "no_such_level.flimbs: failed: ")
     message(FATAL_ERROR "a missing playback ended with ${result}:\n${out}\n${err}")
+  endif()
+  # A recording cut short (the first solution without its gzip trailer) is refused with its
+  # reason, in the line and in the exit code.
+  string(REGEX MATCH "^([^ ]+) " _ "${_first}")
+  string(REPLACE "\\" "/" _source "${GAME}/${CMAKE_MATCH_1}")
+  file(SIZE "${_source}" _size)
+  math(EXPR _kept "${_size} - 8")
+  execute_process(COMMAND head -c ${_kept} "${_source}" OUTPUT_FILE "${WORK}/cut.flimbs")
+  execute_process(COMMAND "${GAME}/Bin/FlimbsGame" -l "${WORK}/cut.flimbs"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result TIMEOUT 120)
+  if(result EQUAL 0 OR NOT out MATCHES
+     "cut.flimbs: failed: [^\n]*is damaged at byte ${_kept} of the compressed file: the file is cut short")
+    message(FATAL_ERROR "a playback cut short ended with ${result}:\n${out}\n${err}")
   endif()
 else()
   message(FATAL_ERROR "unknown MODE ${MODE}")

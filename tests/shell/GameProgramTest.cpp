@@ -135,6 +135,28 @@ TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)
     EXPECT_NE(archive.errors.find("[Exception] Cannot open the resource archive Data\\resource.dat"),
               std::string::npos)
         << archive.errors;
+
+    // A player folder that cannot be made is named with the system's reason, not taken for
+    // the platform store's failure: the folder itself a file, or a file where Cache goes.
+    const std::filesystem::path asFile = GetUserRoot() + "/home-as-file";
+    { std::ofstream(asFile) << "not a folder"; }
+    const std::filesystem::path cacheAsFile = GetUserRoot() + "/home-cache-file";
+    std::filesystem::create_directories(cacheAsFile);
+    { std::ofstream(cacheAsFile / "Cache") << "not a folder"; }
+    const struct {
+        std::filesystem::path home;
+        std::string text;
+    } folders[] = {{asFile, "The player folder cannot be used: " + asFile.string() + " is a file, not a folder."},
+                   {cacheAsFile, "The player folder cannot be used: " + (cacheAsFile / "Cache").string() +
+                                     " is a file, not a folder."}};
+    for (const auto& c : folders) {
+        const ProgramRun run = RunProgram({}, {"FLIMBS_HOME=" + c.home.string()}, "", {});
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.errors.find("[Exception] " + c.text), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("Steam must be running"), std::string::npos) << run.errors;
+    }
+    std::filesystem::remove(asFile);
+    std::filesystem::remove_all(cacheAsFile);
 }
 
 TEST(GameProgram, HelpIsShownAndNothingStarts)

@@ -15,8 +15,9 @@
 // beginning with '#' skipped) and checks that each wins with its recorded updates and hash.
 // A FILE that exists here (a relative path from the current folder, or an absolute one) is
 // read from there; any other is a game path ("Level\Solutions\<level>.flimbs").
-// A file whose level cannot be loaded fails with the level named; a file cut inside a record
-// plays up to the cut and its line says where the cut is.
+// A file whose level cannot be loaded fails with the level named; a file that is not one whole
+// recording of one level (cut short, joined to another, ticks out of sequence, past the bound)
+// fails naming the byte and the reason.
 // The exit code is 0 when every file played whole (and every solution held), else 1; 2 for
 // usage. -h prints the usage.
 #include "tools/headless/HeadlessSession.h"
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
         int failures = 0;
         for (const std::string& file : options.files) {
             const PlaybackRunResult result = Run(session, file, options);
-            failures += result.ok && !result.cutAt ? 0 : 1;
+            failures += result.ok ? 0 : 1;
         }
         return failures ? 1 : 0;
     } catch (const std::exception& error) {
