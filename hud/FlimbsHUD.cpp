@@ -577,6 +577,7 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
         const int type = kBeltTypes[size_t(i)];
         auto* button = new FlimbActionButton(group, type, i == kGulpUpIndex);
         button->SetPosition(x, y);
+        button->SetName((i == kGulpUpIndex ? std::string("MORPH_GulpUp") : "MORPH_" + std::string(MorphAction(type))).c_str());
         button->onClick = [](Primitive*, Button* clicked) { OnMorphButton(clicked); };
         panel->AddChild(button);
         if (i == kGulpUpIndex)

@@ -20,7 +20,9 @@
 #include "gui/UiScale.h"
 #include "hud/ChatEditBox.h"
 #include "hud/ChatWindows.h"
+#include "game/GameController.h"
 #include "hud/FlimbActionButton.h"
+#include "hud/GameBeltWorld.h"
 #include "hud/FlimbsBelt.h"
 #include "hud/FlimbsHUD.h"
 #include "hud/HudKeyActions.h"
@@ -222,6 +224,33 @@ TEST_F(FlimbsHudTest, TheBeltHoldsTwelveButtonsWithGulpUpFifth)
     EXPECT_FLOAT_EQ(h.BeltButton(0)->rect.top, h.BeltButton(5)->rect.top);
     EXPECT_GT(h.BeltButton(6)->rect.top, h.BeltButton(5)->rect.top);
     EXPECT_FLOAT_EQ(h.BeltButton(6)->rect.left, h.BeltButton(0)->rect.left);
+}
+
+// In a level no test belt world stands in: the buttons read the running game's budgets of
+// the local group, open for those it has and stay shut for the rest.
+TEST_F(FlimbsHudTest, TheBeltShowsTheRunningGamesBudgetsOfTheLocalGroup)
+{
+    ASSERT_EQ(GetBeltWorld(), &GameBeltWorld());
+    GroupEntry& entry = Controller().groups[2];
+    const GroupEntry saved = entry;
+    entry.uses.fill(0);
+    entry.uses[0] = 5;   // Clob
+    entry.uses[10] = 199; // Walk, unlimited
+    Controller().groups[0].uses[7] = 4; // another group's Spin
+    game.localGroup = 2;
+    game.runState = 1;
+    FlimbsHUD& h = OpenHud();
+    Step(40);
+    for (int b = 0; b < 12; ++b) {
+        const int type = h.BeltButton(b)->Type();
+        const bool has = type == 0 || type == 10;
+        EXPECT_EQ(h.BeltButton(b)->State(), has ? FlimbActionButton::Show::Shown : FlimbActionButton::Show::Hidden)
+            << "button " << b << " type " << type;
+    }
+    EXPECT_EQ(GetBeltWorld()->MorphCount(2, 0), 5);
+    EXPECT_EQ(GetBeltWorld()->MorphCount(2, 11), kMorphCountNone);
+    entry = saved;
+    Controller().groups[0].uses[7] = 0;
 }
 
 // Wide screens: extenders fill the gap between the panels' pictures (the history strip reaches

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,24 @@ void KeepPicture(const Image& image, const char* file)
         platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
 }
 
+// The part (left, top, right, bottom; clipped to the picture) of a picture, kept as a file.
+void KeepPart(const Image& image, const std::array<int, 4>& area, const char* file)
+{
+    const int left = std::max(0, area[0]), top = std::max(0, area[1]);
+    const int right = std::min(image.width, area[2]), bottom = std::min(image.height, area[3]);
+    if (right <= left || bottom <= top)
+        return;
+    Image part;
+    part.width = right - left;
+    part.height = bottom - top;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            part.argb.push_back(image.argb[size_t(y) * image.width + x]);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
+    KeepPicture(part, file);
+}
+
 std::optional<Image> ReadShot(int number)
 {
     char name[64];
@@ -197,7 +216,10 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     std::optional<Blob> target;
     bool clicked = false, beltOpened = false, drillChosen = false, consoleClosed = false;
     int dug = 0;
-    Image beforeDrill, afterDrill, beltHover, consoleHelp;
+    bool beltShown = false;
+    std::string novaBefore, novaAfter;
+    Image beforeDrill, afterDrill, beltHover, consoleHelp, beltPanel;
+    std::array<int, 4> beltArea{};
     std::string belt;
     // The help on the panel: the red frame lines and the green rows.
     // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
@@ -294,6 +316,30 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
                     dug = DugPixels(beforeDrill, afterDrill, int(x), target->bottom + 3, target->bottom + 40);
                 }
             }
+            // The HUD's belt shows the morphs the level gives, with their counts: its buttons
+            // open once the level runs, and the picture of the right panel is kept.
+            beltShown = LogHas("Belt button Drill shown for group", 1, 10);
+            const pointer_walk::DrawnLayout drawn = pointer_walk::ReadLayout(layout);
+            const std::optional<pointer_walk::DrawnControl> first = pointer_walk::FindReachable(drawn, "MORPH_Doppel");
+            const std::optional<pointer_walk::DrawnControl> last = pointer_walk::FindReachable(drawn, "MORPH_Lop");
+            if (first && last)
+                if (auto panel = shot()) {
+                    beltPanel = panel->image;
+                    beltArea = {first->left - 90, first->top - 30, last->right + 20, last->bottom + 20};
+                }
+            // The drilling flimb stays selected: the belt's Nova button turns it, and the
+            // button's count goes down by one.
+            if (const std::optional<pointer_walk::DrawnControl> nova = pointer_walk::FindReachable(drawn, "MORPH_Nova")) {
+                novaBefore = nova->caption;
+                xdotool("mousemove --window " + window + " " + std::to_string(nova->CentreX()) + " " +
+                        std::to_string(nova->CentreY()) + " click --window " + window + " 1");
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                do {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (auto now = pointer_walk::FindReachable(pointer_walk::ReadLayout(layout), "MORPH_Nova"))
+                        novaAfter = now->caption;
+                } while (novaAfter == novaBefore && std::chrono::steady_clock::now() < until);
+            }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
                         " && xdotool key --window \"$w\" Return");
@@ -310,12 +356,17 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
         });
     KeepPicture(beltHover, "belt-hover.png");
     KeepPicture(consoleHelp, "console-help.png");
+    KeepPart(beltPanel, beltArea, "screens/hud-belt-in-level.png");
     ASSERT_TRUE(view.has_value()) << ReadFile(layout);
     ASSERT_TRUE(target.has_value()) << "no walking flimb found in the view";
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(beltOpened) << "one click on the walking flimb opens the belt\n" << run.log;
     EXPECT_TRUE(drillChosen) << belt << "\n" << run.log;
     EXPECT_GT(dug, 60) << "the shaft under the flimb";
+    EXPECT_TRUE(beltShown) << "the belt's Drill button opens in the level";
+    EXPECT_GT(beltPanel.width, 0) << "the belt's buttons drawn in the right panel";
+    ASSERT_FALSE(novaBefore.empty()) << "the Nova button shows its count";
+    EXPECT_EQ(novaAfter, std::to_string(std::stoi(novaBefore) - 1)) << "a Nova given from the belt";
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
