@@ -460,6 +460,15 @@ TEST_F(PopupTest, ContinueAfterABeatenFlimbMasterLeadsToItsOutro)
     Frames(1);
     auto* final = FindInUpper<FinalVideoVoicePopup>();
     ASSERT_NE(final, nullptr);
+    // Only the campaign's last FlimbMaster is "the final" one; another is named.
+    FinalVideoVoicePopup named("The Gardener");
+    bool namesIt = false, final_ = false;
+    for (Primitive* child : named.Children()) {
+        namesIt |= child->GetText() == "You have beaten The Gardener!";
+        final_ |= child->GetText().find("final") != std::string::npos;
+    }
+    EXPECT_TRUE(namesIt);
+    EXPECT_FALSE(final_);
     auto* okay = FindIn<Button>(final);
     ASSERT_NE(okay, nullptr);
     okay->Click();
