@@ -118,6 +118,14 @@ protected:
         Steps(25, 16);
         return HudButton(label);
     }
+    // The menu slid out again (a single-player level waits while it is open).
+    static void CloseMenu()
+    {
+        if (HudWindow* hud = FindHud())
+            if (auto* menu = dynamic_cast<InGameMenu*>(hud->UpperLayer()->FindChild(InGameMenu::kName)))
+                menu->SetOpen(false);
+        Steps(25, 16);
+    }
     // Every text under the widget, one per line.
     static std::string TextsUnder(Primitive* root)
     {
@@ -321,6 +329,7 @@ TEST_F(CheckpointRestore, TheMenuRowRestoresTheSavedWorldAndRefusesADamagedCheck
     FlimbsGameHost* host = Host("s_dm_sunset_ridge");
     StartFromIntro(host);
     EXPECT_EQ(MenuRow("Load Checkpoint"), nullptr) << "no checkpoint yet";
+    CloseMenu();
     const auto save = [](int slot) {
         SetCheckpoint(nullptr);
         EXPECT_TRUE(Until([] { return Controller().runState == kRunPaused && InHud("0") != nullptr; }));

@@ -362,6 +362,53 @@ TEST_F(FlimbsHudTest, PausingShadesTheViewAndOnlyTheAdminsBarResumes)
     }
 }
 
+// A single-player level waits while the in-game menu or its Options are open, and goes on
+// when both are gone; a match of several players runs on, and a pause the menu did not make
+// is not lifted by it.
+TEST_F(FlimbsHudTest, TheMenuAndItsOptionsPauseASinglePlayerLevel)
+{
+    game.runState = 1;
+    FlimbsHUD& h = OpenHud();
+    Step();
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step();
+    EXPECT_EQ(session.requests, std::vector<std::string>{"hostvar 18 1"});
+    game.runState = 2; // the host paused
+    Step(3);
+    // Options replace the menu: the level stays paused.
+    auto* options = new PrimContainer;
+    options->SetName(FlimbsHUD::kOptionsWindow);
+    h.UpperLayer()->AddChild(options);
+    if (auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName)))
+        menu->SetOpen(false);
+    Step(30);
+    EXPECT_FALSE(InGameMenuShown());
+    EXPECT_EQ(session.requests, std::vector<std::string>{"hostvar 18 1"});
+    h.UpperLayer()->RemoveChild(options, true);
+    Step();
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"hostvar 18 1", "hostvar 18 0"}));
+    EXPECT_FALSE(h.MenuPaused());
+
+    // A pause of its own (a checkpoint prompt, the host) outlasts the menu.
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step();
+    if (auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName)))
+        menu->SetOpen(false);
+    Step(30);
+    EXPECT_TRUE(session.requests.empty()) << "already paused: " << testing::PrintToString(session.requests);
+
+    // Several players: the match runs on behind the menu.
+    game.runState = 1;
+    game.multiplayer = true;
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step(3);
+    EXPECT_TRUE(InGameMenuShown());
+    EXPECT_TRUE(session.requests.empty());
+}
+
 TEST_F(FlimbsHudTest, TheChatIconNamesWhoIsTyping)
 {
     game.multiplayer = true;
