@@ -275,6 +275,16 @@ void HudGame::StartPlayback(const std::string& path)
     OpenWindow(new FlimbsPlayer(path), true);
 }
 
+void HudGame::ReturnToPlanetAfterSolution()
+{
+    CurrentHudGame().VisitPlanet();
+}
+
+void HudGame::ReturnToEditorAfterSolution()
+{
+    CurrentHudGame().LoadLevelIntoEditor(std::string());
+}
+
 void HudGame::ShowSolution(const std::string& path)
 {
     const RecordingCheck check = CheckRecording(path);
@@ -283,11 +293,16 @@ void HudGame::ShowSolution(const std::string& path)
         ShowMessageBox(TranslateText("Error"), TranslateText("The solution of this puzzle cannot be played."));
         return;
     }
+    // Leaving the solution leads where the level's Continue would: back to the level editor
+    // after a test play, else to the campaign planet on the FlimbMaster last played.
+    const bool fromEditor = EditorTestPlay();
     if (auto* session = dynamic_cast<FlimbsGameBase*>(FindOpenWindow("FlimbsGameBase")))
         session->Close();
+    SetPlaybackReturnCallback(fromEditor ? ReturnToEditorAfterSolution : ReturnToPlanetAfterSolution);
     try {
         OpenWindow(new FlimbsPlayer(path), true);
     } catch (const std::exception& error) {
+        SetPlaybackReturnCallback(nullptr);
         WriteLog("%s\n", error.what());
         ShowMessageBox(TranslateText("Error"), TranslateText("Error in playback!"));
         ShowFrontEndFromHud();
