@@ -362,6 +362,24 @@ TEST_F(FlimbsHudTest, PausingShadesTheViewAndOnlyTheAdminsBarResumes)
     }
 }
 
+// The wheel turned over the game view reaches the view (its zoom and its selection), not the
+// game speed slider elsewhere on the HUD.
+TEST_F(FlimbsHudTest, TheWheelOverTheViewReachesTheViewNotTheSpeedSlider)
+{
+    game.runState = 1;
+    game.admin = true; // the player of a level alone has the game speed slider
+    FlimbsHUD& h = OpenHud();
+    Step();
+    const FloatRect view = h.GameViewPanel()->rect;
+    UpdateGuiInput(int((view.left + view.right) / 2), int((view.top + view.bottom) / 2));
+    ASSERT_NE(h.SpeedSlider(), nullptr);
+    const int speed = h.SpeedSlider()->GetIntValue();
+    RouteWheel(1);
+    RouteWheel(0);
+    EXPECT_EQ(h.SpeedSlider()->GetIntValue(), speed);
+    EXPECT_EQ(View()->wheels, (std::vector<int>{1, 0}));
+}
+
 // A single-player level waits while the in-game menu or its Options are open, and goes on
 // when both are gone; a match of several players runs on, and a pause the menu did not make
 // is not lifted by it.
