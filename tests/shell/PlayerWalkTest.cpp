@@ -218,6 +218,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     int dug = 0;
     bool beltShown = false;
     std::string novaBefore, novaAfter;
+    double wheelChanged = -1.0;
     Image beforeDrill, afterDrill, beltHover, consoleHelp, beltPanel;
     std::array<int, 4> beltArea{};
     std::string belt;
@@ -340,6 +341,31 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
                         novaAfter = now->caption;
                 } while (novaAfter == novaBefore && std::chrono::steady_clock::now() < until);
             }
+            // The wheel with the right button held zooms the view in: most of the view's
+            // picture changes (the flimbs walking alone change a little of it).
+            if (view) {
+                const int cx = (view->left + view->right) / 2, cy = (view->top + view->bottom) / 2;
+                xdotool("mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::optional<Shot> before = shot();
+                xdotool("mousedown --window " + window + " 3 click --window " + window + " 4 click --window " + window +
+                        " 4 click --window " + window + " 4 mouseup --window " + window + " 3");
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                std::optional<Shot> after = shot();
+                if (before && after && before->image.width == after->image.width &&
+                    before->image.height == after->image.height) {
+                    int changed = 0, all = 0;
+                    for (int y = view->top + 4; y < std::min(view->bottom - 4, after->image.height); y += 2)
+                        for (int x = view->left + 4; x < std::min(view->right - 4, after->image.width); x += 2) {
+                            const uint32_t a = before->image.argb[size_t(y) * before->image.width + x];
+                            const uint32_t b = after->image.argb[size_t(y) * after->image.width + x];
+                            const int d = std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+                            changed += d > 40 ? 1 : 0;
+                            ++all;
+                        }
+                    wheelChanged = all ? double(changed) / all : 0.0;
+                }
+            }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
                         " && xdotool key --window \"$w\" Return");
@@ -367,6 +393,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_GT(beltPanel.width, 0) << "the belt's buttons drawn in the right panel";
     ASSERT_FALSE(novaBefore.empty()) << "the Nova button shows its count";
     EXPECT_EQ(novaAfter, std::to_string(std::stoi(novaBefore) - 1)) << "a Nova given from the belt";
+    EXPECT_GT(wheelChanged, 0.2) << "the wheel with the right button held zooms the view";
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
