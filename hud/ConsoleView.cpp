@@ -178,6 +178,10 @@ void ConsoleView::Update()
         if (follow) // many lines may arrive within one frame ("help"): show the newest
             Scroll(false, int(lineCount_));
     }
+    // The input line is the console's only place for keys: a press on its scroll bar does
+    // not leave the typing stranded there.
+    if (Primitive* focus = GetKeyboardFocus(); focus && focus != input_ && IsSelfOrAncestorOf(focus))
+        FocusInput();
     PrimContainer::Update();
 }
 

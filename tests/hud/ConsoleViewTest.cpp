@@ -217,6 +217,35 @@ TEST_F(ConsoleViewTest, EnterRunsTheTypedLine)
     EXPECT_EQ(variable.GetInt(), 9);
 }
 
+// A click on the scroll bar's arrow scrolls; the typing after it still goes to the line.
+TEST_F(ConsoleViewTest, TypingAfterAClickOnTheScrollArrowReachesTheLine)
+{
+    InstallGuiInputRouting();
+    for (int i = 0; i < 80; ++i)
+        Console::AddLine("line " + std::to_string(i), 0xFFFFFFFF);
+    ConsoleView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Frame();
+    Primitive* bar = nullptr;
+    for (Primitive* child : view->Children())
+        if (child != view->Input())
+            bar = child;
+    ASSERT_NE(bar, nullptr);
+    const int x = int((bar->rect.left + bar->rect.right) / 2), y = int(bar->rect.top) + 3;
+    RouteLeftButton(kPhaseDown, 1000, x, y);
+    RouteLeftButton(kPhaseUp, 1000, x, y);
+    Frame();
+    const auto type = [](int code) {
+        DispatchButtonEvent(0x80, code, false, kbManager);
+        DispatchButtonEvent(0, code, false, kbManager);
+    };
+    for (int code : {kKeyH, kKeyE})
+        type(code);
+    Frame();
+    EXPECT_EQ(view->Input()->GetText(), "he");
+    EXPECT_EQ(GetKeyboardFocus(), view->Input());
+}
+
 // Typed as the keyboard manager hands keys to the GUI: the letters go to the input line (not
 // to the key bindings), show there, Backspace takes one back, and Enter's output shows in
 // the view. Leaves build/console-typed.png.
