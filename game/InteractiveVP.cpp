@@ -432,7 +432,7 @@ void InteractiveVP::EdgeScrollCheck()
         return;
     // A band a few pixels wide along each edge (8 at 1280 wide): a pointer in a framed window
     // seldom rests on the very last pixel before it leaves.
-    const int band = std::max(2, GetScreenWidth() / 160);
+    const int band = wideEdgeBand ? std::max(2, GetScreenWidth() / 160) : 1;
     const int x = msManager.X(), y = msManager.Y();
     if (x < band) {
         edgeDirX = -speed;
