@@ -366,10 +366,13 @@ void AvatarEditor::FillPartList()
     std::vector<std::string> names;
     if (fileManager)
         fileManager->ListFiles(pattern, names, -1);
+    // Each cell named by its part's style ("eyes_happy"), as the pointer finds it.
     for (const std::string& name : names)
-        partList_->AddThumb(folder + name.substr(name.find_last_of('\\') + 1));
+        if (ThumbControl* cell = partList_->AddThumb(folder + name.substr(name.find_last_of('\\') + 1)))
+            cell->SetName(AvatarStyleName(cell->path).c_str());
     if (category_ == kAvatarHair)
-        partList_->AddThumb(kNoHairImage);
+        if (ThumbControl* cell = partList_->AddThumb(kNoHairImage))
+            cell->SetName(AvatarStyleName(kNoHairImage).c_str());
     partList_->Layout();
 }
 
