@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kPageLines = 5;
 constexpr int kWheelLines = 3;
-constexpr uint32_t kBackground = 0xC0101018u;
+// Nearly opaque: the screen's own labels under it do not read through the console's text.
+constexpr uint32_t kBackground = 0xF0101018u;
 constexpr uint32_t kTypedColour = 0xFFB0B0B0u;
 
 constexpr int kKeyRepeat = 2;

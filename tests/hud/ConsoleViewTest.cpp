@@ -7,10 +7,12 @@
 #include "gui/EditBox.h"
 #include "gui/GuiClock.h"
 #include "gui/ScrollBar.h"
+#include "gui/PrimContainer.h"
 #include "gui/WindowList.h"
 #include "hud/Console.h"
 #include "hud/ConsoleView.h"
 #include "media/ButtonPresses.h"
+#include "media/Draw2D.h"
 #include "media/FontManager.h"
 #include "media/KBManager.h"
 #include "media/InputClock.h"
@@ -149,6 +151,29 @@ public:
     }
     int keys = 0;
 };
+
+// A white screen under the console: its labels would read through a see-through console;
+// under this one they stay dark.
+class WhiteWindow : public PrimContainer {
+public:
+    void Draw() override { Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom, 0xFFFFFFFFu); }
+};
+
+TEST_F(ConsoleViewTest, WhatLiesUnderItDoesNotReadThrough)
+{
+    auto* white = new WhiteWindow;
+    white->SetPosition(0.0f, 0.0f);
+    white->SetSize(1000.0f, 1000.0f);
+    OpenWindow(white, true);
+    ConsoleView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Frame();
+    DrawFrame([] { DrawOpenWindows(); });
+    // A spot of the console's background right of any text, above its input line.
+    const int x = int(view->rect.right) - 60, y = int(view->rect.top) + 6;
+    EXPECT_LT(Pixel(x, y) & 0xFF, 0x30u) << std::hex << Pixel(x, y);
+    EXPECT_GT(Pixel(10, int(view->rect.bottom) + 20) & 0xFF, 0xF0u) << "the white window below the console";
+}
 
 // The console key and Escape close the console (nothing typed, nothing else opened), and
 // no key pressed while it is open reaches the game's window or its key bindings.
