@@ -414,7 +414,7 @@ TEST(Journey, CampaignFromTheMainMenu)
     LevelEnd first, last;
     fs::path firstRecording;
     {
-        RunningGame game(1280, 720);
+        RunningGame game;
         ASSERT_TRUE(game.Started());
         ToThePlanet(game);
         if (HasFatalFailure())
