@@ -162,8 +162,10 @@ StatsContainer::~StatsContainer()
 
 void StatsContainer::ReleaseWidgets()
 {
-    for (Primitive* child : CopyChildList())
+    for (Primitive* child : CopyChildList()) {
+        toolTip_->RemoveTip(child); // the widgets are the game mode's: no tip outlives its place
         RemoveChild(child, false);
+    }
     AddChild(toolTip_);
 }
 

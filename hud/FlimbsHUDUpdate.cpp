@@ -287,6 +287,9 @@ void FlimbsHUD::UpdateStatsStrip()
         x += widget->GetSizeVirtual().x;
         widget->SetShade(i % 2 == 0 ? 0.5f : 0.0f);
         statsStrip_->AddChild(widget);
+        // Each counter explains itself under the pointer.
+        if (!widget->ToolTipText().empty())
+            statsStrip_->ToolTipChild()->SetTip(widget, widget->ToolTipText());
     }
 }
 

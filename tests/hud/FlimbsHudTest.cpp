@@ -468,7 +468,12 @@ TEST_F(FlimbsHudTest, TheStatisticsStripRegroupsTheModesWidgets)
             EXPECT_FLOAT_EQ(widgets[i]->Shade(), i % 2 == 0 ? 0.5f : 0.0f);
             EXPECT_NEAR(widgets[i]->GetPositionVirtual().x, x, 0.01f);
             x += widgets[i]->GetSizeVirtual().x;
+            EXPECT_EQ(h.StatsStrip()->ToolTipChild()->TipFor(widgets[i]), widgets[i]->ToolTipText()) << i;
         }
+        bool explained = false;
+        for (GameModeStatsWidget* widget : widgets)
+            explained = explained || !h.StatsStrip()->ToolTipChild()->TipFor(widget).empty();
+        EXPECT_TRUE(explained) << "the counters carry their tips";
         CloseHud(); // the widgets stay the mode's
         EXPECT_EQ(widgets.front()->parent, nullptr);
     }
