@@ -244,6 +244,8 @@ Primitive* ThumbControl::OnLeftButton(int x, int y, int phase)
     if (viewer_) {
         viewer_->ClearSelection();
         selected = 1;
+        if (viewer_->onPress)
+            viewer_->onPress(this);
     }
     if (twice && onActivate) {
         lastClick_ = 0;

@@ -85,6 +85,8 @@ public:
     // Cells into rows of as many columns as fit, the visible rows shown.
     void Layout();
     void SetActivateHandler(ActivateHandler handler);
+    // Run on every press on a cell (a pick with one click), before a double click activates.
+    std::function<void(ThumbControl* cell)> onPress;
     ThumbControl* GetSelectedThumb() const;
     int GetSelectedIndex() const;
     void ClearSelection();

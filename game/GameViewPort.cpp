@@ -53,6 +53,7 @@ GameViewPort* FindGameViewPort()
 GameViewPort::GameViewPort()
 {
     SetName(kWindowName);
+    wideEdgeBand = 1;
 }
 
 GameViewPort::~GameViewPort() = default;

@@ -430,21 +430,24 @@ void InteractiveVP::EdgeScrollCheck()
     // Outside the window the last position inside stays at its edge: no scrolling then.
     if (pointerInsideTest && !pointerInsideTest())
         return;
+    // A band a few pixels wide along each edge (8 at 1280 wide): a pointer in a framed window
+    // seldom rests on the very last pixel before it leaves.
+    const int band = wideEdgeBand ? std::max(2, GetScreenWidth() / 160) : 1;
     const int x = msManager.X(), y = msManager.Y();
-    if (x <= 0) {
+    if (x < band) {
         edgeDirX = -speed;
         Cursors::SetCursor("arrow-left");
         edgeScrolling = 1;
-    } else if (x >= GetScreenWidth() - 1) {
+    } else if (x >= GetScreenWidth() - band) {
         edgeDirX = speed;
         Cursors::SetCursor("arrow-right");
         edgeScrolling = 1;
     }
-    if (y <= 0) {
+    if (y < band) {
         edgeDirY = -speed;
         Cursors::SetCursor("arrow-up");
         edgeScrolling = 1;
-    } else if (y >= GetScreenHeight() - 1) {
+    } else if (y >= GetScreenHeight() - band) {
         edgeDirY = speed;
         Cursors::SetCursor("arrow-down");
         edgeScrolling = 1;

@@ -76,6 +76,9 @@ public:
     float shakeOffset[3] = {0.0f, 0.0f, 0.0f};
     uint8_t inputEnabled = 1;
     uint8_t edgeScrolling = 0;
+    // The edges scroll in a band a few pixels wide (the game view in play); else on the
+    // last pixel alone (the editor keeps its tool bars along the edges).
+    uint8_t wideEdgeBand = 0;
     uint8_t dragging = 0;
     int32_t edgeDirX = 0;
     int32_t edgeDirY = 0;

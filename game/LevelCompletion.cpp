@@ -56,13 +56,26 @@ bool MarkComplete(const std::string& levelPath)
     return true;
 }
 
+std::string PuzzleFile(const std::string& levelPath, const std::string& title, int modeIndex)
+{
+    const std::string code = GameModeShortCode(modeIndex);
+    const std::string byTitle = StringPrintf("Level\\s_%s_%s.flevel", code.c_str(), SafeLevelTitle(title).c_str());
+    if (fileManager && fileManager->Exists(byTitle, -1))
+        return byTitle;
+    // A shipped puzzle is named by its file, not its title: the level played is the puzzle.
+    const std::string own = "Level\\" + GetFileTitle(levelPath, true) + ".flevel";
+    const std::string prefix = "s_" + code + "_";
+    if (fileManager && StartsWithNoCase(GetFileTitle(levelPath, true), prefix) && fileManager->Exists(own, -1))
+        return own;
+    return byTitle;
+}
+
 Outcome CompleteLevel(const std::string& levelPath, const std::string& title, int modeIndex)
 {
     if (IsComplete(levelPath))
         return Outcome::AlreadyComplete;
     // The puzzle first: the player is told of it only once it is in the level folder.
-    const std::string puzzle =
-        StringPrintf("Level\\s_%s_%s.flevel", GameModeShortCode(modeIndex), SafeLevelTitle(title).c_str());
+    const std::string puzzle = PuzzleFile(levelPath, title, modeIndex);
     const bool unlocked = !title.empty() && ExtractFile(puzzle);
     if (!unlocked)
         WriteLog("WARNING: the puzzle %s could not be unlocked\n", puzzle.c_str());

@@ -20,6 +20,10 @@ enum class Outcome {
 // A passed level. The first time: the puzzle "Level\s_<mode code>_<safe title>.flevel" and
 // its preview are copied out of the resource archive into the user's folders (the level
 // editor then offers it), then the level is recorded.
+// The puzzle a passed level unlocks: "Level\s_<mode code>_<safe title>.flevel" when the
+// game holds it, else the level's own file when that is a puzzle of the mode (a shipped
+// puzzle is named by its file: "Level\s_dm_first_steps.flevel" for "First Steps").
+std::string PuzzleFile(const std::string& levelPath, const std::string& title, int modeIndex);
 Outcome CompleteLevel(const std::string& levelPath, const std::string& title, int modeIndex);
 
 } // namespace LevelCompletion

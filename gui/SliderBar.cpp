@@ -139,8 +139,14 @@ Primitive* GraphicSliderBar::OnLeftButton(int x, int y, int phase)
 
 Primitive* GraphicSliderBar::OnWheel(int delta)
 {
-    // The router gives 1 for up and 0 for down; raw deltas keep their sign.
+    // The router gives 1 for up and 0 for down; raw deltas keep their sign. The wheel is the
+    // slider's only under the pointer or with the keyboard focus: the router offers it to
+    // every control of a window.
     if (!enabled || !visible)
+        return nullptr;
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    if (!PointInRect(x, y) && GetKeyboardFocus() != this)
         return nullptr;
     SetValue(value_ + (delta > 0 ? step : -step), true);
     return this;

@@ -1,8 +1,8 @@
 #pragma once
 // What the belt's morph buttons read of the running game: the groups' morph counts, the
 // selected flimb and whether the mode lets it act, the morph permission table and the flimb
-// types' display rows, names and sprites. The game state implements it and installs it
-// while a level runs; without one the belt has nothing to show (every count is "none").
+// types' display rows, names and sprites. Tests install their own; while none is installed
+// the belt reads the running game (hud/GameBeltWorld.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +46,6 @@ public:
     virtual AnimSurface* FlimbSprite(int type, int group, bool alternateLook) = 0;
 };
 
-// Main thread. Null uninstalls.
+// Main thread. Null uninstalls: GetBeltWorld then answers with the running game.
 void SetBeltWorld(IBeltWorld* world);
 IBeltWorld* GetBeltWorld();

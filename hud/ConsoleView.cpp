@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kPageLines = 5;
 constexpr int kWheelLines = 3;
-constexpr uint32_t kBackground = 0xC0101018u;
+// Nearly opaque: the screen's own labels under it do not read through the console's text.
+constexpr uint32_t kBackground = 0xF0101018u;
 constexpr uint32_t kTypedColour = 0xFFB0B0B0u;
 
 constexpr int kKeyRepeat = 2;
@@ -178,6 +179,10 @@ void ConsoleView::Update()
         if (follow) // many lines may arrive within one frame ("help"): show the newest
             Scroll(false, int(lineCount_));
     }
+    // The input line is the console's only place for keys: a press on its scroll bar does
+    // not leave the typing stranded there.
+    if (Primitive* focus = GetKeyboardFocus(); focus && focus != input_ && IsSelfOrAncestorOf(focus))
+        FocusInput();
     PrimContainer::Update();
 }
 

@@ -28,7 +28,7 @@ std::unique_ptr<VoiceBubble> MakeEndOfLevelPopup(const EndOfLevelPopup& popup)
     case EndOfLevelPopup::Kind::FlimbMasterUnlocked: return FlimbMasterUnlockedVoice::Create(popup.text, popup.path);
     case EndOfLevelPopup::Kind::BonusItemUnlocked:
         return BonusItemUnlockVoice::Create(popup.type, popup.path, popup.message);
-    case EndOfLevelPopup::Kind::FinalVideo: return std::make_unique<FinalVideoVoicePopup>();
+    case EndOfLevelPopup::Kind::FinalVideo: return std::make_unique<FinalVideoVoicePopup>(popup.text);
     }
     return nullptr;
 }

@@ -1,11 +1,13 @@
 #include "hud/FlimbActionButton.h"
 
+#include "app/Log.h"
 #include "app/StringUtil.h"
 #include "gui/GuiClock.h"
 #include "gui/ScreenImage.h"
 #include "gui/UiScale.h"
 #include "gui/WidgetText.h"
 #include "hud/BeltWorld.h"
+#include "hud/GameBeltWorld.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
 #include "media/ImageCache.h"
@@ -49,7 +51,7 @@ void SetBeltWorld(IBeltWorld* world)
 
 IBeltWorld* GetBeltWorld()
 {
-    return g_beltWorld;
+    return g_beltWorld ? g_beltWorld : &GameBeltWorld();
 }
 
 FlimbActionButton::FlimbActionButton(int group, int type, bool alternateLook)
@@ -178,12 +180,22 @@ void FlimbActionButton::StepFlip()
             if (frame_ >= openFrame) {
                 show_ = Show::Shown;
                 frame_ = idleFrame_;
+                if (const IBeltWorld* world = GetBeltWorld())
+                    WriteLog("Belt button %s shown for group %d (%d left)\n", world->TypeName(type_).c_str(), group_,
+                             world->MorphCount(group_, type_));
             }
         } else if (--frame_ < 0) {
             show_ = Show::Hidden;
             frame_ = 0;
         }
     }
+}
+
+std::string FlimbActionButton::GetText()
+{
+    const IBeltWorld* world = GetBeltWorld();
+    const int count = world && show_ == Show::Shown ? world->MorphCount(group_, type_) : kMorphCountUnshown;
+    return count < kMorphCountUnshown ? StringPrintf("%d", count) : std::string();
 }
 
 void FlimbActionButton::MakePicture()
@@ -275,13 +287,10 @@ void FlimbActionButton::Draw()
                                      WithAlpha(0xFFFFFFFFu, pictureAlpha));
         }
     }
-    if (const IBeltWorld* world = GetBeltWorld()) {
-        const int count = world->MorphCount(group_, type_);
-        if (count < kMorphCountUnshown) {
-            const float scale = 0.8f * s;
-            DrawWidgetText(0, rect.right - 3.0f * s, rect.bottom - 2.0f * s - WidgetLineHeight(0, scale), scale, white,
-                           StringPrintf("%d", count), kTextRight);
-        }
+    if (const std::string count = GetText(); !count.empty()) {
+        const float scale = 0.8f * s;
+        DrawWidgetText(0, rect.right - 3.0f * s, rect.bottom - 2.0f * s - WidgetLineHeight(0, scale), scale, white,
+                       count, kTextRight);
     }
     if (notAllowed_ && state != kButtonNormal && unavailableOver_) {
         const float w = float(unavailableOver_->imageWidth) * 1.5f * s, h = float(unavailableOver_->imageHeight) * 1.5f * s;

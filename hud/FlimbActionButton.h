@@ -30,6 +30,8 @@ public:
     Primitive* OnLeftButton(int x, int y, int phase) override;
     void Update() override;
     void Draw() override;
+    // The count drawn on the button; empty while it is not shown or shows no number.
+    std::string GetText() override;
 
     // A new group: its picture is made again on the next draw.
     void SetGroup(int newGroup);

@@ -162,8 +162,10 @@ StatsContainer::~StatsContainer()
 
 void StatsContainer::ReleaseWidgets()
 {
-    for (Primitive* child : CopyChildList())
+    for (Primitive* child : CopyChildList()) {
+        toolTip_->RemoveTip(child); // the widgets are the game mode's: no tip outlives its place
         RemoveChild(child, false);
+    }
     AddChild(toolTip_);
 }
 
@@ -577,6 +579,7 @@ void FlimbsHUD::BuildRightPanel(float frameRight, float frameBottom)
         const int type = kBeltTypes[size_t(i)];
         auto* button = new FlimbActionButton(group, type, i == kGulpUpIndex);
         button->SetPosition(x, y);
+        button->SetName((i == kGulpUpIndex ? std::string("MORPH_GulpUp") : "MORPH_" + std::string(MorphAction(type))).c_str());
         button->onClick = [](Primitive*, Button* clicked) { OnMorphButton(clicked); };
         panel->AddChild(button);
         if (i == kGulpUpIndex)

@@ -57,6 +57,8 @@ public:
     static constexpr uint32_t kShadeMultiplayer = 0x5F000000;
     static constexpr uint32_t kShadeAlone = 0x22000000;
     static constexpr int kHostPause = 18;
+    // The front end's options window as the in-game menu opens it over the HUD.
+    static constexpr const char* kOptionsWindow = "options_menu";
 
     // Builds the whole HUD for the present screen (not opened: the caller opens it).
     FlimbsHUD();
@@ -102,6 +104,7 @@ public:
     FlimbActionButton* BeltButton(int index) const { return belt_[size_t(index)]; }
     FlimbsDoor* Door() const { return door_; }
     bool StartHandled() const { return startHandled_ != 0; }
+    bool MenuPaused() const { return menuPaused_; }
     GraphicSliderBar* SpeedSlider() const { return speedSlider_; }
     ChatWindow* SmallChat() const { return chatWindow_; }
     ChatWindow2* ChatPopup() const { return chatPopup_; }
@@ -140,6 +143,9 @@ private:
     void UpdateChat();
     void UpdateStatsStrip();
     void UpdateTypingAndCheckpoints();
+    // A single-player level waits while the in-game menu or its Options are open; a match
+    // of several players runs on.
+    void UpdateMenuPause();
 
     HudGameView* view_ = nullptr;
     Primitive* viewPanel_ = nullptr;
@@ -148,6 +154,7 @@ private:
     FlimbsDoor* door_ = nullptr;
     FlimbMasterDisplay* masterDisplay_ = nullptr;
     uint8_t startHandled_ = 0;
+    bool menuPaused_ = false; // the pause is the menu's own
     GraphicSliderBar* speedSlider_ = nullptr;
     ChatWindow* chatWindow_ = nullptr;
     ChatWindow2* chatPopup_ = nullptr;

@@ -26,6 +26,7 @@
 #include "media/AvatarPicture.h"
 #include "media/ImageCache.h"
 #include "media/KBManager.h"
+#include "modes/CheckpointPrompt.h"
 #include "modes/GameMode.h"
 #include "modes/GameModeStatsWidget.h"
 #include "modes/ModeServices.h"
@@ -132,7 +133,27 @@ void FlimbsHUD::Update()
     }
     UpdateStatsStrip();
     UpdateTypingAndCheckpoints();
+    UpdateMenuPause();
     PrimContainer::Update();
+}
+
+void FlimbsHUD::UpdateMenuPause()
+{
+    HudGame& game = CurrentHudGame();
+    bool menuOpen = InGameMenuShown() || (menuLayer_ && menuLayer_->FindChild(kOptionsWindow));
+    // A checkpoint prompt chosen from the menu holds the pause on; it lifts it itself.
+    if (menuPaused_ && menuLayer_)
+        for (Primitive* child : menuLayer_->Children())
+            menuOpen = menuOpen || dynamic_cast<CheckpointPrompt*>(child) != nullptr;
+    const bool wanted = menuOpen && !game.IsMultiplayer() && !game.PlaybackShown();
+    if (wanted && !menuPaused_ && game.RunState() == kHudRunRunning) {
+        menuPaused_ = true;
+        SendSetHostVariable(kHostPause, 1);
+    } else if (!wanted && menuPaused_) {
+        menuPaused_ = false;
+        if (game.RunState() == kHudRunPaused) // not resumed or ended meanwhile
+            SendSetHostVariable(kHostPause, 0);
+    }
 }
 
 void FlimbsHUD::UpdateMatchPhase()
@@ -266,6 +287,9 @@ void FlimbsHUD::UpdateStatsStrip()
         x += widget->GetSizeVirtual().x;
         widget->SetShade(i % 2 == 0 ? 0.5f : 0.0f);
         statsStrip_->AddChild(widget);
+        // Each counter explains itself under the pointer.
+        if (!widget->ToolTipText().empty())
+            statsStrip_->ToolTipChild()->SetTip(widget, widget->ToolTipText());
     }
 }
 

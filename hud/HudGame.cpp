@@ -45,6 +45,9 @@ HudGame* g_installed = nullptr;
 ConsoleParam g_editorTestMode("editortestmode", ConsoleParamType::Int, "0",
                               "test mode of a level played from the editor (1 on)");
 constexpr int kHudGameMultiverseMode = 4;
+// The outcome kinds of a level of one player and the expression rows graded for each.
+constexpr int kSingleLostKind = 5, kSingleWonKind = 6;
+constexpr int kWonCategory = 1, kLostCategory = 129;
 
 void Seam(const char* what)
 {
@@ -184,7 +187,14 @@ std::string HudGame::BossShieldImage() const
 // The end-of-match table's row for the controller's outcome kind and the given category.
 ExpressionRow HudGame::PickExpression(int, int detail) const
 {
-    const ExpressionEntry& row = ExpressionTable()[size_t(PickExpressionIndex(Controller().matchResult, detail))];
+    // A level of one player outside the Multiverse ends with no graded detail: its win or
+    // loss picks from the win or the loss rows, not the fixed first row.
+    const int kind = Controller().matchResult;
+    const auto& table = ExpressionTable();
+    const bool graded = std::any_of(table.begin(), table.end(), [&](const ExpressionEntry& e) { return e.category == detail; });
+    if ((kind == kSingleLostKind || kind == kSingleWonKind) && (!graded || detail == -1))
+        detail = kind == kSingleWonKind ? kWonCategory : kLostCategory;
+    const ExpressionEntry& row = table[size_t(PickExpressionIndex(kind, detail))];
     return ExpressionRow{row.caption, row.picture};
 }
 
@@ -275,6 +285,16 @@ void HudGame::StartPlayback(const std::string& path)
     OpenWindow(new FlimbsPlayer(path), true);
 }
 
+void HudGame::ReturnToPlanetAfterSolution()
+{
+    CurrentHudGame().VisitPlanet();
+}
+
+void HudGame::ReturnToEditorAfterSolution()
+{
+    CurrentHudGame().LoadLevelIntoEditor(std::string());
+}
+
 void HudGame::ShowSolution(const std::string& path)
 {
     const RecordingCheck check = CheckRecording(path);
@@ -283,11 +303,16 @@ void HudGame::ShowSolution(const std::string& path)
         ShowMessageBox(TranslateText("Error"), TranslateText("The solution of this puzzle cannot be played."));
         return;
     }
+    // Leaving the solution leads where the level's Continue would: back to the level editor
+    // after a test play, else to the campaign planet on the FlimbMaster last played.
+    const bool fromEditor = EditorTestPlay();
     if (auto* session = dynamic_cast<FlimbsGameBase*>(FindOpenWindow("FlimbsGameBase")))
         session->Close();
+    SetPlaybackReturnCallback(fromEditor ? ReturnToEditorAfterSolution : ReturnToPlanetAfterSolution);
     try {
         OpenWindow(new FlimbsPlayer(path), true);
     } catch (const std::exception& error) {
+        SetPlaybackReturnCallback(nullptr);
         WriteLog("%s\n", error.what());
         ShowMessageBox(TranslateText("Error"), TranslateText("Error in playback!") + "\n" + error.what());
         ShowFrontEndFromHud();

@@ -155,8 +155,10 @@ public:
     virtual void StartPlayback(const std::string& path);
     // "Show Solution": the level's session gives way to a playback session of the stored
     // solution. A solution that cannot be played is refused with a message box and the level
-    // goes on.
+    // goes on. Leaving the solution returns where the level's Continue leads.
     virtual void ShowSolution(const std::string& path);
+    static void ReturnToPlanetAfterSolution();
+    static void ReturnToEditorAfterSolution();
     virtual void ReloadFlimbMasterList();
     virtual void ShowOptions(std::function<void()> onReturn);
     virtual void OpenAdminPlayersPanel();

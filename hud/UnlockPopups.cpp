@@ -112,11 +112,12 @@ BonusItemUnlockVoice::BonusItemUnlockVoice(const std::string& type, const std::s
     Stack(*this, std::move(rows));
 }
 
-FinalVideoVoicePopup::FinalVideoVoicePopup()
+FinalVideoVoicePopup::FinalVideoVoicePopup(const std::string& flimbMaster)
 {
     SetName("FinalVideoVoicePopup");
     std::vector<std::unique_ptr<Primitive>> rows;
-    rows.push_back(Heading(TranslateText("You have beaten the final FlimbMaster!")));
+    rows.push_back(Heading(flimbMaster.empty() ? TranslateText("You have beaten the final FlimbMaster!")
+                                               : TranslateText("You have beaten") + " " + CutUtf8(flimbMaster, 40) + "!"));
     rows.push_back(MakeBubbleButton(TranslateText("Okay"), kFlimbHeadIcon, 50.0f, 35.0f, [](Primitive*, Button* button) {
         CloseParentWindow(nullptr, button);
         CurrentHudGame().PlayOutroVideo();

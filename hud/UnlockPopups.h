@@ -30,10 +30,11 @@ private:
     Primitive* picture_ = nullptr;
 };
 
-// The last pop-up after the final boss level: its button plays the outro video.
+// The last pop-up after a FlimbMaster's final level: its button plays the outro video. It
+// names the FlimbMaster beaten; without a name it is the campaign's last.
 class FinalVideoVoicePopup : public VoiceBubble {
 public:
-    FinalVideoVoicePopup();
+    explicit FinalVideoVoicePopup(const std::string& flimbMaster = std::string());
 };
 
 class DecorationPreview : public Primitive {

@@ -165,6 +165,14 @@ void StopForFailure(std::string name, std::string reason)
 
 void SetNoticeHandler(std::function<void(const std::string&)> notice) { Globals().notice = std::move(notice); }
 
+void NoteSwitched(bool on)
+{
+    const std::string text = on ? "Movie recording started (F8 stops it)" : "Movie recording stopped";
+    WriteLog("%s\n", text.c_str());
+    if (Globals().notice)
+        Globals().notice(text);
+}
+
 std::string CurrentFile()
 {
     const AviRecorder* recorder = CurrentRecorder();

@@ -22,6 +22,8 @@ namespace MovieRecording {
 
 // Where notices for the player go (the game's message log); null: the log only.
 void SetNoticeHandler(std::function<void(const std::string&)> notice);
+// Tells the player (through the notice handler) that the recording switch went on or off.
+void NoteSwitched(bool on);
 
 // The host path of the movie being written, empty when none is.
 std::string CurrentFile();

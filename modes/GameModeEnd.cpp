@@ -267,8 +267,11 @@ void GameMode::BaseGameOver()
 
     // The outro follows the campaign's last level and a FlimbMaster's final level the first
     // time it is beaten (its medallion fragment); a replay earns no second medallion.
-    if (passed && (finalBoss || campaign.fragment))
-        popups.push_back({EndOfLevelPopup::Kind::FinalVideo, std::string()});
+    // Its text names the FlimbMaster beaten; empty after the campaign's last.
+    if (passed && (finalBoss || campaign.fragment)) {
+        const FlimbMasterEntry* boss = finalBoss ? nullptr : FlimbMasterLevelList::Global().FindBossOfFinalLevel(level);
+        popups.push_back({EndOfLevelPopup::Kind::FinalVideo, boss ? boss->bossName : std::string()});
+    }
     effects.QueueEndOfLevelPopups(popups);
 
     if (passed && !editorTest)

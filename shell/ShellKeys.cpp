@@ -5,6 +5,7 @@
 #include "hud/HudServices.h"
 #include "media/DXManager.h"
 #include "media/KeyTables.h"
+#include "media/MovieRecording.h"
 
 void BindShellKeys()
 {
@@ -19,7 +20,11 @@ void BindShellKeys()
     ShellActionHooks shellActions;
     shellActions.screenshot = [] { DXManager::TakeScreenshot(true); };
     shellActions.changeDisplayMode = [] { DXManager::ToggleWindowed(true); };
-    shellActions.toggleMovieMode = [] { DXManager::SetMovieRecording(!DXManager::IsMovieRecording()); };
+    shellActions.toggleMovieMode = [] {
+        const bool on = !DXManager::IsMovieRecording();
+        DXManager::SetMovieRecording(on);
+        MovieRecording::NoteSwitched(on);
+    };
     shellActions.toggleConsole = [] { ToggleConsole(); };
     shellActions.closeConsole = [] { CloseConsole(); };
     shellActions.quit = [] { ShowQuitMenuInGame(); };

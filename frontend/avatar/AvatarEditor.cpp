@@ -196,10 +196,11 @@ void AvatarEditor::BuildLayout()
     content->AddChild(partList_);
     partList_->SetPosition(DesignUnitsX(partsX + 5.0f), DesignUnitsY(margin + 5.0f) + tabHeight);
     partList_->SetSize(DesignUnitsX(partsWidth - 10.0f), DesignUnitsY(partsHeight - 10.0f) - tabHeight);
-    partList_->SetActivateHandler([this](int index, Primitive*) {
-        const auto& thumbs = partList_->Thumbs();
-        if (index >= 0 && index < static_cast<int>(thumbs.size()))
-            ApplySelectedPart(thumbs[static_cast<size_t>(index)]->path);
+    // One click on a part puts it on the current layer (Enter on the selected one too).
+    partList_->onPress = [this](ThumbControl* cell) { ApplySelectedPart(cell->path); };
+    partList_->SetActivateHandler([this](int, Primitive*) {
+        if (const ThumbControl* cell = partList_->GetSelectedThumb())
+            ApplySelectedPart(cell->path);
     });
 
     const float pickerY = margin + kPreviewSide + 8.0f;
@@ -365,10 +366,13 @@ void AvatarEditor::FillPartList()
     std::vector<std::string> names;
     if (fileManager)
         fileManager->ListFiles(pattern, names, -1);
+    // Each cell named by its part's style ("eyes_happy"), as the pointer finds it.
     for (const std::string& name : names)
-        partList_->AddThumb(folder + name.substr(name.find_last_of('\\') + 1));
+        if (ThumbControl* cell = partList_->AddThumb(folder + name.substr(name.find_last_of('\\') + 1)))
+            cell->SetName(AvatarStyleName(cell->path).c_str());
     if (category_ == kAvatarHair)
-        partList_->AddThumb(kNoHairImage);
+        if (ThumbControl* cell = partList_->AddThumb(kNoHairImage))
+            cell->SetName(AvatarStyleName(kNoHairImage).c_str());
     partList_->Layout();
 }
 

@@ -139,6 +139,12 @@ PlaybackMenu::PlaybackMenu()
     const float besideChooser = std::max(levels.right - origin.left, chooserWidth);
     recordings_->SetPosition(besideChooser + DesignX(kListGap), levels.top - origin.top);
     recordings_->SetSize(DesignX(kRecordingsWidth), levels.bottom - levels.top);
+    // Wide enough for a whole date and time in the list's font.
+    const std::string widest = "2088-08-28 28:08:08";
+    for (float width = DesignX(kRecordingsWidth); recordings_->FitText(widest) != widest && width < DesignX(400.0f);) {
+        width += DesignX(10.0f);
+        recordings_->SetSize(width, levels.bottom - levels.top);
+    }
     content->AddChild(recordings_);
     auto* caption = new Label(0, 0xFFFFFFFF, kLabelLeft, TranslateText("Recordings"));
     caption->FitToText();
@@ -277,8 +283,10 @@ bool ShowPlaybackMenu()
         menu->Chooser()->SelectLevel(last, true);
     else
         menu->Chooser()->SelectLevel(std::string(), false);
-    PlaceScreen(menu, kScreenTop);
+    // The backdrop first: the place reads its version line (back from a playback it was put
+    // away).
     PrimContainer* backdrop = FlimbsMenuTemplate::Show();
+    PlaceScreen(menu, kScreenTop);
     if (!FlimbsMenuTemplate::AddScreen(backdrop, menu)) {
         WriteLog("Cannot open the playback menu: no menu backdrop\n");
         delete menu;

@@ -483,6 +483,67 @@ TEST_F(AvatarEditorWindow, ColourRefillsThePartsAndKeepsPlacedLayers)
     EXPECT_EQ(editor->PartList()->Thumbs().size(), paths(true).size() + 1) << "no hair once";
 }
 
+// A player's edit: one click on another pair of eyes puts it on, the pad's Scale Up grows
+// them, the preview shows both, and "Save and Apply" saves what the preview shows.
+TEST_F(AvatarEditorWindow, OneClickPicksAPartThePadScalesItAndSaveKeepsIt)
+{
+    UseShippedArt();
+    auto* editor = new AvatarEditor;
+    editor->hAlign = kAlignHCentre;
+    editor->vAlign = kAlignVCentre;
+    editor->SetPosition(500.0f, 500.0f);
+    editor->LoadAvatarFile(kNewAvatarPath);
+    OpenWindow(editor, true);
+    Steps(3, 16);
+    for (size_t frame = 0; frame <= editor->PartList()->Thumbs().size(); ++frame) {
+        DrawFrameLikeTheGame();
+        Step(16);
+    }
+    const FloatRect box = editor->PreviewBox()->rect;
+    const auto preview = [&] {
+        DrawFrameLikeTheGame();
+        std::vector<uint32_t> pixels;
+        for (int y = int(box.top); y < int(box.bottom); ++y)
+            for (int x = int(box.left); x < int(box.right); ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = preview();
+    ASSERT_EQ(editor->Category(), kAvatarEyes);
+    const std::string startEyes = editor->Layers()[kAvatarEyes].imageName;
+    // The last eyes of the list: not the first cell, not the pair worn now.
+    ThumbControl* other = nullptr;
+    for (ThumbControl* thumb : editor->PartList()->Thumbs())
+        if (ToLower(thumb->path) != ToLower(startEyes))
+            other = thumb;
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, editor->PartList()->Thumbs().front()) << "more than two pairs of eyes";
+    Step(600); // no double click
+    ClickOn(other);
+    EXPECT_EQ(ToLower(editor->Layers()[kAvatarEyes].imageName), ToLower(other->path)) << "one click puts them on";
+    Primitive* scaleUp = editor->FindChild("ctrl-sizeup.png");
+    ASSERT_NE(scaleUp, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Step(600);
+        ClickOn(scaleUp);
+    }
+    EXPECT_NEAR(editor->Layers()[kAvatarEyes].scale, 0.85f, 1e-4f);
+    const std::vector<uint32_t> after = preview();
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, 200u) << "the preview shows the edit";
+    WritePicture("avatar-editor-edited.png", 1280, 720);
+
+    ClickOn(editor->FindChild("Save and Apply"));
+    const std::string saved = editor->AvatarPath();
+    ASSERT_NE(saved, kNewAvatarPath);
+    AvatarLayers read;
+    ASSERT_TRUE(LoadAvatarFile(saved, read));
+    EXPECT_EQ(ToLower(read[kAvatarEyes].imageName), ToLower(other->path));
+    EXPECT_NEAR(read[kAvatarEyes].scale, 0.85f, 1e-3f);
+}
+
 TEST_F(AvatarEditorWindow, PictureOfTheStartAvatar)
 {
     UseShippedArt();

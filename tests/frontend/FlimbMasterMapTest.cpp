@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <set>
 #include <regex>
 #include <string>
 #include <thread>
@@ -437,6 +438,7 @@ TEST_F(MapLevelPreviewTest, PlayShowsItsTipUnderThePointer)
 TEST_F(FlimbMasterMapTest, TheGamesBossMapsKeepEveryNodeOnTheScreen)
 {
     SetVariable("god", "1");
+    std::set<std::string> greetings; // each FlimbMaster speaks its own lines
     for (const char* file : {"f_dm_the_gardener.flevel", "f_dm_the_astronomer.flevel", "f_dm_the_hermit.flevel"}) {
         auto official = std::make_unique<FlimbMasterEntry>();
         official->bossName = file;
@@ -455,6 +457,9 @@ TEST_F(FlimbMasterMapTest, TheGamesBossMapsKeepEveryNodeOnTheScreen)
                 << file << ": " << node->level_filename << " at " << at.x << ", " << at.y;
             EXPECT_EQ(map->NodeAt(int(at.x), int(at.y)), node) << file << ": " << node->level_filename;
         }
+        const LevelTrap* first = map->Nodes().front();
+        EXPECT_TRUE(greetings.insert(first->pre_level_message).second) << file << ": " << first->pre_level_message;
+        EXPECT_TRUE(greetings.insert(first->post_level_message).second) << file << ": " << first->post_level_message;
         CloseAllWindows();
         Step(10);
     }

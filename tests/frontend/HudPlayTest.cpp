@@ -23,8 +23,10 @@
 #include "hud/HistoryFilmStrip.h"
 #include "hud/HudActions.h"
 #include "hud/HudKeyActions.h"
+#include "hud/HudHooks.h"
 #include "hud/HudWindow.h"
 #include "hud/InGameMenu.h"
+#include "session/SessionServices.h"
 #include "game/GameHooks.h"
 #include "game/LevelNames.h"
 #include "game/HudGameView.h"
@@ -117,6 +119,14 @@ protected:
         OpenInGameMenu(nullptr);
         Steps(25, 16);
         return HudButton(label);
+    }
+    // The menu slid out again (a single-player level waits while it is open).
+    static void CloseMenu()
+    {
+        if (HudWindow* hud = FindHud())
+            if (auto* menu = dynamic_cast<InGameMenu*>(hud->UpperLayer()->FindChild(InGameMenu::kName)))
+                menu->SetOpen(false);
+        Steps(25, 16);
     }
     // Every text under the widget, one per line.
     static std::string TextsUnder(Primitive* root)
@@ -311,6 +321,17 @@ TEST_F(ShowSolutionPlayback, TheMenuRowPlaysTheStoredSolutionToItsWin)
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(outcome.stateHash));
     EXPECT_EQ(std::to_string(outcome.updates) + " " + hash, listed);
     EXPECT_TRUE(pictured);
+
+    // Leaving the solution leads where the level's Continue does (the planet, on the
+    // FlimbMaster last played), not to the main menu.
+    static int visits = 0;
+    const HudScreenHooks saved = CurrentHudScreenHooks();
+    HudScreenHooks hooks = saved;
+    hooks.visitPlanet = [] { ++visits; };
+    SetHudScreenHooks(hooks);
+    EXPECT_TRUE(RunPlaybackReturnCallback()) << "the solution's way back is set";
+    SetHudScreenHooks(saved);
+    EXPECT_EQ(visits, 1);
 }
 
 class CheckpointRestore : public HudPlayFixture {};
@@ -321,6 +342,7 @@ TEST_F(CheckpointRestore, TheMenuRowRestoresTheSavedWorldAndRefusesADamagedCheck
     FlimbsGameHost* host = Host("s_dm_sunset_ridge");
     StartFromIntro(host);
     EXPECT_EQ(MenuRow("Load Checkpoint"), nullptr) << "no checkpoint yet";
+    CloseMenu();
     const auto save = [](int slot) {
         SetCheckpoint(nullptr);
         EXPECT_TRUE(Until([] { return Controller().runState == kRunPaused && InHud("0") != nullptr; }));

@@ -252,6 +252,47 @@ TEST_F(PlaybackMenuTest, TheFlimbsPlayerRowOpensTheMenuAndBackShowsTheExtras)
     EXPECT_NE(Find("Extra Menu"), nullptr);
 }
 
+// Back from a playback (its session put the backdrop away) the menu stands where it stood,
+// its buttons whole on the screen, and a recording's row shows its whole date and time.
+TEST_F(PlaybackMenuTest, AfterAPlaybackTheMenuReopensWhereItStoodWithWholeRows)
+{
+    Record("s_dm_first_steps_000.flimbs", 1797000000); // 2026-12-11
+    ShowExtrasMenu();
+    Step(16);
+    Press("Flimbs Player");
+    Steps(120, 16); // the rows fly in
+    auto* menu = dynamic_cast<PlaybackMenu*>(Find(PlaybackMenu::kName));
+    ASSERT_NE(menu, nullptr);
+    const FloatRect first = menu->GetScreenRect();
+    // What a playback does to the front end: the backdrop put away, the menu gone.
+    menu->Close();
+    if (Primitive* backdrop = Find(FlimbsMenuTemplate::kName))
+        backdrop->Deactivate();
+    Step(16);
+    ASSERT_TRUE(ShowPlaybackMenu());
+    Steps(120, 16);
+    menu = dynamic_cast<PlaybackMenu*>(Find(PlaybackMenu::kName));
+    ASSERT_NE(menu, nullptr);
+    menu->Chooser()->SelectLevel("s_dm_first_steps", true);
+    Step(16);
+    const FloatRect again = menu->GetScreenRect();
+    EXPECT_NEAR(again.top, first.top, 0.5f) << "reopened lower";
+    for (const char* name : {"Delete", "Playback", "Back"}) {
+        Primitive* button = menu->FindChild(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_LE(button->rect.bottom, float(GetScreenHeight())) << name << " under the bottom edge";
+    }
+    auto* list = dynamic_cast<FlimbsListBox*>(menu->FindChild(PlaybackMenu::kListName));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetCount(), 0);
+    const std::string row = list->GetItemText(0);
+    ASSERT_GE(row.size(), 19u);
+    EXPECT_EQ(list->FitText(row).substr(0, 19), row.substr(0, 19)) << "the whole date and time";
+    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+    DrawFrameLikeTheGame();
+    WritePicture("screens/flimbs-player-after-playback.png", 1280, 720);
+}
+
 TEST_F(PlaybackMenuTest, TheChooserSearchesAndFindsAHiddenLevelByAdjustingItsFilters)
 {
     PlaybackMenu* menu = Open();

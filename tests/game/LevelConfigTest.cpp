@@ -268,6 +268,27 @@ TEST_F(CompletionTest, APuzzleThatCannotBeUnlockedIsLoggedAndNotAnnounced)
     EXPECT_FALSE(fs::exists(GetUserPath(kPuzzle)));
 }
 
+// A shipped puzzle is named by its file, not its title: winning it unlocks its own file.
+TEST_F(CompletionTest, APuzzleNamedByItsFileIsUnlockedFromItsOwnFile)
+{
+    constexpr const char* kOwn = "Level\\s_dm_first_steps.flevel";
+    fs::remove(GetUserPath(kOwn));
+    memory->AddFile(kOwn, reinterpret_cast<const uint8_t*>("steps"), 5);
+    manager->IndexNames(nullptr, 0, nullptr);
+    Controller().levelFile = "s_dm_first_steps.flevel";
+    Controller().levelTitle = "First Steps";
+    LogCapture log;
+    EXPECT_TRUE(RecordLevelCompleted());
+    EXPECT_FALSE(log.Contains("could not be unlocked")) << log.Text();
+    EXPECT_FALSE(log.Contains("not found")) << log.Text();
+    EXPECT_EQ(ReadHost(GetUserPath(kOwn)), "steps");
+    ASSERT_EQ(Controller().messages.Entries().size(), 1u);
+    // A level that is no puzzle of the mode never hands out its own file.
+    EXPECT_EQ(LevelCompletion::PuzzleFile("Level\\m_dm_arena.flevel", "Arena", 0), "Level\\s_dm_Arena.flevel");
+    EXPECT_EQ(LevelCompletion::PuzzleFile("Level\\s_dm_first_steps.flevel", "First Steps", 0), kOwn);
+    fs::remove(GetUserPath(kOwn));
+}
+
 TEST_F(CompletionTest, ABrokenRecordIsKeptAsideNotOverwritten)
 {
     WriteHost(GetUserPath(LevelCompletion::kFile), "<levels_complete><level>x</level>");

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace {
 
@@ -149,3 +151,27 @@ TEST_F(LevelManagerTest, PlaybacksOfALevel)
 }
 
 } // namespace
+
+// The shipped puzzles whose objective asks to save a number of flimbs require that number at
+// their exits: the saved/required counter reads against what the player is told.
+TEST(ShippedLevels, ASaveObjectiveMatchesTheExitsRequirement)
+{
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(FLIMBS_GAME_DIR) + "/Level")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("s_", 0) != 0 || entry.path().extension() != ".flevel")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::smatch objective;
+        if (!std::regex_search(text, objective, std::regex(R"(<objective>Save (\d+) flimbs?\.</objective>)")))
+            continue;
+        int required = 0;
+        const std::regex exitTrap(R"(<type>Exit</type>[\s\S]*?<min_flimbs>(\d+)</min_flimbs>)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), exitTrap); it != std::sregex_iterator(); ++it)
+            required += std::stoi((*it)[1].str());
+        EXPECT_EQ(required, std::stoi(objective[1].str())) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}

@@ -414,6 +414,24 @@ TEST_F(ViewPortTest, EdgeScrollingMovesTheViewWithTheCursorAtTheScreensEdge)
     EXPECT_FLOAT_EQ(view.Y(), held) << "input off: no edge scrolling";
 }
 
+// The edges are bands a few pixels wide (8 at 1280 wide): near the last pixel scrolls, a
+// little further in does not.
+TEST_F(ViewPortTest, EdgeScrollingReactsInABandAlongEachEdge)
+{
+    GameViewPort& view = MakeView();
+    struct Case {
+        int x, y, dirX, dirY;
+    };
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    for (const Case c : {Case{5, 360, -30, 0}, Case{w - 6, 360, 30, 0}, Case{640, 4, 0, -30}, Case{640, h - 7, 0, 30},
+                         Case{12, 360, 0, 0}, Case{w - 12, 360, 0, 0}, Case{640, 12, 0, 0}, Case{640, h - 12, 0, 0}}) {
+        MouseTo(c.x, c.y);
+        Step(view, 20);
+        EXPECT_EQ(view.edgeDirX, c.dirX) << c.x << "," << c.y;
+        EXPECT_EQ(view.edgeDirY, c.dirY) << c.x << "," << c.y;
+    }
+}
+
 // A press where a flimb is drawn picks it, in a view that does not start at the screen's
 // corner, zoomed in and out, at the sprite's centre and near its edges.
 TEST_F(ViewPortTest, APressWhereTheFlimbIsDrawnPicksIt)

@@ -94,6 +94,18 @@ TEST_F(SliderBarTest, DragKeysAndWheelMoveTheValue)
     EXPECT_EQ(slider->GetIntValue(), 99);
     Tap(kKeyHome);
     EXPECT_EQ(slider->GetIntValue(), 0);
+
+    // Without the focus the wheel is the slider's only under the pointer: turned elsewhere it
+    // goes on to what lies there.
+    SetKeyboardFocus(nullptr);
+    GuiTestNow() += 20;
+    UpdateGuiInput(900, 900);
+    RouteWheel(1);
+    EXPECT_EQ(slider->GetIntValue(), 0) << "the wheel over another place";
+    GuiTestNow() += 20;
+    UpdateGuiInput(int((slider->rect.left + slider->rect.right) / 2), int((slider->rect.top + slider->rect.bottom) / 2));
+    RouteWheel(1);
+    EXPECT_EQ(slider->GetIntValue(), 1);
 }
 
 } // namespace

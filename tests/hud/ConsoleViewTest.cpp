@@ -7,10 +7,12 @@
 #include "gui/EditBox.h"
 #include "gui/GuiClock.h"
 #include "gui/ScrollBar.h"
+#include "gui/PrimContainer.h"
 #include "gui/WindowList.h"
 #include "hud/Console.h"
 #include "hud/ConsoleView.h"
 #include "media/ButtonPresses.h"
+#include "media/Draw2D.h"
 #include "media/FontManager.h"
 #include "media/KBManager.h"
 #include "media/InputClock.h"
@@ -150,6 +152,29 @@ public:
     int keys = 0;
 };
 
+// A white screen under the console: its labels would read through a see-through console;
+// under this one they stay dark.
+class WhiteWindow : public PrimContainer {
+public:
+    void Draw() override { Draw2D::DrawFilledRect(rect.left, rect.top, rect.right, rect.bottom, 0xFFFFFFFFu); }
+};
+
+TEST_F(ConsoleViewTest, WhatLiesUnderItDoesNotReadThrough)
+{
+    auto* white = new WhiteWindow;
+    white->SetPosition(0.0f, 0.0f);
+    white->SetSize(1000.0f, 1000.0f);
+    OpenWindow(white, true);
+    ConsoleView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Frame();
+    DrawFrame([] { DrawOpenWindows(); });
+    // A spot of the console's background right of any text, above its input line.
+    const int x = int(view->rect.right) - 60, y = int(view->rect.top) + 6;
+    EXPECT_LT(Pixel(x, y) & 0xFF, 0x30u) << std::hex << Pixel(x, y);
+    EXPECT_GT(Pixel(10, int(view->rect.bottom) + 20) & 0xFF, 0xF0u) << "the white window below the console";
+}
+
 // The console key and Escape close the console (nothing typed, nothing else opened), and
 // no key pressed while it is open reaches the game's window or its key bindings.
 TEST_F(ConsoleViewTest, ItsKeysCloseItAndNoKeyGetsPastIt)
@@ -215,6 +240,35 @@ TEST_F(ConsoleViewTest, EnterRunsTheTypedLine)
     view->FocusInput();
     SetKeyboardFocus(nullptr);
     EXPECT_EQ(variable.GetInt(), 9);
+}
+
+// A click on the scroll bar's arrow scrolls; the typing after it still goes to the line.
+TEST_F(ConsoleViewTest, TypingAfterAClickOnTheScrollArrowReachesTheLine)
+{
+    InstallGuiInputRouting();
+    for (int i = 0; i < 80; ++i)
+        Console::AddLine("line " + std::to_string(i), 0xFFFFFFFF);
+    ConsoleView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Frame();
+    Primitive* bar = nullptr;
+    for (Primitive* child : view->Children())
+        if (child != view->Input())
+            bar = child;
+    ASSERT_NE(bar, nullptr);
+    const int x = int((bar->rect.left + bar->rect.right) / 2), y = int(bar->rect.top) + 3;
+    RouteLeftButton(kPhaseDown, 1000, x, y);
+    RouteLeftButton(kPhaseUp, 1000, x, y);
+    Frame();
+    const auto type = [](int code) {
+        DispatchButtonEvent(0x80, code, false, kbManager);
+        DispatchButtonEvent(0, code, false, kbManager);
+    };
+    for (int code : {kKeyH, kKeyE})
+        type(code);
+    Frame();
+    EXPECT_EQ(view->Input()->GetText(), "he");
+    EXPECT_EQ(GetKeyboardFocus(), view->Input());
 }
 
 // Typed as the keyboard manager hands keys to the GUI: the letters go to the input line (not

@@ -20,7 +20,9 @@
 #include "gui/UiScale.h"
 #include "hud/ChatEditBox.h"
 #include "hud/ChatWindows.h"
+#include "game/GameController.h"
 #include "hud/FlimbActionButton.h"
+#include "hud/GameBeltWorld.h"
 #include "hud/FlimbsBelt.h"
 #include "hud/FlimbsHUD.h"
 #include "hud/HudKeyActions.h"
@@ -224,6 +226,33 @@ TEST_F(FlimbsHudTest, TheBeltHoldsTwelveButtonsWithGulpUpFifth)
     EXPECT_FLOAT_EQ(h.BeltButton(6)->rect.left, h.BeltButton(0)->rect.left);
 }
 
+// In a level no test belt world stands in: the buttons read the running game's budgets of
+// the local group, open for those it has and stay shut for the rest.
+TEST_F(FlimbsHudTest, TheBeltShowsTheRunningGamesBudgetsOfTheLocalGroup)
+{
+    ASSERT_EQ(GetBeltWorld(), &GameBeltWorld());
+    GroupEntry& entry = Controller().groups[2];
+    const GroupEntry saved = entry;
+    entry.uses.fill(0);
+    entry.uses[0] = 5;   // Clob
+    entry.uses[10] = 199; // Walk, unlimited
+    Controller().groups[0].uses[7] = 4; // another group's Spin
+    game.localGroup = 2;
+    game.runState = 1;
+    FlimbsHUD& h = OpenHud();
+    Step(40);
+    for (int b = 0; b < 12; ++b) {
+        const int type = h.BeltButton(b)->Type();
+        const bool has = type == 0 || type == 10;
+        EXPECT_EQ(h.BeltButton(b)->State(), has ? FlimbActionButton::Show::Shown : FlimbActionButton::Show::Hidden)
+            << "button " << b << " type " << type;
+    }
+    EXPECT_EQ(GetBeltWorld()->MorphCount(2, 0), 5);
+    EXPECT_EQ(GetBeltWorld()->MorphCount(2, 11), kMorphCountNone);
+    entry = saved;
+    Controller().groups[0].uses[7] = 0;
+}
+
 // Wide screens: extenders fill the gap between the panels' pictures (the history strip reaches
 // past the left one); at 4:3 the gap is the FlimbMaster display's place, and it covers it.
 TEST_F(FlimbsHudTest, ExtendersFillTheGapBetweenThePanelsWhichAt4To3IsTheDisplays)
@@ -333,6 +362,71 @@ TEST_F(FlimbsHudTest, PausingShadesTheViewAndOnlyTheAdminsBarResumes)
     }
 }
 
+// The wheel turned over the game view reaches the view (its zoom and its selection), not the
+// game speed slider elsewhere on the HUD.
+TEST_F(FlimbsHudTest, TheWheelOverTheViewReachesTheViewNotTheSpeedSlider)
+{
+    game.runState = 1;
+    game.admin = true; // the player of a level alone has the game speed slider
+    FlimbsHUD& h = OpenHud();
+    Step();
+    const FloatRect view = h.GameViewPanel()->rect;
+    UpdateGuiInput(int((view.left + view.right) / 2), int((view.top + view.bottom) / 2));
+    ASSERT_NE(h.SpeedSlider(), nullptr);
+    const int speed = h.SpeedSlider()->GetIntValue();
+    RouteWheel(1);
+    RouteWheel(0);
+    EXPECT_EQ(h.SpeedSlider()->GetIntValue(), speed);
+    EXPECT_EQ(View()->wheels, (std::vector<int>{1, 0}));
+}
+
+// A single-player level waits while the in-game menu or its Options are open, and goes on
+// when both are gone; a match of several players runs on, and a pause the menu did not make
+// is not lifted by it.
+TEST_F(FlimbsHudTest, TheMenuAndItsOptionsPauseASinglePlayerLevel)
+{
+    game.runState = 1;
+    FlimbsHUD& h = OpenHud();
+    Step();
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step();
+    EXPECT_EQ(session.requests, std::vector<std::string>{"hostvar 18 1"});
+    game.runState = 2; // the host paused
+    Step(3);
+    // Options replace the menu: the level stays paused.
+    auto* options = new PrimContainer;
+    options->SetName(FlimbsHUD::kOptionsWindow);
+    h.UpperLayer()->AddChild(options);
+    if (auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName)))
+        menu->SetOpen(false);
+    Step(30);
+    EXPECT_FALSE(InGameMenuShown());
+    EXPECT_EQ(session.requests, std::vector<std::string>{"hostvar 18 1"});
+    h.UpperLayer()->RemoveChild(options, true);
+    Step();
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"hostvar 18 1", "hostvar 18 0"}));
+    EXPECT_FALSE(h.MenuPaused());
+
+    // A pause of its own (a checkpoint prompt, the host) outlasts the menu.
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step();
+    if (auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName)))
+        menu->SetOpen(false);
+    Step(30);
+    EXPECT_TRUE(session.requests.empty()) << "already paused: " << testing::PrintToString(session.requests);
+
+    // Several players: the match runs on behind the menu.
+    game.runState = 1;
+    game.multiplayer = true;
+    session.requests.clear();
+    OpenInGameMenu(nullptr);
+    Step(3);
+    EXPECT_TRUE(InGameMenuShown());
+    EXPECT_TRUE(session.requests.empty());
+}
+
 TEST_F(FlimbsHudTest, TheChatIconNamesWhoIsTyping)
 {
     game.multiplayer = true;
@@ -374,7 +468,12 @@ TEST_F(FlimbsHudTest, TheStatisticsStripRegroupsTheModesWidgets)
             EXPECT_FLOAT_EQ(widgets[i]->Shade(), i % 2 == 0 ? 0.5f : 0.0f);
             EXPECT_NEAR(widgets[i]->GetPositionVirtual().x, x, 0.01f);
             x += widgets[i]->GetSizeVirtual().x;
+            EXPECT_EQ(h.StatsStrip()->ToolTipChild()->TipFor(widgets[i]), widgets[i]->ToolTipText()) << i;
         }
+        bool explained = false;
+        for (GameModeStatsWidget* widget : widgets)
+            explained = explained || !h.StatsStrip()->ToolTipChild()->TipFor(widget).empty();
+        EXPECT_TRUE(explained) << "the counters carry their tips";
         CloseHud(); // the widgets stay the mode's
         EXPECT_EQ(widgets.front()->parent, nullptr);
     }

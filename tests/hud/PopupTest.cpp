@@ -16,6 +16,8 @@
 #include "gui/Label.h"
 #include "gui/StretchGraphicButton.h"
 #include "hud/EOMGroupStat.h"
+#include "hud/EndOfMatchExpressions.h"
+#include "hud/HudGame.h"
 #include "hud/EndOfLevelPopups.h"
 #include "hud/LevelIntro.h"
 #include "hud/MatchResultVoice.h"
@@ -460,6 +462,15 @@ TEST_F(PopupTest, ContinueAfterABeatenFlimbMasterLeadsToItsOutro)
     Frames(1);
     auto* final = FindInUpper<FinalVideoVoicePopup>();
     ASSERT_NE(final, nullptr);
+    // Only the campaign's last FlimbMaster is "the final" one; another is named.
+    FinalVideoVoicePopup named("The Gardener");
+    bool namesIt = false, final_ = false;
+    for (Primitive* child : named.Children()) {
+        namesIt |= child->GetText() == "You have beaten The Gardener!";
+        final_ |= child->GetText().find("final") != std::string::npos;
+    }
+    EXPECT_TRUE(namesIt);
+    EXPECT_FALSE(final_);
     auto* okay = FindIn<Button>(final);
     ASSERT_NE(okay, nullptr);
     okay->Click();
@@ -547,6 +558,37 @@ TEST_F(PopupTest, TheResultPopupPicture)
         for (int x = 0; x < 1280; ++x)
             pixels[size_t(y) * 1280 + size_t(x)] = 0xFF000000u | Pixel(x, y);
     EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/result-popup.png", pixels.data(), 1280, 720));
+}
+
+} // namespace
+
+namespace {
+
+// A level of one player (no Multiverse detail): a win and a loss show their own titles and
+// faces, never the fixed first row ("Absolute zero!").
+TEST(ResultExpression, AWinAndALossOfALevelAloneShowTheirOwnTitleAndFace)
+{
+    HudGame game;
+    const std::string zero = ExpressionTable()[0].caption;
+    std::set<std::string> wins, losses;
+    for (int i = 0; i < 200; ++i) {
+        Controller().matchResult = 6;
+        Controller().matchResultDetail = 0;
+        const ExpressionRow won = game.PickExpression(1, 0);
+        wins.insert(won.title);
+        Controller().matchResult = 5;
+        const ExpressionRow lost = game.PickExpression(1, 0);
+        losses.insert(lost.title);
+        EXPECT_NE(won.picturePattern, lost.picturePattern);
+    }
+    EXPECT_EQ(wins.count(zero), 0u);
+    EXPECT_EQ(losses.count(zero), 0u);
+    for (const std::string& title : wins)
+        EXPECT_EQ(losses.count(title), 0u) << title;
+    // A graded detail keeps its rows.
+    Controller().matchResult = 5;
+    EXPECT_EQ(ExpressionTable()[size_t(PickExpressionIndex(5, 129))].category, 129);
+    Controller().matchResult = 0;
 }
 
 } // namespace

@@ -454,6 +454,11 @@ TEST(Journey, CampaignFromTheMainMenu)
         EXPECT_TRUE(map->FindNodeByLevel(kFinalLevel)->isUnlocked) << "the next node opens";
         game.Frames(30);
         EXPECT_TRUE(RunningGame::WritePicture("journey-planet.png"));
+        std::error_code ignored;
+        fs::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
+        EXPECT_TRUE(RunningGame::WritePicture("screens/campaign-map-after-win.png"));
+        EXPECT_EQ(LogText().find("could not be unlocked"), std::string::npos) << "the won puzzle is unlocked";
+        EXPECT_EQ(LogText().find("ExtractFile: ["), std::string::npos);
 
         game.Key(SDL_SCANCODE_ESCAPE);
         EXPECT_TRUE(game.Until([] { return PlanetInterface::Find() && PlanetInterface::Find()->View() == 0; }, 30));
@@ -469,6 +474,7 @@ TEST(Journey, CampaignFromTheMainMenu)
         ASSERT_TRUE(ClickNode(game, *map, kFinalLevel));
         last = PlayTheOpenPuzzle(game);
         ASSERT_TRUE(last.won) << last.failed << "\n" << LogText();
+        EXPECT_EQ(LogText().find("could not be unlocked"), std::string::npos) << "both won puzzles are unlocked";
         ASSERT_TRUE(game.ClickSettled([] { return FindNamed("Continue"); }));
         // The unlock pop-ups come first (the Gardener's points open the next FlimbMaster).
         for (int popup = 0; popup < 5 && !FindNamed("FinalVideoVoicePopup"); ++popup) {

@@ -48,7 +48,7 @@ TEST_F(CursorsTest, EveryNamedCursorOfTheGameExistsWithItsImage)
     ASSERT_TRUE(Cursors::LoadSpecs());
     for (const char* name : {"regular", "pointer-focus", "hand", "arrow-left", "arrow-right", "arrow-up",
                              "arrow-down", "move", "highlight", "precision", "press", "question", "loading",
-                             "none", "rotate", "horizontal", "diagonal-right"})
+                             "none", "rotate", "horizontal", "diagonal-right", "text"})
         EXPECT_TRUE(Cursors::HasCursor(name)) << name;
     // Every image came from the archive, none fell back to the default image.
     EXPECT_EQ(ReadLog().find("default.png"), std::string::npos);

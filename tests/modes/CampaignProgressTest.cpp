@@ -122,6 +122,7 @@ TEST_F(CampaignProgress, AFinalLevelGivesOneFragmentAndTheOutro)
     EXPECT_EQ(Popups(EndOfLevelPopup::Kind::FinalVideo).size(), 1u);
     ASSERT_FALSE(effects.popups.empty());
     EXPECT_EQ(effects.popups.back().kind, EndOfLevelPopup::Kind::FinalVideo) << "the outro comes last";
+    EXPECT_EQ(effects.popups.back().text, "Gardener") << "the pop-up names the FlimbMaster beaten, not the last one";
     const std::unique_ptr<LevelStats> stats = CurrentProfile().GetLevelStatsNode("s_dm_last", false);
     ASSERT_TRUE(stats);
     EXPECT_TRUE(stats->fragmentObtained);

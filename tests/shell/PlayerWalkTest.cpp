@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,24 @@ void KeepPicture(const Image& image, const char* file)
     std::vector<uint8_t> png;
     if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
         platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
+}
+
+// The part (left, top, right, bottom; clipped to the picture) of a picture, kept as a file.
+void KeepPart(const Image& image, const std::array<int, 4>& area, const char* file)
+{
+    const int left = std::max(0, area[0]), top = std::max(0, area[1]);
+    const int right = std::min(image.width, area[2]), bottom = std::min(image.height, area[3]);
+    if (right <= left || bottom <= top)
+        return;
+    Image part;
+    part.width = right - left;
+    part.height = bottom - top;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            part.argb.push_back(image.argb[size_t(y) * image.width + x]);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
+    KeepPicture(part, file);
 }
 
 std::optional<Image> ReadShot(int number)
@@ -213,7 +232,11 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     bool clicked = false, beltOpened = false, drillChosen = false, consoleClosed = false;
     int dug = 0;
     std::optional<std::pair<int, int>> ordered; // the flimb's feet on the screen as the order was logged
-    Image beforeDrill, afterDrill, beltHover, consoleHelp;
+    bool beltShown = false;
+    std::string novaBefore, novaAfter;
+    double wheelChanged = -1.0;
+    Image beforeDrill, afterDrill, beltHover, consoleHelp, beltPanel;
+    std::array<int, 4> beltArea{};
     std::string belt;
     // The help on the panel: the red frame lines and the green rows.
     // Thin letters over the dark panel in a compressed picture: the hue, not the full colour.
@@ -319,6 +342,58 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
                     dug = DugPixels(beforeDrill, afterDrill, ordered->first, ordered->second + 3, ordered->second + 40);
                 }
             }
+            // The HUD's belt shows the morphs the level gives, with their counts: its buttons
+            // open once the level runs, and the picture of the right panel is kept.
+            beltShown = LogHas("Belt button Drill shown for group", 1, 10);
+            const pointer_walk::DrawnLayout drawn = pointer_walk::ReadLayout(layout);
+            const std::optional<pointer_walk::DrawnControl> first = pointer_walk::FindReachable(drawn, "MORPH_Doppel");
+            const std::optional<pointer_walk::DrawnControl> last = pointer_walk::FindReachable(drawn, "MORPH_Lop");
+            if (first && last)
+                if (auto panel = shot()) {
+                    beltPanel = panel->image;
+                    beltArea = {first->left - 90, first->top - 30, last->right + 20, last->bottom + 20};
+                }
+            // The drilling flimb stays selected: the belt's Nova button turns it, and the
+            // button's count goes down by one.
+            if (const std::optional<pointer_walk::DrawnControl> nova = pointer_walk::FindReachable(drawn, "MORPH_Nova")) {
+                novaBefore = nova->caption;
+                xdotool("mousemove --window " + window + " " + std::to_string(nova->CentreX()) + " " +
+                        std::to_string(nova->CentreY()) + " click --window " + window + " 1");
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                do {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (auto now = pointer_walk::FindReachable(pointer_walk::ReadLayout(layout), "MORPH_Nova"))
+                        novaAfter = now->caption;
+                } while (novaAfter == novaBefore && std::chrono::steady_clock::now() < until);
+            }
+            // The wheel with the right button held zooms the view in: most of the view's
+            // picture changes (the flimbs walking alone change a little of it).
+            if (view) {
+                const int cx = (view->left + view->right) / 2, cy = (view->top + view->bottom) / 2;
+                xdotool("mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::optional<Shot> before = shot();
+                xdotool("mousedown --window " + window + " 3 click --window " + window + " 4 click --window " + window +
+                        " 4 click --window " + window + " 4 mouseup --window " + window + " 3");
+                // Pictures until most of the view changed, within 3 s.
+                const auto zoomDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                while (before && wheelChanged <= 0.2 && std::chrono::steady_clock::now() < zoomDeadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    std::optional<Shot> after = shot();
+                    if (!after || before->image.width != after->image.width || before->image.height != after->image.height)
+                        continue;
+                    int changed = 0, all = 0;
+                    for (int y = view->top + 4; y < std::min(view->bottom - 4, after->image.height); y += 2)
+                        for (int x = view->left + 4; x < std::min(view->right - 4, after->image.width); x += 2) {
+                            const uint32_t a = before->image.argb[size_t(y) * before->image.width + x];
+                            const uint32_t b = after->image.argb[size_t(y) * after->image.width + x];
+                            const int d = std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+                            changed += d > 40 ? 1 : 0;
+                            ++all;
+                        }
+                    wheelChanged = all ? double(changed) / all : 0.0;
+                }
+            }
             // The console: its key opens it, "help" answers on the panel, the key closes it.
             OnWindow(d, "xdotool key --window \"$w\" grave && sleep 0.5 && xdotool type --window \"$w\" --delay 60 help"
                         " && xdotool key --window \"$w\" Return");
@@ -335,6 +410,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
         });
     KeepPicture(beltHover, "belt-hover.png");
     KeepPicture(consoleHelp, "console-help.png");
+    KeepPart(beltPanel, beltArea, "screens/hud-belt-in-level.png");
     ASSERT_TRUE(view.has_value()) << ReadFile(layout);
     ASSERT_TRUE(target.has_value()) << "no walking flimb found in the view";
     EXPECT_TRUE(clicked);
@@ -344,6 +420,11 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_GT(dug, 60) << "the shaft within 40 pixels of where the flimb stood at the order, (" << ordered->first
                        << ", " << ordered->second << "); the flimb was seen at (" << int(target->x) << ", " << target->bottom
                        << ") before the press";
+    EXPECT_TRUE(beltShown) << "the belt's Drill button opens in the level";
+    EXPECT_GT(beltPanel.width, 0) << "the belt's buttons drawn in the right panel";
+    ASSERT_FALSE(novaBefore.empty()) << "the Nova button shows its count";
+    EXPECT_EQ(novaAfter, std::to_string(std::stoi(novaBefore) - 1)) << "a Nova given from the belt";
+    EXPECT_GT(wheelChanged, 0.2) << "the wheel with the right button held zooms the view";
     ASSERT_GT(consoleHelp.width, 0);
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";

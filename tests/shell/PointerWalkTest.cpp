@@ -232,3 +232,55 @@ TEST(PointerWalk, DirectConnectConnects)
     EXPECT_TRUE(answered) << ReadFile(layout) << run.log;
     EXPECT_TRUE(shot);
 }
+
+// A player makes an avatar with the real pointer on a 1280 x 720 desktop: Options, New, a
+// click on the "happy" eyes, Scale Up twice, Save and Apply, Okay; then Pilgrimage shows the
+// planet with the new face (build/screens/avatar-edited.png). The saved avatar holds the
+// eyes picked.
+TEST(PointerWalk, AnAvatarMadeInTheEditorIsShownOnThePlanet)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    const std::filesystem::path saved = GetUserPath("User\\AvatarsData");
+    std::filesystem::remove_all(saved, ignored);
+    bool editor = false, picked = false, scaled = false, applied = false, planet = false, pictured = false;
+    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+        if (!pointer_walk::ClickControl(d, layout, "Options", kStep) || !pointer_walk::ClickControl(d, layout, "New", kStep))
+            return;
+        editor = pointer_walk::WaitForControl(layout, "avatar_parts", kStep).has_value();
+        // A part's cell is drawn whole; the layout's press test knows only the stock controls,
+        // so the cell is clicked where it is drawn.
+        if (editor)
+            for (const pointer_walk::DrawnControl& cell : pointer_walk::ReadLayout(layout).controls)
+                if (cell.name == "eyes_happy" && cell.whole && !picked)
+                    picked = OnWindow(d, PointAt(cell.CentreX(), cell.CentreY()) + " && sleep 0.3 && xdotool click --window \"$w\" 1");
+        scaled = picked && pointer_walk::ClickControl(d, layout, "ctrl-sizeup.png", kStep) &&
+                 pointer_walk::ClickControl(d, layout, "ctrl-sizeup.png", kStep);
+        KeepScreenshot(d, "avatar-editor-walk");
+        applied = scaled && pointer_walk::ClickControl(d, layout, "Save and Apply", kStep) &&
+                  pointer_walk::ClickControl(d, layout, "Okay", kStep);
+        planet = applied && pointer_walk::ClickControl(d, layout, "Pilgrimage", kStep) &&
+                 LogHas("Worldmap loaded", 1, 60);
+        if (planet) {
+            std::this_thread::sleep_for(std::chrono::seconds(3)); // the planet's windows fly in
+            pictured = KeepScreenshot(d, "avatar-edited");
+        }
+    });
+    EXPECT_TRUE(editor) << run.log;
+    EXPECT_TRUE(picked) << ReadFile(layout);
+    EXPECT_TRUE(scaled);
+    EXPECT_TRUE(applied) << run.log;
+    EXPECT_TRUE(planet) << run.log;
+    EXPECT_TRUE(pictured);
+    // The avatar saved: a gzip XML file naming the eyes picked.
+    std::string text;
+    for (auto it = std::filesystem::directory_iterator(saved, ignored); it != std::filesystem::directory_iterator(); ++it)
+        if (it->path().extension() == ".flevel")
+            text += CommandOutput("gzip -dc '" + it->path().string() + "' 2>/dev/null");
+    EXPECT_NE(text.find("eyes_happy"), std::string::npos) << text.substr(0, 400);
+}

@@ -10,13 +10,16 @@
 #include "hud/Console.h"
 #include "hud/ConsoleView.h"
 #include "media/ButtonPresses.h"
+#include "media/DXManager.h"
 #include "media/KeyTables.h"
+#include "media/MovieRecording.h"
 #include "platform/input/ScanCodes.h"
 #include "shell/ShellKeys.h"
 
 namespace {
 
 constexpr int kGrave = 41;
+constexpr int kF8 = 66;
 
 class ShellKeysTest : public FrontEndFixture {
 protected:
@@ -43,6 +46,20 @@ protected:
     }
     static bool ConsoleOpen() { return FindOpenWindow(ConsoleView::kWindowName) != nullptr; }
 };
+
+// F8 starts and stops the movie, and the player is told each time.
+TEST_F(ShellKeysTest, F8SaysWhenTheMovieStartsAndStops)
+{
+    static std::vector<std::string> notices;
+    notices.clear();
+    MovieRecording::SetNoticeHandler([](const std::string& text) { notices.push_back(text); });
+    Tap(kF8);
+    EXPECT_TRUE(DXManager::IsMovieRecording());
+    Tap(kF8);
+    EXPECT_FALSE(DXManager::IsMovieRecording());
+    EXPECT_EQ(notices, (std::vector<std::string>{"Movie recording started (F8 stops it)", "Movie recording stopped"}));
+    MovieRecording::SetNoticeHandler(nullptr);
+}
 
 TEST_F(ShellKeysTest, EscapeNeverOpensTheConsoleAndClosesItOverAnyScreen)
 {

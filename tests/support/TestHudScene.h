@@ -64,6 +64,11 @@ public:
         clicks.push_back(phase);
         return PointInRect(x, y) ? this : nullptr;
     }
+    Primitive* OnWheel(int delta) override
+    {
+        wheels.push_back(delta);
+        return this;
+    }
     // A sky over a band of ground, so that pictures of the HUD read as a game.
     void Draw() override
     {
@@ -85,6 +90,7 @@ public:
     std::vector<std::string> calls;
     std::vector<int> keys;
     std::vector<int> clicks;
+    std::vector<int> wheels;
 };
 
 class TestHudScene : public PrimContainer, public HudWindow {
