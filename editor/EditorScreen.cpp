@@ -148,6 +148,8 @@ void EditorScreen::Opened(MapEditor& editor)
     // Drags reach the editor at every input update while a button is held.
     editor.leftRepeat = RepeatSetting{1, 0, 0};
     editor.rightRepeat = RepeatSetting{1, 0, 0};
+    // A key press is one step; a held key repeats only after the system's delay.
+    editor.keyRepeat = kHeldKeyRepeat;
     lastPrimitive = "Graphics\\primitives\\";
     editor.SetPosition(0.0f, 0.0f);
     editor.SetSize(1000.0f, 1000.0f);

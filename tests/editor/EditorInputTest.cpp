@@ -7,6 +7,8 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorToolBar.h"
+#include "media/ButtonPresses.h"
+#include "media/InputClock.h"
 #include "platform/window/Clipboard.h"
 #include "traps_flow/BackgroundTrap.h"
 
@@ -384,6 +386,43 @@ TEST_F(EditorInput, TableKeysBeatOtherBindingsAndArrowsMove)
     Press(kZ);
     Hold(SDL_SCANCODE_LCTRL, false);
     EXPECT_EQ(editor.Primitives().size(), 1u);
+}
+
+// Keys through the keyboard's dispatch and its held-key repeats, a frame every 16 ms: a key
+// held 100 ms (as people press one) is one step; held longer it repeats after the delay.
+TEST_F(EditorInput, AKeyPressIsOneStepAndAHeldKeyRepeatsAfterTheDelay)
+{
+    SetInputClock([] { return EditorTestNow(); });
+    buttonPresses.SetGuiRouter(RouteKeyToGui);
+    const auto hold = [&](int code, uint32_t milliseconds) {
+        DispatchButtonEvent(0x80, code, kbManager.IsShiftDown(), kbManager);
+        for (uint32_t held = 0; held < milliseconds; held += 16) {
+            EditorTestNow() += 16;
+            RepeatHeldButtons();
+        }
+        DispatchButtonEvent(0, code, kbManager.IsShiftDown(), kbManager);
+        EditorTestNow() += 200;
+    };
+    MapPrimitive* a = Prim(600, 300);
+    editor.selection = {a};
+    hold(kEquals, 100);
+    EXPECT_FLOAT_EQ(a->scaleX, 2.0f) << "one press of = doubles once";
+    hold(kEquals, 100);
+    EXPECT_FLOAT_EQ(a->scaleX, 4.0f) << "a second press doubles again";
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Hold(SDL_SCANCODE_LSHIFT, true);
+    hold(kDown, 80);
+    Hold(SDL_SCANCODE_LSHIFT, false);
+    hold(kZ, 100);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(Pos(a), std::make_pair(600, 300)) << "Ctrl+Shift+Down moved 100, one Ctrl+Z took back that step only";
+    EXPECT_FLOAT_EQ(a->scaleX, 4.0f);
+    hold(kRight, 600);
+    EXPECT_GT(Pos(a).first, 602) << "held past the delay, the key repeats";
+    EXPECT_LT(Pos(a).first, 620);
+    buttonPresses.Clear();
+    buttonPresses.SetGuiRouter({});
+    SetInputClock(nullptr);
 }
 
 // The view's animations run out (half a second and more); the mouse rests mid-screen,
