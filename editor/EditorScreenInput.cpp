@@ -527,9 +527,15 @@ Primitive* EditorScreen::OnWheel(MapEditor& editor, int up)
         return nullptr;
     constexpr int kWheelMs = 200;
     constexpr float kWheelZoom = 300.0f;
+    const float wanted = editor.view->GetZoom() + (up > 0 ? -kWheelZoom : kWheelZoom);
     if (!taker)
-        editor.view->SetZoom(editor.view->GetZoom() + (up > 0 ? -kWheelZoom : kWheelZoom), kWheelMs);
-    if (up > 0) {
+        editor.view->SetZoom(wanted, kWheelMs);
+    if (up <= 0 && wanted >= editor.view->GetFitZoom(false)) {
+        // Out to where the whole level fits: the level in the middle of the view.
+        int32_t width = 0, height = 0;
+        EditorLevelSize(editor, width, height);
+        editor.view->PanTo(width / 2, height / 2, kWheelMs, false);
+    } else if (up > 0) {
         // Zooming in closes on the selection.
         editor.UpdateSelectionBounds();
         if (!editor.selection.empty() && editor.selectionBounds.right > editor.selectionBounds.left)

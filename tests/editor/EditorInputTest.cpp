@@ -469,6 +469,45 @@ TEST_F(EditorInput, SpaceShowsTheWholeLevelWhileHeld)
     EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
 }
 
+// After panning (the page keys, past the level's corner), Space shows every corner of the
+// level inside the view, and so does the furthest zoom; a second Space shows it again.
+TEST_F(EditorInput, SpaceAndTheFurthestZoomShowTheWholeLevelAfterPanning)
+{
+    // The HUD's lower panel leaves the view the top of the screen.
+    screen().SetViewArea(editor, gfx::RECT{0, 0, 1280, 600});
+    MouseTo(640, 300);
+    Settle(editor);
+    const auto wholeLevelShown = [&](const char* what) {
+        const gfx::RECT shown = screen().VisibleWorldRect(editor);
+        EXPECT_LE(shown.left, 0) << what;
+        EXPECT_LE(shown.top, 0) << what;
+        EXPECT_GE(shown.right, kLevelWidth) << what;
+        EXPECT_GE(shown.bottom, kLevelHeight) << what;
+        EXPECT_NEAR((shown.left + shown.right) / 2, kLevelWidth / 2, 8) << what << ": centred";
+        EXPECT_NEAR((shown.top + shown.bottom) / 2, kLevelHeight / 2, 8) << what << ": centred";
+    };
+    const auto pan = [&] {
+        for (int code : {kPageDown, kPageDown, kPageDown, kRight, kRight, kRight}) {
+            Press(code);
+            Settle(editor);
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        pan();
+        RouteKeyToGui(1, kSpace, false, kbManager);
+        Settle(editor);
+        wholeLevelShown(round == 0 ? "Space" : "a second Space");
+        RouteKeyToGui(0, kSpace, false, kbManager);
+        Settle(editor);
+    }
+    pan();
+    for (int turn = 0; turn < 30; ++turn) {
+        RouteWheel(0);
+        Settle(editor);
+    }
+    wholeLevelShown("the furthest zoom");
+}
+
 TEST_F(EditorInput, WheelZoomsAndWheelUpClosesOnTheSelection)
 {
     MouseTo(640, 360);
