@@ -135,7 +135,8 @@ void EditorScreen::ReleaseOverlays()
 void EditorScreen::SetDefaultOptions()
 {
     options = EditorOptions{};
-    placeX = placeY = 0;
+    placeX = placeY = placeRowHeight = 0;
+    placeFresh = true;
 }
 
 void EditorScreen::Opened(MapEditor& editor)
@@ -267,10 +268,54 @@ gfx::RECT EditorScreen::VisibleWorldRect(MapEditor& editor) const
                      static_cast<int32_t>(std::lround(area.right)), static_cast<int32_t>(std::lround(area.bottom))};
 }
 
-void EditorScreen::ResetPlacement(MapEditor& editor)
+void EditorScreen::ResetPlacement(MapEditor&)
 {
-    // The next piece goes to the middle of the view, inside the level.
-    EditorViewCentre(editor, placeX, placeY);
+    placeFresh = true;
+}
+
+EditorPoint EditorScreen::NextPlacement(MapEditor& editor, int w, int h)
+{
+    // The part of the level in view; the level itself when none of it is.
+    int32_t width = 0, height = 0;
+    EditorLevelSize(editor, width, height);
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    gfx::RECT area{0, 0, width, height};
+    if (visible.right > visible.left && visible.bottom > visible.top) {
+        const gfx::RECT shared{std::max<int32_t>(visible.left, 0), std::max<int32_t>(visible.top, 0),
+                               std::min<int32_t>(visible.right, width), std::min<int32_t>(visible.bottom, height)};
+        if (shared.left < shared.right && shared.top < shared.bottom)
+            area = shared;
+    }
+    // A view moved away from the last piece starts again at its middle.
+    if (placeX < area.left || placeX > area.right || placeY < area.top || placeY > area.bottom)
+        placeFresh = true;
+    int x = 0, y = 0;
+    if (placeFresh) {
+        // The first piece goes to the middle of the view.
+        EditorViewCentre(editor, x, y);
+        placeRowHeight = 0;
+    } else {
+        // Beside the last piece; a row that is full goes on below it, the last row at the top.
+        x = placeX + w / 2;
+        y = placeY;
+        if (x + (w - w / 2) > area.right) {
+            x = area.left + w / 2;
+            y = placeY + (placeRowHeight + h) / 2;
+            placeRowHeight = 0;
+            if (y + (h - h / 2) > area.bottom)
+                y = area.top + h / 2;
+        }
+    }
+    // Whole inside the area where the piece fits, else on its middle.
+    const auto fit = [](int centre, int size, int low, int high) {
+        return high - low <= size ? (low + high) / 2 : std::clamp(centre, low + size / 2, high - (size - size / 2));
+    };
+    const EditorPoint at{fit(x, w, area.left, area.right), fit(y, h, area.top, area.bottom)};
+    placeFresh = false;
+    placeX = at.x + (w - w / 2);
+    placeY = at.y;
+    placeRowHeight = std::max(placeRowHeight, h);
+    return at;
 }
 
 EditorPoint EditorScreen::PlacementInView(MapEditor& editor, int x, int y) const
@@ -294,17 +339,10 @@ MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fi
 {
     auto prim = std::make_unique<MapPrimitive>(fileName);
     lastPrimitive = fileName;
-    const EditorPoint at = PlacementInView(editor, placeX, placeY);
-    prim->SetPosition(at.x, at.y);
     int w = 0, h = 0;
     prim->GetScaledSize(w, h);
-    placeX += w;
-    const gfx::RECT visible = VisibleWorldRect(editor);
-    // Rows fill a strip from 256 left of the view to 256 beyond its left edge.
-    if (placeX > visible.left + 256) {
-        placeX = visible.left - 256;
-        placeY += 128;
-    }
+    const EditorPoint at = NextPlacement(editor, std::max(w, 1), std::max(h, 1));
+    prim->SetPosition(at.x, at.y);
     editor.selection.clear(); // the new piece alone is selected, as a new trap is
     MapObject* placed = editor.AddObject(std::move(prim), true, true);
     if (placed) {

@@ -89,6 +89,10 @@ public:
     void CentreViewOn(MapEditor& editor, int x, int y, float zoom);
     // The next placed primitive goes to the view's centre, inside the level.
     void ResetPlacement(MapEditor& editor);
+    // Where a new piece of the size goes: after a reset the view's centre, then each beside
+    // the last in rows across the part of the level in view, a full row going on below and
+    // the last row at the top.
+    EditorPoint NextPlacement(MapEditor& editor, int w, int h);
     // The point moved into the part of the level in view (clear of its edges).
     EditorPoint PlacementInView(MapEditor& editor, int x, int y) const;
     // A new primitive of the image at the placement point, selected and recorded for undo.
@@ -99,8 +103,10 @@ public:
 
     EditorOptions options;
     gfx::RECT viewArea{};
-    int32_t placeX = 0;
-    int32_t placeY = 0;
+    int32_t placeX = 0; // the last placed piece's right edge
+    int32_t placeY = 0; // and the middle of its row
+    int32_t placeRowHeight = 0;
+    bool placeFresh = true;
     std::string cursorName = "regular";
     std::string lastPrimitive;
     MapEditorGrid grid;
