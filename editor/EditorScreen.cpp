@@ -318,23 +318,6 @@ EditorPoint EditorScreen::NextPlacement(MapEditor& editor, int w, int h)
     return at;
 }
 
-EditorPoint EditorScreen::PlacementInView(MapEditor& editor, int x, int y) const
-{
-    int32_t width = 0, height = 0;
-    EditorLevelSize(editor, width, height);
-    const gfx::RECT visible = VisibleWorldRect(editor);
-    if (visible.right > visible.left && visible.bottom > visible.top) {
-        // The part of the level in view, when there is one.
-        const int left = std::max<int>(visible.left, 0), right = std::min<int>(visible.right, width);
-        const int top = std::max<int>(visible.top, 0), bottom = std::min<int>(visible.bottom, height);
-        if (left < right)
-            x = left + InsideLevel(x - left, right - left);
-        if (top < bottom)
-            y = top + InsideLevel(y - top, bottom - top);
-    }
-    return EditorPoint{InsideLevel(x, width), InsideLevel(y, height)};
-}
-
 MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fileName)
 {
     auto prim = std::make_unique<MapPrimitive>(fileName);

@@ -93,8 +93,6 @@ public:
     // the last in rows across the part of the level in view, a full row going on below and
     // the last row at the top.
     EditorPoint NextPlacement(MapEditor& editor, int w, int h);
-    // The point moved into the part of the level in view (clear of its edges).
-    EditorPoint PlacementInView(MapEditor& editor, int x, int y) const;
     // A new primitive of the image at the placement point, selected and recorded for undo.
     MapObject* PlacePrimitive(MapEditor& editor, const std::string& fileName);
     // The visible world rectangle of the view, whole pixels (empty without the view).
