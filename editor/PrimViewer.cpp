@@ -157,7 +157,12 @@ FlimbsPrimViewer::FlimbsPrimViewer(const std::string& startFolder, PrimPickHandl
     layout.AddLabel(TranslateText("Search"), "search_box_label", false);
     if ((searchBox_ = layout.AddEditBox("search_box", std::string(), false))) {
         searchBox_->SetSize(DesignUnitsX(150.0f), -999.0f);
-        searchBox_->onChange = [this](Primitive*, Primitive* box) { SearchPrimitives(box->GetText()); };
+        // The box also reports its text when it loses the keys (to a click on a result): the
+        // results shown stay, and the clicked picture with them.
+        searchBox_->onChange = [this](Primitive*, Primitive* box) {
+            if (box->GetText() != shownSearch_)
+                SearchPrimitives(box->GetText());
+        };
     }
     layout.NewRow();
     layout.AddLabel(TranslateText("Folders"), "folders_label", false);
@@ -307,6 +312,7 @@ void FlimbsPrimViewer::RefreshViewer()
         for (const std::string& file : ListUserFiles(kAssembliesFolder, ".flevel"))
             names.push_back(std::string(kAssembliesFolder) + "\\" + file);
     }
+    shownSearch_.clear();
     ShowNames(names);
     if (folders_->GetCount() <= 1)
         SetKeyboardFocus(grid_);
@@ -322,6 +328,7 @@ void FlimbsPrimViewer::SearchPrimitives(const std::string& text)
     for (const std::string& file : files)
         if (HasPictureExtension(file))
             names.push_back(file);
+    shownSearch_ = text;
     ShowNames(names);
 }
 

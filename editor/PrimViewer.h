@@ -89,6 +89,7 @@ private:
     std::string activeSet_;
     std::string pendingAssembly_;
     std::string selectAfterRefresh_;
+    std::string shownSearch_; // the search whose results the grid shows; empty: none
     bool refreshPending_ = false;
 };
 

@@ -166,6 +166,34 @@ TEST_F(PrimViewerTest, PickHandlerAndClipboard)
     EXPECT_EQ(viewer->active, 0);
 }
 
+// A picture found by the search, double-clicked with the pointer while the search box held
+// the keys: the first click takes the keys from the box, the results stay, and the second
+// click picks the picture.
+TEST_F(PrimViewerTest, APictureFoundBySearchIsPickedByADoubleClick)
+{
+    std::vector<std::string> picked;
+    FlimbsPrimViewer* viewer = Open([&](FlimbsPrimViewer&, ThumbControl& thumb) { picked.push_back(thumb.path); });
+    Primitive* search = viewer->FindChild("search_box");
+    ASSERT_NE(search, nullptr);
+    SetKeyboardFocus(search);
+    search->SetText("zzquartz");
+    viewer->SearchPrimitives("zzquartz"); // as the typing does
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u);
+    Step(16);
+    const ThumbControl* thumb = viewer->Grid()->Thumbs().front();
+    ASSERT_TRUE(thumb->visible);
+    const int x = static_cast<int>((thumb->rect.left + thumb->rect.right) / 2);
+    const int y = static_cast<int>((thumb->rect.top + thumb->rect.bottom) / 2);
+    for (int click = 0; click < 2; ++click) {
+        RouteLeftButton(kPhaseDown, now_, x, y);
+        Step(40);
+        RouteLeftButton(kPhaseUp, now_, x, y);
+        Step(80);
+    }
+    EXPECT_EQ(picked, std::vector<std::string>{"Graphics\\Primitives\\ZzViewerSearch\\Sub\\zzquartz.png"});
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u) << "the results stay";
+}
+
 using EditorChoosers = PrimViewerTest;
 
 TEST_F(EditorChoosers, SoundsOpenThePickerPicturesTheViewer)
