@@ -151,7 +151,9 @@ void EditorScreen::Opened(MapEditor& editor)
     editor.rightRepeat = RepeatSetting{1, 0, 0};
     // A key press is one step; a held key repeats only after the system's delay.
     editor.keyRepeat = kHeldKeyRepeat;
-    lastPrimitive = "Graphics\\primitives\\";
+    // The terrain picker's folder outlives a test play and a level opened.
+    if (lastPrimitive.empty())
+        lastPrimitive = "Graphics\\primitives\\";
     editor.SetPosition(0.0f, 0.0f);
     editor.SetSize(1000.0f, 1000.0f);
     if (!editor.FindChild("MOUSEPORT")) {

@@ -5,6 +5,7 @@
 #include "AssetToolsFixture.h"
 
 #include "app/XmlUtil.h"
+#include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/FilePicker.h"
 #include "editor/PrimViewer.h"
@@ -192,6 +193,47 @@ TEST_F(PrimViewerTest, APictureFoundBySearchIsPickedByADoubleClick)
     }
     EXPECT_EQ(picked, std::vector<std::string>{"Graphics\\Primitives\\ZzViewerSearch\\Sub\\zzquartz.png"});
     ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u) << "the results stay";
+}
+
+// The viewer says what a double-click does; its folder list shows a good many folders and
+// the wheel over it scrolls them; the folder browsed to is where the terrain picker opens
+// again, after the editor opened once more (as after a test play).
+TEST_F(PrimViewerTest, TheHintTheFolderListsWheelAndTheRememberedFolder)
+{
+    for (int n = 0; n < 20; ++n)
+        WriteGamePng("Graphics\\ViewerPics\\Many\\F" + std::to_string(10 + n) + "\\pic.png", 8, 8);
+    Reindex();
+    const std::string keptFolder = TheEditorScreen().lastPrimitive;
+    FlimbsPrimViewer* viewer = Open();
+    Primitive* hint = viewer->FindChild("double_click_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetText(), "Double-click a picture to add it to the level");
+    viewer->SetSelectMode(FlimbsPrimViewer::kAddToSet);
+    EXPECT_EQ(hint->GetText(), "Double-click a picture to add it to the set");
+    viewer->SetSelectMode(FlimbsPrimViewer::kInsert);
+
+    FolderList* folders = viewer->Folders();
+    folders->SetSelection(folders->FindText(-1, "Many"), false);
+    folders->OpenSelected();
+    EXPECT_EQ(folders->CurrentFolder(), "Graphics\\ViewerPics\\Many");
+    EXPECT_EQ(TheEditorScreen().lastPrimitive, "Graphics\\ViewerPics\\Many\\");
+    Step(16);
+    EXPECT_GE(folders->visibleRows, 7) << "a good many folders in view";
+    ASSERT_GT(folders->GetCount(), folders->visibleRows);
+    const int x = static_cast<int>((folders->rect.left + folders->rect.right) / 2);
+    const int y = static_cast<int>((folders->rect.top + folders->rect.bottom) / 2);
+    UpdateGuiInput(x, y);
+    SetKeyboardFocus(viewer->Grid()); // the keys elsewhere
+    RouteWheel(0);
+    EXPECT_EQ(folders->topIndex, 3) << "the wheel down over the list scrolls it";
+    RouteWheel(1);
+    EXPECT_EQ(folders->topIndex, 0);
+
+    viewer->Deactivate();
+    Step(16);
+    editor.Open(); // as the editor opens again after a test play
+    EXPECT_EQ(TheEditorScreen().lastPrimitive, "Graphics\\ViewerPics\\Many\\");
+    TheEditorScreen().lastPrimitive = keptFolder;
 }
 
 using EditorChoosers = PrimViewerTest;
