@@ -321,15 +321,16 @@ void EditorScreen::LeftDrag(MapEditor& editor, const EditorPoint& point)
     } else if (kbManager.IsKeyDown(kW)) {
         cursorName = "diagonal-left";
         BeginDragMode(editor, EditorInputState::kDragScale, point);
+        // Right and up grow the selection, as the help's "W+{Mouse Up/Down}" says.
         const int stepsX = (point.x - input.pressPoint.x) / 5;
-        const int stepsY = (point.y - input.pressPoint.y) / 5;
+        const int stepsY = (input.pressPoint.y - point.y) / 5;
         const float per = ctrl ? 0.01f : 0.05f;
         float sx = static_cast<float>(stepsX - input.dragAccumX) * per;
         float sy = static_cast<float>(stepsY - input.dragAccumY) * per;
         input.dragAccumX = stepsX;
         input.dragAccumY = stepsY;
         if (!(shift && editor.selection.size() == 1))
-            sy = sx; // both axes by the horizontal steps
+            sx = sy = sx + sy; // both axes alike, by either movement
         if (sx != 0.0f || sy != 0.0f)
             ScaleSelection(editor, nullptr, sx, sy, true);
     } else {

@@ -200,6 +200,22 @@ TEST_F(EditorInput, SnapShiftLockAndDragModes)
     Hold(SDL_SCANCODE_W, false);
     EXPECT_NEAR(prim->scaleX, 1.1f, 1e-4);
     EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4);
+    // As the help says, W with the mouse up grows the selection and down shrinks it, in
+    // steps of 5 pixels; with Shift one object's height follows the vertical movement alone.
+    prim->SetScale(1.0f, 1.0f);
+    Hold(SDL_SCANCODE_W, true);
+    Drag(false, {{900, 300}, {900, 290}});
+    EXPECT_NEAR(prim->scaleX, 1.1f, 1e-4) << "up";
+    EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4) << "up";
+    Drag(false, {{900, 300}, {900, 310}});
+    EXPECT_NEAR(prim->scaleX, 0.99f, 1e-4) << "down";
+    Hold(SDL_SCANCODE_LSHIFT, true);
+    prim->SetScale(1.0f, 1.0f);
+    Drag(false, {{900, 300}, {900, 290}});
+    Hold(SDL_SCANCODE_LSHIFT, false);
+    Hold(SDL_SCANCODE_W, false);
+    EXPECT_NEAR(prim->scaleX, 1.0f, 1e-4) << "Shift: the width stays";
+    EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4) << "Shift: the height follows";
 }
 
 TEST_F(EditorInput, RubberBandByDirectionAndKinds)
