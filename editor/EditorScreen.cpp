@@ -151,6 +151,7 @@ void EditorScreen::Opened(MapEditor& editor)
     editor.rightRepeat = RepeatSetting{1, 0, 0};
     // A key press is one step; a held key repeats only after the system's delay.
     editor.keyRepeat = kHeldKeyRepeat;
+    placeFresh = true; // the first piece of a level opened goes to the view's centre
     // The terrain picker's folder outlives a test play and a level opened.
     if (lastPrimitive.empty())
         lastPrimitive = "Graphics\\primitives\\";
@@ -270,9 +271,13 @@ gfx::RECT EditorScreen::VisibleWorldRect(MapEditor& editor) const
                      static_cast<int32_t>(std::lround(area.right)), static_cast<int32_t>(std::lround(area.bottom))};
 }
 
-void EditorScreen::ResetPlacement(MapEditor&)
+void EditorScreen::ResetPlacement(MapEditor& editor)
 {
-    placeFresh = true;
+    // The picker opened again goes on beside the last piece while that one is in view: the
+    // view's centre would put the next piece on a piece placed there before.
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    if (placeX < visible.left || placeX > visible.right || placeY < visible.top || placeY > visible.bottom)
+        placeFresh = true;
 }
 
 EditorPoint EditorScreen::NextPlacement(MapEditor& editor, int w, int h)

@@ -87,7 +87,8 @@ public:
     // Centres "MOUSEPORT" on the point: zoom at once, or (zoom 0) animated to the view's
     // width. Nothing without the view.
     void CentreViewOn(MapEditor& editor, int x, int y, float zoom);
-    // The next placed primitive goes to the view's centre, inside the level.
+    // The next placed primitive goes to the view's centre, inside the level, unless the last
+    // one placed is still in view: the next goes beside it.
     void ResetPlacement(MapEditor& editor);
     // Where a new piece of the size goes: after a reset the view's centre, then each beside
     // the last in rows across the part of the level in view, a full row going on below and

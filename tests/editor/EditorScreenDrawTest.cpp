@@ -324,6 +324,7 @@ TEST_F(EditorScreenPicture, PlacedPiecesEachLandOnASpotOfTheirOwnInsideTheView)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         editor.ClearObjects();
+        screen().SetDefaultOptions(); // as a level opened: the first piece to the view's centre
         editor.view->PanTo(c.lookX, c.lookY, -1, false);
         for (int i = 0; i < 80; ++i) {
             EditorTestNow() += 10;
@@ -332,9 +333,11 @@ TEST_F(EditorScreenPicture, PlacedPiecesEachLandOnASpotOfTheirOwnInsideTheView)
         const gfx::RECT shown = screen().VisibleWorldRect(editor);
         const gfx::RECT inView{std::max(shown.left, 0), std::max(shown.top, 0), std::min(shown.right, kLevelWidth),
                                std::min(shown.bottom, kLevelHeight)};
-        screen().ResetPlacement(editor);
         std::vector<gfx::RECT> placed;
         for (int i = 0; i < c.count; ++i) {
+            // The picker opened again for each piece: each still finds a spot of its own.
+            if (i % 2 == 0)
+                screen().ResetPlacement(editor);
             MapObject* prim = screen().PlacePrimitive(editor, c.image);
             ASSERT_NE(prim, nullptr);
             const gfx::RECT b = prim->GetBounds();
