@@ -45,8 +45,9 @@ struct ScreenEntry {
     // Controls (names, or name beginnings) that may lie under the screen or be cut on purpose:
     // those of the screen it opens over, and rows of a page that scrolls.
     std::vector<std::string> underOnPurpose = {};
-    // Checked at the smallest, the title-barred and the largest size only (the editor's
-    // windows: each opens through four screens, which the sanitizer build makes slow).
+    // The editor's windows, made for 1024 x 768 and above: checked at 1024 x 768, the
+    // title-barred and the largest size only (each opens through four screens, which the
+    // sanitizer build makes slow).
     bool threeSizes = false;
 };
 
@@ -95,13 +96,16 @@ struct DesktopSize {
     int width;
     int height;
     const char* what;
-    bool extra = false; // a size the three-size screens leave out
+    bool extra = false;      // a size the three-size screens leave out
+    bool editorOnly = false; // a size only the three-size screens are checked at
 };
 
-// The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
-// 20 px title bar and in full screen, 1366 x 768 and 1920 x 1080.
+// The back buffer sizes people see: a 800 x 600 desktop, 1024 x 768 (the editor's windows'
+// smallest), a 1280 x 720 one windowed under a 20 px title bar and in full screen, 1366 x 768
+// and 1920 x 1080.
 const DesktopSize kSizes[] = {
-    {800, 600, "800x600"},
+    {800, 600, "800x600", true},
+    {1024, 768, "1024x768", false, true},
     {1280, 700, "1280x700 (1280x720 windowed)"},
     {1280, 720, "1280x720 full screen", true},
     {1366, 768, "1366x768", true},
@@ -351,7 +355,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
         CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
-            if (size.width < entry.minimumWidth || (entry.threeSizes && size.extra))
+            if (size.width < entry.minimumWidth || (entry.threeSizes ? size.extra : size.editorOnly))
                 continue;
             if (!OpenScreen(entry))
                 continue;
@@ -390,7 +394,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
 // to its box or running past it; a caption that fits passes.
 TEST_F(ScreenAudit, TheTextCheckReportsTextThatDoesNotFitItsBox)
 {
-    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[2]));
     TextButton narrow("A caption far wider than its button"), wide("Back");
     Label cut, spilling, fitting;
     cut.SetFit(TextFit::Cut);
@@ -416,7 +420,7 @@ TEST_F(ScreenAudit, TheTextCheckReportsTextThatDoesNotFitItsBox)
 TEST_F(ScreenAudit, PressingEveryButtonOfEveryScreenLeavesAScreenThatDraws)
 {
     // One size: the pass looks for crashes and lost screens, not for layout.
-    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[2]));
     ASSERT_TRUE(scope.HasDevice());
     int pressed = 0;
     // What each screen's pass pressed, by its path: a screen opened over another one (an
