@@ -176,14 +176,11 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
         states.push_back(ObjectsOf(GameFileText(saved)));
         return true;
     };
-    // The terrain picker's first picture, double-clicked (Ctrl held: the picker stays open).
-    const auto addFirstPicture = [&](bool keepOpen) {
+    // The terrain picker's first picture, double-clicked.
+    const auto addFirstPicture = [&] {
         const int before = int(PiecesAdded(ReadFile(LogFilePath())).size());
-        const std::string click = pointer_walk::PointInside(layout, "thumbnails", 95, 53, kWalkLimit) +
-                                  " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
-        const std::string commands = keepOpen ? "xdotool keydown --window \"$w\" ctrl && sleep 0.3 && " + click +
-                                                    " && sleep 0.3 && xdotool keyup --window \"$w\" ctrl"
-                                              : click;
+        const std::string commands = pointer_walk::PointInside(layout, "thumbnails", 95, 53, kWalkLimit) +
+                                     " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
         for (int attempt = 0; attempt < 3 && OnWindow(d, commands); ++attempt)
             for (int poll = 0; poll < 10; ++poll) {
                 if (int(PiecesAdded(ReadFile(LogFilePath())).size()) > before)
@@ -265,14 +262,15 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
                        OnWindow(d, "sleep 2") && clickOnly("vcr_exit_UP.png") &&
                        LogHas("Level editor: back from the test play of", 1, 30);
             // Add Terrain: a search for girders, the first one found added by a double-click;
-            // four more with Ctrl held (the picker stays open): five pieces on five spots.
+            // four more, the picker opened again for each: five pieces on five spots.
             found = reviewed && OnWindow(d, "sleep 1") && clickOnly("tool_add-primitive") && clickOnly("search_box") &&
                     OnWindow(d, "sleep 0.3 && xdotool type --window \"$w\" --delay 80 girder") &&
                     pointer_walk::WaitForCaption(layout, "search_box", "girder", kWalkLimit) && OnWindow(d, "sleep 1.5") &&
-                    addFirstPicture(false);
-            bool five = found && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5");
+                    addFirstPicture();
+            bool five = found;
             for (int piece = 1; piece < 5 && five; ++piece)
-                five = addFirstPicture(true);
+                five = OnWindow(d, "sleep 1") && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") &&
+                       addFirstPicture();
             if (five) {
                 const auto all = PiecesAdded(ReadFile(LogFilePath()));
                 fivePlaces.assign(all.end() - 5, all.end());
@@ -281,7 +279,7 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
             // the undo walk: add, scale, Ctrl+Z, Ctrl+Z, Ctrl+Y, Ctrl+Y.
             doubled = five && OnWindow(d, "sleep 0.5 && " + Keys("Escape")) && OnWindow(d, press("equal") + " && " + press("equal")) &&
                       saveOver();
-            bool walked = doubled && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") && addFirstPicture(false) &&
+            bool walked = doubled && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") && addFirstPicture() &&
                           OnWindow(d, "sleep 0.5") && saveOver() && OnWindow(d, press("equal")) && saveOver();
             for (const char* key : {"z", "z", "y", "y"})
                 walked = walked && OnWindow(d, ctrlPress(key)) && saveOver();
