@@ -44,6 +44,8 @@
 
 namespace {
 
+// How much further right each round of placed rows starts than the last.
+constexpr int kPlaceRoundShift = 24;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNeutralTint = 0x808080u;
 constexpr uint32_t kBoundsColour = 0xFFFFFFFFu;
@@ -301,16 +303,22 @@ EditorPoint EditorScreen::NextPlacement(MapEditor& editor, int w, int h)
         // The first piece goes to the middle of the view.
         EditorViewCentre(editor, x, y);
         placeRowHeight = 0;
+        placeRound = 0;
     } else {
         // Beside the last piece; a row that is full goes on below it, the last row at the top.
         x = placeX + w / 2;
         y = placeY;
         if (x + (w - w / 2) > area.right) {
-            x = area.left + w / 2;
             y = placeY + (placeRowHeight + h) / 2;
             placeRowHeight = 0;
-            if (y + (h - h / 2) > area.bottom)
+            if (y + (h - h / 2) > area.bottom) {
+                // Round again from the top, each round a little further right: a small part
+                // of the level in view still gives each piece a spot of its own.
                 y = area.top + h / 2;
+                ++placeRound;
+            }
+            const int slack = std::max(1, static_cast<int>(area.right - area.left) - w);
+            x = area.left + w / 2 + (placeRound * kPlaceRoundShift) % slack;
         }
     }
     // Whole inside the area where the piece fits, else on its middle.

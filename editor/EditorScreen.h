@@ -105,6 +105,7 @@ public:
     int32_t placeX = 0; // the last placed piece's right edge
     int32_t placeY = 0; // and the middle of its row
     int32_t placeRowHeight = 0;
+    int32_t placeRound = 0; // rows started again from the top since the first piece
     bool placeFresh = true;
     std::string cursorName = "regular";
     std::string lastPrimitive;

@@ -10,6 +10,7 @@
 #include "gui/GuiDevice.h"
 #include "gui/Label.h"
 #include "gui/ListBox.h"
+#include "gui/PrimContainer.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -80,6 +81,12 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}, 0, nullptr, {}, true},
         {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
         {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
+        // A contraption's panel: the palette places it in the middle of the view, selected; a
+        // right click there opens its panel.
+        {"proximity panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_24", "right:MOUSEPORT"},
+         {}, 0, nullptr, {}, true},
+        {"exit panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "right:MOUSEPORT"},
+         {}, 0, nullptr, {}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -197,6 +204,21 @@ bool OpenScreen(const ScreenEntry& entry)
     Settle();
     for (const std::string& step : entry.path) {
         const std::vector<DrawnControl> all = CollectDrawnControls();
+        if (step.rfind("right:", 0) == 0) {
+            // A right click at the middle of the named control (the editor's view).
+            const auto view = std::find_if(all.begin(), all.end(), [&](const DrawnControl& c) { return c.name == step.substr(6); });
+            if (view == all.end()) {
+                ADD_FAILURE() << entry.screen << ": no \"" << step.substr(6) << "\" drawn";
+                return false;
+            }
+            const int x = (view->left + view->right) / 2, y = (view->top + view->bottom) / 2;
+            UpdateGuiInput(x, y);
+            RouteRightButton(kPhaseDown, AuditNow(), x, y);
+            AuditNow() += 60;
+            RouteRightButton(kPhaseUp, AuditNow(), x, y);
+            Settle();
+            continue;
+        }
         const DrawnControl* control = FindDrawn(all, step);
         if (!control) {
             ADD_FAILURE() << entry.screen << ": \"" << step << "\" is not on screen and reachable";
@@ -295,7 +317,15 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
             continue;
         if (onPurpose(c))
             continue;
-        if (!c.whole || c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight())
+        // A row cut at the foot of a page that scrolls comes into view with the page's scroll bar.
+        const auto inScrollingPage = [](const Primitive* p) {
+            for (const Primitive* up = p ? p->parent : nullptr; up; up = up->parent)
+                if (const auto* page = dynamic_cast<const PrimContainer*>(up); page && page->InputDelegate())
+                    return true;
+            return false;
+        };
+        if (c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight() ||
+            (!c.whole && !inScrollingPage(c.primitive)))
             faults.push_back(label + " is cut or off the screen");
         else if (!c.uncovered)
             faults.push_back(label + " cannot be pressed: something else takes the press at its centre");

@@ -94,15 +94,18 @@ std::string ObjectsOf(const std::string& text)
     return traps == std::string::npos ? std::string() : text.substr(traps);
 }
 
-// The positions the saved level gives its primitives (posX, posY) and traps (x, y).
+// The positions the saved level gives its primitives (posX, posY) and its traps (x, y) but
+// the sky and background, which the level's template lays across and around it.
 std::vector<std::pair<float, float>> PlacesOf(const std::string& text)
 {
     std::vector<std::pair<float, float>> places;
-    for (const char* pattern : {R"(<posX>([-0-9.]+)</posX>\s*<posY>([-0-9.]+)</posY>)", R"(<x>([-0-9.]+)</x>\s*<y>([-0-9.]+)</y>)"}) {
-        const std::regex place(pattern);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), place); it != std::sregex_iterator(); ++it)
-            places.emplace_back(std::stof((*it)[1].str()), std::stof((*it)[2].str()));
-    }
+    const std::regex prim(R"(<posX>([-0-9.]+)</posX>\s*<posY>([-0-9.]+)</posY>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), prim); it != std::sregex_iterator(); ++it)
+        places.emplace_back(std::stof((*it)[1].str()), std::stof((*it)[2].str()));
+    const std::regex trap(R"(<type>([A-Za-z]+)</type>\s*<x>([-0-9.]+)</x>\s*<y>([-0-9.]+)</y>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), trap); it != std::sregex_iterator(); ++it)
+        if ((*it)[1].str() != "Sky" && (*it)[1].str() != "Background")
+            places.emplace_back(std::stof((*it)[2].str()), std::stof((*it)[3].str()));
     return places;
 }
 
@@ -277,8 +280,7 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
             }
             // "=" twice on the last piece: it doubles twice. Saved, it is the first state of
             // the undo walk: add, scale, Ctrl+Z, Ctrl+Z, Ctrl+Y, Ctrl+Y.
-            doubled = five && OnWindow(d, "sleep 0.5 && " + Keys("Escape")) && OnWindow(d, press("equal") + " && " + press("equal")) &&
-                      saveOver();
+            doubled = five && OnWindow(d, "sleep 0.5 && " + press("equal") + " && " + press("equal")) && saveOver();
             bool walked = doubled && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") && addFirstPicture() &&
                           OnWindow(d, "sleep 0.5") && saveOver() && OnWindow(d, press("equal")) && saveOver();
             for (const char* key : {"z", "z", "y", "y"})
@@ -302,8 +304,9 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
                     const float left = a->first + (port->left - cx) * sx, right = a->first + (port->right - cx) * sx;
                     const float top = a->second + (port->top - cy) * sy, bottom = a->second + (port->bottom - cy) * sy;
                     wholeLevel = !states.empty();
+                    // The cursor line's whole pixels: a few pixels of slack.
                     for (const auto& [x, y] : PlacesOf(states.empty() ? std::string() : states.back()))
-                        if (x < left || x > right || y < top || y > bottom) {
+                        if (x < left - 4.0f || x > right + 4.0f || y < top - 4.0f || y > bottom + 4.0f) {
                             wholeLevel = false;
                             wholeFailure += std::to_string(int(x)) + "," + std::to_string(int(y)) + " ";
                         }
