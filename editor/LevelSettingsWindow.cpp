@@ -204,9 +204,12 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Level Name", "Filename"), "LevelName");
-    // Editable by every designer: saving under another name is how a copy is made.
-    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false))
+    // Typed by the developers only ("god" 1 when the window is built); every designer saves
+    // under another name with Save As, or a new generated name.
+    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false)) {
         layout.SetTip(name, TranslateText("The name of the level", "The auto-generated filename for this level."));
+        name->enabled = ConsoleInt("god") == 1 ? 1 : 0;
+    }
     // The buttons under the name: beside it they would lie outside the page.
     layout.NewRow();
     if (TextButton* saveAs = layout.AddButton(TranslateText("Save As"), "save_as", -1)) {

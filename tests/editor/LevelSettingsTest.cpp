@@ -108,13 +108,13 @@ TEST_F(LevelSettings, ControlsStartWithTheirValuesLimitsAndTips)
     EXPECT_EQ(Window().name, "Level-Settings");
 }
 
-// Every designer may rename the file: saving under another name is how a copy is made.
-TEST_F(LevelSettings, TheFilenameIsEditableForEveryone)
+// The file name is typed by the developers only ("god" 1); Save As serves every designer.
+TEST_F(LevelSettings, TheFilenameIsTypedByTheDevelopersOnlyAndSaveAsServesEveryone)
 {
     for (const int god : {0, 1, 2}) {
         ScopedConsoleInt scoped("god", god);
         editor.Reset();
-        EXPECT_EQ(Control("LevelName")->enabled, 1) << god;
+        EXPECT_EQ(Control("LevelName")->enabled, god == 1 ? 1 : 0) << god;
         EXPECT_NE(Control("save_as"), nullptr) << god;
     }
 }
