@@ -143,39 +143,15 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
         if (framed->CloseButton())
             framed->CloseButton()->onClick = [](Primitive*, Button*) { Editor().CloseObjectPanel(true); };
     }
-    // Next to the mouse, kept on the screen above the tool bar (the view's foot): a panel
-    // taller than that room scrolls.
+    // Next to the mouse, kept on the screen.
     const float scale = GetUiScale();
     const float margin = Primitive::ToVirtualX(kPanelMargin * scale);
-    const float foot = viewArea.bottom > viewArea.top ? Primitive::ToVirtualY(static_cast<float>(viewArea.bottom))
-                                                      : kVirtualScreen;
     float left = Primitive::ToVirtualX(static_cast<float>(msManager.X())) + margin;
     float top = Primitive::ToVirtualY(static_cast<float>(msManager.Y()) - kPanelRise * scale);
     float w = 0.0f, h = 0.0f;
     panel->GetSize(&w, &h);
-    if (h > foot - 2.0f * margin) {
-        h = foot - 2.0f * margin;
-        panel->SetSize(w, h);
-        if (auto* framed = dynamic_cast<FlimbsWindow3*>(panel); framed && framed->Client()) {
-            // The rows below the panel's foot come into view with its scroll bar and the wheel.
-            PrimContainer* client = framed->Client();
-            client->UpdateAbsolutePosition();
-            float bottom = client->rect.top;
-            for (const Primitive* child : client->Children())
-                bottom = std::max(bottom, child->rect.bottom);
-            client->containerFlags |= kContainerAutoScroll;
-            client->SetContentHeight(bottom - client->rect.top + kPanelMargin * scale);
-            client->UpdateAbsolutePosition();
-            // Wider by the scroll bar, which would lie over the rows' right ends.
-            if (const Primitive* bar = client->InputDelegate()) {
-                w += Primitive::ToVirtualX(bar->rect.right - bar->rect.left);
-                panel->SetSize(w, h);
-                client->UpdateAbsolutePosition();
-            }
-        }
-    }
     left = std::max(margin, std::min(left, kVirtualScreen - margin - w));
-    top = std::max(margin, std::min(top, foot - margin - h));
+    top = std::max(margin, std::min(top, kVirtualScreen - margin - h));
     panel->SetPosition(left, top);
     OpenWindow(panel, true);
 }

@@ -82,11 +82,12 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
         {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
         // A contraption's panel: the palette places it in the middle of the view, selected; a
-        // right click there opens its panel.
+        // right click there opens its panel, which may lie over the tool bar as the terrain
+        // picker does (a click outside it closes it).
         {"proximity panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_24", "right:MOUSEPORT"},
-         {}, 0, nullptr, {}, true},
+         {}, 0, nullptr, {"tool_"}, true},
         {"exit panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "right:MOUSEPORT"},
-         {}, 0, nullptr, {}, true},
+         {}, 0, nullptr, {"tool_"}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
