@@ -179,6 +179,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     };
     constexpr int kViewX = 512, kViewY = 330;    // the view's centre, where the palette places
     constexpr int kShockX = 928;                 // 100 level pixels to its right
+    constexpr int kFlimbsX = 720, kFlimbsY = 594; // the Start's panel: its "Flimbs" box
     bool editing = false, built = false, linked = false, single = false, saved = false, played = false, back = false,
          undone = false, redone = false, packed = false;
     platform::image::Image picture;
@@ -198,7 +199,7 @@ TEST(Journey, LevelDesignerRoundTrip)
             built = editing && girder() && OnWindow(d, "sleep 0.5 && " + withHeld("ctrl", "c")) &&
                     trap("Machines", "add_trap_21", "Start") &&
                     OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && sleep 2.5 && " +
-                                    click("flimbCount") + " && " + Keys("End BackSpace BackSpace BackSpace") +
+                                    ClickAt(kFlimbsX, kFlimbsY) + " && " + Keys("End BackSpace BackSpace BackSpace") +
                                     " && xdotool type --window \"$w\" --delay 60 3 && " + Keys("Return") + " && sleep 0.5 && " +
                                     ClickAt(kViewX, kViewY) + " && sleep 0.5 && " +
                                     withHeld("shift", "Left Left Left Up Up Up Up")) &&
@@ -210,9 +211,9 @@ TEST(Journey, LevelDesignerRoundTrip)
             // The new Proximity is selected: its panel, "Enable", "Add Action", the Shock and the
             // picking window's "Add Action".
             linked = built && OnWindow(d, "sleep 1 && " + PointAt(kViewX, kViewY) + " && xdotool click --window \"$w\" 3 && " +
-                                              "sleep 2.5 && " + pointer_walk::ClickInside(layout, "action_list", -1, 17) +
-                                              " && sleep 1 && " + click("paction_button") + " && sleep 2.5 && " +
-                                              ClickAt(kShockX, kViewY) + " && sleep 1 && " + ClickAt(60, 67));
+                                              "sleep 2.5 && " + ClickAt(608, 210) + " && sleep 1 && " +
+                                              ClickAt(614, 379) + " && sleep 2.5 && " + ClickAt(kShockX, kViewY) +
+                                              " && sleep 1 && " + ClickAt(60, 67));
             // The level settings (F2), as tall as the room above the tool bar: a click on the
             // "Level Type" list's first row picks "Single-Player"; Close.
             single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5") &&
