@@ -13,6 +13,10 @@
 namespace {
 
 constexpr const char* kHelpTabs[2] = {"Editor Help", "Object Manipulation Help"};
+// Pixels at 1024 x 768: the keys' column, and the actions' column (the rest of the 706 wide
+// window less the page's margin and scroll bar).
+constexpr float kKeyColumn = 270.0f;
+constexpr float kActionColumn = 395.0f;
 
 } // namespace
 
@@ -121,11 +125,16 @@ EditorHelpWindow::EditorHelpWindow()
             client->SetName(section.title);
             client->SetMargins(9.0f * s, 0.0f, 0.0f, 0.0f);
             FlimbsLayoutEngine layout(client);
+            // The keys' column as wide as most keys; the actions take the rest of the page;
+            // both wrap where a text is longer.
             for (const EditorHelpRow& row : section.rows) {
                 for (const char* text : {row.key, row.action}) {
                     if (SimpleLabel* label = layout.AddLabel(text, "", false)) {
-                        label->SetSize(Primitive::ToVirtualX(333.0f * s), -999.0f);
+                        const bool action = text == row.action;
                         label->SetMargins(10.0f * s, Primitive::ToPixelsY(5.0f), 10.0f * s, Primitive::ToPixelsY(5.0f));
+                        label->SetSize(Primitive::ToVirtualX((action ? kActionColumn : kKeyColumn) * s), -999.0f);
+                        label->SetFit(TextFit::Wrap);
+                        label->FitToText();
                     }
                 }
                 layout.NewRow();

@@ -44,6 +44,8 @@
 
 namespace {
 
+// How much further right each round of placed rows starts than the last.
+constexpr int kPlaceRoundShift = 24;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNeutralTint = 0x808080u;
 constexpr uint32_t kBoundsColour = 0xFFFFFFFFu;
@@ -135,7 +137,8 @@ void EditorScreen::ReleaseOverlays()
 void EditorScreen::SetDefaultOptions()
 {
     options = EditorOptions{};
-    placeX = placeY = 0;
+    placeX = placeY = placeRowHeight = 0;
+    placeFresh = true;
 }
 
 void EditorScreen::Opened(MapEditor& editor)
@@ -148,7 +151,12 @@ void EditorScreen::Opened(MapEditor& editor)
     // Drags reach the editor at every input update while a button is held.
     editor.leftRepeat = RepeatSetting{1, 0, 0};
     editor.rightRepeat = RepeatSetting{1, 0, 0};
-    lastPrimitive = "Graphics\\primitives\\";
+    // A key press is one step; a held key repeats only after the system's delay.
+    editor.keyRepeat = kHeldKeyRepeat;
+    placeFresh = true; // the first piece of a level opened goes to the view's centre
+    // The terrain picker's folder outlives a test play and a level opened.
+    if (lastPrimitive.empty())
+        lastPrimitive = "Graphics\\primitives\\";
     editor.SetPosition(0.0f, 0.0f);
     editor.SetSize(1000.0f, 1000.0f);
     if (!editor.FindChild("MOUSEPORT")) {
@@ -267,42 +275,72 @@ gfx::RECT EditorScreen::VisibleWorldRect(MapEditor& editor) const
 
 void EditorScreen::ResetPlacement(MapEditor& editor)
 {
-    // The next piece goes to the middle of the view, inside the level.
-    EditorViewCentre(editor, placeX, placeY);
+    // The picker opened again goes on beside the last piece while that one is in view: the
+    // view's centre would put the next piece on a piece placed there before.
+    const gfx::RECT visible = VisibleWorldRect(editor);
+    if (placeX < visible.left || placeX > visible.right || placeY < visible.top || placeY > visible.bottom)
+        placeFresh = true;
 }
 
-EditorPoint EditorScreen::PlacementInView(MapEditor& editor, int x, int y) const
+EditorPoint EditorScreen::NextPlacement(MapEditor& editor, int w, int h)
 {
+    // The part of the level in view; the level itself when none of it is.
     int32_t width = 0, height = 0;
     EditorLevelSize(editor, width, height);
     const gfx::RECT visible = VisibleWorldRect(editor);
+    gfx::RECT area{0, 0, width, height};
     if (visible.right > visible.left && visible.bottom > visible.top) {
-        // The part of the level in view, when there is one.
-        const int left = std::max<int>(visible.left, 0), right = std::min<int>(visible.right, width);
-        const int top = std::max<int>(visible.top, 0), bottom = std::min<int>(visible.bottom, height);
-        if (left < right)
-            x = left + InsideLevel(x - left, right - left);
-        if (top < bottom)
-            y = top + InsideLevel(y - top, bottom - top);
+        const gfx::RECT shared{std::max<int32_t>(visible.left, 0), std::max<int32_t>(visible.top, 0),
+                               std::min<int32_t>(visible.right, width), std::min<int32_t>(visible.bottom, height)};
+        if (shared.left < shared.right && shared.top < shared.bottom)
+            area = shared;
     }
-    return EditorPoint{InsideLevel(x, width), InsideLevel(y, height)};
+    // A view moved away from the last piece starts again at its middle.
+    if (placeX < area.left || placeX > area.right || placeY < area.top || placeY > area.bottom)
+        placeFresh = true;
+    int x = 0, y = 0;
+    if (placeFresh) {
+        // The first piece goes to the middle of the view.
+        EditorViewCentre(editor, x, y);
+        placeRowHeight = 0;
+        placeRound = 0;
+    } else {
+        // Beside the last piece; a row that is full goes on below it, the last row at the top.
+        x = placeX + w / 2;
+        y = placeY;
+        if (x + (w - w / 2) > area.right) {
+            y = placeY + (placeRowHeight + h) / 2;
+            placeRowHeight = 0;
+            if (y + (h - h / 2) > area.bottom) {
+                // Round again from the top, each round a little further right: a small part
+                // of the level in view still gives each piece a spot of its own.
+                y = area.top + h / 2;
+                ++placeRound;
+            }
+            const int slack = std::max(1, static_cast<int>(area.right - area.left) - w);
+            x = area.left + w / 2 + (placeRound * kPlaceRoundShift) % slack;
+        }
+    }
+    // Whole inside the area where the piece fits, else on its middle.
+    const auto fit = [](int centre, int size, int low, int high) {
+        return high - low <= size ? (low + high) / 2 : std::clamp(centre, low + size / 2, high - (size - size / 2));
+    };
+    const EditorPoint at{fit(x, w, area.left, area.right), fit(y, h, area.top, area.bottom)};
+    placeFresh = false;
+    placeX = at.x + (w - w / 2);
+    placeY = at.y;
+    placeRowHeight = std::max(placeRowHeight, h);
+    return at;
 }
 
 MapObject* EditorScreen::PlacePrimitive(MapEditor& editor, const std::string& fileName)
 {
     auto prim = std::make_unique<MapPrimitive>(fileName);
     lastPrimitive = fileName;
-    const EditorPoint at = PlacementInView(editor, placeX, placeY);
-    prim->SetPosition(at.x, at.y);
     int w = 0, h = 0;
     prim->GetScaledSize(w, h);
-    placeX += w;
-    const gfx::RECT visible = VisibleWorldRect(editor);
-    // Rows fill a strip from 256 left of the view to 256 beyond its left edge.
-    if (placeX > visible.left + 256) {
-        placeX = visible.left - 256;
-        placeY += 128;
-    }
+    const EditorPoint at = NextPlacement(editor, std::max(w, 1), std::max(h, 1));
+    prim->SetPosition(at.x, at.y);
     editor.selection.clear(); // the new piece alone is selected, as a new trap is
     MapObject* placed = editor.AddObject(std::move(prim), true, true);
     if (placed) {

@@ -87,10 +87,13 @@ public:
     // Centres "MOUSEPORT" on the point: zoom at once, or (zoom 0) animated to the view's
     // width. Nothing without the view.
     void CentreViewOn(MapEditor& editor, int x, int y, float zoom);
-    // The next placed primitive goes to the view's centre, inside the level.
+    // The next placed primitive goes to the view's centre, inside the level, unless the last
+    // one placed is still in view: the next goes beside it.
     void ResetPlacement(MapEditor& editor);
-    // The point moved into the part of the level in view (clear of its edges).
-    EditorPoint PlacementInView(MapEditor& editor, int x, int y) const;
+    // Where a new piece of the size goes: after a reset the view's centre, then each beside
+    // the last in rows across the part of the level in view, a full row going on below and
+    // the last row at the top.
+    EditorPoint NextPlacement(MapEditor& editor, int w, int h);
     // A new primitive of the image at the placement point, selected and recorded for undo.
     MapObject* PlacePrimitive(MapEditor& editor, const std::string& fileName);
     // The visible world rectangle of the view, whole pixels (empty without the view).
@@ -99,8 +102,11 @@ public:
 
     EditorOptions options;
     gfx::RECT viewArea{};
-    int32_t placeX = 0;
-    int32_t placeY = 0;
+    int32_t placeX = 0; // the last placed piece's right edge
+    int32_t placeY = 0; // and the middle of its row
+    int32_t placeRowHeight = 0;
+    int32_t placeRound = 0; // rows started again from the top since the first piece
+    bool placeFresh = true;
     std::string cursorName = "regular";
     std::string lastPrimitive;
     MapEditorGrid grid;

@@ -321,15 +321,16 @@ void EditorScreen::LeftDrag(MapEditor& editor, const EditorPoint& point)
     } else if (kbManager.IsKeyDown(kW)) {
         cursorName = "diagonal-left";
         BeginDragMode(editor, EditorInputState::kDragScale, point);
+        // Right and up grow the selection, as the help's "W+{Mouse Up/Down}" says.
         const int stepsX = (point.x - input.pressPoint.x) / 5;
-        const int stepsY = (point.y - input.pressPoint.y) / 5;
+        const int stepsY = (input.pressPoint.y - point.y) / 5;
         const float per = ctrl ? 0.01f : 0.05f;
         float sx = static_cast<float>(stepsX - input.dragAccumX) * per;
         float sy = static_cast<float>(stepsY - input.dragAccumY) * per;
         input.dragAccumX = stepsX;
         input.dragAccumY = stepsY;
         if (!(shift && editor.selection.size() == 1))
-            sy = sx; // both axes by the horizontal steps
+            sx = sy = sx + sy; // both axes alike, by either movement
         if (sx != 0.0f || sy != 0.0f)
             ScaleSelection(editor, nullptr, sx, sy, true);
     } else {
@@ -527,9 +528,15 @@ Primitive* EditorScreen::OnWheel(MapEditor& editor, int up)
         return nullptr;
     constexpr int kWheelMs = 200;
     constexpr float kWheelZoom = 300.0f;
+    const float wanted = editor.view->GetZoom() + (up > 0 ? -kWheelZoom : kWheelZoom);
     if (!taker)
-        editor.view->SetZoom(editor.view->GetZoom() + (up > 0 ? -kWheelZoom : kWheelZoom), kWheelMs);
-    if (up > 0) {
+        editor.view->SetZoom(wanted, kWheelMs);
+    if (up <= 0 && wanted >= editor.view->GetFitZoom(false)) {
+        // Out to where the whole level fits: the level in the middle of the view.
+        int32_t width = 0, height = 0;
+        EditorLevelSize(editor, width, height);
+        editor.view->PanTo(width / 2, height / 2, kWheelMs, false);
+    } else if (up > 0) {
         // Zooming in closes on the selection.
         editor.UpdateSelectionBounds();
         if (!editor.selection.empty() && editor.selectionBounds.right > editor.selectionBounds.left)

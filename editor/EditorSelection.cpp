@@ -1,6 +1,7 @@
 #include "editor/EditorSelection.h"
 
 #include "app/Log.h"
+#include "app/XmlUtil.h"
 #include "editor/EditorOptions.h"
 #include "levelmodel/MapEditor.h"
 #include "media/AnimSurface.h"
@@ -200,8 +201,9 @@ void ScaleSelection(MapEditor& editor, const SelectionPivot* pivot, float sx, fl
     for (MapObject* object : editor.selection) {
         float oldX = 1.0f, oldY = 1.0f;
         object->GetScale(oldX, oldY);
-        const float newX = relative ? oldX * (1.0f + sx) : oldX * sx;
-        const float newY = relative ? oldY * (1.0f + sy) : oldY * sy;
+        // No larger than a level (and undo) reads back.
+        const float newX = std::clamp(relative ? oldX * (1.0f + sx) : oldX * sx, -kMaxReadScale, kMaxReadScale);
+        const float newY = std::clamp(relative ? oldY * (1.0f + sy) : oldY * sy, -kMaxReadScale, kMaxReadScale);
         float x = 0.0f, y = 0.0f;
         object->GetPositionF(x, y);
         if (oldX != 0.0f)

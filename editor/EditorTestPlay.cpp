@@ -2,6 +2,7 @@
 
 #include "app/ConsoleParam.h"
 #include "app/GameException.h"
+#include "app/HostPath.h"
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "editor/EditorSave.h"
@@ -13,12 +14,15 @@
 #include "game/LevelGlobals.h"
 #include "game/LevelLoader.h"
 #include "game/LevelManager.h"
+#include "game/LevelNames.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"
 #include "media/SoundManager.h"
 #include "session/GameSessions.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -69,6 +73,19 @@ void CloseTestSessions()
         if (window->name == "FlimbsGameBase")
             if (auto* session = dynamic_cast<FlimbsGameBase*>(window))
                 session->Close();
+}
+
+// The test copy and its recording, once the editor has read the copy back (a review of the
+// test play has ended by then).
+void RemoveTestFiles()
+{
+    for (const std::string& file : {std::string("Level\\") + kEditorTestLevel,
+                                    PlaybackFolder() + kEditorTestRecording + ".flimbs"}) {
+        std::error_code error;
+        const std::string host = HostPathForWrite(file);
+        if (!host.empty() && std::filesystem::exists(host, error) && !std::filesystem::remove(host, error))
+            WriteLog("WARNING: the editor's test file [%s] stays: %s\n", file.c_str(), error.message().c_str());
+    }
 }
 
 void StartTestAfterSaving()
@@ -157,6 +174,7 @@ bool EndTestPlay(const std::string& error)
         EnterLevelEditor();
         return true;
     }
+    RemoveTestFiles();
     RestoreEditorState(editor, g_kept);
     TheEditorScreen().CentreViewOn(editor, editor.viewX, editor.viewY, editor.viewZoom);
     OpenWindow(&editor, false);

@@ -167,6 +167,7 @@ void BuildEditorWindows(MapEditor& editor)
     if (!FindLevelSettingsWindow(editor)) {
         auto* settings = new LevelSettingsWindow(editor);
         settings->SetPosition(DesignUnitsX(75.0f), 75.0f);
+        settings->FitToRoom();
         settings->visible = 0;
         settings->highlight = 0;
         editor.AddChild(settings);

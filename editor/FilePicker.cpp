@@ -141,6 +141,18 @@ int FolderList::OnKey(int value, int code, bool shift, IInputDevice& device)
     return FlimbsListBox::OnKey(value, code, shift, device);
 }
 
+Primitive* FolderList::OnWheel(int up)
+{
+    constexpr int kRowsAWheelStep = 3;
+    int x = 0, y = 0;
+    GetPointerPosition(&x, &y);
+    if (!visible || !PointInRect(x, y))
+        return FlimbsListBox::OnWheel(up);
+    for (int row = 0; row < kRowsAWheelStep; ++row)
+        EnsureVisible(up ? topIndex - 1 : topIndex + visibleRows);
+    return this;
+}
+
 // ---- FilesList
 
 FilesList::FilesList() = default;

@@ -30,6 +30,8 @@ public:
     bool GoUp();
     // Enter opens the selected row; other keys as the list's.
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+    // Under the pointer the wheel scrolls the rows, keys or not; else as the list's.
+    Primitive* OnWheel(int up) override;
 
     const std::string& CurrentFolder() const { return currentFolder_; }
     const std::string& RootFolder() const { return rootFolder_; }

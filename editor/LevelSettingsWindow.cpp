@@ -122,21 +122,57 @@ LevelSettingsWindow::LevelSettingsWindow(MapEditor& editor) : editor_(editor)
     }
     tabs_->AddPage(TranslateText("Boundary Settings", "More Settings"), more);
     tabs_->SyncTabButtons();
-    ScrollPastTheFoot(settings);
-    ScrollPastTheFoot(more);
 
     auto* close = new FlimbsTabButton(TranslateText("Close"));
     close->SetName("level_settings_close");
     float width = 0.0f, height = 0.0f;
     close->GetSize(&width, &height);
     close->SetSize(width, height);
+    close_ = close;
+    FitToRoom();
     close->onClick = [this](Primitive*, Button*) { Close(); };
-    const FloatRect tabsRect = tabs_->GetRelativeRectVirtual();
-    close->SetPosition(DesignUnitsX(12.0f), tabsRect.bottom);
     AddChild(close);
 
     editor_.settingsStore = this;
     changed_ = false;
+}
+
+void LevelSettingsWindow::FitToRoom()
+{
+    float closeWidth = 0.0f, closeHeight = 0.0f;
+    close_->GetSize(&closeWidth, &closeHeight);
+    FitTabsToPages(closeHeight);
+    for (const char* key : {"level_settings_page", "more_settings_page"})
+        if (auto* page = dynamic_cast<PrimContainer*>(tabs_->FindChild(key)))
+            ScrollPastTheFoot(page);
+    const FloatRect tabsRect = tabs_->GetRelativeRectVirtual();
+    close_->SetPosition(DesignUnitsX(12.0f), tabsRect.bottom);
+    UpdateAbsolutePosition();
+}
+
+void LevelSettingsWindow::FitTabsToPages(float closeHeight)
+{
+    // As tall as the taller page's rows, within the room above the editor's tool bar (its
+    // lower panel, 120 design pixels, and the Close button under the pages): a page that
+    // still does not fit scrolls.
+    constexpr float kToolBarPanel = 120.0f, kFootMargin = 8.0f;
+    tabs_->UpdateAbsolutePosition();
+    float needed = 0.0f; // pixels: the rows below the page's top, and the strip and frame around
+    for (const char* key : {"level_settings_page", "more_settings_page"}) {
+        const Primitive* page = tabs_->FindChild(key);
+        const auto* container = dynamic_cast<const PrimContainer*>(page);
+        if (!container)
+            continue;
+        float bottom = page->rect.top;
+        for (const Primitive* child : container->Children())
+            if (child->visible)
+                bottom = std::max(bottom, child->rect.bottom);
+        const float chrome = (tabs_->rect.bottom - tabs_->rect.top) - (page->rect.bottom - page->rect.top);
+        needed = std::max(needed, bottom - page->rect.top + kFootMargin + chrome);
+    }
+    const float room = 1000.0f - DesignUnitsY(kToolBarPanel + kFootMargin) - closeHeight - GetPositionVirtual().y;
+    const FloatPoint size = tabs_->GetSizeVirtual();
+    tabs_->SetSize(size.x, std::min(ToVirtualY(needed), room));
 }
 
 LevelSettingsWindow::~LevelSettingsWindow()
@@ -168,9 +204,12 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Level Name", "Filename"), "LevelName");
-    // Editable by every designer: saving under another name is how a copy is made.
-    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false))
+    // Typed by the developers only ("god" 1 when the window is built); every designer saves
+    // under another name with Save As, or a new generated name.
+    if (EditBox* name = AddEdit(layout, "LevelName", "custom", 60, false)) {
         layout.SetTip(name, TranslateText("The name of the level", "The auto-generated filename for this level."));
+        name->enabled = ConsoleInt("god") == 1 ? 1 : 0;
+    }
     // The buttons under the name: beside it they would lie outside the page.
     layout.NewRow();
     if (TextButton* saveAs = layout.AddButton(TranslateText("Save As"), "save_as", -1)) {
@@ -238,6 +277,7 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
             MarkChanged("gamemode");
             OnGameModeChanged();
         };
+    layout.NewRow(); // beside the list it reached past the page
     if (TextButton* options = layout.AddButton(TranslateText("Gamemode Options"), "edit_options", -1)) {
         options->onClick = [](Primitive*, Button* button) { OpenGameModeOptions(button); };
         layout.SetTip(options, TranslateText("Set game mode options"));
@@ -251,6 +291,7 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
         layout.SetTip(tags, TranslateText("Categorization Tags - Double click to remove"));
         tags->onDoubleClick = [this](Primitive*) { OnRemoveTag(); };
     }
+    layout.NewRow();
     if (TextButton* add = layout.AddButton(TranslateText("Add"), "add_tag", -1)) {
         add->onClick = [](Primitive*, Button*) { OpenLevelTags(); };
         layout.SetTip(add, TranslateText("Add a Tag"));
@@ -276,8 +317,11 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     addCombo("theme", {"Virtual", "Cave", "Snow", "Beach", "Space", "Mind", "Other"}, -1, Held::Kind::ComboByIndex, "");
     const std::string anchorTip = "When resizing the level objects will be anchored based on this.";
     layout.AddCaption(TranslateText("Mode"), "xResizeMode");
+    // The two anchors share the row: each half of it.
+    layout.SetControlWidth((editWidth - DesignUnitsX(kSettingsSpacing)) / 2.0f);
     addCombo("xResizeMode", {"Left", "Center", "Right"}, 1, Held::Kind::ComboByIndex, anchorTip);
     addCombo("yResizeMode", {"Top", "Center", "Bottom"}, 1, Held::Kind::ComboByIndex, anchorTip);
+    layout.SetControlWidth(editWidth);
 
     layout.AddCaption(TranslateText("Size"), "width");
     const auto addStep = [&](const char* key, const char* file, const char* tip, const char* field, int delta) {
@@ -301,11 +345,19 @@ void LevelSettingsWindow::BuildSettingsPage(FlimbsLayoutEngine& layout)
     addStep("width_up", "scroll-up.png", "Add 128 to width", "width", kSizeStep);
     addSize("width", "1024", "Width");
     addStep("width_down", "scroll-down.png", "Subtract 128 to width", "width", -kSizeStep);
+    // The height on a row of its own: beside the width it reached past the page.
+    layout.AddCaption("", "height_caption");
     addStep("height_up", "scroll-up.png", "Add 128 to height", "height", kSizeStep);
     addSize("height", "768", "Height");
     addStep("height_down", "scroll-down.png", "Subtract 128 to height", "height", -kSizeStep);
     layout.AddCaption("", "size_limits");
-    layout.AddLabel(TranslateText("From 1024 x 768 to 16384 x 16384, in steps of 128"), "size_limits_text", false);
+    if (SimpleLabel* limits =
+            layout.AddLabel(TranslateText("From 1024 x 768 to 16384 x 16384, in steps of 128"), "size_limits_text", false)) {
+        // Wrapped into the column's width: cut, it read "16384 x 1".
+        limits->SetFit(TextFit::Wrap);
+        limits->SetSize(editWidth, kKeepCoordinate);
+        limits->FitToText();
+    }
     layout.Finish();
     layout.FitContainer();
 }
@@ -347,6 +399,7 @@ void LevelSettingsWindow::BuildMorePage(FlimbsLayoutEngine& layout)
         music->onChange = [this](Primitive*, ComboBox*) { MarkChanged("music"); };
         Hold("music", Held::Kind::ComboByText, music, "");
     }
+    layout.NewRow(); // beside the list they reached past the page
     if (TextButton* play = layout.AddButton(TranslateText("Play"), "play_music", -1))
         play->onClick = [this](Primitive*, Button*) { OnPlayMusic(); };
     if (TextButton* stop = layout.AddButton(TranslateText("Stop"), "stop_music", -1))

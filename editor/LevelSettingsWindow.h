@@ -19,6 +19,9 @@ class MapEditor;
 
 class LevelSettingsWindow : public PrimContainer, public ILevelSettingsStore {
 public:
+    // The pages as tall as their rows, within the room between the window's top and the
+    // editor's tool bar (a page that still does not fit scrolls); the Close button under them.
+    void FitToRoom();
     static constexpr const char* kName = "Level-Settings";
     static constexpr int kMaxLevelSide = 16384;
     static constexpr int kSizeStep = 128;
@@ -71,6 +74,7 @@ private:
     };
 
     void BuildSettingsPage(FlimbsLayoutEngine& layout);
+    void FitTabsToPages(float closeHeight);
     void BuildMorePage(FlimbsLayoutEngine& layout);
     EditBox* AddEdit(FlimbsLayoutEngine& layout, const char* key, const std::string& text, int limit, bool multiline);
     void Hold(const char* field, Held::Kind kind, Primitive* control, const std::string& initial);
@@ -79,6 +83,7 @@ private:
 
     MapEditor& editor_;
     FlimbsTabControl* tabs_ = nullptr;
+    Primitive* close_ = nullptr;
     std::map<std::string, Held> held_;
     std::map<std::string, std::string> unlisted_;
     mutable std::vector<std::string> entries_;

@@ -110,6 +110,9 @@ GraphicButton* AddRowButton(PrimContainer& row, const char* key, const char* fil
 {
     auto* button = new GraphicButton("Graphics\\Menu\\ScrollBar", file, 1);
     button->SetName(key);
+    // One step a click, on the press; held, it steps again after the system's delay.
+    button->clickOnPress = true;
+    button->leftRepeat = kHeldKeyRepeat;
     button->repeatInterval = 150;
     button->onClick = [handler = std::move(handler)](Primitive*, Button* self) { handler(self); };
     row.AddChild(button);

@@ -42,7 +42,7 @@ constexpr int kSetChangeEffect = 12;
 constexpr float kViewerGridWidth = 800.0f; // design pixels
 constexpr float kViewerGridHeight = 390.0f;
 constexpr float kViewerListWidth = 200.0f;
-constexpr float kViewerListHeight = 150.0f;
+constexpr float kViewerListHeight = 225.0f; // about eight rows
 
 FlimbsPrimViewer* openViewer = nullptr;
 
@@ -149,6 +149,7 @@ FlimbsPrimViewer::FlimbsPrimViewer(const std::string& startFolder, PrimPickHandl
         selectModeCombo_->onChange = [this](Primitive*, ComboBox*) {
             if (activeSetCombo_)
                 activeSetCombo_->SetVisible(SelectModeIndex() == kAddToSet ? 1 : 0);
+            ShowHint();
         };
     }
     activeSetCombo_ = layout.AddComboBox("active_set", nullptr);
@@ -157,7 +158,12 @@ FlimbsPrimViewer::FlimbsPrimViewer(const std::string& startFolder, PrimPickHandl
     layout.AddLabel(TranslateText("Search"), "search_box_label", false);
     if ((searchBox_ = layout.AddEditBox("search_box", std::string(), false))) {
         searchBox_->SetSize(DesignUnitsX(150.0f), -999.0f);
-        searchBox_->onChange = [this](Primitive*, Primitive* box) { SearchPrimitives(box->GetText()); };
+        // The box also reports its text when it loses the keys (to a click on a result): the
+        // results shown stay, and the clicked picture with them.
+        searchBox_->onChange = [this](Primitive*, Primitive* box) {
+            if (box->GetText() != shownSearch_)
+                SearchPrimitives(box->GetText());
+        };
     }
     layout.NewRow();
     layout.AddLabel(TranslateText("Folders"), "folders_label", false);
@@ -214,12 +220,20 @@ FlimbsPrimViewer::FlimbsPrimViewer(const std::string& startFolder, PrimPickHandl
     layout.NewRow();
     if ((nameField_ = layout.AddEditBox("selected_file", std::string(), false)))
         nameField_->SetSize(DesignUnitsX(kViewerGridWidth), -999.0f);
+    layout.NewRow();
+    if ((hint_ = layout.AddLabel(std::string(), "double_click_hint", false)))
+        hint_->SetSize(DesignUnitsX(kViewerGridWidth), -999.0f);
     layout.Finish();
     layout.FitContainer();
     AdjustSize(3, 0.0f, 0.0f);
 
     grid_->SetActivateHandler([this](int, Primitive* sender) { ActivateThumbnail(sender); });
-    folders_->onFolderChanged = [this](FolderList&) { RefreshViewer(); };
+    folders_->onFolderChanged = [this](FolderList& list) {
+        // The terrain picker opens again where the designer left it, a test play between.
+        if (!pick_)
+            TheEditorScreen().lastPrimitive = list.CurrentFolder() + "\\";
+        RefreshViewer();
+    };
     folders_->onDoubleClick = [this](Primitive*) { folders_->OpenSelected(); };
     sets_->onSelectionChanged = [this](Primitive*) { RefreshViewer(); };
     folders_->SetRoot(kRootFolder, startFolder.empty() || startFolder.back() == '\\' ? startFolder + "x" : startFolder);
@@ -274,7 +288,22 @@ void FlimbsPrimViewer::ApplyViewerMode()
     if (mode_ == kSets)
         FillSetsList();
     FillActiveSetCombo();
+    ShowHint();
     RefreshViewer();
+}
+
+void FlimbsPrimViewer::ShowHint()
+{
+    if (!hint_)
+        return;
+    const char* text = "Double-click a picture to add it to the level";
+    if (pick_)
+        text = "Double-click a picture to choose it";
+    if (SelectModeIndex() == kAddToSet)
+        text = "Double-click a picture to add it to the set";
+    else if (SelectModeIndex() == kDeleteFromSet)
+        text = mode_ == kAssemblies ? "Double-click an assembly to delete it" : "Double-click a picture to remove it from the set";
+    hint_->SetText(TranslateText(text));
 }
 
 void FlimbsPrimViewer::ShowNames(const std::vector<std::string>& names)
@@ -307,6 +336,7 @@ void FlimbsPrimViewer::RefreshViewer()
         for (const std::string& file : ListUserFiles(kAssembliesFolder, ".flevel"))
             names.push_back(std::string(kAssembliesFolder) + "\\" + file);
     }
+    shownSearch_.clear();
     ShowNames(names);
     if (folders_->GetCount() <= 1)
         SetKeyboardFocus(grid_);
@@ -322,6 +352,7 @@ void FlimbsPrimViewer::SearchPrimitives(const std::string& text)
     for (const std::string& file : files)
         if (HasPictureExtension(file))
             names.push_back(file);
+    shownSearch_ = text;
     ShowNames(names);
 }
 

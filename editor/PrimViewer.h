@@ -73,6 +73,8 @@ public:
 
 private:
     void FillSetsList();
+    // The line under the pictures says what a double-click does in the select mode.
+    void ShowHint();
     void ShowNames(const std::vector<std::string>& names);
     int SelectModeIndex() const;
 
@@ -85,10 +87,12 @@ private:
     ComboBox* activeSetCombo_ = nullptr;
     EditBox* searchBox_ = nullptr;
     EditBox* nameField_ = nullptr;
+    Primitive* hint_ = nullptr;
     ThumbnailViewer* grid_ = nullptr;
     std::string activeSet_;
     std::string pendingAssembly_;
     std::string selectAfterRefresh_;
+    std::string shownSearch_; // the search whose results the grid shows; empty: none
     bool refreshPending_ = false;
 };
 

@@ -35,9 +35,8 @@ EditBox::EditBox(int font, uint32_t colour) : fontId(font), textScale(GetUiScale
     margins = {3.0f * scale, 2.0f * scale, 3.0f * scale, 2.0f * scale};
     // Held-button events carry the pointer: they extend a mouse selection.
     leftRepeat = {1, 20, 20};
-    // A held key types again as a bound key repeats (300 ms, then every 50 ms): a primitive's
-    // 50 ms would type a letter twice for a key held as long as people hold one.
-    keyRepeat = {1, 300, 50};
+    // A held key types again as a bound key repeats.
+    keyRepeat = kHeldKeyRepeat;
 }
 
 void EditBox::SetCapacity(int bytes)

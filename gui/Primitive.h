@@ -29,6 +29,10 @@ struct RepeatSetting {
     int32_t rate = 50;
 };
 
+// A held key acts once, then again after the system's repeat delay (300 ms) and every 50 ms:
+// a shorter delay acts twice for a key held as long as people hold one.
+constexpr RepeatSetting kHeldKeyRepeat{1, 300, 50};
+
 struct FloatRect {
     float left = 0.0f;
     float top = 0.0f;

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "game/GameTimeFormat.h"
+#include "game/LevelManager.h"
 #include "game/LevelNames.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
@@ -352,7 +353,10 @@ void MatchResultVoice::OnReview(Primitive*, Button* button)
     const std::string level = game.LevelName(true);
     // The session's playback is a file name in the profile's Playbacks folder: anything
     // before the last separator is dropped, and names that could leave the folder refused.
-    const std::string file = GetFileTitle(game.LastSessionPlayback(level), false);
+    // A test play from the editor keeps no session: its recording has a name of its own.
+    const bool editorTest = game.EditorTestPlay();
+    const std::string file = editorTest ? std::string(kEditorTestRecording) + ".flimbs"
+                                        : GetFileTitle(game.LastSessionPlayback(level), false);
     if (file.empty() || file == "." || file == "..") {
         WriteLog("No playback recorded for %s\n", level.c_str());
         game.ShowMessageBox("Error", "Error in playback!");
@@ -365,7 +369,7 @@ void MatchResultVoice::OnReview(Primitive*, Button* button)
         voice->Close();
     if (auto* session = dynamic_cast<FlimbsGameBase*>(FindOpenWindow("FlimbsGameBase")))
         session->Close();
-    SetPlaybackReturnCallback(OnPlaybackEnd);
+    SetPlaybackReturnCallback(editorTest ? OnTestPlaybackEnd : OnPlaybackEnd);
     try {
         game.StartPlayback(path);
     } catch (const std::exception& error) {
@@ -379,6 +383,12 @@ void MatchResultVoice::OnReview(Primitive*, Button* button)
 void MatchResultVoice::OnPlaybackEnd()
 {
     CurrentHudGame().VisitPlanet();
+}
+
+void MatchResultVoice::OnTestPlaybackEnd()
+{
+    // The review of a test play goes back to the editor, as the pop-up's Continue does.
+    CurrentHudGame().LoadLevelIntoEditor(kEditorTestLevel);
 }
 
 std::string StatisticsSiteOf(const std::string& serviceUrl)

@@ -8,6 +8,7 @@
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
 #include "game/LevelCompletion.h"
+#include "game/LevelManager.h"
 #include "modes/BonusItems.h"
 #include "modes/GameMode.h"
 #include "modes/MatchEffects.h"
@@ -172,8 +173,9 @@ void GameMode::BaseGameOver()
 
     const bool editorTest = world.EditorTestPlay();
     std::string recording;
-    if (!world.LocalIsSpectator() && !editorTest) {
-        recording = SaveMatchRecording(std::string());
+    if (!world.LocalIsSpectator()) {
+        // A test play from the editor is kept under one name, for its review only.
+        recording = SaveMatchRecording(editorTest ? kEditorTestRecording : std::string());
         const size_t slash = recording.find_last_of('\\');
         if (slash != std::string::npos)
             recording.erase(0, slash + 1);

@@ -9,6 +9,7 @@
 #include "game/GameController.h"
 #include "game/GameServices.h"
 #include "media/AnimSurface.h"
+#include "media/Draw2D.h"
 #include "media/ImageCache.h"
 #include "modes/ModeServices.h"
 #include "traps/TrapFactory.h"
@@ -21,6 +22,7 @@
 #include "world/StateHash.h"
 #include "world/TrapKinds.h"
 #include "world/TrapSpecs.h"
+#include "world/ViewServices.h"
 #include "world/WorldState.h"
 
 #include <algorithm>
@@ -108,6 +110,22 @@ gfx::RECT ExitTrap::GetMouthRect() const
     case 3: return Normalised(t(x - far), t(y - h), t(x + near), t(y + h));
     default: return Normalised(t(x - h), t(y - far), t(x + h), t(y + near));
     }
+}
+
+bool ExitTrap::DrawEditorLinks(MapObject* filter, bool draw)
+{
+    const bool linked = Trap::DrawEditorLinks(filter, draw);
+    if (draw && !filter) {
+        constexpr uint32_t kMouthColour = 0xFF00FFFFu;
+        const gfx::RECT mouth = GetMouthRect();
+        float xs[4] = {float(mouth.left), float(mouth.right), float(mouth.right), float(mouth.left)};
+        float ys[4] = {float(mouth.top), float(mouth.top), float(mouth.bottom), float(mouth.bottom)};
+        for (int corner = 0; corner < 4; ++corner)
+            WorldToScreen(xs[corner], ys[corner]);
+        for (int corner = 0; corner < 4; ++corner)
+            Draw2D::DrawLine(xs[corner], ys[corner], xs[(corner + 1) % 4], ys[(corner + 1) % 4], kMouthColour);
+    }
+    return linked;
 }
 
 void ExitTrap::ApplySettings(const ExitSettings& settings)

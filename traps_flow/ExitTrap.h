@@ -48,6 +48,8 @@ public:
     void OnFlimbContact(Flimb* flimb) override;
     void Draw() override;
     void DrawExtra() override;
+    // The common links and, drawn, the outline of the mouth: where the exit takes flimbs.
+    bool DrawEditorLinks(MapObject* filter, bool draw) override;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ResetToStart(int32_t loadMode) override;

@@ -15,6 +15,7 @@
 #include "traps/PanelEditing.h"
 #include "traps/TrapGroupChoice.h"
 #include "world/Flimb.h"
+#include "gui/UiScale.h"
 #include "world/TrapKinds.h"
 #include "world/ViewServices.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 const char* const kActionNames[] = {"Enable", "Disable", "Activate", "Deactivate", "Show", "Hide", "FlushList"};
 constexpr int32_t kActionTypeCount = 7;
+constexpr float kActionListWidth = 360.0f; // design pixels
 
 struct ProximityEditing {
     PanelTrapRef trap;
@@ -110,6 +112,9 @@ std::unique_ptr<LayoutPanel> ProximityTrap::BuildEditPanel()
         names.push_back(TranslateText(name));
     AddPanelTip(p, p.AddList("action_list", names), "Possible actions");
     if (ListBox* current = p.AddList("curr_actions_list", ActionLines())) {
+        // As wide as the panel's rows: a line names the delay, the action, the target's kind
+        // and its number.
+        current->SetSize(DesignUnitsX(kActionListWidth), kKeepCoordinate);
         current->onSelectionChanged = [](Primitive*) { OnActionSelected(); };
         AddPanelTip(p, current, "List of assigned actions");
     }

@@ -76,3 +76,40 @@ TEST_F(HelpWindow, ScaleAndEscape)
 }
 
 } // namespace
+
+// At 1024 x 768 and above every key and action reads whole inside its page: the keys' column
+// as wide as the longest key, the actions wrapped where they are long.
+TEST_F(HelpWindow, EveryRowReadsWholeAt1024x768AndAbove)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        StartScreen(size.width, size.height);
+        auto* window = new EditorHelpWindow;
+        editor.SetPosition(0.0f, 0.0f);
+        editor.SetSize(1000.0f, 1000.0f);
+        editor.AddChild(window);
+        editor.UpdateAbsolutePosition();
+        int rows = 0;
+        for (const EditorHelpSection& section : EditorHelpSections()) {
+            auto* page = dynamic_cast<PrimContainer*>(window->FindChild(section.title));
+            ASSERT_NE(page, nullptr) << section.title;
+            for (Primitive* child : page->Children()) {
+                auto* label = dynamic_cast<SimpleLabel*>(child);
+                if (!label)
+                    continue;
+                ++rows;
+                EXPECT_EQ(label->ShownText(), label->GetText()) << section.title;
+                float w = 0.0f, h = 0.0f;
+                label->GetSize(&w, &h);
+                EXPECT_LE(w, label->GetSizeVirtual().x + 0.5f) << section.title << ": " << label->GetText();
+                EXPECT_LE(h, label->GetSizeVirtual().y + 0.5f) << section.title << ": " << label->GetText();
+                EXPECT_LE(label->rect.right, page->rect.right + 0.5f) << section.title << ": " << label->GetText();
+            }
+        }
+        EXPECT_GT(rows, 40);
+        editor.RemoveChild(window, true);
+    }
+}

@@ -7,6 +7,8 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorToolBar.h"
+#include "media/ButtonPresses.h"
+#include "media/InputClock.h"
 #include "platform/window/Clipboard.h"
 #include "traps_flow/BackgroundTrap.h"
 
@@ -198,6 +200,22 @@ TEST_F(EditorInput, SnapShiftLockAndDragModes)
     Hold(SDL_SCANCODE_W, false);
     EXPECT_NEAR(prim->scaleX, 1.1f, 1e-4);
     EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4);
+    // As the help says, W with the mouse up grows the selection and down shrinks it, in
+    // steps of 5 pixels; with Shift one object's height follows the vertical movement alone.
+    prim->SetScale(1.0f, 1.0f);
+    Hold(SDL_SCANCODE_W, true);
+    Drag(false, {{900, 300}, {900, 290}});
+    EXPECT_NEAR(prim->scaleX, 1.1f, 1e-4) << "up";
+    EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4) << "up";
+    Drag(false, {{900, 300}, {900, 310}});
+    EXPECT_NEAR(prim->scaleX, 0.99f, 1e-4) << "down";
+    Hold(SDL_SCANCODE_LSHIFT, true);
+    prim->SetScale(1.0f, 1.0f);
+    Drag(false, {{900, 300}, {900, 290}});
+    Hold(SDL_SCANCODE_LSHIFT, false);
+    Hold(SDL_SCANCODE_W, false);
+    EXPECT_NEAR(prim->scaleX, 1.0f, 1e-4) << "Shift: the width stays";
+    EXPECT_NEAR(prim->scaleY, 1.1f, 1e-4) << "Shift: the height follows";
 }
 
 TEST_F(EditorInput, RubberBandByDirectionAndKinds)
@@ -386,6 +404,43 @@ TEST_F(EditorInput, TableKeysBeatOtherBindingsAndArrowsMove)
     EXPECT_EQ(editor.Primitives().size(), 1u);
 }
 
+// Keys through the keyboard's dispatch and its held-key repeats, a frame every 16 ms: a key
+// held 100 ms (as people press one) is one step; held longer it repeats after the delay.
+TEST_F(EditorInput, AKeyPressIsOneStepAndAHeldKeyRepeatsAfterTheDelay)
+{
+    SetInputClock([] { return EditorTestNow(); });
+    buttonPresses.SetGuiRouter(RouteKeyToGui);
+    const auto hold = [&](int code, uint32_t milliseconds) {
+        DispatchButtonEvent(0x80, code, kbManager.IsShiftDown(), kbManager);
+        for (uint32_t held = 0; held < milliseconds; held += 16) {
+            EditorTestNow() += 16;
+            RepeatHeldButtons();
+        }
+        DispatchButtonEvent(0, code, kbManager.IsShiftDown(), kbManager);
+        EditorTestNow() += 200;
+    };
+    MapPrimitive* a = Prim(600, 300);
+    editor.selection = {a};
+    hold(kEquals, 100);
+    EXPECT_FLOAT_EQ(a->scaleX, 2.0f) << "one press of = doubles once";
+    hold(kEquals, 100);
+    EXPECT_FLOAT_EQ(a->scaleX, 4.0f) << "a second press doubles again";
+    Hold(SDL_SCANCODE_LCTRL, true);
+    Hold(SDL_SCANCODE_LSHIFT, true);
+    hold(kDown, 80);
+    Hold(SDL_SCANCODE_LSHIFT, false);
+    hold(kZ, 100);
+    Hold(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(Pos(a), std::make_pair(600, 300)) << "Ctrl+Shift+Down moved 100, one Ctrl+Z took back that step only";
+    EXPECT_FLOAT_EQ(a->scaleX, 4.0f);
+    hold(kRight, 600);
+    EXPECT_GT(Pos(a).first, 602) << "held past the delay, the key repeats";
+    EXPECT_LT(Pos(a).first, 620);
+    buttonPresses.Clear();
+    buttonPresses.SetGuiRouter({});
+    SetInputClock(nullptr);
+}
+
 // The view's animations run out (half a second and more); the mouse rests mid-screen,
 // where the view does not scroll.
 void Settle(MapEditor& editor)
@@ -428,6 +483,45 @@ TEST_F(EditorInput, SpaceShowsTheWholeLevelWhileHeld)
     EXPECT_FLOAT_EQ(editor.view->X(), float((b.left + b.right) / 2));
     EXPECT_FLOAT_EQ(editor.view->Y(), float((b.top + b.bottom) / 2));
     EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+}
+
+// After panning (the page keys, past the level's corner), Space shows every corner of the
+// level inside the view, and so does the furthest zoom; a second Space shows it again.
+TEST_F(EditorInput, SpaceAndTheFurthestZoomShowTheWholeLevelAfterPanning)
+{
+    // The HUD's lower panel leaves the view the top of the screen.
+    screen().SetViewArea(editor, gfx::RECT{0, 0, 1280, 600});
+    MouseTo(640, 300);
+    Settle(editor);
+    const auto wholeLevelShown = [&](const char* what) {
+        const gfx::RECT shown = screen().VisibleWorldRect(editor);
+        EXPECT_LE(shown.left, 0) << what;
+        EXPECT_LE(shown.top, 0) << what;
+        EXPECT_GE(shown.right, kLevelWidth) << what;
+        EXPECT_GE(shown.bottom, kLevelHeight) << what;
+        EXPECT_NEAR((shown.left + shown.right) / 2, kLevelWidth / 2, 8) << what << ": centred";
+        EXPECT_NEAR((shown.top + shown.bottom) / 2, kLevelHeight / 2, 8) << what << ": centred";
+    };
+    const auto pan = [&] {
+        for (int code : {kPageDown, kPageDown, kPageDown, kRight, kRight, kRight}) {
+            Press(code);
+            Settle(editor);
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        pan();
+        RouteKeyToGui(1, kSpace, false, kbManager);
+        Settle(editor);
+        wholeLevelShown(round == 0 ? "Space" : "a second Space");
+        RouteKeyToGui(0, kSpace, false, kbManager);
+        Settle(editor);
+    }
+    pan();
+    for (int turn = 0; turn < 30; ++turn) {
+        RouteWheel(0);
+        Settle(editor);
+    }
+    wholeLevelShown("the furthest zoom");
 }
 
 TEST_F(EditorInput, WheelZoomsAndWheelUpClosesOnTheSelection)

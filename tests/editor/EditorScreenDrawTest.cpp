@@ -304,31 +304,58 @@ TEST_F(EditorScreenPicture, DroppedTerrainRestsOnOpaquePixels)
 
 } // namespace
 
-TEST_F(EditorScreenPicture, PlacedPrimitivesFillAStripFromTheViewsLeftEdge)
+// Pieces placed one after another, of a small and of a large image, with the view on the
+// level's middle and past its corner: each lands whole inside the part of the level in view,
+// on a spot of its own (no two overlap), the first in the middle of the view.
+TEST_F(EditorScreenPicture, PlacedPiecesEachLandOnASpotOfTheirOwnInsideTheView)
 {
-    const gfx::RECT visible = screen().VisibleWorldRect(editor);
-    screen().ResetPlacement(editor);
-    // Each piece goes to the placement point (brought into view), which moves right by the
-    // piece's width until it passes 256 beyond the view's left edge; then it goes back to
-    // 256 left of that edge, 128 lower.
-    int x = screen().placeX, y = screen().placeY;
-    int rows = 1;
-    for (int i = 0; i < 12; ++i) {
-        const EditorPoint expected = screen().PlacementInView(editor, x, y);
-        MapObject* prim = screen().PlacePrimitive(editor, "Graphics\\Terrain\\ground.png");
-        ASSERT_NE(prim, nullptr);
-        EXPECT_EQ(Pos(prim), std::make_pair(int(expected.x), int(expected.y))) << i;
-        int width = 0, height = 0;
-        static_cast<MapPrimitive*>(prim)->GetScaledSize(width, height);
-        ASSERT_GT(width, 0);
-        x += width;
-        if (x > visible.left + 256) {
-            x = visible.left - 256;
-            y += 128;
-            ++rows;
+    struct Case {
+        const char* what;
+        int lookX, lookY;
+        const char* image;
+        int count;
+    };
+    const Case cases[] = {
+        {"the middle, small pieces", 1000, 500, "Graphics\\Terrain\\ground.png", 12},
+        {"the middle, girders", 1000, 500, "Graphics\\Primitives\\Girders\\girder_01.png", 8},
+        {"past the corner", 0, 0, "Graphics\\Terrain\\ground.png", 5},
+        {"past the far corner", kLevelWidth, kLevelHeight, "Graphics\\Primitives\\Girders\\girder_01.png", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.ClearObjects();
+        screen().SetDefaultOptions(); // as a level opened: the first piece to the view's centre
+        editor.view->PanTo(c.lookX, c.lookY, -1, false);
+        for (int i = 0; i < 80; ++i) {
+            EditorTestNow() += 10;
+            editor.view->Update();
         }
-        EXPECT_EQ(screen().placeX, x) << i;
-        EXPECT_EQ(screen().placeY, y) << i;
+        const gfx::RECT shown = screen().VisibleWorldRect(editor);
+        const gfx::RECT inView{std::max(shown.left, 0), std::max(shown.top, 0), std::min(shown.right, kLevelWidth),
+                               std::min(shown.bottom, kLevelHeight)};
+        std::vector<gfx::RECT> placed;
+        for (int i = 0; i < c.count; ++i) {
+            // The picker opened again for each piece: each still finds a spot of its own.
+            if (i % 2 == 0)
+                screen().ResetPlacement(editor);
+            MapObject* prim = screen().PlacePrimitive(editor, c.image);
+            ASSERT_NE(prim, nullptr);
+            const gfx::RECT b = prim->GetBounds();
+            ASSERT_GT(b.right - b.left, 8) << "the image loaded";
+            EXPECT_TRUE(b.left >= inView.left && b.top >= inView.top && b.right <= inView.right &&
+                        b.bottom <= inView.bottom)
+                << "piece " << i << " at " << b.left << "," << b.top << " " << b.right << "," << b.bottom
+                << " inside " << inView.left << "," << inView.top << " " << inView.right << "," << inView.bottom;
+            for (size_t j = 0; j < placed.size(); ++j) {
+                const gfx::RECT& o = placed[j];
+                EXPECT_FALSE(b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
+                    << "piece " << i << " lies over piece " << j;
+            }
+            placed.push_back(b);
+        }
+        if (c.lookX == 1000) {
+            EXPECT_EQ((placed[0].left + placed[0].right) / 2, (shown.left + shown.right) / 2);
+            EXPECT_EQ((placed[0].top + placed[0].bottom) / 2, (shown.top + shown.bottom) / 2);
+        }
     }
-    EXPECT_GT(rows, 1) << "twelve pieces take more than one row of the strip";
 }

@@ -184,6 +184,8 @@ TEST_F(EditorTestPlay, TheInGameMenusExitReturnsToTheEditorNotTheMainMenu)
     EXPECT_EQ(touchscreen_->GetInt(), 0) << "held at 0 while the editor runs";
     EXPECT_EQ(editor.rememberedTouchscreen, 1);
     EXPECT_TRUE(log.Contains("Level editor: back from the test play of [Level\\editor-test-level.flevel]"));
+    EXPECT_FALSE(std::filesystem::exists(GetUserPath("Level\\editor-test-level.flevel")))
+        << "the test copy goes once read back";
 }
 
 // The test copy (permission "PlayTestOnly") plays as a level of one player, whatever the

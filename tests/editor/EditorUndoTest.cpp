@@ -4,6 +4,7 @@
 #include "EditorScreenFixture.h"
 
 #include "app/GzipFile.h"
+#include "app/XmlUtil.h"
 #include "editor/AddTrapWindow.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLevelSize.h"
@@ -240,3 +241,50 @@ TEST_F(EditorUndo, UndoAndRedoAcrossAResizeAndAGroupChange)
 }
 
 } // namespace
+
+// A piece added from the terrain picker, scaled by = and then by a W drag: undo, undo, redo,
+// redo gives each state back exactly, the piece's size with it.
+TEST_F(EditorUndo, AnAddedPieceScaledComesBackAtEachSize)
+{
+    const std::string empty = SavedText();
+    MapObject* piece = screen().PlacePrimitive(editor, "Graphics\\Terrain\\ground.png");
+    ASSERT_NE(piece, nullptr);
+    const std::string added = SavedText();
+    Press(editorkeys::kEquals);
+    const std::string doubled = SavedText();
+    ASSERT_NE(doubled, added);
+    struct Step {
+        const char* what;
+        bool undo;
+        const std::string* expected;
+    };
+    const Step walk[] = {
+        {"undo the scale", true, &added}, {"undo the add", true, &empty}, {"redo the add", false, &added},
+        {"redo the scale", false, &doubled}, {"undo the scale again", true, &added},
+        {"redo the scale again", false, &doubled},
+    };
+    for (const Step& step : walk) {
+        step.undo ? Undo() : Redo();
+        EXPECT_EQ(SavedText(), *step.expected) << step.what;
+    }
+    // Doubled up to the largest scale a level reads back and past it: each press that
+    // changed the piece is a state that undo and redo give back as it was.
+    std::vector<std::string> states{doubled};
+    for (int press = 0; press < 11; ++press) {
+        Press(editorkeys::kEquals);
+        if (const std::string now = SavedText(); now != states.back())
+            states.push_back(now);
+    }
+    ASSERT_EQ(states.size(), 10u) << "scales 2 to 512, then the largest";
+    for (size_t back = states.size() - 1; back > 0; --back) {
+        Undo();
+        EXPECT_TRUE(SavedText() == states[back - 1]) << "undo to press " << back - 1;
+    }
+    for (size_t ahead = 1; ahead < states.size(); ++ahead) {
+        Redo();
+        EXPECT_TRUE(SavedText() == states[ahead]) << "redo to press " << ahead;
+    }
+    float sx = 0.0f, sy = 0.0f;
+    piece->GetScale(sx, sy);
+    EXPECT_LE(sx, kMaxReadScale);
+}

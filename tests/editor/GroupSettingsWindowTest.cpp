@@ -361,3 +361,39 @@ TEST_F(GroupSettingsWindowTest, APictureOfTheWindow)
 }
 
 } // namespace
+
+// The step buttons through the GUI's own pointer routing and its held-button repeats, a frame
+// every 16 ms: an ordinary click (150 ms) steps once, a held press steps again only after the
+// system's repeat delay.
+TEST_F(GroupSettingsWindowTest, AClickOnAStepButtonStepsOnceAndAHeldOneRepeats)
+{
+    uint32_t& now = now_;
+    OpenWindow(&editor, true);
+    window->SetVisible(1);
+    SelectGroup(1);
+    FlimbMorphConfig* row = Row(2);
+    Primitive* down = row->FindChild("down");
+    const auto hold = [&](uint32_t milliseconds) {
+        editor.Update();
+        const int x = static_cast<int>((down->rect.left + down->rect.right) / 2);
+        const int y = static_cast<int>((down->rect.top + down->rect.bottom) / 2);
+        RouteLeftButton(kPhaseDown, now, x, y);
+        for (uint32_t held = 0; held < milliseconds; held += 16) {
+            now += 16;
+            UpdateGuiInput(x, y);
+        }
+        RouteLeftButton(kPhaseUp, now, x, y);
+        now += 500;
+    };
+    editor.groups[1].actions[2] = 40;
+    window->ShowSelectedGroup();
+    hold(150);
+    EXPECT_EQ(row->Value(), 39) << "a click is one step";
+    hold(250);
+    EXPECT_EQ(row->Value(), 38) << "held shorter than the repeat delay";
+    hold(1000);
+    EXPECT_LT(row->Value(), 36) << "held a second: it repeats";
+    EXPECT_GT(row->Value(), 25);
+    EXPECT_EQ(editor.groups[1].actions[2], row->Value());
+    CloseWindow(&editor);
+}

@@ -9,7 +9,9 @@
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
 #include "gui/FlimbsMessageBox.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
+#include "gui/UiScale.h"
 #include "gui/ToolTip.h"
 #include "media/PngFile.h"
 #include "modes/GameMode.h"
@@ -17,6 +19,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedConsoleInt.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -105,13 +108,13 @@ TEST_F(LevelSettings, ControlsStartWithTheirValuesLimitsAndTips)
     EXPECT_EQ(Window().name, "Level-Settings");
 }
 
-// Every designer may rename the file: saving under another name is how a copy is made.
-TEST_F(LevelSettings, TheFilenameIsEditableForEveryone)
+// The file name is typed by the developers only ("god" 1); Save As serves every designer.
+TEST_F(LevelSettings, TheFilenameIsTypedByTheDevelopersOnlyAndSaveAsServesEveryone)
 {
     for (const int god : {0, 1, 2}) {
         ScopedConsoleInt scoped("god", god);
         editor.Reset();
-        EXPECT_EQ(Control("LevelName")->enabled, 1) << god;
+        EXPECT_EQ(Control("LevelName")->enabled, god == 1 ? 1 : 0) << god;
         EXPECT_NE(Control("save_as"), nullptr) << god;
     }
 }
@@ -354,3 +357,58 @@ TEST_F(LevelSettings, ARefusedSizeIsSaidOnceAndTheOldSizeKept)
 }
 
 } // namespace
+
+// At 1024 x 768 and above the window is as tall as the room above the editor's tool bar
+// allows, with its Close button in that room; every control of both pages stands whole left
+// of the page's scroll bar (the two anchor lists share their row, the height has a row of its
+// own) and the size limits read whole. The first page, scrolled down, is kept as
+// screens/level-settings-1024x768.png.
+TEST_F(LevelSettings, TheWindowFitsItsFieldsAt1024x768AndAbove)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        CloseAllWindows();
+        editor.Reset();
+        StartScreen(size.width, size.height);
+        editor.SetPosition(0.0f, 0.0f);
+        editor.SetSize(1000.0f, 1000.0f);
+        BuildEditorWindows(editor);
+        LevelSettingsWindow& window = Window();
+        window.visible = 1;
+        editor.UpdateAbsolutePosition();
+        Primitive* tabs = Control("level_settings_tabs");
+        Primitive* close = Control("level_settings_close");
+        ASSERT_TRUE(tabs && close);
+        const float toolBarTop = float(size.height) - 120.0f * GetUiScale();
+        EXPECT_LE(close->rect.bottom, toolBarTop) << "Close above the tool bar";
+        EXPECT_GT(tabs->rect.bottom - tabs->rect.top, 0.6f * float(size.height)) << "the pages use the room";
+        for (const char* key : {"level_settings_page", "more_settings_page"}) {
+            auto* page = dynamic_cast<PrimContainer*>(Control(key));
+            ASSERT_NE(page, nullptr);
+            const float right = page->InputDelegate() ? page->InputDelegate()->rect.left : page->rect.right;
+            for (const Primitive* child : page->Children())
+                if (child->visible)
+                    EXPECT_LE(child->rect.right, right + 0.5f) << key << ": " << child->name;
+        }
+        auto* limits = dynamic_cast<Label*>(Control("size_limits_text"));
+        ASSERT_NE(limits, nullptr);
+        EXPECT_EQ(limits->ShownText(), limits->GetText()) << "the limits read whole";
+        if (size.width == 1024) {
+            auto* page = dynamic_cast<PrimContainer*>(Control("level_settings_page"));
+            if (auto* scroll = dynamic_cast<IScrollDelegate*>(page->InputDelegate()))
+                scroll->SetScrollPosition(10000, true);
+            for (int frame = 0; frame < 4; ++frame)
+                DrawFrame([&] { window.Draw(); });
+            std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    pixels[size_t(y) * size_t(size.width) + size_t(x)] = 0xFF000000u | Pixel(x, y);
+            std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+            EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/screens/level-settings-1024x768.png",
+                                     pixels.data(), size.width, size.height));
+        }
+    }
+}

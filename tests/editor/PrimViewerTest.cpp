@@ -5,6 +5,7 @@
 #include "AssetToolsFixture.h"
 
 #include "app/XmlUtil.h"
+#include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/FilePicker.h"
 #include "editor/PrimViewer.h"
@@ -164,6 +165,75 @@ TEST_F(PrimViewerTest, PickHandlerAndClipboard)
     EXPECT_EQ(viewer->active, 1) << "the pick handler decides what happens";
     EXPECT_EQ(viewer->OnKey(0x80, kKeyEscape, false, kbManager), 1);
     EXPECT_EQ(viewer->active, 0);
+}
+
+// A picture found by the search, double-clicked with the pointer while the search box held
+// the keys: the first click takes the keys from the box, the results stay, and the second
+// click picks the picture.
+TEST_F(PrimViewerTest, APictureFoundBySearchIsPickedByADoubleClick)
+{
+    std::vector<std::string> picked;
+    FlimbsPrimViewer* viewer = Open([&](FlimbsPrimViewer&, ThumbControl& thumb) { picked.push_back(thumb.path); });
+    Primitive* search = viewer->FindChild("search_box");
+    ASSERT_NE(search, nullptr);
+    SetKeyboardFocus(search);
+    search->SetText("zzquartz");
+    viewer->SearchPrimitives("zzquartz"); // as the typing does
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u);
+    Step(16);
+    const ThumbControl* thumb = viewer->Grid()->Thumbs().front();
+    ASSERT_TRUE(thumb->visible);
+    const int x = static_cast<int>((thumb->rect.left + thumb->rect.right) / 2);
+    const int y = static_cast<int>((thumb->rect.top + thumb->rect.bottom) / 2);
+    for (int click = 0; click < 2; ++click) {
+        RouteLeftButton(kPhaseDown, now_, x, y);
+        Step(40);
+        RouteLeftButton(kPhaseUp, now_, x, y);
+        Step(80);
+    }
+    EXPECT_EQ(picked, std::vector<std::string>{"Graphics\\Primitives\\ZzViewerSearch\\Sub\\zzquartz.png"});
+    ASSERT_EQ(viewer->Grid()->Thumbs().size(), 1u) << "the results stay";
+}
+
+// The viewer says what a double-click does; its folder list shows a good many folders and
+// the wheel over it scrolls them; the folder browsed to is where the terrain picker opens
+// again, after the editor opened once more (as after a test play).
+TEST_F(PrimViewerTest, TheHintTheFolderListsWheelAndTheRememberedFolder)
+{
+    for (int n = 0; n < 20; ++n)
+        WriteGamePng("Graphics\\ViewerPics\\Many\\F" + std::to_string(10 + n) + "\\pic.png", 8, 8);
+    Reindex();
+    const std::string keptFolder = TheEditorScreen().lastPrimitive;
+    FlimbsPrimViewer* viewer = Open();
+    Primitive* hint = viewer->FindChild("double_click_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetText(), "Double-click a picture to add it to the level");
+    viewer->SetSelectMode(FlimbsPrimViewer::kAddToSet);
+    EXPECT_EQ(hint->GetText(), "Double-click a picture to add it to the set");
+    viewer->SetSelectMode(FlimbsPrimViewer::kInsert);
+
+    FolderList* folders = viewer->Folders();
+    folders->SetSelection(folders->FindText(-1, "Many"), false);
+    folders->OpenSelected();
+    EXPECT_EQ(folders->CurrentFolder(), "Graphics\\ViewerPics\\Many");
+    EXPECT_EQ(TheEditorScreen().lastPrimitive, "Graphics\\ViewerPics\\Many\\");
+    Step(16);
+    EXPECT_GE(folders->visibleRows, 7) << "a good many folders in view";
+    ASSERT_GT(folders->GetCount(), folders->visibleRows);
+    const int x = static_cast<int>((folders->rect.left + folders->rect.right) / 2);
+    const int y = static_cast<int>((folders->rect.top + folders->rect.bottom) / 2);
+    UpdateGuiInput(x, y);
+    SetKeyboardFocus(viewer->Grid()); // the keys elsewhere
+    RouteWheel(0);
+    EXPECT_EQ(folders->topIndex, 3) << "the wheel down over the list scrolls it";
+    RouteWheel(1);
+    EXPECT_EQ(folders->topIndex, 0);
+
+    viewer->Deactivate();
+    Step(16);
+    editor.Open(); // as the editor opens again after a test play
+    EXPECT_EQ(TheEditorScreen().lastPrimitive, "Graphics\\ViewerPics\\Many\\");
+    TheEditorScreen().lastPrimitive = keptFolder;
 }
 
 using EditorChoosers = PrimViewerTest;

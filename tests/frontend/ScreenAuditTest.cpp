@@ -10,6 +10,7 @@
 #include "gui/GuiDevice.h"
 #include "gui/Label.h"
 #include "gui/ListBox.h"
+#include "gui/PrimContainer.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -45,8 +46,9 @@ struct ScreenEntry {
     // Controls (names, or name beginnings) that may lie under the screen or be cut on purpose:
     // those of the screen it opens over, and rows of a page that scrolls.
     std::vector<std::string> underOnPurpose = {};
-    // Checked at the smallest, the title-barred and the largest size only (the editor's
-    // windows: each opens through four screens, which the sanitizer build makes slow).
+    // The editor's windows, made for 1024 x 768 and above: checked at 1024 x 768, the
+    // title-barred and the largest size only (each opens through four screens, which the
+    // sanitizer build makes slow).
     bool threeSizes = false;
 };
 
@@ -79,6 +81,13 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"editor tools", {"Extras", "Level Editor", "New", "tool_new"}, {}, 0, nullptr, {}, true},
         {"backup list", {"Extras", "Level Editor", "New", "tool_open"}, {}, 0, nullptr, {}, true},
         {"save level as", {"Extras", "Level Editor", "New", "tool_save"}, {}, 0, nullptr, {}, true},
+        // A contraption's panel: the palette places it in the middle of the view, selected; a
+        // right click there opens its panel, which may lie over the tool bar as the terrain
+        // picker does (a click outside it closes it).
+        {"proximity panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_24", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
+        {"exit panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
         {"options", {"Options"}, {}},
@@ -95,13 +104,16 @@ struct DesktopSize {
     int width;
     int height;
     const char* what;
-    bool extra = false; // a size the three-size screens leave out
+    bool extra = false;      // a size the three-size screens leave out
+    bool editorOnly = false; // a size only the three-size screens are checked at
 };
 
-// The back buffer sizes people see: a 800 x 600 desktop, a 1280 x 720 one windowed under a
-// 20 px title bar and in full screen, 1366 x 768 and 1920 x 1080.
+// The back buffer sizes people see: a 800 x 600 desktop, 1024 x 768 (the editor's windows'
+// smallest), a 1280 x 720 one windowed under a 20 px title bar and in full screen, 1366 x 768
+// and 1920 x 1080.
 const DesktopSize kSizes[] = {
-    {800, 600, "800x600"},
+    {800, 600, "800x600", true},
+    {1024, 768, "1024x768", false, true},
     {1280, 700, "1280x700 (1280x720 windowed)"},
     {1280, 720, "1280x720 full screen", true},
     {1366, 768, "1366x768", true},
@@ -193,6 +205,21 @@ bool OpenScreen(const ScreenEntry& entry)
     Settle();
     for (const std::string& step : entry.path) {
         const std::vector<DrawnControl> all = CollectDrawnControls();
+        if (step.rfind("right:", 0) == 0) {
+            // A right click at the middle of the named control (the editor's view).
+            const auto view = std::find_if(all.begin(), all.end(), [&](const DrawnControl& c) { return c.name == step.substr(6); });
+            if (view == all.end()) {
+                ADD_FAILURE() << entry.screen << ": no \"" << step.substr(6) << "\" drawn";
+                return false;
+            }
+            const int x = (view->left + view->right) / 2, y = (view->top + view->bottom) / 2;
+            UpdateGuiInput(x, y);
+            RouteRightButton(kPhaseDown, AuditNow(), x, y);
+            AuditNow() += 60;
+            RouteRightButton(kPhaseUp, AuditNow(), x, y);
+            Settle();
+            continue;
+        }
         const DrawnControl* control = FindDrawn(all, step);
         if (!control) {
             ADD_FAILURE() << entry.screen << ": \"" << step << "\" is not on screen and reachable";
@@ -291,7 +318,15 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
             continue;
         if (onPurpose(c))
             continue;
-        if (!c.whole || c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight())
+        // A row cut at the foot of a page that scrolls comes into view with the page's scroll bar.
+        const auto inScrollingPage = [](const Primitive* p) {
+            for (const Primitive* up = p ? p->parent : nullptr; up; up = up->parent)
+                if (const auto* page = dynamic_cast<const PrimContainer*>(up); page && page->InputDelegate())
+                    return true;
+            return false;
+        };
+        if (c.left < 0 || c.top < 0 || c.right > GetScreenWidth() || c.bottom > GetScreenHeight() ||
+            (!c.whole && !inScrollingPage(c.primitive)))
             faults.push_back(label + " is cut or off the screen");
         else if (!c.uncovered)
             faults.push_back(label + " cannot be pressed: something else takes the press at its centre");
@@ -351,7 +386,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
         CurrentProfile().Load(PlayerProfile::kDefaultName); // the key binding pages list its keys
         for (const ScreenEntry& entry : ScreenTable()) {
             const std::string where = std::string(size.what) + " " + entry.screen;
-            if (size.width < entry.minimumWidth || (entry.threeSizes && size.extra))
+            if (size.width < entry.minimumWidth || (entry.threeSizes ? size.extra : size.editorOnly))
                 continue;
             if (!OpenScreen(entry))
                 continue;
@@ -390,7 +425,7 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
 // to its box or running past it; a caption that fits passes.
 TEST_F(ScreenAudit, TheTextCheckReportsTextThatDoesNotFitItsBox)
 {
-    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[2]));
     TextButton narrow("A caption far wider than its button"), wide("Back");
     Label cut, spilling, fitting;
     cut.SetFit(TextFit::Cut);
@@ -416,7 +451,7 @@ TEST_F(ScreenAudit, TheTextCheckReportsTextThatDoesNotFitItsBox)
 TEST_F(ScreenAudit, PressingEveryButtonOfEveryScreenLeavesAScreenThatDraws)
 {
     // One size: the pass looks for crashes and lost screens, not for layout.
-    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[1]));
+    MenuProcessScope scope(kAuditLevel, AtSize(kSizes[2]));
     ASSERT_TRUE(scope.HasDevice());
     int pressed = 0;
     // What each screen's pass pressed, by its path: a screen opened over another one (an

@@ -385,6 +385,25 @@ TEST_F(PopupTest, ResultButtonsActThroughTheGameAndTheSession)
     EXPECT_FALSE(voice->active) << "Play Again closes the pop-up";
 }
 
+// A test play from the editor keeps no session: Review plays the test play's own recording,
+// and its end leads back to the editor.
+TEST_F(PopupTest, ReviewAfterAnEditorTestPlaysItsRecordingAndLeadsBackToTheEditor)
+{
+    OpenScene();
+    CorralPass();
+    game.levelFile = "editor-test-level.flevel";
+    game.editorTest = true;
+    MatchResultVoice* voice = ShowResult();
+    ASSERT_NE(voice, nullptr);
+    ButtonOf(voice, "Review")->Click();
+    ASSERT_FALSE(game.calls.empty());
+    EXPECT_EQ(game.calls.back().rfind("playback ", 0), 0u) << game.calls.back();
+    EXPECT_NE(game.calls.back().find("\\Playbacks\\editor-test-level.flimbs"), std::string::npos) << game.calls.back();
+    EXPECT_TRUE(RunPlaybackReturnCallback());
+    EXPECT_EQ(game.calls.back(), "editor editor-test-level.flevel");
+    SetPlaybackReturnCallback(nullptr);
+}
+
 TEST_F(PopupTest, ReviewTakesTheScreenFromThePopupAndItsEndLeadsToThePlanet)
 {
     OpenScene();

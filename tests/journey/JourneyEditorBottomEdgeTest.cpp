@@ -33,6 +33,8 @@ platform::image::Image GrabDesktop(const std::string& display, const std::string
     if (!OnPath("ffmpeg"))
         return image;
     const std::string file = std::string(FLIMBS_GAME_DIR) + "/" + name;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
     const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1280x720 -i " + display +
                                 " -frames:v 1 '" + file + "' >/dev/null 2>&1";
     std::vector<uint8_t> bytes;
@@ -73,6 +75,38 @@ std::optional<std::pair<int, int>> CursorAt(const std::string& display, const st
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return std::nullopt;
+}
+
+// The places of every "added [<image>] at (x, y)" line of a primitive, in order.
+std::vector<std::pair<int, int>> PiecesAdded(const std::string& log)
+{
+    std::vector<std::pair<int, int>> places;
+    const std::regex line(R"(Level editor: added \[Graphics\\[^\]]*\] at \((-?\d+), (-?\d+)\))");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        places.emplace_back(std::stoi((*it)[1].str()), std::stoi((*it)[2].str()));
+    return places;
+}
+
+// The placed objects of a saved level: its primitives and traps as the file holds them.
+std::string ObjectsOf(const std::string& text)
+{
+    const size_t traps = text.find("<traps>");
+    return traps == std::string::npos ? std::string() : text.substr(traps);
+}
+
+// The positions the saved level gives its primitives (posX, posY) and its traps (x, y) but
+// the sky and background, which the level's template lays across and around it.
+std::vector<std::pair<float, float>> PlacesOf(const std::string& text)
+{
+    std::vector<std::pair<float, float>> places;
+    const std::regex prim(R"(<posX>([-0-9.]+)</posX>\s*<posY>([-0-9.]+)</posY>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), prim); it != std::sregex_iterator(); ++it)
+        places.emplace_back(std::stof((*it)[1].str()), std::stof((*it)[2].str()));
+    const std::regex trap(R"(<type>([A-Za-z]+)</type>\s*<x>([-0-9.]+)</x>\s*<y>([-0-9.]+)</y>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), trap); it != std::sregex_iterator(); ++it)
+        if ((*it)[1].str() != "Sky" && (*it)[1].str() != "Background")
+            places.emplace_back(std::stof((*it)[2].str()), std::stof((*it)[3].str()));
+    return places;
 }
 
 } // namespace
@@ -125,7 +159,42 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     };
 
     bool editing = false, panned = false, placed = false, counted = false, undoRedo = false, named = false,
-         reopened = false, won = false;
+         reopened = false, won = false, reviewed = false, found = false, doubled = false, wholeLevel = false;
+    // A key pressed as people press one: down for 100 ms (with Ctrl held around it).
+    const auto press = [](const std::string& key) {
+        return "xdotool keydown --window \"$w\" " + key + " && sleep 0.1 && xdotool keyup --window \"$w\" " + key +
+               " && sleep 0.7";
+    };
+    const auto ctrlPress = [&](const std::string& key) {
+        return std::string("xdotool keydown --window \"$w\" ctrl && sleep 0.3 && ") + press(key) +
+               " && xdotool keyup --window \"$w\" ctrl && sleep 0.3";
+    };
+    // F9 over the saved file (the question's Yes), then the objects of the file as saved.
+    std::vector<std::string> states; // the saved objects after each step of the undo walk
+    const auto saveOver = [&]() -> bool {
+        const int asked = LogCount("File Exists: "), saves = LogCount("Level editor: saved [");
+        if (!(OnWindow(d, "sleep 0.5 && " + Keys("F9")) && LogHas("File Exists: ", asked + 1, 20) && clickOnly("Yes") &&
+              LogHas("Level editor: saved [", saves + 1, 20)))
+            return false;
+        states.push_back(ObjectsOf(GameFileText(saved)));
+        return true;
+    };
+    // The terrain picker's first picture, double-clicked.
+    const auto addFirstPicture = [&] {
+        const int before = int(PiecesAdded(ReadFile(LogFilePath())).size());
+        const std::string commands = pointer_walk::PointInside(layout, "thumbnails", 95, 53, kWalkLimit) +
+                                     " && xdotool click --repeat 2 --delay 80 --window \"$w\" 1";
+        for (int attempt = 0; attempt < 3 && OnWindow(d, commands); ++attempt)
+            for (int poll = 0; poll < 10; ++poll) {
+                if (int(PiecesAdded(ReadFile(LogFilePath())).size()) > before)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        return false;
+    };
+    std::vector<std::pair<int, int>> fivePlaces;
+    std::string undoFailure, wholeFailure;
+    platform::image::Image wholePicture;
     platform::image::Image picture;
     const ProgramRun run = RunProgram(
         {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
@@ -189,6 +258,64 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
             for (int attempt = 0; attempt < 6 && playing && !won; ++attempt)
                 won = OnWindow(d, "sleep 1.5 && " + Keys("space")) &&
                       LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 15);
+            // Review on the result pop-up plays the test play; the player's Exit leads back to
+            // the editor.
+            reviewed = won && clickOnly("Review") &&
+                       pointer_walk::WaitForControl(layout, "vcr_exit_UP.png", kWalkLimit).has_value() &&
+                       OnWindow(d, "sleep 2") && clickOnly("vcr_exit_UP.png") &&
+                       LogHas("Level editor: back from the test play of", 1, 30);
+            // Add Terrain: a search for girders, the first one found added by a double-click;
+            // four more, the picker opened again for each: five pieces on five spots.
+            found = reviewed && OnWindow(d, "sleep 1") && clickOnly("tool_add-primitive") && clickOnly("search_box") &&
+                    OnWindow(d, "sleep 0.3 && xdotool type --window \"$w\" --delay 80 girder") &&
+                    pointer_walk::WaitForCaption(layout, "search_box", "girder", kWalkLimit) && OnWindow(d, "sleep 1.5") &&
+                    addFirstPicture();
+            bool five = found;
+            for (int piece = 1; piece < 5 && five; ++piece)
+                five = OnWindow(d, "sleep 1") && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") &&
+                       addFirstPicture();
+            if (five) {
+                const auto all = PiecesAdded(ReadFile(LogFilePath()));
+                fivePlaces.assign(all.end() - 5, all.end());
+            }
+            // "=" twice on the last piece: it doubles twice. Saved, it is the first state of
+            // the undo walk: add, scale, Ctrl+Z, Ctrl+Z, Ctrl+Y, Ctrl+Y.
+            doubled = five && OnWindow(d, "sleep 0.5 && " + press("equal") + " && " + press("equal")) && saveOver();
+            bool walked = doubled && clickOnly("tool_add-primitive") && OnWindow(d, "sleep 1.5") && addFirstPicture() &&
+                          OnWindow(d, "sleep 0.5") && saveOver() && OnWindow(d, press("equal")) && saveOver();
+            for (const char* key : {"z", "z", "y", "y"})
+                walked = walked && OnWindow(d, ctrlPress(key)) && saveOver();
+            if (!walked)
+                undoFailure = "the walk stopped after " + std::to_string(states.size()) + " saves";
+            // Nothing selected, the view panned right and down; Space held shows the whole
+            // level. Where the view's corners lie in the level comes from the HUD's cursor line
+            // at two pointer places.
+            const std::optional<pointer_walk::DrawnControl> port =
+                walked ? pointer_walk::WaitForControl(layout, "MOUSEPORT", kWalkLimit) : std::nullopt;
+            if (port && OnWindow(d, "sleep 0.5 && " + Keys("Escape") + " && sleep 0.3 && " +
+                                        withHeld("shift", "Right Right Down") + " && sleep 1 && " +
+                                        "xdotool keydown --window \"$w\" space && sleep 1.5")) {
+                const int cx = port->CentreX(), cy = port->CentreY();
+                const auto a = CursorAt(d, layout, cx, cy), b = CursorAt(d, layout, cx + 100, cy + 100);
+                wholePicture = GrabDesktop(d, "screens/editor-whole-level.png");
+                OnWindow(d, "xdotool keyup --window \"$w\" space");
+                if (a && b && b->first != a->first && b->second != a->second) {
+                    const float sx = float(b->first - a->first) / 100.0f, sy = float(b->second - a->second) / 100.0f;
+                    const float left = a->first + (port->left - cx) * sx, right = a->first + (port->right - cx) * sx;
+                    const float top = a->second + (port->top - cy) * sy, bottom = a->second + (port->bottom - cy) * sy;
+                    wholeLevel = !states.empty();
+                    // The cursor line's whole pixels: a few pixels of slack.
+                    for (const auto& [x, y] : PlacesOf(states.empty() ? std::string() : states.back()))
+                        if (x < left - 4.0f || x > right + 4.0f || y < top - 4.0f || y > bottom + 4.0f) {
+                            wholeLevel = false;
+                            wholeFailure += std::to_string(int(x)) + "," + std::to_string(int(y)) + " ";
+                        }
+                    wholeFailure += "outside " + std::to_string(int(left)) + "," + std::to_string(int(top)) + " " +
+                                    std::to_string(int(right)) + "," + std::to_string(int(bottom));
+                } else {
+                    wholeFailure = "no cursor line";
+                }
+            }
         });
     EXPECT_TRUE(editing) << run.log;
     EXPECT_TRUE(placed) << paletteLayout;
@@ -204,6 +331,28 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     const std::string text = GameFileText(saved);
     EXPECT_NE(text.find("<type>Exit</type>"), std::string::npos);
     EXPECT_NE(text.find("<flimbCount>2</flimbCount>"), std::string::npos) << "the panel's edit outlived undo and redo";
+    EXPECT_FALSE(std::filesystem::exists(GetUserPath("Level\\editor-test-level.flevel")))
+        << "the test copy went once the editor read it back";
+    EXPECT_TRUE(reviewed) << "Review plays the test play\n" << run.log;
+    EXPECT_EQ(run.log.find("No playback recorded"), std::string::npos);
+    EXPECT_TRUE(found) << "a girder found by the search is added\n" << run.log;
+    ASSERT_EQ(fivePlaces.size(), 5u) << run.log;
+    for (size_t i = 0; i < fivePlaces.size(); ++i)
+        for (size_t j = i + 1; j < fivePlaces.size(); ++j)
+            EXPECT_NE(fivePlaces[i], fivePlaces[j]) << "pieces " << i << " and " << j << " on one spot";
+    ASSERT_TRUE(doubled) << run.log;
+    ASSERT_EQ(states.size(), 7u) << undoFailure << "\n" << run.log;
+    EXPECT_NE(states[0].find("<scaleX>4.0000</scaleX>"), std::string::npos) << "= twice doubles twice\n" << states[0];
+    EXPECT_EQ(states[0].find("<scaleX>8.0000</scaleX>"), std::string::npos) << states[0];
+    // The saved states: before the add, added, scaled; then undo, undo, redo, redo.
+    EXPECT_NE(states[1], states[0]);
+    EXPECT_NE(states[2], states[1]);
+    EXPECT_EQ(states[3], states[1]) << "Ctrl+Z: the piece back at its added size";
+    EXPECT_EQ(states[4], states[0]) << "Ctrl+Z: the piece gone";
+    EXPECT_EQ(states[5], states[1]) << "Ctrl+Y: the piece back as added";
+    EXPECT_EQ(states[6], states[2]) << "Ctrl+Y: scaled again";
+    EXPECT_TRUE(wholeLevel) << "Space after panning shows every object: " << wholeFailure;
+    EXPECT_GT(wholePicture.width, 0) << "build/screens/editor-whole-level.png";
     std::filesystem::remove(GetUserPath(saved), ignored);
     std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"), ignored);
 }

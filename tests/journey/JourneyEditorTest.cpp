@@ -94,7 +94,7 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 // its panel) and an Exit from the palette's Machines (F4) moved onto the girder by the arrow
 // keys, a Shock from its Hazards moved 100 pixels right, and a Proximity from its Logic whose
 // panel (a right click on it) adds an "Enable" action on the Shock; the level settings (F2)
-// make it a single-player level, the wheel scrolling their page; F9 asks the file name and
+// make it a single-player level; F9 asks the file name and
 // Enter saves under the one offered. F8 test plays the
 // level: its intro's Start, then the flimbs walk into the Exit and the level is passed;
 // Escape and the in-game menu's Exit come back. The Shock is moved
@@ -214,12 +214,11 @@ TEST(Journey, LevelDesignerRoundTrip)
                                               "sleep 2.5 && " + ClickAt(608, 210) + " && sleep 1 && " +
                                               ClickAt(614, 379) + " && sleep 2.5 && " + ClickAt(kShockX, kViewY) +
                                               " && sleep 1 && " + ClickAt(60, 67));
-            // The level settings (F2): the wheel over the page brings the "Level Type" list
-            // into view; a click gives it the keys, Up picks "Single-Player"; Close.
-            single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5 && " + PointAt(150, 230) +
-                                               " && xdotool click --repeat 6 --delay 300 --window \"$w\" 5 && sleep 1 && " +
-                                               ClickAt(260, 213) + " && sleep 0.5 && " + Keys("Up") + " && sleep 0.5 && " +
-                                               ClickAt(120, 303));
+            // The level settings (F2), as tall as the room above the tool bar: a click on the
+            // "Level Type" list's first row picks "Single-Player"; Close.
+            single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5") &&
+                     OnWindow(d, pointer_walk::ClickInside(layout, "filetype", -1, 16) + " && sleep 0.5") &&
+                     OnWindow(d, click("level_settings_close"));
             // The first save asks the file name and type: Enter takes what it offers.
             saved = single && step(Keys("F9") + " && sleep 1.5 && " + Keys("Return"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")

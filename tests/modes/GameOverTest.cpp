@@ -268,7 +268,8 @@ TEST_F(GameOverTest, EditorTestPlaysAndSpectatorsKeepNoRecord)
 {
     world.editorTest = true;
     PlayCorral(5, 20);
-    EXPECT_TRUE(effects.playbackRequests.empty());
+    EXPECT_EQ(effects.playbackRequests, std::vector<std::string>{"editor-test-level"})
+        << "a test play's recording is kept under its own name, for a review";
     EXPECT_TRUE(effects.uploads.empty());
     EXPECT_EQ(effects.popups.size(), 1u) << "the result pop-up still shows";
     EXPECT_FALSE(CurrentProfile().GetLevelStatsNode(world.levelPath, false));
@@ -276,6 +277,7 @@ TEST_F(GameOverTest, EditorTestPlaysAndSpectatorsKeepNoRecord)
 
     world.editorTest = false;
     world.spectator = true;
+    effects.playbackRequests.clear();
     PlayCorral(5, 20);
     EXPECT_TRUE(effects.playbackRequests.empty()) << "a spectator saves no recording";
     ASSERT_EQ(CurrentProfile().Sessions(world.levelPath).size(), 1u);

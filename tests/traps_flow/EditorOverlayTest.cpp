@@ -74,6 +74,19 @@ TEST_F(EditorOverlayTest, EachKindDrawsItsColourAndNothingForADeletedTarget)
     EXPECT_FALSE(frames->DrawEditorLinks(ObjectOf(*updated), false));
 }
 
+// The exit outlines its mouth, where it takes flimbs: 20 pixels to each side of its position,
+// from 19 above it to 2 below (its Part's rectangle), in cyan.
+TEST_F(EditorOverlayTest, TheExitOutlinesWhereItTakesFlimbs)
+{
+    Trap* exit = Place(22, 100, 100);
+    DrawFrame([&] { exit->DrawEditorLinks(nullptr, true); });
+    EXPECT_EQ(Pixel(100, 81), 0x00FFFFu) << "the top edge";
+    EXPECT_EQ(Pixel(100, 102), 0x00FFFFu) << "the bottom edge";
+    EXPECT_EQ(Pixel(80, 90), 0x00FFFFu) << "the left edge";
+    EXPECT_EQ(Pixel(120, 90), 0x00FFFFu) << "the right edge";
+    EXPECT_EQ(Pixel(100, 90), 0x000000u) << "inside";
+}
+
 // The prediction draws each target where it ends and leaves it exactly as it was; the
 // centre markers show with a custom centre.
 TEST_F(EditorOverlayTest, PredictionDrawingLeavesTheTargetAsFound)

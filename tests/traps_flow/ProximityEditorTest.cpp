@@ -3,6 +3,8 @@
 // trigger delay's limits and the arrows.
 #include "tests/support/EditorTrapFixture.h"
 
+#include "gui/ListBox.h"
+#include "gui/WidgetText.h"
 #include "traps/ModifyLandTrap.h"
 #include "traps_flow/ModifyTrapTrap.h"
 #include "traps_flow/ProximityTrap.h"
@@ -60,6 +62,17 @@ TEST_F(ProximityEditorTest, PicksMakeActionsInSelectionOrderAndSelfActivationIsR
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "4 Activate WinLose " + std::to_string(c->id));
     EXPECT_EQ(lines[4], "7 Hide ??? 5555");
+
+    // The panel's list of actions shows each line whole.
+    proximity->actions.push_back(TriggerAction{static_cast<int32_t>(a->id), TriggerAction::kEnable, 10, -1});
+    LayoutPanel& p = OpenPanel(*proximity);
+    auto* current = dynamic_cast<ListBox*>(p.Find("curr_actions_list"));
+    ASSERT_NE(current, nullptr);
+    p.UpdateAbsolutePosition();
+    const float inside = current->rect.right - current->rect.left - current->textInsetLeft - current->textInsetRight - 24.0f;
+    for (int row = 0; row < current->GetCount(); ++row)
+        EXPECT_LE(WidgetTextWidth(current->fontId, current->GetItemText(row), current->textScale), inside)
+            << current->GetItemText(row);
 }
 
 TEST_F(ProximityEditorTest, UpdateChangesTheSameLineOfEverySelectedProximity)
