@@ -63,7 +63,7 @@ PEER_SCENES = {"level": "level", "menu": "menu"}
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"Kept rows: [^\n]*")
-BANDS = re.compile(r"Drawing on \d+ bands?")
+BANDS = re.compile(r"Drawing on \d+ bands?[^\n]*")
 LOOP_FIGURES = r" (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s"
 ENDED = re.compile(r"Main loop ended after" + LOOP_FIGURES)
 SO_FAR_LEAD = "Main loop so far:"
@@ -176,7 +176,7 @@ def run_once(args, case, size):
         with open(log_path, errors="replace") as log:
             text = log.read()
         start, end = SO_FAR.search(text), ENDED.search(text)
-        notes = [m.group(0) for m in (BANDS.search(text), KEPT.search(text)) if m]
+        notes = BANDS.findall(text) + KEPT.findall(text)
         if notes:
             print("  %s %s: %s" % (case, size, "; ".join(notes)), flush=True)
         if not start or not end:
