@@ -17,9 +17,9 @@ interleaved round by round (every case once, then again) and each case's median 
 Cases: "level" is s_dm_first_steps started from the command line (its intro's Start pressed
 once it is loaded); "ridge" is s_dm_sunset_ridge played the same way and "playback" its
 stored solution shown in the playback viewer; "menu" is the main menu the game opens with;
-"level-40hz" is the level held to a 40 Hz display (paced runs); "level-bands" and
-"level-1band" are the level pinned to --band-cpus, on the bands the game chooses and on one
-band. With --paced the game keeps to the display's refresh as a player runs it and the share
+"level-40hz" is the level held to a 40 Hz display (paced runs); "level-bands",
+"level-1band" and "level-2bands" are the level pinned to --band-cpus, on the bands the game
+chooses, on one band and on two. With --paced the game keeps to the display's refresh as a player runs it and the share
 of a core it uses is printed beside the frame rate. Needs Xvfb and xdotool (tools/setup.sh
 installs both).
 
@@ -55,6 +55,7 @@ CASES = {
     "level-40hz": (LEVEL, True, {"FLIMBS_REFRESH_HZ": "40"}, [], False),
     "level-bands": (LEVEL, True, {}, [], True),
     "level-1band": (LEVEL, True, {}, ["render_bands 1"], True),
+    "level-2bands": (LEVEL, True, {}, ["render_bands 2"], True),
 }
 DEFAULT_CASES = "level,ridge,playback,level-bands,level-1band"
 DEFAULT_PACED_CASES = "level,level-40hz,menu"
@@ -395,9 +396,10 @@ def main():
                     ratio("%s frames/CPU-s / peer's" % case, ours[(case, size)][2], theirs[(scene, size)][2])
         if ("ridge", size) in ours and ("playback", size) in ours:
             ratio("ridge replayed / played, ms CPU/frame", ours[("playback", size)][1], ours[("ridge", size)][1])
-        if ("level-bands", size) in ours and ("level-1band", size) in ours:
-            ratio("default bands / one band, frames/CPU-s", ours[("level-bands", size)][2],
-                  ours[("level-1band", size)][2])
+        for bands in ("level-bands", "level-2bands"):
+            if (bands, size) in ours and ("level-1band", size) in ours:
+                ratio("%s / one band, frames/CPU-s" % ("default bands" if bands == "level-bands" else "two bands"),
+                      ours[(bands, size)][2], ours[("level-1band", size)][2])
         if ("level-40hz", size) in ours and ("level", size) in ours and args.paced:
             ratio("level 40 Hz / 60 Hz, share of a core", ours[("level-40hz", size)][3], ours[("level", size)][3])
 
