@@ -243,6 +243,19 @@ def remove_peer_probe():
 
 def run_peer(args, program, level, scene, size):
     """(frames or None, CPU seconds, wall seconds) of the peer's scene over args.seconds."""
+    for attempt in range(3):
+        try:
+            return run_peer_once(args, program, level, scene, size)
+        except PeerStartFailed as failure:  # seen now and then on a busy host: start it again
+            print("  peer %s %s: %s (attempt %d)" % (scene, size, failure, attempt + 1), flush=True)
+    raise RuntimeError("peer %s %s: did not start in three attempts" % (scene, size))
+
+
+class PeerStartFailed(RuntimeError):
+    pass
+
+
+def run_peer_once(args, program, level, scene, size):
     width, height = (int(v) for v in size.split("x"))
     xvfb, display = start_display(size)
     home = tempfile.mkdtemp(prefix="flimbs-bench-peer-")
@@ -253,11 +266,15 @@ def run_peer(args, program, level, scene, size):
         command += ["-k", "100000"]  # its frame cap lifted
     if scene == "level":
         command.append(level)
-    peer = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    output = open(os.path.join(home, "output.txt"), "w")
+    peer = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
     try:
         time.sleep(5)  # its start-up is not counted
         if peer.poll() is not None:
-            raise RuntimeError("peer %s %s: ended at start-up" % (scene, size))
+            output.flush()
+            with open(os.path.join(home, "output.txt"), errors="replace") as text:
+                lines = [line.strip() for line in text if line.strip()]
+            raise PeerStartFailed("ended at start-up with %s: %s" % (peer.returncode, lines[-1] if lines else ""))
         if scene == "level":  # the level's start screen: Play, then the pointer to the middle
             subprocess.run(["xdotool", "mousemove", str(width // 2 + 278), str(height // 2 + 185), "click", "1",
                             "sleep", "0.5", "mousemove", str(width // 2), str(height // 2)], env=env, timeout=10,
@@ -287,6 +304,7 @@ def run_peer(args, program, level, scene, size):
             except subprocess.TimeoutExpired:
                 peer.kill()
                 peer.wait()
+        output.close()
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(home, ignore_errors=True)
