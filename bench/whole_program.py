@@ -248,7 +248,8 @@ def run_peer(args, program, level, scene, size):
             return run_peer_once(args, program, level, scene, size)
         except PeerStartFailed as failure:  # seen now and then on a busy host: start it again
             print("  peer %s %s: %s (attempt %d)" % (scene, size, failure, attempt + 1), flush=True)
-    raise RuntimeError("peer %s %s: did not start in three attempts" % (scene, size))
+            time.sleep(2)
+    return None
 
 
 class PeerStartFailed(RuntimeError):
@@ -274,7 +275,9 @@ def run_peer_once(args, program, level, scene, size):
             output.flush()
             with open(os.path.join(home, "output.txt"), errors="replace") as text:
                 lines = [line.strip() for line in text if line.strip()]
-            raise PeerStartFailed("ended at start-up with %s: %s" % (peer.returncode, lines[-1] if lines else ""))
+            raise PeerStartFailed("ended at start-up with %s: %s (its display %s %s)" % (
+                peer.returncode, lines[-1] if lines else "", display,
+                "running" if xvfb.poll() is None else "gone"))
         if scene == "level":  # the level's start screen: Play, then the pointer to the middle
             subprocess.run(["xdotool", "mousemove", str(width // 2 + 278), str(height // 2 + 185), "click", "1",
                             "sleep", "0.5", "mousemove", str(width // 2), str(height // 2)], env=env, timeout=10,
@@ -379,16 +382,20 @@ def main():
                 results[key].append((frames, cpu, wall))
                 print_run("round %d %s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
             for key in peer_keys:
-                frames, cpu, wall = run_peer(args, peer, level, *key)
-                peer_results[key].append((frames, cpu, wall))
-                print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
+                measured = run_peer(args, peer, level, *key)
+                if measured is None:
+                    print("round %d peer-%s %s: did not start; left out of this round" % (
+                        round_number + 1, key[0], key[1]), flush=True)
+                    continue
+                peer_results[key].append(measured)
+                print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
     finally:
         if peer and args.peer_frames:
             remove_peer_probe()
     print("median of %d rounds, cpus %s (bands cases %s)%s, load %s:" % (
         args.rounds, args.cpus, args.band_cpus, ", paced" if args.paced else "", load_average()))
     ours = {key: medians(runs) for key, runs in results.items()}
-    theirs = {key: medians(runs) for key, runs in peer_results.items()}
+    theirs = {key: medians(runs) for key, runs in peer_results.items() if runs}
 
     def figures(values):
         fps, cost, per_cpu, share = values
@@ -399,7 +406,9 @@ def main():
     for key in keys:
         print("  %-12s %-9s %s" % (key[0], key[1], figures(ours[key])))
     for key in peer_keys:
-        print("  %-12s %-9s %s" % ("peer-" + key[0], key[1], figures(theirs[key])))
+        if key in theirs:
+            print("  %-12s %-9s %s (%d rounds)" % ("peer-" + key[0], key[1], figures(theirs[key]),
+                                                   len(peer_results[key])))
     print("ratios:")
     for size in sizes:
         def ratio(label, numerator, denominator):
