@@ -284,6 +284,10 @@ def run_peer_once(args, program, level, scene, size):
                            check=False)
         time.sleep(SETTLE_SECONDS)
         probe = peer_present_probe(peer.pid) if args.peer_frames else None
+        if args.peer_frames and not probe and not getattr(args, "probe_note", False):
+            args.probe_note = True
+            print("peer: its frames are not counted: a perf uprobe needs root, perf and nm, and tracefs mounted "
+                  "(mount -t tracefs nodev /sys/kernel/tracing)", flush=True)
         start_cpu, start = process_cpu_seconds(peer.pid), time.monotonic()
         frames = None
         if probe:
