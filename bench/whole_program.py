@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The whole game's frame cost on a real X server.
+"""The whole game's frame cost on a real X server, beside the peer game's.
 
 Each run starts FlimbsGame on a private Xvfb of the given size with a fresh player folder,
 pinned to the given processors, lets it draw for a fixed time and ends it with SIGTERM. The
@@ -10,22 +10,30 @@ stretch measured runs from the first line to the second: SIGUSR1 goes a few seco
 level is running or the menu shows, so loading and the first frames are left out. Runs are
 interleaved round by round (every case once, then again) and each case's median is printed.
 
-    python3 bench/whole_program.py                       # both sizes, both cases, 3 rounds
+    python3 bench/whole_program.py                       # both sizes, the unpaced cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
-    python3 bench/whole_program.py --paced --cases level,menu --sizes 1280x720
+    python3 bench/whole_program.py --paced --sizes 1280x720
 
 Cases: "level" is s_dm_first_steps started from the command line (its intro's Start pressed
-once it is loaded); "playback" is the stored solution of s_dm_sunset_ridge shown in the
-playback viewer; "menu" is the main menu the game opens with. With --paced the game keeps to
-the display's refresh as a player runs it and the share of a core it uses is printed beside
-the frame rate. Needs Xvfb and xdotool (tools/setup.sh installs both).
+once it is loaded); "ridge" is s_dm_sunset_ridge played the same way and "playback" its
+stored solution shown in the playback viewer; "menu" is the main menu the game opens with;
+"level-40hz" is the level held to a 40 Hz display (paced runs); "level-bands",
+"level-1band" and "level-2bands" are the level pinned to --band-cpus, on the bands the game
+chooses, on one band and on two. With --paced the game keeps to the display's refresh as a player runs it and the share
+of a core it uses is printed beside the frame rate. Needs Xvfb and xdotool (tools/setup.sh
+installs both).
 
-The peer column: when the other 2-D game named by --peer is installed (it is no dependency
-of this project), each round also runs it the same way, pinned to the same processors on its
-own Xvfb of the same size, and its share of a core is printed beside ours; it writes no frame
-count, so its frames per CPU-second are not measured here. When it is absent a line says so.
+The peer column: when the other 2-D game named by --peer is installed (on PATH or in
+/usr/games; it is no dependency of this project), each round also runs its level (--peer-level)
+for "level" and its main menu for "menu", the same way: pinned to the same processors on its
+own Xvfb of the same size, unpaced (its frame cap lifted) unless --paced. Its frames are
+counted by a uprobe on its present call (SDL_Flip) through perf, which needs root and perf;
+without them only its share of a core is printed. The summary prints the ratios the goals
+name: our frames per CPU-second over the peer's (paced: our share of a core over the peer's),
+the ridge replayed over the ridge played, the default bands over one band, 40 Hz over 60 Hz.
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -37,20 +45,33 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LEVEL = ["-l", "s_dm_first_steps"]
+# name: (command-line arguments, press the intro's Start, extra environment, parameter file lines, band cpus)
 CASES = {
-    "level": ["-l", "s_dm_first_steps"],
-    "playback": ["-l", os.path.join("Level", "Solutions", "s_dm_sunset_ridge.flimbs")],
-    "menu": [],
+    "level": (LEVEL, True, {}, [], False),
+    "ridge": (["-l", "s_dm_sunset_ridge"], True, {}, [], False),
+    "playback": (["-l", os.path.join("Level", "Solutions", "s_dm_sunset_ridge.flimbs")], False, {}, [], False),
+    "menu": ([], False, {}, [], False),
+    "level-40hz": (LEVEL, True, {"FLIMBS_REFRESH_HZ": "40"}, [], False),
+    "level-bands": (LEVEL, True, {}, [], True),
+    "level-1band": (LEVEL, True, {}, ["render_bands 1"], True),
+    "level-2bands": (LEVEL, True, {}, ["render_bands 2"], True),
 }
+DEFAULT_CASES = "level,ridge,playback,level-bands,level-1band"
+DEFAULT_PACED_CASES = "level,level-40hz,menu"
+# The peer's scenes standing beside ours.
+PEER_SCENES = {"level": "level", "menu": "menu"}
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"Kept rows: [^\n]*")
+BANDS = re.compile(r"Drawing on \d+ bands?[^\n]*")
 LOOP_FIGURES = r" (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s"
 ENDED = re.compile(r"Main loop ended after" + LOOP_FIGURES)
 SO_FAR_LEAD = "Main loop so far:"
 SO_FAR = re.compile(SO_FAR_LEAD + LOOP_FIGURES)
 # Seconds of running before the measured stretch starts.
 SETTLE_SECONDS = 3.0
+PEER_PROBE = "flimbs_peer:present"
 
 
 def start_display(size):
@@ -75,7 +96,7 @@ def start_display(size):
     return xvfb, ":" + number.decode().strip()
 
 
-def player_folder(width, height):
+def player_folder(width, height, parameters):
     home = tempfile.mkdtemp(prefix="flimbs-bench-")
     settings = os.path.join(home, "Cache", "Settings")
     os.makedirs(settings)
@@ -86,6 +107,9 @@ def player_folder(width, height):
     os.makedirs(os.path.join(home, "Profiles"))
     with open(os.path.join(home, "Profiles", "player.xml"), "w") as out:
         out.write("<flimbs-profile><settings/></flimbs-profile>")
+    if parameters:
+        with open(os.path.join(home, "params.txt"), "w") as out:
+            out.write("".join(line + "\n" for line in parameters))
     return home
 
 
@@ -103,30 +127,38 @@ def wait_for(path, text, seconds):
 
 
 def process_cpu_seconds(pid):
-    """utime + stime of a running process (for builds whose log line lacks the figures)."""
+    """utime + stime of a running process, its threads included."""
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def load_average():
+    with open("/proc/loadavg") as loadavg:
+        return loadavg.read().split()[0]
+
+
 def run_once(args, case, size):
     width, height = (int(v) for v in size.split("x"))
+    arguments, press_start, extra_env, parameters, on_band_cpus = CASES[case]
     xvfb, display = start_display(size)
-    home = player_folder(width, height)
+    home = player_folder(width, height, parameters)
     log_path = os.path.join(home, "Cache", "Log", "flimbs.log")
     # FLIMBS_VSYNC=0: frames are not held to the display's refresh, so that they can be counted.
     env = dict(os.environ, SDL_VIDEODRIVER="x11", DISPLAY=display, SDL_AUDIODRIVER="dummy",
                ALSOFT_DRIVERS="null", FLIMBS_HOME=home, FLIMBS_VSYNC="1" if args.paced else "0")
-    command = ["taskset", "-c", args.cpus, os.path.join(args.game_dir, "Bin", "FlimbsGame")] + CASES[case]
+    env.update(extra_env)
+    cpus = args.band_cpus if on_band_cpus else args.cpus
+    command = ["taskset", "-c", cpus, os.path.join(args.game_dir, "Bin", "FlimbsGame")] + arguments
     game = subprocess.Popen(command, cwd=args.game_dir, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        if case == "menu":
+        if not arguments:
             if not wait_for(log_path, MENU_SHOWN, 60):
-                raise RuntimeError("menu %s: the main menu did not open" % size)
+                raise RuntimeError("%s %s: the main menu did not open" % (case, size))
         elif not wait_for(log_path, LOADED, 60):
             raise RuntimeError("%s %s: the level did not load" % (case, size))
-        if case == "level":  # the intro's Start
+        if press_start:
             subprocess.run(["sh", "-c", "for t in $(seq 1 40); do w=$(xdotool search --onlyvisible --name '^Flimbs$' "
                             "2>/dev/null | head -1); [ -n \"$w\" ] && xdotool key --window \"$w\" Return && exit 0; "
                             "sleep 0.25; done; exit 1"], env=env, timeout=30, check=False)
@@ -145,9 +177,9 @@ def run_once(args, case, size):
         with open(log_path, errors="replace") as log:
             text = log.read()
         start, end = SO_FAR.search(text), ENDED.search(text)
-        kept = KEPT.search(text)
-        if kept:
-            print("  %s %s: %s" % (case, size, kept.group(0)), flush=True)
+        notes = BANDS.findall(text) + KEPT.findall(text)
+        if notes:
+            print("  %s %s: %s" % (case, size, "; ".join(notes)), flush=True)
         if not start or not end:
             raise RuntimeError("%s %s: no frame count in the log" % (case, size))
         frames, cpu, wall = (float(end.group(i)) - float(start.group(i)) for i in (1, 2, 3))
@@ -161,23 +193,116 @@ def run_once(args, case, size):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def run_peer(args, size):
-    """The peer game's share of a core over the same time, or None when it is not installed."""
-    program = shutil.which(args.peer)
-    if not program:
+def find_peer(name):
+    """The peer's program: on PATH, or in /usr/games (outside root's PATH on Debian)."""
+    found = shutil.which(name)
+    if found:
+        return found
+    candidate = os.path.join("/usr/games", name)
+    return candidate if os.access(candidate, os.X_OK) else None
+
+
+def find_peer_level(name, level):
+    if os.path.isfile(level):
+        return level
+    found = sorted(glob.glob("/usr/share/games/%s/data/levels/*/%s.%s" % (name, level, name)))
+    return found[0] if found else None
+
+
+def peer_present_probe(pid):
+    """A uprobe on the SDL_Flip the running peer calls; its perf event name or None."""
+    if not shutil.which("perf") or not shutil.which("nm"):
         return None
+    listed = subprocess.run(["perf", "probe", "-l"], capture_output=True, text=True)
+    if PEER_PROBE in listed.stdout:
+        return PEER_PROBE
+    library = None
+    with open("/proc/%d/maps" % pid) as maps:
+        for line in maps:
+            path = line.split()[-1]
+            if "libSDL-1.2" in os.path.basename(path) or "libSDL2-2.0" in os.path.basename(path):
+                library = path
+                if "libSDL-1.2" in path:
+                    break
+    if not library:
+        return None
+    symbols = subprocess.run(["nm", "-D", "--defined-only", library], capture_output=True, text=True).stdout
+    for line in symbols.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[2] in ("SDL_Flip", "SDL_RenderPresent"):
+            # By address: by name perf also probes the library's own call stub.
+            made = subprocess.run(["perf", "probe", "-q", "-x", library, "%s=0x%s" % (PEER_PROBE, parts[0])],
+                                  capture_output=True, text=True)
+            return PEER_PROBE if made.returncode == 0 else None
+    return None
+
+
+def remove_peer_probe():
+    subprocess.run(["perf", "probe", "-q", "-d", PEER_PROBE], capture_output=True)
+
+
+def run_peer(args, program, level, scene, size):
+    """(frames or None, CPU seconds, wall seconds) of the peer's scene over args.seconds."""
+    for attempt in range(3):
+        try:
+            return run_peer_once(args, program, level, scene, size)
+        except PeerStartFailed as failure:  # seen now and then on a busy host: start it again
+            print("  peer %s %s: %s (attempt %d)" % (scene, size, failure, attempt + 1), flush=True)
+            time.sleep(2)
+    return None
+
+
+class PeerStartFailed(RuntimeError):
+    pass
+
+
+def run_peer_once(args, program, level, scene, size):
+    width, height = (int(v) for v in size.split("x"))
     xvfb, display = start_display(size)
     home = tempfile.mkdtemp(prefix="flimbs-bench-peer-")
     env = dict(os.environ, DISPLAY=display, HOME=home, SDL_AUDIODRIVER="dummy")
-    peer = subprocess.Popen(["taskset", "-c", args.cpus, program], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    command = ["taskset", "-c", args.cpus, program, "-g", size, "-w", "-s", "-m", "--no-cfg-file", "-u", home,
+               "--no-auto-scrolling"]
+    if not args.paced:
+        command += ["-k", "100000"]  # its frame cap lifted
+    if scene == "level":
+        command.append(level)
+    output = open(os.path.join(home, "output.txt"), "w")
+    peer = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
     try:
         time.sleep(5)  # its start-up is not counted
         if peer.poll() is not None:
-            raise RuntimeError("peer %s: ended at start-up" % size)
+            output.flush()
+            with open(os.path.join(home, "output.txt"), errors="replace") as text:
+                lines = [line.strip() for line in text if line.strip()]
+            raise PeerStartFailed("ended at start-up with %s: %s (its display %s %s)" % (
+                peer.returncode, lines[-1] if lines else "", display,
+                "running" if xvfb.poll() is None else "gone"))
+        if scene == "level":  # the level's start screen: Play, then the pointer to the middle
+            subprocess.run(["xdotool", "mousemove", str(width // 2 + 278), str(height // 2 + 185), "click", "1",
+                            "sleep", "0.5", "mousemove", str(width // 2), str(height // 2)], env=env, timeout=10,
+                           check=False)
+        time.sleep(SETTLE_SECONDS)
+        probe = peer_present_probe(peer.pid) if args.peer_frames else None
+        if args.peer_frames and not probe and not getattr(args, "probe_note", False):
+            args.probe_note = True
+            print("peer: its frames are not counted: a perf uprobe needs root, perf and nm, and tracefs mounted "
+                  "(mount -t tracefs nodev /sys/kernel/tracing)", flush=True)
         start_cpu, start = process_cpu_seconds(peer.pid), time.monotonic()
-        time.sleep(args.seconds)
-        return (process_cpu_seconds(peer.pid) - start_cpu) / (time.monotonic() - start)
+        frames = None
+        if probe:
+            counted = subprocess.run(["perf", "stat", "-x", ",", "-e", probe, "-p", str(peer.pid), "--",
+                                      "sleep", str(args.seconds)], capture_output=True, text=True)
+            for line in counted.stderr.splitlines():
+                fields = line.split(",")
+                if len(fields) > 2 and fields[2] == probe and fields[0].isdigit():
+                    frames = int(fields[0])
+        else:
+            time.sleep(args.seconds)
+        cpu, wall = process_cpu_seconds(peer.pid) - start_cpu, time.monotonic() - start
+        if peer.poll() is not None:
+            raise RuntimeError("peer %s %s: ended while measured" % (scene, size))
+        return frames, cpu, wall
     finally:
         if peer.poll() is None:
             peer.terminate()
@@ -186,53 +311,128 @@ def run_peer(args, size):
             except subprocess.TimeoutExpired:
                 peer.kill()
                 peer.wait()
+        output.close()
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def print_run(label, size, frames, cpu, wall):
+    counted = frames is not None
+    print("%-12s %-9s %6s frames %7.2f s CPU %6.2f s  %7s fps  %6s ms CPU/frame  %5.1f%% of a core  load %s" %
+          (label, size, frames if counted else "-", cpu, wall, "%.1f" % (frames / wall) if counted else "-",
+           "%.2f" % (1000.0 * cpu / max(frames, 1)) if counted else "-", 100.0 * cpu / wall, load_average()),
+          flush=True)
+
+
+def medians(runs):
+    """(frames per second, ms CPU per frame, frames per CPU-second, share of a core %); None where uncounted."""
+    counted = [r for r in runs if r[0] is not None]
+    share = statistics.median(100.0 * c / w for _, c, w in runs)
+    if not counted:
+        return None, None, None, share
+    return (statistics.median(f / w for f, _, w in counted),
+            statistics.median(1000.0 * c / max(f, 1) for f, c, _ in counted),
+            statistics.median(f / c for f, c, _ in counted if c > 0), share)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--game-dir", default=os.path.join(ROOT, "build"), help="the build's game folder")
     parser.add_argument("--cpus", default="0", help="processors the game is pinned to (taskset -c)")
-    parser.add_argument("--seconds", type=float, default=30.0, help="drawing time of one run")
+    parser.add_argument("--band-cpus", default=None,
+                        help="processors of the level-bands and level-1band cases (default: --cpus and the next)")
+    parser.add_argument("--seconds", type=float, default=20.0, help="drawing time of one run")
     parser.add_argument("--rounds", type=int, default=3, help="interleaved rounds; the median is printed")
     parser.add_argument("--sizes", default="1280x720,1920x1080")
-    parser.add_argument("--cases", default="level,playback")
+    parser.add_argument("--cases", default=None,
+                        help="comma-separated, of %s (default %s; paced %s)" % (
+                            ",".join(CASES), DEFAULT_CASES, DEFAULT_PACED_CASES))
     parser.add_argument("--paced", action="store_true", help="frames held to the display's refresh")
     parser.add_argument("--peer", default="pingus", help="the other 2-D game run beside ours, when installed")
+    parser.add_argument("--peer-level", default="crystal4", help="the peer's level: a file or a level's name")
+    parser.add_argument("--no-peer", dest="peer_run", action="store_false", help="leave the peer out")
+    parser.add_argument("--no-peer-frames", dest="peer_frames", action="store_false",
+                        help="do not count the peer's frames through a perf uprobe")
     args = parser.parse_args()
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         sys.exit("needs Xvfb and xdotool (tools/setup.sh installs them)")
-    keys = [(case, size) for case in args.cases.split(",") for size in args.sizes.split(",")]
-    results = {key: [] for key in keys}
+    cases = (args.cases or (DEFAULT_PACED_CASES if args.paced else DEFAULT_CASES)).split(",")
+    unknown = [case for case in cases if case not in CASES]
+    if unknown:
+        sys.exit("unknown cases: %s (known: %s)" % (", ".join(unknown), ", ".join(CASES)))
+    if args.band_cpus is None:
+        first = int(re.split(r"[,-]", args.cpus)[0])
+        args.band_cpus = "%d,%d" % (first, (first + 1) % os.cpu_count())
     sizes = args.sizes.split(",")
-    peer_installed = shutil.which(args.peer) is not None
-    if not peer_installed:
-        print("peer: %s is not installed; its column is skipped" % args.peer, flush=True)
-    peer_results = {size: [] for size in sizes}
-    for round_number in range(args.rounds):
-        for key in keys:
-            frames, cpu, wall = run_once(args, *key)
-            results[key].append((frames, cpu, wall))
-            print("round %d %-8s %-9s %6d frames %7.2f s CPU %6.2f s  %7.1f fps  %6.2f ms CPU/frame  %5.1f%% of a core" %
-                  (round_number + 1, key[0], key[1], frames, cpu, wall, frames / wall, 1000.0 * cpu / max(frames, 1),
-                   100.0 * cpu / wall), flush=True)
-        if peer_installed:
-            for size in sizes:
-                share = run_peer(args, size)
-                peer_results[size].append(share)
-                print("round %d peer     %-9s %5.1f%% of a core" % (round_number + 1, size, 100.0 * share), flush=True)
-    print("median of %d rounds, cpus %s%s:" % (args.rounds, args.cpus, ", paced" if args.paced else ""))
+    keys = [(case, size) for case in cases for size in sizes]
+    results = {key: [] for key in keys}
+    peer = find_peer(args.peer) if args.peer_run else None
+    level = find_peer_level(args.peer, args.peer_level) if peer else None
+    peer_keys = []
+    if peer:
+        peer_keys = [(PEER_SCENES[case], size) for case in cases if case in PEER_SCENES for size in sizes]
+        if "level" in [scene for scene, _ in peer_keys] and not level:
+            print("peer: its level %s is not found; its level is skipped" % args.peer_level, flush=True)
+            peer_keys = [key for key in peer_keys if key[0] != "level"]
+    elif args.peer_run:
+        print("peer: %s is not installed (looked on PATH and in /usr/games); its column is skipped" % args.peer,
+              flush=True)
+    peer_results = {key: [] for key in peer_keys}
+    try:
+        for round_number in range(args.rounds):
+            for key in keys:
+                frames, cpu, wall = run_once(args, *key)
+                results[key].append((frames, cpu, wall))
+                print_run("round %d %s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
+            for key in peer_keys:
+                measured = run_peer(args, peer, level, *key)
+                if measured is None:
+                    print("round %d peer-%s %s: did not start; left out of this round" % (
+                        round_number + 1, key[0], key[1]), flush=True)
+                    continue
+                peer_results[key].append(measured)
+                print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
+    finally:
+        if peer and args.peer_frames:
+            remove_peer_probe()
+    print("median of %d rounds, cpus %s (bands cases %s)%s, load %s:" % (
+        args.rounds, args.cpus, args.band_cpus, ", paced" if args.paced else "", load_average()))
+    ours = {key: medians(runs) for key, runs in results.items()}
+    theirs = {key: medians(runs) for key, runs in peer_results.items() if runs}
+
+    def figures(values):
+        fps, cost, per_cpu, share = values
+        if fps is None:
+            return "%7s fps  %6s ms CPU/frame  %7s frames/CPU-s  %5.1f%% of a core" % ("-", "-", "-", share)
+        return "%7.1f fps  %6.2f ms CPU/frame  %7.1f frames/CPU-s  %5.1f%% of a core" % (fps, cost, per_cpu, share)
+
     for key in keys:
-        runs = results[key]
-        fps = statistics.median(f / w for f, _, w in runs)
-        cost = statistics.median(1000.0 * c / max(f, 1) for f, c, _ in runs)
-        share = statistics.median(100.0 * c / w for _, c, w in runs)
-        peer = ""
-        if peer_installed:
-            peer = "  peer %5.1f%% of a core" % (100.0 * statistics.median(peer_results[key[1]]))
-        print("  %-8s %-9s %7.1f fps  %6.2f ms CPU/frame  %5.1f%% of a core%s" % (key[0], key[1], fps, cost, share, peer))
+        print("  %-12s %-9s %s" % (key[0], key[1], figures(ours[key])))
+    for key in peer_keys:
+        if key in theirs:
+            print("  %-12s %-9s %s (%d rounds)" % ("peer-" + key[0], key[1], figures(theirs[key]),
+                                                   len(peer_results[key])))
+    print("ratios:")
+    for size in sizes:
+        def ratio(label, numerator, denominator):
+            if numerator is not None and denominator:
+                print("  %-40s %-9s %5.2f" % (label, size, numerator / denominator))
+
+        for case, scene in PEER_SCENES.items():
+            if (case, size) in ours and (scene, size) in theirs:
+                if args.paced:
+                    ratio("%s share of a core / peer's" % case, ours[(case, size)][3], theirs[(scene, size)][3])
+                else:
+                    ratio("%s frames/CPU-s / peer's" % case, ours[(case, size)][2], theirs[(scene, size)][2])
+        if ("ridge", size) in ours and ("playback", size) in ours:
+            ratio("ridge replayed / played, ms CPU/frame", ours[("playback", size)][1], ours[("ridge", size)][1])
+        for bands in ("level-bands", "level-2bands"):
+            if (bands, size) in ours and ("level-1band", size) in ours:
+                ratio("%s / one band, frames/CPU-s" % ("default bands" if bands == "level-bands" else "two bands"),
+                      ours[(bands, size)][2], ours[("level-1band", size)][2])
+        if ("level-40hz", size) in ours and ("level", size) in ours and args.paced:
+            ratio("level 40 Hz / 60 Hz, share of a core", ours[("level-40hz", size)][3], ours[("level", size)][3])
 
 
 if __name__ == "__main__":

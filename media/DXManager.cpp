@@ -72,8 +72,10 @@ ConsoleParam g_presentPath("present_path", ConsoleParamType::Int, "0",
                            "frames to the window: 0 automatic, 1 framebuffer, 2 accelerated texture",
                            [](ConsoleParam& self) { ApplyPresentPath(self); });
 
-// Horizontal bands the device draws at once, a core each: 0 as many as this process's cores
-// (at most 4; one when headless, where frames are drawn to be compared, not shown), else 1..16.
+// Horizontal bands the device draws at once, a core each: 0 one, or as many as this process's
+// cores (at most 4) while one band's frames take most of the display's refresh period
+// (Device::ChooseBands; always one when headless, where frames are drawn to be compared, not
+// shown), else 1..16.
 void ApplyRenderBands(const ConsoleParam& setting)
 {
     Device* device = State().device.get();
@@ -84,15 +86,22 @@ void ApplyRenderBands(const ConsoleParam& setting)
         WriteLog("render_bands %d is not 0..16: the bands are chosen by the cores\n", bands);
         bands = 0;
     }
+    if (bands == 0 && !platform::IsHeadless() && gfx::AutomaticBandCount() > 1) {
+        // One band while it keeps up with the display; the frames' cost decides (logged).
+        WriteLog("Drawing on 1 band, on %d when frames take most of the refresh period\n", gfx::AutomaticBandCount());
+        device->ChooseBands(gfx::AutomaticBandCount());
+        return;
+    }
     if (bands == 0)
-        bands = platform::IsHeadless() ? 1 : gfx::AutomaticBandCount();
+        bands = 1;
     if (bands != device->BandCount())
         WriteLog("Drawing on %d band%s\n", bands, bands == 1 ? "" : "s");
     device->SetBandCount(bands);
 }
 
 ConsoleParam g_renderBands("render_bands", ConsoleParamType::Int, "0",
-                           "bands of the screen drawn at once: 0 one a core (at most 4), or 1..16",
+                           "bands of the screen drawn at once: 0 one, or one a core (at most 4) while frames take most of the "
+                           "refresh period, or 1..16",
                            [](ConsoleParam& self) { ApplyRenderBands(self); });
 
 ConsoleParam& FullscreenSetting()

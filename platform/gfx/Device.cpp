@@ -1,5 +1,7 @@
 #include "platform/gfx/Device.h"
 
+#include "platform/gfx/BandChooser.h"
+
 #include "platform/gfx/FrameRecorder.h"
 #include "platform/gfx/KeptRows.h"
 #include "platform/gfx/Presenter.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -242,6 +245,40 @@ Device::~Device()
 }
 
 void Device::SetBandCount(int bands)
+{
+    bandChooser_.reset();
+    ApplyBandCount(bands);
+}
+
+void Device::ChooseBands(int manyBands)
+{
+    ApplyBandCount(1);
+    bandChooser_ = std::make_unique<BandChooser>(std::clamp(manyBands, 1, 16));
+    lastFrameCpuMs_ = -1;
+}
+
+void Device::NoteFrameForBands()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    const double cpuMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+    const double frameMs = lastFrameCpuMs_ < 0 ? -1 : cpuMs - lastFrameCpuMs_;
+    lastFrameCpuMs_ = cpuMs;
+    if (frameMs < 0)
+        return;
+    const unsigned hz = RefreshPacer::RefreshOverride() ? RefreshPacer::RefreshOverride() : mode_.RefreshRate;
+    if (!bandChooser_->FrameMade(frameMs, 1000.0 / (hz ? hz : 60)))
+        return;
+    const int bands = bandChooser_->Bands();
+    platform::PlatformLog("Drawing on %d band%s: %s\n", bands, bands == 1 ? "" : "s", bandChooser_->Reason().c_str());
+    ApplyBandCount(bands);
+    // The frame the band threads made last is shown now, not lost with them.
+    if (frameTaken_ && presenter_)
+        presenter_->Send();
+    frameTaken_ = false;
+}
+
+void Device::ApplyBandCount(int bands)
 {
     bands = std::clamp(bands, 1, 16);
     if (bands == BandCount())
@@ -522,10 +559,14 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
             presenter_->Send();
         frameTaken_ = false;
         WaitForRefresh(); // the band threads make the frame meanwhile
+        if (bandChooser_)
+            NoteFrameForBands();
         return D3D_OK;
     }
     Blit();
     WaitForRefresh();
+    if (bandChooser_)
+        NoteFrameForBands();
     return D3D_OK;
 }
 

@@ -123,6 +123,7 @@ struct DeviceState {
 };
 
 class RefreshPacer;
+class BandChooser;
 
 class Device : public Resource {
 public:
@@ -146,6 +147,9 @@ public:
     // 16). What is recorded is made first.
     void SetBandCount(int bands);
     int BandCount() const;
+    // Lets the frames choose between one band and `manyBands` (BandChooser.h), starting on one;
+    // each change is logged. SetBandCount ends the choosing.
+    void ChooseBands(int manyBands);
     // Makes the recorded draws now.
     void FlushRecordedDraws();
     // How many times recorded draws were made (a test and benchmark hook).
@@ -259,6 +263,9 @@ private:
     Presenter* ReadyPresenter();
     // Holds a present shown in a window to the display's refresh (presentation interval one).
     void WaitForRefresh();
+    void ApplyBandCount(int bands);
+    // The frame just presented: its CPU time to the band chooser, which may change the bands.
+    void NoteFrameForBands();
 
     D3DCAPS9 caps_;
     D3DDISPLAYMODE mode_;
@@ -290,6 +297,8 @@ private:
     unsigned presenterGeneration_ = 0;
     bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent
     std::unique_ptr<RefreshPacer> pacer_; // null when the environment turns the wait off
+    std::unique_ptr<BandChooser> bandChooser_; // null unless ChooseBands
+    double lastFrameCpuMs_ = -1;               // the process's CPU time at the last present
 };
 
 } // namespace gfx

@@ -1,5 +1,6 @@
 // Draws recorded and made on several bands at once: the pictures equal those drawn at once
 // on one band, and whatever reads or changes the pixels a record refers to sees it made.
+#include "platform/gfx/BandChooser.h"
 #include "platform/gfx/Device.h"
 
 #include <gtest/gtest.h>
@@ -471,6 +472,31 @@ TEST_F(BandRendering, ATextureReusingItsRowsDrawsAsOneThatDoesNot)
 // The rows kept around a band of the frame: wherever the band lies, the scene of every kind of
 // draw (textures changed, released and drawn into, depth and stencil, a clear, lines and
 // points between the draws) gives the picture drawn without keeping, frame after frame.
+// Bands chosen by the frames' cost start on one, so the rows are kept while frames are cheap;
+// a band count set ends the choosing.
+TEST_F(BandRendering, ChosenBandsStartOnOneAndKeepTheRows)
+{
+    Ref<Texture> art = MakeTexture(13, 9, 3);
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    DrawPanels(0, art.get(), counter.get(), false);
+    const std::vector<uint32_t> reference = Picture();
+    device_->ChooseBands(4);
+    EXPECT_EQ(device_->BandCount(), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawPanels(0, art.get(), counter.get(), true);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(Picture(), reference);
+    }
+    EXPECT_EQ(device_->BandCount(), 1);
+    EXPECT_EQ(device_->KeptRowsReused(), 2u); // all but the first frame
+    device_->SetBandCount(2);
+    for (int frame = 0; frame < 2 * gfx::BandChooser::kWindow; ++frame)
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device_->BandCount(), 2); // no longer chosen
+    DrawPanels(0, art.get(), counter.get(), false);
+    EXPECT_EQ(Picture(), reference);
+}
+
 TEST_F(BandRendering, KeptRowsGiveThePictureDrawnWithoutThem)
 {
     DrawScene();
