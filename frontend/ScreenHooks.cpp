@@ -13,7 +13,7 @@
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/options/OptionsMenu.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "hud/HudHooks.h"

@@ -4,7 +4,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/SoundManager.h"
 #include "modes/ModeServices.h"
 #include "traps/Trap.h"

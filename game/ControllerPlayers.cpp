@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/ImageCache.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "app/StringUtil.h"
 #include "game/Directions.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelLoader.h"
 #include "game/LevelManager.h"
 #include "gui/LoadingScreen.h"

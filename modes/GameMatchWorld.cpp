@@ -6,7 +6,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "game/LevelGlobals.h"
 #include "modes/ModeServices.h"

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/AnimSurface.h"

@@ -6,7 +6,7 @@
 #include "app/XmlUtil.h"
 #include "game/Directions.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "gui/LayoutPanel.h"
 #include "media/SoundManager.h"

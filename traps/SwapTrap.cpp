@@ -2,7 +2,7 @@
 
 #include "app/SimMath.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"

@@ -4,7 +4,7 @@
 
 #include "app/LanguageTexts.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Button.h"
 #include "gui/CheckBox.h"
 #include "gui/LayoutPanel.h"

@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/GuiClock.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/FontManager.h"

@@ -2,7 +2,7 @@
 // and image.
 #include "app/LanguageTexts.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/CheckBox.h"
 #include "gui/LayoutPanel.h"
 #include "gui/SliderBar.h"

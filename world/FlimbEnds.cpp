@@ -3,7 +3,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "modes/MatchOptions.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"

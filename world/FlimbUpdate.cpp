@@ -3,7 +3,7 @@
 #include "app/Log.h"
 #include "app/Random.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Label.h"
 #include "media/SoundManager.h"
 #include "modes/ModeServices.h"

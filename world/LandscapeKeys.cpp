@@ -1,7 +1,7 @@
 #include "world/LandscapeKeys.h"
 
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/KBManager.h"
 #include "modes/ModeServices.h"
 #include "platform/input/ScanCodes.h"

@@ -8,7 +8,7 @@
 #include "app/StringUtil.h"
 #include "game/FlimbOverlay.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/KBManager.h"

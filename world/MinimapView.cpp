@@ -1,7 +1,7 @@
 #include "world/MinimapView.h"
 
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameViewPort.h"
 #include "game/ViewDraw.h"
 #include "gui/FlimbsLayoutEngine.h"

@@ -3,7 +3,7 @@
 #include "app/ConsoleParam.h"
 #include "app/GameClock.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
 #include "modes/ModeServices.h"
 #include "world/AnimationSpec.h"

@@ -25,7 +25,7 @@
 #include "hud/HudKeyActions.h"
 #include "hud/HudWindow.h"
 #include "hud/InGameMenu.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelNames.h"
 #include "game/HudGameView.h"
 #include "session/GameServer.h"

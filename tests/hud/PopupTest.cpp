@@ -9,7 +9,7 @@
 #include "../support/FakeMatch.h"
 
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameTimeFormat.h"
 #include "gui/CheckBox.h"
 #include "gui/EditBox.h"
