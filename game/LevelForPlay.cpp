@@ -7,7 +7,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/LevelLoader.h"

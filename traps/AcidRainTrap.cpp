@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"

@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"

@@ -4,7 +4,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"

@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
 #include "gui/LayoutPanel.h"

@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameServices.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"

@@ -5,7 +5,7 @@
 
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"

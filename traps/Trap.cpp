@@ -1,7 +1,7 @@
 #include "traps/Trap.h"
 
 #include "app/SimMath.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "media/AnimSurface.h"

@@ -1,6 +1,6 @@
 #include "traps/TrapKindHelpers.h"
 
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"

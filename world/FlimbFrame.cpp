@@ -1,7 +1,7 @@
 #include "world/FlimbFrame.h"
 
 #include "app/SimMath.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "modes/MatchOptions.h"
 #include "world/AnimationSpec.h"
