@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
-#include "modes/MatchOptions.h"
+#include "world/MatchOptions.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"
 #include "world/FlimbParticles.h"

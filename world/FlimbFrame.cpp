@@ -3,7 +3,7 @@
 #include "app/SimMath.h"
 #include "world/Directions.h"
 #include "game/GameController.h"
-#include "modes/MatchOptions.h"
+#include "world/MatchOptions.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbTable.h"
 #include "world/Landscape.h"

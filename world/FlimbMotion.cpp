@@ -3,7 +3,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "levelmodel/EditorPicking.h"
-#include "modes/MatchOptions.h"
+#include "world/MatchOptions.h"
 #include "traps/Trap.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbParticles.h"

@@ -3,7 +3,7 @@
 #include "app/Log.h"
 #include "game/GameController.h"
 #include "gui/Primitive.h"
-#include "modes/MatchOptions.h"
+#include "world/MatchOptions.h"
 #include "modes/ModeServices.h"
 #include "world/ActionChecks.h"
 #include "world/AnimationSpec.h"
