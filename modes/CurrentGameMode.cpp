@@ -20,6 +20,32 @@ std::unique_ptr<GameMode>& Current()
 
 bool g_matchStarted = false;
 
+// The simulation's calls on the current mode (world/ModePort.h), installed while a mode is current.
+class CurrentModePort final : public ModePort {
+public:
+    int ModeIndex() override;
+    bool AcceptsCommand(int32_t flimbId) override;
+    bool MaySelect(int32_t flimbId) override;
+    int SelectionFilter() override;
+    void FlimbDied(int32_t flimbId) override;
+    void FlimbTypeChange(int32_t flimbId, int newType, int oldType) override;
+    bool FlimbSaved(int32_t flimbId, int32_t exitTrapId) override;
+    void SetResult(int32_t code, int32_t group) override;
+    void OnPickup(int32_t trapId, int32_t flimbId) override;
+    void OnObjectLost(int32_t trapId) override;
+    void OnBlast(int32_t sourceFlimbId, float x, float y, int kind) override;
+    bool QdotCollected(int32_t flimbId) override;
+    bool OnKey(int code, int state, const IInputDevice* device) override;
+    uint64_t StateHash() override;
+};
+
+CurrentModePort g_modePort;
+
+void InstallModePort()
+{
+    SetModePort(Current() ? &g_modePort : nullptr);
+}
+
 } // namespace
 
 GameMode* CurrentGameMode()
@@ -31,21 +57,24 @@ void SetCurrentGameMode(std::unique_ptr<GameMode> mode)
 {
     Current().reset(); // the old mode goes before the new one takes its place
     Current() = std::move(mode);
+    InstallModePort();
 }
 
 GameMode* CreateCurrentGameMode(int index)
 {
     Current().reset();
     Current() = GameMode::Create(index);
+    InstallModePort();
     return Current().get();
 }
 
 void ClearCurrentGameMode()
 {
     Current().reset();
+    InstallModePort();
 }
 
-int CurrentGameModeIndex()
+int CurrentModePort::ModeIndex()
 {
     return Current() ? Current()->modeIndex : kNoModeIndex;
 }
@@ -125,19 +154,19 @@ void ModeGameOver()
         mode->GameOver();
 }
 
-bool ModeAcceptsCommand(int32_t flimbId)
+bool CurrentModePort::AcceptsCommand(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return !mode || mode->MayIssueMorph(flimbId, 0);
 }
 
-bool ModeMaySelect(int32_t flimbId)
+bool CurrentModePort::MaySelect(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return !mode || mode->IsFlimbControllable(flimbId);
 }
 
-int ModeSelectionFilter()
+int CurrentModePort::SelectionFilter()
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->SelectionFilter() : kAllGroups;
@@ -149,19 +178,19 @@ void ModeFlimbCreated(int32_t flimbId)
         mode->OnFlimbCreated(flimbId);
 }
 
-void ModeFlimbDied(int32_t flimbId)
+void CurrentModePort::FlimbDied(int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbDied(flimbId);
 }
 
-void ModeFlimbTypeChange(int32_t flimbId, int newType, int oldType)
+void CurrentModePort::FlimbTypeChange(int32_t flimbId, int newType, int oldType)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbTypeChange(flimbId, newType, oldType);
 }
 
-bool ModeFlimbSaved(int32_t flimbId, int32_t exitTrapId)
+bool CurrentModePort::FlimbSaved(int32_t flimbId, int32_t exitTrapId)
 {
     GameMode* mode = CurrentGameMode();
     if (!mode)
@@ -176,37 +205,37 @@ uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count)
     return mode ? mode->NextFlimbId(localFlag, group, originTrapId, count) : CurrentMatchWorld().TakeFlimbId();
 }
 
-void ModeSetResult(int32_t code, int32_t group)
+void CurrentModePort::SetResult(int32_t code, int32_t group)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->SetResult(code, group);
 }
 
-void ModeOnPickup(int32_t trapId, int32_t flimbId)
+void CurrentModePort::OnPickup(int32_t trapId, int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnPickup(trapId, flimbId);
 }
 
-void ModeOnObjectLost(int32_t trapId)
+void CurrentModePort::OnObjectLost(int32_t trapId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnObjectLost(trapId);
 }
 
-void ModeOnBlast(int32_t sourceFlimbId, float x, float y, int kind)
+void CurrentModePort::OnBlast(int32_t sourceFlimbId, float x, float y, int kind)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnBlast(sourceFlimbId, x, y, kind);
 }
 
-bool ModeQdotCollected(int32_t flimbId)
+bool CurrentModePort::QdotCollected(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return mode && mode->OnQdotCollected(flimbId);
 }
 
-bool ModeOnKey(int code, int state, const IInputDevice* device)
+bool CurrentModePort::OnKey(int code, int state, const IInputDevice* device)
 {
     GameMode* mode = CurrentGameMode();
     return mode && mode->OnKey(code, state, device);
@@ -256,7 +285,7 @@ void ModeRefreshTexts()
     }
 }
 
-uint64_t ModeStateHash()
+uint64_t CurrentModePort::StateHash()
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->StateHash() : 0;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kAllGroups = 255;
 // Trap kinds the rules look at.
 constexpr int kTrapKindActions = 14;
 constexpr int kTrapKindFrozenFlimb = 17;

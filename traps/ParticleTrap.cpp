@@ -8,7 +8,7 @@
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/AnimSurface.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapGroupChoice.h"

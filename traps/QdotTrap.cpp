@@ -8,7 +8,7 @@
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/BallTrap.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapGroupChoice.h"

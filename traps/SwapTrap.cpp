@@ -6,7 +6,7 @@
 #include "levelmodel/EditorPicking.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapSheetDraw.h"
 #include "world/Flimb.h"

@@ -10,7 +10,7 @@
 #include "game/GameServices.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/TrapFactory.h"
 #include "traps_flow/FlowDrawing.h"
 #include "world/Flimb.h"

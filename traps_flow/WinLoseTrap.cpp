@@ -4,7 +4,7 @@
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"

@@ -4,7 +4,7 @@
 #include "game/GameController.h"
 #include "gui/Primitive.h"
 #include "world/MatchOptions.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "world/ActionChecks.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbFrame.h"

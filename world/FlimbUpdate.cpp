@@ -6,7 +6,7 @@
 #include "world/GameHooks.h"
 #include "gui/Label.h"
 #include "media/SoundManager.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbQueries.h"
 #include "world/FlimbTable.h"

@@ -3,7 +3,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "media/KBManager.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "platform/input/ScanCodes.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"

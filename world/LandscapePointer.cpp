@@ -12,7 +12,7 @@
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/KBManager.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"

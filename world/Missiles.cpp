@@ -4,7 +4,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "game/GameController.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/Trap.h"
 #include "world/Flimb.h"
 #include "world/FlimbParticles.h"

@@ -8,7 +8,7 @@
 #include "media/DXManager.h"
 #include "media/PngFile.h"
 #include "media/Surface.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "platform/gfx/Device.h"
 #include "world/Flimb.h"
 #include "world/FlimbTable.h"

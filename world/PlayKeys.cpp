@@ -5,7 +5,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "world/AnimationSpec.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
