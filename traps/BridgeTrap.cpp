@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"

@@ -6,7 +6,7 @@
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"

@@ -6,7 +6,7 @@
 #include "app/XmlUtil.h"
 #include "world/GameHooks.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/DeviceDrawing.h"

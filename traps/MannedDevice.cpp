@@ -6,7 +6,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "gui/Container.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/KeyTables.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"

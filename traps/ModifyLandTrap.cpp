@@ -5,7 +5,7 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "game/GameServices.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"

@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"

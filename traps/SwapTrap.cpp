@@ -3,7 +3,7 @@
 #include "app/SimMath.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "world/ModePort.h"

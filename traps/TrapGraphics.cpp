@@ -7,7 +7,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "game/GameController.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"

@@ -7,7 +7,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "gui/GuiClock.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/FontManager.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindXml.h"

@@ -8,7 +8,7 @@
 #include "game/GameViewPort.h"
 #include "gui/EditBox.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"

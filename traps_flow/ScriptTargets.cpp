@@ -2,7 +2,7 @@
 
 #include "app/StringUtil.h"
 #include "game/GameController.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "world/StateHash.h"
 #include "world/TrapRegistry.h"

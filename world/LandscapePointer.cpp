@@ -10,7 +10,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "gui/WindowList.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/KBManager.h"
 #include "world/ModePort.h"
 #include "world/ConsoleValues.h"

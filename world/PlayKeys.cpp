@@ -4,7 +4,7 @@
 #include "app/GameClock.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "world/ModePort.h"
 #include "world/AnimationSpec.h"
 #include "world/ConsoleValues.h"
