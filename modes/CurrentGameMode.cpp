@@ -1,6 +1,6 @@
 // The current game mode and the operations other subsystems call on it.
 #include "app/Log.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "game/GameServices.h"
 #include "modes/GameMode.h"
 #include "modes/GameModifier.h"
@@ -92,7 +92,7 @@ int GameTypeOf(bool networked, int modeIndex, bool campaignLevel)
 
 int CurrentGameType()
 {
-    return GameTypeOf(Controller().sessionKind == kSessionNetworked, CurrentGameModeIndex(),
+    return GameTypeOf(Simulation().sessionKind == kSessionNetworked, CurrentGameModeIndex(),
                       CurrentFlimbMaster() != nullptr);
 }
 

@@ -4,7 +4,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"

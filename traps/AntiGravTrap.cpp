@@ -6,7 +6,7 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/ComboBox.h"
 #include "gui/GuiDevice.h"
 #include "gui/LayoutPanel.h"

@@ -2,7 +2,7 @@
 
 #include "app/SimMath.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"

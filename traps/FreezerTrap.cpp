@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"

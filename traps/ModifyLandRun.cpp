@@ -6,7 +6,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapKindHelpers.h"

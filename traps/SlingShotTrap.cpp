@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "gui/GuiClock.h"
 #include "world/EditorOpen.h"

@@ -5,7 +5,7 @@
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/Primitive.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
@@ -210,7 +210,7 @@ bool BackgroundTrap::Shown() const
 {
     const bool editor = LevelEditorOpen();
     if (hint)
-        return Controller().hintsShown || editor;
+        return Simulation().hintsShown || editor;
     return always_render || ConsoleIntOr("showback", 1) != 0 || editor;
 }
 

@@ -1,7 +1,7 @@
 // The sky trap's property panel in the level editor: motion, rotation centre, base colour
 // and image.
 #include "app/LanguageTexts.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "gui/CheckBox.h"
 #include "gui/LayoutPanel.h"

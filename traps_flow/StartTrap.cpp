@@ -6,7 +6,7 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "game/GameServices.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
@@ -259,7 +259,7 @@ void StartTrap::Draw()
     if (flashOn) {
         AnimSurface* shock = parts_[kShock];
         int32_t shown = frame;
-        if (shock && animating && (frame & 1) == 0 && shock->fps == kPairedFrames && Controller().alternateFrame)
+        if (shock && animating && (frame & 1) == 0 && shock->fps == kPairedFrames && Simulation().alternateFrame)
             shown = frame + 1;
         ImageDraw how;
         how.frame = shown;

@@ -2,7 +2,7 @@
 
 #include "app/SimMath.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/MatchOptions.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbTable.h"

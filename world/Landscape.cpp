@@ -2,7 +2,7 @@
 
 #include "app/FileManager.h"
 #include "app/Log.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/LandscapeKeys.h"
 #include "game/GameServices.h"
 #include "gui/WindowList.h"
@@ -154,7 +154,7 @@ int Landscape::OnKey(int value, int code, bool shift, IInputDevice& device)
 
 int32_t Landscape::RunState() const
 {
-    return Controller().runState;
+    return Simulation().runState;
 }
 
 void Landscape::OnTerrainChanged(int left, int top, int right, int bottom)

@@ -1,6 +1,6 @@
 #include "world/MinimapView.h"
 
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "game/GameViewPort.h"
 #include "game/ViewDraw.h"
@@ -225,7 +225,7 @@ void MinimapView::Draw()
 
     const float s = GetScale();
     // The exits.
-    if (Controller().exitDisplay == 1) {
+    if (Simulation().exitDisplay == 1) {
         for (const Trap* exit : GetTrapsOfKind(kExitKind)) {
             if (!exit->enabled || !exit->ShowsOnMinimap() || !exit->sprite)
                 continue;

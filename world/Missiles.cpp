@@ -3,7 +3,7 @@
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/ModePort.h"
 #include "traps/Trap.h"
 #include "world/Flimb.h"

@@ -1,0 +1,56 @@
+#include "world/SimulationState.h"
+
+#include "media/SoundManager.h"
+#include "world/ViewServices.h"
+
+namespace {
+SimulationState* g_simulation = nullptr;
+} // namespace
+
+SimulationState& Simulation()
+{
+    return *g_simulation;
+}
+
+void SetSimulationState(SimulationState* state)
+{
+    g_simulation = state;
+}
+
+namespace {
+EffectAtObserver effectAtObserver = nullptr;
+void* effectAtContext = nullptr;
+} // namespace
+
+void SetEffectAtObserver(EffectAtObserver observer, void* context)
+{
+    effectAtObserver = observer;
+    effectAtContext = context;
+}
+
+namespace {
+EffectAtListener effectAtListener = nullptr;
+} // namespace
+
+void SetEffectAtListener(EffectAtListener listener)
+{
+    effectAtListener = listener;
+}
+
+void SimulationState::PlayEffectAt(int soundId, int32_t x, int32_t y) const
+{
+    if (effectAtObserver)
+        effectAtObserver(soundId, x, y, effectAtContext);
+    if (effectAtListener)
+        effectAtListener(soundId, x, y);
+    const gfx::RECT& r = visibleRect;
+    const float width = CurrentViewWidth();
+    const float height = CurrentViewHeight();
+    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    if (inside || width <= 0.0f || height <= 0.0f) {
+        soundManager.PlayEffect(soundId, 1.0f, true, 0.0f, 0.0f);
+        return;
+    }
+    soundManager.PlayEffect(soundId, 1.0f, false, 2.0f * static_cast<float>(x) / width - 1.0f,
+                            1.0f - 2.0f * static_cast<float>(y) / height);
+}
