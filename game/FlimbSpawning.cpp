@@ -11,11 +11,6 @@
 
 #include <cstdlib>
 
-bool MatchFlagSet()
-{
-    return Controller().sessionKind == kSessionNetworked;
-}
-
 Flimb* SpawnFlimb(const FlimbSpawnArgs& args)
 {
     GameController& controller = Controller();
@@ -38,9 +33,4 @@ Flimb* SpawnFlimb(const FlimbSpawnArgs& args)
 void ResetExitsFilled()
 {
     Controller().counters.exitsFilled = 0;
-}
-
-bool IsPlaybackRunning()
-{
-    return Controller().playbackRunning != 0;
 }

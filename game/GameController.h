@@ -9,7 +9,6 @@
 // (ControllerGroups.cpp), level names and checkpoints (ControllerLevel.cpp), level
 // configurations (LevelConfig.h), completion records (LevelCompletion.h), loading and
 // starting a level (LevelForPlay.h).
-#include "game/MessageLog.h"
 #include "levelmodel/LevelChooserEntry.h"
 #include "platform/gfx/D3DTypes.h"
 #include "world/SimulationState.h"
@@ -60,7 +59,6 @@ public:
     std::vector<std::unique_ptr<PlayerRecord>> players;
     std::string levelFile; // the level's path without its first folder ("s_dm_x.flevel")
     std::string levelTitle;
-    MessageLog messages{100};
     int32_t matchResult = -1;
     // How the single-player Multiverse match ended: 0 or 2 a close or clear win, 130 or 129 a
     // close or clear loss.
@@ -113,12 +111,11 @@ public:
 
     // The view's reading of the match: game state 2 keeps the belt and the action shortcuts
     // closed; matchKind 1 (a multiplayer match) with matchRunning non-zero limits the zoom;
-    // a recorded match is being played back; the game server's state on the match host
+    // a recorded match is being played back (playbackRunning); the game server's state on the match host
     // (4: pending types are shown over the flimbs). Set by the session.
     int32_t gameState = 0;
     int32_t matchKind = 0;
     int32_t matchRunning = 0;
-    uint8_t playbackRunning = 0;
     int32_t hostServerState = 0;
 };
 

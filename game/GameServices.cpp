@@ -118,10 +118,3 @@ void SetCurrentFlimbMaster(const FlimbMasterEntry* boss) { currentFlimbMaster = 
 const FlimbMasterEntry* CurrentFlimbMaster() { return currentFlimbMaster; }
 void SetCurrentLevelPoints(int32_t points) { currentLevelPoints = points; }
 int32_t CurrentLevelPoints() { return currentLevelPoints; }
-
-void PostChatLine(const std::string& text, uint32_t)
-{
-    // The chat shows the line as a system line (the log keeps no colour); the log gets it too.
-    Controller().messages.Add(text, -1);
-    WriteLog("%s\n", text.c_str());
-}

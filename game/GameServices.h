@@ -3,6 +3,7 @@
 // controller globals, the per-update steps and the releases at shutdown.
 #include "world/AnimationSpec.h"
 #include "world/TrapSpecs.h"
+#include "world/SimulationState.h"
 #include "world/WorldClock.h"
 
 #include <cstdint>
@@ -44,14 +45,12 @@ void ReleaseController();
 
 // Game updates so far: the current world's update counter.
 extern UpdateCounterRef gameUpdateCounter;
+// MatchFlagSet, IsPlaybackRunning and PostChatLine: world/SimulationState.h.
 
 // True when the game view covers the whole screen (only depth needs clearing).
 bool GameViewCoversScreen();
 // The centre of the game view in world units (where the sound listener stands).
 void GameViewCentre(float& x, float& y);
-
-// Shows a line in the chat (the game's message log, as a system line) and in the log.
-void PostChatLine(const std::string& text, uint32_t argb);
 
 // What the frame's rate line shows.
 extern int rateDisplay;
@@ -82,16 +81,11 @@ struct FlimbSpawnArgs {
 // A new flimb of the group: its id from the game mode (or the world's counter), set up,
 // scaled, told to the mode. Null (logged) when the flimb table is full.
 Flimb* SpawnFlimb(const FlimbSpawnArgs& args);
-// Set while a networked match runs (the controller's session kind).
-bool MatchFlagSet();
 // Called by an exit that took a flimb in: once per level, in a local match of the rescue
 // mode, when no exit of the local player's group still wants flimbs, effect 65 plays.
 void CheckExitsFilled();
 // StartLevel's part: the exits may be reported filled again.
 void ResetExitsFilled();
-// Whether a recorded match is being played back (the controller's playback state, which the
-// session's playback sets).
-bool IsPlaybackRunning();
 
 // The campaign's state that the front end resets. The FlimbMaster level list is emptied
 // and loaded again from Level\; the campaign context (the current FlimbMaster and the

@@ -8,7 +8,7 @@
 //
 // The editor's screens (the view, drawing, input, saving) build on it; the trap kinds reach
 // it from their property panels, link drawing and undo recording.
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "gui/PrimContainer.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/LevelSettingsStore.h"

@@ -5,7 +5,7 @@
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"

@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "gui/LayoutPanel.h"
@@ -30,7 +30,7 @@ const TrapKindRegistration registration(kModifyFlimbKind,
 
 void Refuse(const char* text)
 {
-    Controller().messages.Add(text, -1);
+    Simulation().messages.Add(text, -1);
     soundManager.PlayEffect(kRefusedEffect, 1.0f);
 }
 

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 #include "game/EditorViewPort.h"
 #include "game/GameViewPort.h"
 #include "gui/EditBox.h"

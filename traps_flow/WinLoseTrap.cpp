@@ -3,7 +3,7 @@
 #include "app/Log.h"
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 #include "world/ModePort.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "world/SimulationState.h"
 #include "world/LandscapeKeys.h"
-#include "game/GameServices.h"
+#include "world/WorldClock.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"
@@ -140,7 +140,7 @@ void Landscape::RecreateMinimapSurface()
 
 uint32_t Landscape::UpdateCounter() const
 {
-    return gameUpdateCounter;
+    return CurrentUpdateCounter();
 }
 
 int Landscape::OnKey(int value, int code, bool shift, IInputDevice& device)

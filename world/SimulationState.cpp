@@ -1,5 +1,6 @@
 #include "world/SimulationState.h"
 
+#include "app/Log.h"
 #include "media/SoundManager.h"
 #include "world/ViewServices.h"
 
@@ -53,4 +54,21 @@ void SimulationState::PlayEffectAt(int soundId, int32_t x, int32_t y) const
     }
     soundManager.PlayEffect(soundId, 1.0f, false, 2.0f * static_cast<float>(x) / width - 1.0f,
                             1.0f - 2.0f * static_cast<float>(y) / height);
+}
+
+bool MatchFlagSet()
+{
+    return Simulation().sessionKind == kSessionNetworked;
+}
+
+bool IsPlaybackRunning()
+{
+    return Simulation().playbackRunning != 0;
+}
+
+void PostChatLine(const std::string& text, uint32_t)
+{
+    // The chat shows the line as a system line (the log keeps no colour); the log gets it too.
+    Simulation().messages.Add(text, -1);
+    WriteLog("%s\n", text.c_str());
 }

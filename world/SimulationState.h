@@ -4,9 +4,11 @@
 // kind and the view flags the world reads. One object (Simulation(), the game controller);
 // main thread only.
 #include "platform/gfx/D3DTypes.h"
+#include "world/MessageLog.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int kActionCount = 11;        // the order types 0..10 ("Clob" ... "Walk")
@@ -66,6 +68,10 @@ struct SimulationState {
     int32_t exitDisplay = 1;
     // Puzzle hints (the hint background layers) shown; switched by the "ShowHint" action.
     uint8_t hintsShown = 0;
+    // The game's message log: chat lines, system messages and notices.
+    MessageLog messages{100};
+    // A recorded match is being played back (set by the session).
+    uint8_t playbackRunning = 0;
 
     // Plays a sound for an event at a world point: at the listener inside the visible
     // rectangle (or without a view), else placed left or right and up or down of it.
@@ -75,6 +81,14 @@ struct SimulationState {
 // The one simulation state: the game controller's part, set when the game's library loads.
 SimulationState& Simulation();
 void SetSimulationState(SimulationState* state);
+
+// Set while a networked match runs (the session kind).
+bool MatchFlagSet();
+// Whether a recorded match is being played back (the playback state, which the session's
+// playback sets).
+bool IsPlaybackRunning();
+// Shows a line in the chat (the game's message log, as a system line) and in the log.
+void PostChatLine(const std::string& text, uint32_t argb);
 
 // Tests: told of every PlayEffectAt with its world point, before it plays; null: none.
 using EffectAtObserver = void (*)(int soundId, int32_t x, int32_t y, void* context);
