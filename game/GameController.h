@@ -9,7 +9,7 @@
 // (ControllerGroups.cpp), level names and checkpoints (ControllerLevel.cpp), level
 // configurations (LevelConfig.h), completion records (LevelCompletion.h), loading and
 // starting a level (LevelForPlay.h).
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 #include "platform/gfx/D3DTypes.h"
 #include "world/SimulationState.h"
 

@@ -12,7 +12,7 @@
 #include "gui/PrimContainer.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/LevelSettingsStore.h"
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/UndoHistory.h"
 #include "platform/gfx/D3DTypes.h"
