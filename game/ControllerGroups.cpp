@@ -46,19 +46,6 @@ std::array<std::string, kFlimbTypeCount>& Captions()
 
 } // namespace
 
-void UseGroupAction(uint8_t action, const Flimb& flimb)
-{
-    if (action >= kActionCount || !IsGroup(flimb.group)) {
-        WriteLog("WARNING: action %d of group %d is outside the budget table; not counted\n", action, flimb.group);
-        return;
-    }
-    GameController& controller = Controller();
-    uint8_t& uses = controller.groups[flimb.group].uses[action];
-    if (uses >= 1 && uses <= 198)
-        --uses;
-    ++controller.stats[flimb.group].actionCounts[action];
-}
-
 int32_t SumGroupStat(uint8_t group)
 {
     if (!IsGroup(group))

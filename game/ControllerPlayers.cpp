@@ -135,26 +135,6 @@ AnimSurface* GameController::GetPlayerAvatar(PlayerRecord& player)
 
 // ---- Free operations ------------------------------------------------------------------------
 
-PlayerRecord* FindPlayerByFlimb(uint32_t flimbId)
-{
-    for (const auto& player : Controller().players)
-        if (player && player->ownFlimbId == flimbId)
-            return player.get();
-    return nullptr;
-}
-
-bool LocalPlayerControls(uint8_t group)
-{
-    const PlayerRecord* local = Controller().localPlayer;
-    return local && group < 8 && local->control[group] != 0;
-}
-
-bool LocalPlayerIsSpectator()
-{
-    const PlayerRecord* local = Controller().localPlayer;
-    return local && local->spectator != 0;
-}
-
 void DumpPlayers()
 {
     ForEachPlayer([](const PlayerRecord& player) {

@@ -23,40 +23,8 @@ class AnimSurface;
 class Trap;
 struct Flimb;
 
-struct PlayerRecord {
-    std::string name;
-    std::string accountName;     // the player's site account (statistics reports)
-    std::string accountPassword; // its password digest
-    uint8_t id = 255;
-    uint8_t ready = 0;
-    std::array<uint8_t, 8> control{}; // the groups the player commands
-    uint8_t team = 0;
-    uint8_t spectator = 0;
-    uint8_t admin = 0;
-    uint8_t allowAdmin = 0; // agrees to be made the match admin
-    uint32_t ownFlimbId = 0; // the flimb the player is, in modes that give each player one
-    AnimSurface* avatar = nullptr; // cached; one image-cache reference while set
-
-    // What the game session keeps of the player.
-    uint8_t group = 0;     // kSpectatorGroup while watching
-    uint8_t active = 0;
-    uint8_t loaded = 0;    // has loaded the level
-    uint8_t finished = 0;
-    uint8_t reported = 0;  // the statistics account was confirmed
-    uint8_t typing = 0;
-    int32_t highlightedFlimb = -1;
-    uint32_t checksum = 0;
-    uint32_t checksumUpdate = 0;
-    uint8_t checksumReceived = 0;
-    uint16_t ping = 0;
-    std::array<uint8_t, 16> profileId{};
-};
-
 class GameController : public SimulationState {
 public:
-    PlayerRecord* localPlayer = nullptr;
-    // Owned; a slot may be empty (null).
-    std::vector<std::unique_ptr<PlayerRecord>> players;
     std::string levelFile; // the level's path without its first folder ("s_dm_x.flevel")
     std::string levelTitle;
     int32_t matchResult = -1;
@@ -131,12 +99,6 @@ std::string GetSolutionPath();
 void ResetGameController();
 
 // ---- Players (ControllerPlayers.cpp) --------------------------------------------------------
-// The first player whose own flimb has that id, or null.
-PlayerRecord* FindPlayerByFlimb(uint32_t flimbId);
-// True when the local player commands the group.
-bool LocalPlayerControls(uint8_t group);
-// The local player's spectator flag (false without a local player).
-bool LocalPlayerIsSpectator();
 // One log line per player.
 void DumpPlayers();
 // Finds the player with the record's id or appends one, copies the record in (keeping the
@@ -166,10 +128,6 @@ void ReleasePlayerAvatars();
 std::string ReceivedAvatarPath(const std::array<uint8_t, 16>& profileId);
 
 // ---- Groups and statistics (ControllerGroups.cpp) -------------------------------------------
-// Spends one use of the action for the flimb's group (a budget between 1 and 198 goes
-// down by one; 0 and unlimited budgets stay) and counts the use. An action or group outside
-// its table is refused with a log line.
-void UseGroupAction(uint8_t action, const Flimb& flimb);
 int32_t SumGroupStat(uint8_t group);
 // The group's score; for 255 the sum over the groups in use.
 int32_t GetGroupScore(uint8_t group);

@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
@@ -24,7 +24,7 @@ const TrapKindRegistration kCheckpointTrapRegistration(CheckpointTrap::kKind,
 
 int LocalGroup()
 {
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local && local->group < 8 ? local->group : 0;
 }
 

@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
@@ -62,7 +62,7 @@ bool QdotTrap::MayCollect(const Flimb& flimb)
     const int mode = CurrentGameModeIndex();
     if (mode == kEveryGroupModeA || mode == kEveryGroupModeB)
         return true;
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local && local->team == flimb.group;
 }
 

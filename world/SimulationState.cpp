@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "media/SoundManager.h"
+#include "world/Flimb.h"
 #include "world/ViewServices.h"
 
 namespace {
@@ -71,4 +72,37 @@ void PostChatLine(const std::string& text, uint32_t)
     // The chat shows the line as a system line (the log keeps no colour); the log gets it too.
     Simulation().messages.Add(text, -1);
     WriteLog("%s\n", text.c_str());
+}
+
+PlayerRecord* FindPlayerByFlimb(uint32_t flimbId)
+{
+    for (const auto& player : Simulation().players)
+        if (player && player->ownFlimbId == flimbId)
+            return player.get();
+    return nullptr;
+}
+
+bool LocalPlayerControls(uint8_t group)
+{
+    const PlayerRecord* local = Simulation().localPlayer;
+    return local && group < 8 && local->control[group] != 0;
+}
+
+bool LocalPlayerIsSpectator()
+{
+    const PlayerRecord* local = Simulation().localPlayer;
+    return local && local->spectator != 0;
+}
+
+void UseGroupAction(uint8_t action, const Flimb& flimb)
+{
+    if (action >= kActionCount || flimb.group >= kControllerGroups) {
+        WriteLog("WARNING: action %d of group %d is outside the budget table; not counted\n", action, flimb.group);
+        return;
+    }
+    SimulationState& simulation = Simulation();
+    uint8_t& uses = simulation.groups[flimb.group].uses[action];
+    if (uses >= 1 && uses <= 198)
+        --uses;
+    ++simulation.stats[flimb.group].actionCounts[action];
 }

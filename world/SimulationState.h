@@ -5,9 +5,11 @@
 // main thread only.
 #include "platform/gfx/D3DTypes.h"
 #include "world/MessageLog.h"
+#include "world/PlayerRecord.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,13 @@ struct LevelCounters {
     std::array<GroupSamples, kControllerGroups> samples{};
 };
 
+struct Flimb;
+
 struct SimulationState {
+    // The local player (null without one) and the match's players: owned; a slot may be
+    // empty (null).
+    PlayerRecord* localPlayer = nullptr;
+    std::vector<std::unique_ptr<PlayerRecord>> players;
     int32_t runState = kRunNone;
     int32_t modeIndex = 0; // 3 Quantum quarrel, 4 Multiverse match ...
     std::array<GroupEntry, kControllerGroups> groups{};
@@ -81,6 +89,18 @@ struct SimulationState {
 // The one simulation state: the game controller's part, set when the game's library loads.
 SimulationState& Simulation();
 void SetSimulationState(SimulationState* state);
+
+// The first player whose own flimb has that id, or null.
+PlayerRecord* FindPlayerByFlimb(uint32_t flimbId);
+// True when the local player commands the group.
+bool LocalPlayerControls(uint8_t group);
+// The local player's spectator flag (false without a local player).
+bool LocalPlayerIsSpectator();
+
+// Spends one use of the action for the flimb's group (a budget between 1 and 198 goes
+// down by one; 0 and unlimited budgets stay) and counts the use. An action or group outside
+// its table is refused with a log line.
+void UseGroupAction(uint8_t action, const Flimb& flimb);
 
 // Set while a networked match runs (the session kind).
 bool MatchFlagSet();
