@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kMessageEffect = 12;
 constexpr int kAlternativeMessageEffect = 37;
-constexpr int kExitsFilledEffect = 65;
 
 bool IsGroup(uint8_t group)
 {
@@ -101,28 +100,6 @@ Trap* FindCameraTrapOfGroup(uint8_t group)
 {
     const std::vector<Trap*> cameras = GroupTraps(kTrapCamera, group);
     return cameras.empty() ? nullptr : cameras.front();
-}
-
-int32_t CountFlimbsToCome(int8_t group, bool withCopiers)
-{
-    int32_t count = 0;
-    for (const Trap* trap : GetTrapsOfKind(kTrapStart))
-        if (trap->enabled && trap->activated && (group == -1 || trap->Group() == static_cast<uint8_t>(group)))
-            count += trap->FlimbsLeft();
-    if (withCopiers)
-        for (const Trap* trap : GetTrapsOfKind(kTrapCopier))
-            if (group == -1 || trap->Group() == static_cast<uint8_t>(group))
-                count += trap->FlimbsLeft();
-    return count;
-}
-
-int32_t CountStartTraps(int32_t group)
-{
-    int32_t count = 0;
-    for (const Trap* trap : GetTrapsOfKind(kTrapStart))
-        if (group == -1 || trap->Group() == group)
-            ++count;
-    return count;
 }
 
 void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb)
@@ -255,19 +232,6 @@ uint32_t CountSamplesNotOwn(uint8_t group)
             count += end - start;
     }
     return count;
-}
-
-void CheckExitsFilled()
-{
-    GameController& controller = Controller();
-    if (controller.sessionKind != kSessionLocal || controller.modeIndex != 0 || controller.counters.exitsFilled ||
-        !controller.localPlayer)
-        return;
-    for (const Trap* trap : GroupTraps(kTrapExit, controller.localPlayer->team))
-        if (trap->FlimbsTakenIn() < trap->FlimbsWanted())
-            return;
-    soundManager.PlayEffect(kExitsFilledEffect, 1.0f, true, 0.0f, 0.0f);
-    controller.counters.exitsFilled = 1;
 }
 
 int32_t LevelPrefixIndex(const std::string& prefix)

@@ -11,6 +11,7 @@
 // starting a level (LevelForPlay.h).
 #include "game/LevelChooserEntry.h"
 #include "platform/gfx/D3DTypes.h"
+#include "traps/GroupTraps.h"
 #include "world/SimulationState.h"
 
 #include <array>
@@ -136,10 +137,6 @@ int32_t CountGroupFlimbs(uint8_t group);
 Trap* FindStartTrapOfGroup(uint8_t group);
 Trap* FindExitTrapOfGroup(uint8_t group);
 Trap* FindCameraTrapOfGroup(uint8_t group);
-// Flimbs still to be released by the group's enabled and activated Start traps (every
-// group for -1); with copiers the Copier traps' copies too.
-int32_t CountFlimbsToCome(int8_t group, bool withCopiers);
-int32_t CountStartTraps(int32_t group);
 // The controller's action order for the selected flimb (belt, action keys, held keys).
 void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb);
 // The group's Start traps release nothing more; in a local match no Copier copies again.
@@ -159,9 +156,6 @@ void SumExitCounters(uint8_t group, int32_t& takenIn, int32_t& wanted);
 void RecordGroupSample(uint8_t group, uint8_t value);
 // Samples in runs whose value is not the group itself.
 uint32_t CountSamplesNotOwn(uint8_t group);
-// Local Corral match, once per level: sound 65 when no Exit of the local player's group
-// still wants flimbs.
-void CheckExitsFilled();
 // "s", "m", "f" give 0, 1, 2; anything else 0.
 int32_t LevelPrefixIndex(const std::string& prefix);
 // Logs "CHEAT MODE ACTIVATED!" for "quelp".

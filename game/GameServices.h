@@ -81,9 +81,6 @@ struct FlimbSpawnArgs {
 // A new flimb of the group: its id from the game mode (or the world's counter), set up,
 // scaled, told to the mode. Null (logged) when the flimb table is full.
 Flimb* SpawnFlimb(const FlimbSpawnArgs& args);
-// Called by an exit that took a flimb in: once per level, in a local match of the rescue
-// mode, when no exit of the local player's group still wants flimbs, effect 65 plays.
-void CheckExitsFilled();
 // StartLevel's part: the exits may be reported filled again.
 void ResetExitsFilled();
 
