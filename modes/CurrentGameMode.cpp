@@ -20,7 +20,7 @@ std::unique_ptr<GameMode>& Current()
 
 bool g_matchStarted = false;
 
-// The simulation's calls on the current mode (world/ModePort.h), installed while a mode is current.
+// The simulation's calls on the current mode (world/ModePort.h), installed when the library loads.
 class CurrentModePort final : public ModePort {
 public:
     int ModeIndex() override;
@@ -37,14 +37,12 @@ public:
     bool QdotCollected(int32_t flimbId) override;
     bool OnKey(int code, int state, const IInputDevice* device) override;
     uint64_t StateHash() override;
+    uint32_t NextFlimbId(int localFlag, int group, int originTrapId, int count) override;
+    void FlimbCreated(int32_t flimbId) override;
 };
 
 CurrentModePort g_modePort;
-
-void InstallModePort()
-{
-    SetModePort(Current() ? &g_modePort : nullptr);
-}
+[[maybe_unused]] const bool g_modePortInstalled = (SetModePort(&g_modePort), true);
 
 } // namespace
 
@@ -57,21 +55,18 @@ void SetCurrentGameMode(std::unique_ptr<GameMode> mode)
 {
     Current().reset(); // the old mode goes before the new one takes its place
     Current() = std::move(mode);
-    InstallModePort();
 }
 
 GameMode* CreateCurrentGameMode(int index)
 {
     Current().reset();
     Current() = GameMode::Create(index);
-    InstallModePort();
     return Current().get();
 }
 
 void ClearCurrentGameMode()
 {
     Current().reset();
-    InstallModePort();
 }
 
 int CurrentModePort::ModeIndex()
@@ -172,7 +167,7 @@ int CurrentModePort::SelectionFilter()
     return mode ? mode->SelectionFilter() : kAllGroups;
 }
 
-void ModeFlimbCreated(int32_t flimbId)
+void CurrentModePort::FlimbCreated(int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbCreated(flimbId);
@@ -199,7 +194,7 @@ bool CurrentModePort::FlimbSaved(int32_t flimbId, int32_t exitTrapId)
     return true;
 }
 
-uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count)
+uint32_t CurrentModePort::NextFlimbId(int localFlag, int group, int originTrapId, int count)
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->NextFlimbId(localFlag, group, originTrapId, count) : CurrentMatchWorld().TakeFlimbId();

@@ -66,9 +66,6 @@ void ModeUpdate();
 bool ModeIsMatchOver();
 // Runs the mode's GameOver (nothing without a mode).
 void ModeGameOver();
-void ModeFlimbCreated(int32_t flimbId);
-// The id for a new flimb (no mode: the world's flimb-id counter).
-uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count);
 // FREEZETIME on every client: the new freeze count (no mode: 0).
 int ModeCountFreeze();
 int ModeFreezePenaltySeconds();

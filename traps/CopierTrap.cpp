@@ -5,7 +5,7 @@
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "game/GameServices.h"
+#include "world/FlimbSpawning.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"

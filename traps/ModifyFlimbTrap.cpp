@@ -7,7 +7,7 @@
 #include "world/Directions.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
-#include "game/GameServices.h"
+#include "world/FlimbSpawning.h"
 #include "gui/LayoutPanel.h"
 #include "media/SoundManager.h"
 #include "traps/EditorOnlyDraw.h"

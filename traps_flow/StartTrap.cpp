@@ -7,7 +7,7 @@
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "game/GameServices.h"
+#include "world/FlimbSpawning.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "traps/TrapFactory.h"

@@ -1,6 +1,7 @@
 #include "world/ModePort.h"
 
 #include "world/Groups.h"
+#include "world/WorldState.h"
 
 namespace {
 ModePort* g_modePort = nullptr;
@@ -29,6 +30,12 @@ bool ModeMaySelect(int32_t flimbId)
 int ModeSelectionFilter()
 {
     return g_modePort ? g_modePort->SelectionFilter() : kAllGroups;
+}
+
+void ModeFlimbCreated(int32_t flimbId)
+{
+    if (g_modePort)
+        g_modePort->FlimbCreated(flimbId);
 }
 
 void ModeFlimbDied(int32_t flimbId)
@@ -85,4 +92,10 @@ bool ModeOnKey(int code, int state, const IInputDevice* device)
 uint64_t ModeStateHash()
 {
     return g_modePort ? g_modePort->StateHash() : 0;
+}
+
+uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count)
+{
+    return g_modePort ? g_modePort->NextFlimbId(localFlag, group, originTrapId, count)
+                      : uint32_t(World().nextIdLow++);
 }

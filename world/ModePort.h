@@ -1,7 +1,7 @@
 #pragma once
-// What the simulation asks of the current game mode. The game modes install their port while
-// a mode is current (modes/CurrentGameMode.cpp); without one each call below gives the answer
-// of "no game mode".
+// What the simulation asks of the current game mode. The game modes install their port when
+// the game's library loads (modes/CurrentGameMode.cpp); it gives the answer of "no game mode"
+// while none is current, as each call below does without a port.
 #include <cstdint>
 
 class IInputDevice;
@@ -26,6 +26,8 @@ public:
     virtual bool QdotCollected(int32_t flimbId) = 0;
     virtual bool OnKey(int code, int state, const IInputDevice* device) = 0;
     virtual uint64_t StateHash() = 0;
+    virtual uint32_t NextFlimbId(int localFlag, int group, int originTrapId, int count) = 0;
+    virtual void FlimbCreated(int32_t flimbId) = 0;
 };
 // Null: no game mode.
 void SetModePort(ModePort* port);
@@ -38,6 +40,7 @@ bool ModeAcceptsCommand(int32_t flimbId);
 bool ModeMaySelect(int32_t flimbId);
 // The group filter of the selection pick (no mode: 255, all groups).
 int ModeSelectionFilter();
+void ModeFlimbCreated(int32_t flimbId);
 void ModeFlimbDied(int32_t flimbId);
 void ModeFlimbTypeChange(int32_t flimbId, int newType, int oldType);
 // A flimb entered an exit. False without a mode (the caller retires the flimb itself).
@@ -53,3 +56,5 @@ bool ModeQdotCollected(int32_t flimbId);
 bool ModeOnKey(int code, int state, const IInputDevice* device);
 // The current mode's part of the world state hash; 0 with no mode.
 uint64_t ModeStateHash();
+// The id for a new flimb (no mode: the world's flimb-id counter).
+uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count);
