@@ -10,7 +10,7 @@
 
 #include "game/GameController.h"
 #include "world/GameHooks.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 #include "gui/CheckBox.h"
 #include "gui/EditBox.h"
 #include "gui/Label.h"

@@ -438,3 +438,8 @@ MatchWorld& GameMatchWorld()
     static GameWorldAdapter adapter;
     return adapter;
 }
+
+namespace {
+// The modes' match world is the game's from the library's load on.
+[[maybe_unused]] const bool g_gameMatchWorldSet = (SetGameMatchWorld(&GameMatchWorld()), true);
+} // namespace
