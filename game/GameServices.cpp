@@ -22,7 +22,6 @@ ConsoleParam showFps("showfps", ConsoleParamType::Int, "0", "Shows the frame rat
 
 struct LoadedSpecs {
     XmlDocument animation;
-    XmlDocument levelDefaults;
 };
 
 LoadedSpecs& Specs()
@@ -41,33 +40,17 @@ void LoadProfileResources()
     controller.levelTitle.clear();
     controller.localPlayer = nullptr;
     Specs().animation = XmlLoadFileOrThrow("Graphics\\Animations\\animation-spec.xml", "Cannot load the animation-spec.xml file!");
-    Specs().levelDefaults = XmlLoadFileOrThrow("Level\\level_defaults.xml", "Cannot load the level defaults file!");
+    LoadLevelDefaultsDocument();
     ResetGameController();
     // The flimb-type captions follow every language load from now on.
     LanguageDatabase::SetLanguageLoadedHandler(RefreshFlimbTypeCaptions);
     RefreshFlimbTypeCaptions();
 }
 
-xmlDoc* LevelDefaultsDocument()
-{
-    return Specs().levelDefaults.get();
-}
-
-void SetLevelDefaultsDocument(const std::string& xmlText)
-{
-    Specs().levelDefaults = XmlParseBuffer(xmlText.data(), xmlText.size(), "level_defaults.xml");
-}
-
-xmlNode* LevelDefaultsElement(const char* section, const char* element)
-{
-    xmlNode* found = XmlGetChild(XmlChildren(XmlRoot(LevelDefaultsDocument())), section);
-    return element && found ? XmlGetChild(XmlChildren(found), element) : found;
-}
-
 void FreeProfileResources()
 {
     Specs().animation.reset();
-    Specs().levelDefaults.reset();
+    FreeLevelDefaultsDocument();
     Controller().ClearPlayers();
     LanguageDatabase::SetLanguageLoadedHandler(nullptr);
 }

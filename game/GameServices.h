@@ -4,6 +4,7 @@
 #include "world/AnimationSpec.h"
 #include "world/TrapSpecs.h"
 #include "world/FlimbSpawning.h"
+#include "world/LevelDefaults.h"
 #include "world/SimulationState.h"
 #include "world/WorldClock.h"
 
@@ -19,15 +20,6 @@ struct FlimbMasterEntry;
 void LoadProfileResources();
 // At shutdown: both documents and every player record.
 void FreeProfileResources();
-// The level-defaults document (null before LoadProfileResources), and its replacement
-// (tests, tools).
-typedef struct _xmlDoc xmlDoc;
-xmlDoc* LevelDefaultsDocument();
-void SetLevelDefaultsDocument(const std::string& xmlText);
-// The first `element` inside the root's `section` of the level-defaults document
-// ("traps", "trap"), or the section itself when element is null; null when missing.
-typedef struct _xmlNode xmlNode;
-xmlNode* LevelDefaultsElement(const char* section, const char* element);
 
 struct ControllerGlobals {
     int32_t levelCount = 0;

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/GameServices.h"
+#include "world/LevelDefaults.h"
 #include "world/EditorOpen.h"
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
