@@ -28,8 +28,8 @@ BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
 NOT_YET_APART = {("world", "traps"), ("world", "traps_flow"), ("world", "game"), ("traps", "modes"),
-                 ("traps", "game"), ("traps", "levelmodel"), ("traps_flow", "game"),
-                 ("traps_flow", "levelmodel"), ("modes", "game"), ("game", "levelmodel")}
+                 ("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel"),
+                 ("modes", "game"), ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
@@ -97,7 +97,8 @@ PLANTED = {
     "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n#include "modes/Mode.h"\n'
                        '#include "levelmodel/MapTrap.h"\n',
     "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n',
-    "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n',
+    "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n'
+                      '#include "game/Controller.h"\n',
     "game/Level.cpp": '#include "modes/Mode.h"\n#include "editor/LevelChooser.h"\n',
     "net/Stats.cpp": '#include "modes/Mode.h"\n#include "session/Session.h"\n',
     "session/Session.cpp": '#include "net/Stats.h"\n#include "hud/Hud.h"\n',
@@ -111,8 +112,8 @@ PLANTED = {
 }
 EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "world/Flimb.cpp:2:",
             "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
-            "traps/Door.cpp:3:", "game/Level.cpp:2:", "net/Stats.cpp:2:", "session/Session.cpp:2:",
-            "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:"]
+            "traps/Door.cpp:3:", "traps/Door.cpp:4:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
+            "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:"]
 
 
 def self_test():
