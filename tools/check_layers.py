@@ -3,7 +3,8 @@
 
 Floors, bottom to top: platform/; the ground app/; media/; gui/; the simulation (world/,
 traps/, traps_flow/, modes/, game/, levelmodel/ in that order: none includes one above it,
-except for the pairs not yet apart listed below); net/; session/; hud/; the screens
+except for the pairs not yet apart listed below); the views and their input view/; net/;
+session/; hud/; the screens
 (frontend/, editor/, multiplayer/, installer/, registrar/: they may include one another);
 the program shell shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
 tests/journey/ (which walk the whole program) may include all.
@@ -20,14 +21,15 @@ import tempfile
 # The simulation's folders, bottom to top. They share one floor among the others.
 SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel"]
 SCREENS = ["frontend", "editor", "multiplayer", "installer", "registrar"]
-FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "net": 6, "session": 7, "hud": 8, "shell": 10}
+FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "view": 5.5, "net": 6, "session": 7, "hud": 8,
+          "shell": 10}
 FLOORS.update({name: 5 for name in SIMULATION})
 FLOORS.update({name: 9 for name in SCREENS})
 # Folders that may include every floor but the shell.
 BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART = {("world", "traps"), ("world", "traps_flow"), ("world", "game"), ("traps", "modes"),
+NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "modes"),
                  ("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel"),
                  ("modes", "game"), ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
@@ -96,7 +98,9 @@ PLANTED = {
     "tools/Tool.cpp": '#include "hud/Hud.h"\n#include "shell/GameWnd.h"\n',
     "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n#include "modes/Mode.h"\n'
                        '#include "levelmodel/MapTrap.h"\n',
-    "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n',
+    "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n'
+                       '#include "view/Minimap.h"\n',
+    "view/Minimap.cpp": '#include "levelmodel/MapTrap.h"\n#include "net/Stats.h"\n',
     "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n'
                       '#include "game/Controller.h"\n',
     "game/Level.cpp": '#include "modes/Mode.h"\n#include "editor/LevelChooser.h"\n',
@@ -113,7 +117,8 @@ PLANTED = {
 EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "world/Flimb.cpp:2:",
             "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
             "traps/Door.cpp:3:", "traps/Door.cpp:4:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
-            "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:"]
+            "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
+            "modes/Rules.cpp:4:", "view/Minimap.cpp:2:"]
 
 
 def self_test():

@@ -1,4 +1,4 @@
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
