@@ -8,7 +8,6 @@
 #include "game/GameController.h"
 #include "modes/ModeServices.h"
 
-#include <atomic>
 
 ControllerGlobals controllerGlobals;
 UpdateCounterRef gameUpdateCounter;
@@ -82,22 +81,3 @@ void ReloadFlimbMasterLevelList()
     list.Clear();
     list.Load(false);
 }
-
-// The campaign context comes with the campaign screens; until then there is nothing to forget.
-namespace {
-
-std::atomic<const FlimbMasterEntry*> currentFlimbMaster{nullptr};
-std::atomic<int32_t> currentLevelPoints{0};
-
-} // namespace
-
-void ClearCampaignContext()
-{
-    currentFlimbMaster = nullptr;
-    currentLevelPoints = 0;
-}
-
-void SetCurrentFlimbMaster(const FlimbMasterEntry* boss) { currentFlimbMaster = boss; }
-const FlimbMasterEntry* CurrentFlimbMaster() { return currentFlimbMaster; }
-void SetCurrentLevelPoints(int32_t points) { currentLevelPoints = points; }
-int32_t CurrentLevelPoints() { return currentLevelPoints; }

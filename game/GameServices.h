@@ -3,6 +3,7 @@
 // controller globals, the per-update steps and the releases at shutdown.
 #include "world/AnimationSpec.h"
 #include "world/TrapSpecs.h"
+#include "world/CampaignContext.h"
 #include "world/FlimbSpawning.h"
 #include "world/LevelDefaults.h"
 #include "world/SimulationState.h"
@@ -60,10 +61,4 @@ extern FrameStatistics frameStatistics;
 // and loaded again from Level\; the campaign context (the current FlimbMaster and the
 // current level points) is forgotten.
 void ReloadFlimbMasterLevelList();
-void ClearCampaignContext();
-// The FlimbMaster whose map the player trains on (a record of the global list, not owned;
-// null for none) and the points of the level chosen on it. Any thread may read or set them.
-void SetCurrentFlimbMaster(const FlimbMasterEntry* boss);
-const FlimbMasterEntry* CurrentFlimbMaster();
-void SetCurrentLevelPoints(int32_t points);
-int32_t CurrentLevelPoints();
+// ClearCampaignContext and the campaign context: world/CampaignContext.h.

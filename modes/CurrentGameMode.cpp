@@ -1,7 +1,7 @@
 // The current game mode and the operations other subsystems call on it.
 #include "app/Log.h"
 #include "world/SimulationState.h"
-#include "game/GameServices.h"
+#include "world/CampaignContext.h"
 #include "modes/GameMode.h"
 #include "modes/GameModifier.h"
 #include "modes/MatchOptions.h"
