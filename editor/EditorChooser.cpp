@@ -6,7 +6,7 @@
 #include "editor/FilePicker.h"
 #include "editor/PrimViewer.h"
 #include "editor/ThumbnailViewer.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 
 void OpenEditorChooser(ChooserKind kind, const std::string& title, const std::string& startFolder,
                        FileChosenHandler handler)

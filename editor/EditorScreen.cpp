@@ -9,7 +9,7 @@
 #include "editor/EditorSelection.h"
 #include "editor/EditorWindows.h"
 #include "editor/PlanetReference.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
 #include "game/EditorViewPort.h"
 #include "game/ViewDraw.h"

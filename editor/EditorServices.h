@@ -1,7 +1,7 @@
 #pragma once
 // Opening a level in the level editor from the command line, and the front end's ways into
 // the editor. (Whether the editor is open: levelmodel/EditorPicking.h; what the simulation
-// asks of the editor's screens: game/GameHooks.h.)
+// asks of the editor's screens: world/GameHooks.h.)
 #include <cstdint>
 #include <string>
 
@@ -39,7 +39,7 @@ bool CloseEditorWindows(int row);
 // Insert and the tool bar's F3: the "Add Terrain" picker.
 void ShowTerrainPicker();
 
-// The editor's file chooser (game/GameHooks.h): sounds open the file picker, pictures the
+// The editor's file chooser (world/GameHooks.h): sounds open the file picker, pictures the
 // primitive viewer, whose pick hands back the file (and a sprite sheet's frame size and rate).
 enum class ChooserKind : uint8_t;
 struct ChosenFile;

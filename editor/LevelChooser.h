@@ -11,7 +11,7 @@
 // per-frame update takes the result. Meanwhile refills and selection changes wait and run
 // when the preview is in.
 #include "gui/SimpleWindow.h"
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // panel "PLANET_REFERENCE" over the editor's view "MOUSEPORT" with the campaign globe turned
 // to a place and a marker on it. The editor's heads-up display "LEVEL_EDITOR_HUD" hides
 // while it is up; showing it again takes it down and brings the display back.
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 
 class MapEditor;
 class PrimContainer;

@@ -14,7 +14,7 @@
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "frontend/options/OptionsMenu.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"

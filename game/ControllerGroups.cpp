@@ -4,7 +4,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/SoundManager.h"
 #include "modes/ModeServices.h"
 #include "traps/Trap.h"
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kMessageEffect = 12;
 constexpr int kAlternativeMessageEffect = 37;
-constexpr int kExitsFilledEffect = 65;
 
 bool IsGroup(uint8_t group)
 {
@@ -45,19 +44,6 @@ std::array<std::string, kFlimbTypeCount>& Captions()
 }
 
 } // namespace
-
-void UseGroupAction(uint8_t action, const Flimb& flimb)
-{
-    if (action >= kActionCount || !IsGroup(flimb.group)) {
-        WriteLog("WARNING: action %d of group %d is outside the budget table; not counted\n", action, flimb.group);
-        return;
-    }
-    GameController& controller = Controller();
-    uint8_t& uses = controller.groups[flimb.group].uses[action];
-    if (uses >= 1 && uses <= 198)
-        --uses;
-    ++controller.stats[flimb.group].actionCounts[action];
-}
 
 int32_t SumGroupStat(uint8_t group)
 {
@@ -114,28 +100,6 @@ Trap* FindCameraTrapOfGroup(uint8_t group)
 {
     const std::vector<Trap*> cameras = GroupTraps(kTrapCamera, group);
     return cameras.empty() ? nullptr : cameras.front();
-}
-
-int32_t CountFlimbsToCome(int8_t group, bool withCopiers)
-{
-    int32_t count = 0;
-    for (const Trap* trap : GetTrapsOfKind(kTrapStart))
-        if (trap->enabled && trap->activated && (group == -1 || trap->Group() == static_cast<uint8_t>(group)))
-            count += trap->FlimbsLeft();
-    if (withCopiers)
-        for (const Trap* trap : GetTrapsOfKind(kTrapCopier))
-            if (group == -1 || trap->Group() == static_cast<uint8_t>(group))
-                count += trap->FlimbsLeft();
-    return count;
-}
-
-int32_t CountStartTraps(int32_t group)
-{
-    int32_t count = 0;
-    for (const Trap* trap : GetTrapsOfKind(kTrapStart))
-        if (group == -1 || trap->Group() == group)
-            ++count;
-    return count;
 }
 
 void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb)
@@ -268,19 +232,6 @@ uint32_t CountSamplesNotOwn(uint8_t group)
             count += end - start;
     }
     return count;
-}
-
-void CheckExitsFilled()
-{
-    GameController& controller = Controller();
-    if (controller.sessionKind != kSessionLocal || controller.modeIndex != 0 || controller.counters.exitsFilled ||
-        !controller.localPlayer)
-        return;
-    for (const Trap* trap : GroupTraps(kTrapExit, controller.localPlayer->team))
-        if (trap->FlimbsTakenIn() < trap->FlimbsWanted())
-            return;
-    soundManager.PlayEffect(kExitsFilledEffect, 1.0f, true, 0.0f, 0.0f);
-    controller.counters.exitsFilled = 1;
 }
 
 int32_t LevelPrefixIndex(const std::string& prefix)

@@ -5,7 +5,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/MessageBox.h"
 #include "modes/ModeFiles.h"
 

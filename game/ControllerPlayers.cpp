@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/ImageCache.h"
 
 #include <algorithm>
@@ -134,26 +134,6 @@ AnimSurface* GameController::GetPlayerAvatar(PlayerRecord& player)
 }
 
 // ---- Free operations ------------------------------------------------------------------------
-
-PlayerRecord* FindPlayerByFlimb(uint32_t flimbId)
-{
-    for (const auto& player : Controller().players)
-        if (player && player->ownFlimbId == flimbId)
-            return player.get();
-    return nullptr;
-}
-
-bool LocalPlayerControls(uint8_t group)
-{
-    const PlayerRecord* local = Controller().localPlayer;
-    return local && group < 8 && local->control[group] != 0;
-}
-
-bool LocalPlayerIsSpectator()
-{
-    const PlayerRecord* local = Controller().localPlayer;
-    return local && local->spectator != 0;
-}
 
 void DumpPlayers()
 {

@@ -3,7 +3,7 @@
 #include "app/GameClock.h"
 #include "app/LanguageTexts.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/HealthBars.h"
 #include "game/ViewDraw.h"
 #include "gui/GuiDevice.h"

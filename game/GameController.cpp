@@ -1,14 +1,17 @@
 #include "game/GameController.h"
 
-#include "media/SoundManager.h"
 #include "modes/ModeServices.h"
-#include "world/ViewServices.h"
 
 GameController& Controller()
 {
     static GameController controller;
     return controller;
 }
+
+namespace {
+// The simulation reads its part of the controller from the library's load on.
+[[maybe_unused]] const bool g_simulationStateSet = (SetSimulationState(&Controller()), true);
+} // namespace
 
 void ResetGameController()
 {
@@ -36,42 +39,4 @@ std::string GameController::GetLevelName(bool keepExtension) const
             name.erase(at, 7);
     }
     return name;
-}
-
-namespace {
-EffectAtObserver effectAtObserver = nullptr;
-void* effectAtContext = nullptr;
-} // namespace
-
-void SetEffectAtObserver(EffectAtObserver observer, void* context)
-{
-    effectAtObserver = observer;
-    effectAtContext = context;
-}
-
-namespace {
-EffectAtListener effectAtListener = nullptr;
-} // namespace
-
-void SetEffectAtListener(EffectAtListener listener)
-{
-    effectAtListener = listener;
-}
-
-void GameController::PlayEffectAt(int soundId, int32_t x, int32_t y) const
-{
-    if (effectAtObserver)
-        effectAtObserver(soundId, x, y, effectAtContext);
-    if (effectAtListener)
-        effectAtListener(soundId, x, y);
-    const gfx::RECT& r = visibleRect;
-    const float width = CurrentViewWidth();
-    const float height = CurrentViewHeight();
-    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-    if (inside || width <= 0.0f || height <= 0.0f) {
-        soundManager.PlayEffect(soundId, 1.0f, true, 0.0f, 0.0f);
-        return;
-    }
-    soundManager.PlayEffect(soundId, 1.0f, false, 2.0f * static_cast<float>(x) / width - 1.0f,
-                            1.0f - 2.0f * static_cast<float>(y) / height);
 }

@@ -8,7 +8,6 @@
 #include "game/GameController.h"
 #include "modes/ModeServices.h"
 
-#include <atomic>
 
 ControllerGlobals controllerGlobals;
 UpdateCounterRef gameUpdateCounter;
@@ -22,7 +21,6 @@ ConsoleParam showFps("showfps", ConsoleParamType::Int, "0", "Shows the frame rat
 
 struct LoadedSpecs {
     XmlDocument animation;
-    XmlDocument levelDefaults;
 };
 
 LoadedSpecs& Specs()
@@ -41,33 +39,17 @@ void LoadProfileResources()
     controller.levelTitle.clear();
     controller.localPlayer = nullptr;
     Specs().animation = XmlLoadFileOrThrow("Graphics\\Animations\\animation-spec.xml", "Cannot load the animation-spec.xml file!");
-    Specs().levelDefaults = XmlLoadFileOrThrow("Level\\level_defaults.xml", "Cannot load the level defaults file!");
+    LoadLevelDefaultsDocument();
     ResetGameController();
     // The flimb-type captions follow every language load from now on.
     LanguageDatabase::SetLanguageLoadedHandler(RefreshFlimbTypeCaptions);
     RefreshFlimbTypeCaptions();
 }
 
-xmlDoc* LevelDefaultsDocument()
-{
-    return Specs().levelDefaults.get();
-}
-
-void SetLevelDefaultsDocument(const std::string& xmlText)
-{
-    Specs().levelDefaults = XmlParseBuffer(xmlText.data(), xmlText.size(), "level_defaults.xml");
-}
-
-xmlNode* LevelDefaultsElement(const char* section, const char* element)
-{
-    xmlNode* found = XmlGetChild(XmlChildren(XmlRoot(LevelDefaultsDocument())), section);
-    return element && found ? XmlGetChild(XmlChildren(found), element) : found;
-}
-
 void FreeProfileResources()
 {
     Specs().animation.reset();
-    Specs().levelDefaults.reset();
+    FreeLevelDefaultsDocument();
     Controller().ClearPlayers();
     LanguageDatabase::SetLanguageLoadedHandler(nullptr);
 }
@@ -98,30 +80,4 @@ void ReloadFlimbMasterLevelList()
     FlimbMasterLevelList& list = FlimbMasterLevelList::Global();
     list.Clear();
     list.Load(false);
-}
-
-// The campaign context comes with the campaign screens; until then there is nothing to forget.
-namespace {
-
-std::atomic<const FlimbMasterEntry*> currentFlimbMaster{nullptr};
-std::atomic<int32_t> currentLevelPoints{0};
-
-} // namespace
-
-void ClearCampaignContext()
-{
-    currentFlimbMaster = nullptr;
-    currentLevelPoints = 0;
-}
-
-void SetCurrentFlimbMaster(const FlimbMasterEntry* boss) { currentFlimbMaster = boss; }
-const FlimbMasterEntry* CurrentFlimbMaster() { return currentFlimbMaster; }
-void SetCurrentLevelPoints(int32_t points) { currentLevelPoints = points; }
-int32_t CurrentLevelPoints() { return currentLevelPoints; }
-
-void PostChatLine(const std::string& text, uint32_t)
-{
-    // The chat shows the line as a system line (the log keeps no colour); the log gets it too.
-    Controller().messages.Add(text, -1);
-    WriteLog("%s\n", text.c_str());
 }

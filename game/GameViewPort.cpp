@@ -3,7 +3,7 @@
 #include "app/GameClock.h"
 #include "app/StringUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "gui/GuiDevice.h"
 #include "gui/UiScale.h"

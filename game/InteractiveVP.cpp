@@ -4,7 +4,7 @@
 #include "app/Random.h"
 #include "game/GameController.h"
 #include "gui/GuiDevice.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/Cursors.h"
 #include "media/DXManager.h"
 #include "media/KBManager.h"

@@ -5,7 +5,7 @@
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "game/UserDocument.h"
 #include "modes/ModeServices.h"

@@ -7,7 +7,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"

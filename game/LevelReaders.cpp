@@ -8,7 +8,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelNames.h"

@@ -7,7 +7,7 @@
 #include "game/GameViewPort.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "platform/gfx/Device.h"
 #include "traps_flow/SkyTrap.h"
 #include "world/ConsoleValues.h"

@@ -1,7 +1,7 @@
 #include "hud/ChatWindows.h"
 
 #include "app/StringUtil.h"
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsScrollBar.h"
 #include "gui/GraphicButtons.h"

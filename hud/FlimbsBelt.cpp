@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "game/GameController.h"
 #include "gui/GuiClock.h"
 #include "gui/PrimContainer.h"

@@ -31,7 +31,7 @@
 #include "session/GameClient.h"
 #include "session/RecordingCheck.h"
 #include "session/SessionConsole.h"
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 #include "world/WorldState.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-// The HUD's part of the simulation's hooks (game/GameHooks.h), filled at start-up
+// The HUD's part of the simulation's hooks (world/GameHooks.h), filled at start-up
 // (InstallHudHooks): the history strip, the selection, the action belt and its lock, the
 // landscape press, the score button, the end-of-level pop-ups, the stamp tool and the HUD's
 // refresh. The game view's maker is installed on request (InstallHudGameView).
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "hud/HudServices.h"
 
 #include "game/GameViewPort.h"

@@ -16,12 +16,12 @@ void ShutdownHud();       // the console stops and its view goes
 // level, the playback viewer's controls) and the HUD's part of the simulation's hooks
 // (InstallHudGameHooks). Run once at start-up.
 void InstallHudHooks();
-// The HUD's part of the simulation's hooks (game/GameHooks.h): the history strip, the action
+// The HUD's part of the simulation's hooks (world/GameHooks.h): the history strip, the action
 // belt, the score button, the end-of-level pop-ups, the stamp tool and the HUD's refresh.
 void InstallHudGameHooks();
 
 // The in-game HUD ("FLIMBS_HUD") of a level. What the simulation asks of the HUD goes through
-// its hooks (game/GameHooks.h), which the HUD fills (hud/HudGameHooks.cpp).
+// its hooks (world/GameHooks.h), which the HUD fills (hud/HudGameHooks.cpp).
 // A level was loaded for play: the in-game HUD ("FLIMBS_HUD", with the game view) opens in
 // place of one already open. Nothing without a graphics device (headless runs and tests
 // that have none).

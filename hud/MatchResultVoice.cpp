@@ -3,7 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 #include "game/LevelManager.h"
 #include "game/LevelNames.h"
 #include "gui/Animators.h"

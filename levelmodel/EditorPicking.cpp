@@ -21,11 +21,6 @@ PickState& State()
 
 } // namespace
 
-bool LevelEditorOpen()
-{
-    return Editor().IsOpen();
-}
-
 std::vector<MapObject*> GetSelectedObjects()
 {
     return Editor().selection;

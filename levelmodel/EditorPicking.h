@@ -5,6 +5,7 @@
 // object, or a world point) instead of selecting. The editor screen hands its map clicks to
 // DeliverPickedObject / DeliverPickedPoint while a mode is on.
 #include "levelmodel/EditorServices.h"
+#include "world/EditorOpen.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,9 +13,6 @@
 
 class MapObject;
 class Trap;
-
-// True while the level editor is open: while its undo history exists.
-bool LevelEditorOpen();
 
 // A copy of the editor's selection, in selection order.
 std::vector<MapObject*> GetSelectedObjects();

@@ -3,7 +3,7 @@
 // its whole class (levelmodel/MapEditor.h): the one editor, its selection, the linked-trap
 // lists, applying a property panel, undo recording, the ids and order numbers after a load,
 // the group records, the read-only switch and the message log.
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 
 #include <array>
 #include <cstdint>

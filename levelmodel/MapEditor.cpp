@@ -24,6 +24,12 @@ MapEditor* g_installedEditor = nullptr;
 IEditorScreen* g_editorScreen = nullptr;
 
 // Ids that a level file cannot carry: reading them keeps the object's own id.
+// The simulation's flag (world/EditorOpen.h) follows whether the current editor is open.
+void NoteEditorOpen()
+{
+    SetLevelEditorOpen(Editor().IsOpen());
+}
+
 bool IsUnreadableId(uint32_t id)
 {
     return id == 0 || id == 0x7FFFFFFFu || id == 0xFFFFFFFFu;
@@ -74,6 +80,7 @@ void MapEditor::Open()
 {
     if (!undo)
         undo = std::make_unique<UndoHistory>(*this);
+    NoteEditorOpen();
     if (IEditorScreen* screen = InstalledEditorScreen())
         screen->Opened(*this);
 }
@@ -205,6 +212,7 @@ void MapEditor::Reset()
     Trap::EndEditing();
     ClearObjects();
     undo.reset();
+    NoteEditorOpen();
     messages.Clear(false);
     ResetSettings();
 }
@@ -756,6 +764,7 @@ void SetCurrentEditor(MapEditor* editor)
 {
     CancelPicking();
     g_installedEditor = editor;
+    NoteEditorOpen();
 }
 
 void ShutdownEditor()

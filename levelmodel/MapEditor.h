@@ -8,11 +8,11 @@
 //
 // The editor's screens (the view, drawing, input, saving) build on it; the trap kinds reach
 // it from their property panels, link drawing and undo recording.
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "gui/PrimContainer.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/LevelSettingsStore.h"
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 #include "levelmodel/MapObject.h"
 #include "levelmodel/UndoHistory.h"
 #include "platform/gfx/D3DTypes.h"

@@ -3,7 +3,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/StringUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"

@@ -1,7 +1,7 @@
 // The current game mode and the operations other subsystems call on it.
 #include "app/Log.h"
-#include "game/GameController.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
+#include "world/CampaignContext.h"
 #include "modes/GameMode.h"
 #include "modes/GameModifier.h"
 #include "modes/MatchOptions.h"
@@ -19,6 +19,30 @@ std::unique_ptr<GameMode>& Current()
 }
 
 bool g_matchStarted = false;
+
+// The simulation's calls on the current mode (world/ModePort.h), installed when the library loads.
+class CurrentModePort final : public ModePort {
+public:
+    int ModeIndex() override;
+    bool AcceptsCommand(int32_t flimbId) override;
+    bool MaySelect(int32_t flimbId) override;
+    int SelectionFilter() override;
+    void FlimbDied(int32_t flimbId) override;
+    void FlimbTypeChange(int32_t flimbId, int newType, int oldType) override;
+    bool FlimbSaved(int32_t flimbId, int32_t exitTrapId) override;
+    void SetResult(int32_t code, int32_t group) override;
+    void OnPickup(int32_t trapId, int32_t flimbId) override;
+    void OnObjectLost(int32_t trapId) override;
+    void OnBlast(int32_t sourceFlimbId, float x, float y, int kind) override;
+    bool QdotCollected(int32_t flimbId) override;
+    bool OnKey(int code, int state, const IInputDevice* device) override;
+    uint64_t StateHash() override;
+    uint32_t NextFlimbId(int localFlag, int group, int originTrapId, int count) override;
+    void FlimbCreated(int32_t flimbId) override;
+};
+
+CurrentModePort g_modePort;
+[[maybe_unused]] const bool g_modePortInstalled = (SetModePort(&g_modePort), true);
 
 } // namespace
 
@@ -45,7 +69,7 @@ void ClearCurrentGameMode()
     Current().reset();
 }
 
-int CurrentGameModeIndex()
+int CurrentModePort::ModeIndex()
 {
     return Current() ? Current()->modeIndex : kNoModeIndex;
 }
@@ -63,7 +87,7 @@ int GameTypeOf(bool networked, int modeIndex, bool campaignLevel)
 
 int CurrentGameType()
 {
-    return GameTypeOf(Controller().sessionKind == kSessionNetworked, CurrentGameModeIndex(),
+    return GameTypeOf(Simulation().sessionKind == kSessionNetworked, CurrentGameModeIndex(),
                       CurrentFlimbMaster() != nullptr);
 }
 
@@ -125,43 +149,43 @@ void ModeGameOver()
         mode->GameOver();
 }
 
-bool ModeAcceptsCommand(int32_t flimbId)
+bool CurrentModePort::AcceptsCommand(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return !mode || mode->MayIssueMorph(flimbId, 0);
 }
 
-bool ModeMaySelect(int32_t flimbId)
+bool CurrentModePort::MaySelect(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return !mode || mode->IsFlimbControllable(flimbId);
 }
 
-int ModeSelectionFilter()
+int CurrentModePort::SelectionFilter()
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->SelectionFilter() : kAllGroups;
 }
 
-void ModeFlimbCreated(int32_t flimbId)
+void CurrentModePort::FlimbCreated(int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbCreated(flimbId);
 }
 
-void ModeFlimbDied(int32_t flimbId)
+void CurrentModePort::FlimbDied(int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbDied(flimbId);
 }
 
-void ModeFlimbTypeChange(int32_t flimbId, int newType, int oldType)
+void CurrentModePort::FlimbTypeChange(int32_t flimbId, int newType, int oldType)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnFlimbTypeChange(flimbId, newType, oldType);
 }
 
-bool ModeFlimbSaved(int32_t flimbId, int32_t exitTrapId)
+bool CurrentModePort::FlimbSaved(int32_t flimbId, int32_t exitTrapId)
 {
     GameMode* mode = CurrentGameMode();
     if (!mode)
@@ -170,43 +194,43 @@ bool ModeFlimbSaved(int32_t flimbId, int32_t exitTrapId)
     return true;
 }
 
-uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count)
+uint32_t CurrentModePort::NextFlimbId(int localFlag, int group, int originTrapId, int count)
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->NextFlimbId(localFlag, group, originTrapId, count) : CurrentMatchWorld().TakeFlimbId();
 }
 
-void ModeSetResult(int32_t code, int32_t group)
+void CurrentModePort::SetResult(int32_t code, int32_t group)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->SetResult(code, group);
 }
 
-void ModeOnPickup(int32_t trapId, int32_t flimbId)
+void CurrentModePort::OnPickup(int32_t trapId, int32_t flimbId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnPickup(trapId, flimbId);
 }
 
-void ModeOnObjectLost(int32_t trapId)
+void CurrentModePort::OnObjectLost(int32_t trapId)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnObjectLost(trapId);
 }
 
-void ModeOnBlast(int32_t sourceFlimbId, float x, float y, int kind)
+void CurrentModePort::OnBlast(int32_t sourceFlimbId, float x, float y, int kind)
 {
     if (GameMode* mode = CurrentGameMode())
         mode->OnBlast(sourceFlimbId, x, y, kind);
 }
 
-bool ModeQdotCollected(int32_t flimbId)
+bool CurrentModePort::QdotCollected(int32_t flimbId)
 {
     GameMode* mode = CurrentGameMode();
     return mode && mode->OnQdotCollected(flimbId);
 }
 
-bool ModeOnKey(int code, int state, const IInputDevice* device)
+bool CurrentModePort::OnKey(int code, int state, const IInputDevice* device)
 {
     GameMode* mode = CurrentGameMode();
     return mode && mode->OnKey(code, state, device);
@@ -256,7 +280,7 @@ void ModeRefreshTexts()
     }
 }
 
-uint64_t ModeStateHash()
+uint64_t CurrentModePort::StateHash()
 {
     GameMode* mode = CurrentGameMode();
     return mode ? mode->StateHash() : 0;

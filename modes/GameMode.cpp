@@ -4,7 +4,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "media/KeyTables.h"
 #include "modes/CaptureTheFlimbMode.h"
 #include "modes/CorralTheFlimbMode.h"

@@ -5,6 +5,7 @@
 // rules read of the world and what they do beyond it go through MatchWorld and
 // MatchEffects.
 #include "modes/GameStat.h"
+#include "world/ModePort.h"
 
 #include <array>
 #include <cstddef>
@@ -40,7 +41,6 @@ enum MatchResultCode : int32_t {
 };
 
 constexpr int kModeCount = 7;
-constexpr int kNoModeIndex = 7;
 constexpr int kNoGroup = 255;
 
 // One row of the mode table.

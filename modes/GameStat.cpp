@@ -2,7 +2,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/StringUtil.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 #include "modes/MatchWorld.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "modes/MatchEffects.h"
 
 #include "app/Log.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 
 namespace {
 

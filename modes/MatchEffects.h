@@ -2,7 +2,7 @@
 // What the match rules do beyond the world: chat lines and local notices, requests to the
 // game server, sounds and music, the match recording, the HUD's pop-ups and the
 // end-of-match screen, and the statistics upload. The game's adapter, which the session
-// puts into the simulation's hooks (game/GameHooks.h), reaches the session, the HUD and the
+// puts into the simulation's hooks (world/GameHooks.h), reaches the session, the HUD and the
 // statistics client; tests install a recorder (SetMatchEffects).
 #include "modes/GameStat.h"
 

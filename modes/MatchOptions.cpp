@@ -19,7 +19,7 @@
 
 namespace {
 
-MatchOptions g_options;
+MatchOptions& g_options = CurrentMatchOptions();
 bool g_announcementsSuppressed = false;
 
 struct FlagOption {
@@ -96,11 +96,6 @@ void ReadOptionFlag(xmlNode* node, xmlNode* defaults, const char* key, bool& val
 void ReadOptionNumber(xmlNode* node, xmlNode* defaults, const char* key, int32_t& value)
 {
     ReadNumberImpl(node, defaults, key, value);
-}
-
-MatchOptions& CurrentMatchOptions()
-{
-    return g_options;
 }
 
 void ResetMatchOptions()

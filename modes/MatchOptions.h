@@ -3,6 +3,8 @@
 // match-wide globals, set by the game mode's constructor and by its ReadOptions, and
 // travel as the "gamemode_data" block of level files, level configurations and
 // GAME_MODE_OPTIONS.
+#include "world/MatchOptions.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,28 +14,6 @@ typedef struct _xmlNode xmlNode;
 class GameMode;
 class PrimContainer;
 
-struct MatchOptions {
-    bool allowPaint = false;       // "allow_paint": flimb statues
-    bool allowStun = false;        // "allow_stun"
-    bool doubleFall = false;       // "double_fall"
-    bool stickyGibs = false;       // "sticky_gibs"
-    bool explosionPhysics = false; // "explosion_physics"
-    int32_t explosionMag = 55;     // "explosion_mag"
-    bool explodingGibs = false;    // "exploding_gibs"
-    bool contagiousNova = false;   // "contagious_nova"
-    int32_t statsMatch = 0;        // "statsmatch": the match is reported as ranked
-    bool shatterDoppel = true;     // "shatter_doppel"
-    int32_t doubleSpeedMorph = -1; // "doublespeed_morph": index into MorphNames(), -1 none
-    // Beam-up effects at the exits. Their particles count toward the end of a match, so
-    // the switch is match-wide and no local setting touches it.
-    bool beamEffects = true;
-    // Steering keys turn every flimb, not only steered ones (set by modes whose players
-    // steer their whole group; no option element carries it).
-    bool steerAll = false;
-};
-
-// The options of the match in play.
-MatchOptions& CurrentMatchOptions();
 // The values a mode's constructor sets; "statsmatch" from the console variable.
 void ResetMatchOptions();
 

@@ -1,14 +1,18 @@
 #include "modes/MatchWorld.h"
 
-MatchWorld& GameMatchWorld(); // the game's adapter (GameMatchWorld.cpp)
-
 namespace {
 MatchWorld* g_installedWorld = nullptr;
+MatchWorld* g_gameWorld = nullptr;
 } // namespace
 
 MatchWorld& CurrentMatchWorld()
 {
-    return g_installedWorld ? *g_installedWorld : GameMatchWorld();
+    return g_installedWorld ? *g_installedWorld : *g_gameWorld;
+}
+
+void SetGameMatchWorld(MatchWorld* world)
+{
+    g_gameWorld = world;
 }
 
 void SetMatchWorld(MatchWorld* world)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kAllGroups = 255;
 // Trap kinds the rules look at.
 constexpr int kTrapKindActions = 14;
 constexpr int kTrapKindFrozenFlimb = 17;
@@ -249,6 +248,8 @@ public:
 MatchWorld& CurrentMatchWorld();
 // Tests install their own; null goes back to the game's adapter. Not owned.
 void SetMatchWorld(MatchWorld* world);
+// The game's adapter (game/GameMatchWorld.cpp sets it when the library loads). Not owned.
+void SetGameMatchWorld(MatchWorld* world);
 
 // Figures every mode shares, read through the world.
 namespace MatchFigures {

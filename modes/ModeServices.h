@@ -13,7 +13,10 @@ void LoadBonusItems();
 extern bool allGroupsActive;
 
 // ---- The current game mode and the operations other subsystems call on it ----------
-// Each forwards to the current mode, or gives the no-mode answer when none is made.
+// Each forwards to the current mode, or gives the no-mode answer when none is made. The
+// simulation's own calls are in world/ModePort.h.
+#include "world/ModePort.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,8 +33,6 @@ void SetCurrentGameMode(std::unique_ptr<GameMode> mode);
 // GameMode::Create(index) made current; null (and no mode) for an index outside 0 .. 6.
 GameMode* CreateCurrentGameMode(int index);
 void ClearCurrentGameMode();
-// The current mode's index; 7 (no mode) without one.
-int CurrentGameModeIndex();
 
 // The game type of a match, which the end-of-match screens and achievements read. A
 // network match is 2 whatever its mode; played alone, a Multiverse match (mode 4) is a
@@ -65,28 +66,6 @@ void ModeUpdate();
 bool ModeIsMatchOver();
 // Runs the mode's GameOver (nothing without a mode).
 void ModeGameOver();
-// Whether the local player may command the flimb (no mode: yes).
-bool ModeAcceptsCommand(int32_t flimbId);
-// Whether the local player may select the flimb (no mode: yes).
-bool ModeMaySelect(int32_t flimbId);
-// The group filter of the selection pick (no mode: 255, all groups).
-int ModeSelectionFilter();
-void ModeFlimbCreated(int32_t flimbId);
-void ModeFlimbDied(int32_t flimbId);
-void ModeFlimbTypeChange(int32_t flimbId, int newType, int oldType);
-// A flimb entered an exit. False without a mode (the caller retires the flimb itself).
-bool ModeFlimbSaved(int32_t flimbId, int32_t exitTrapId);
-// The id for a new flimb (no mode: the world's flimb-id counter).
-uint32_t ModeNextFlimbId(int localFlag, int group, int originTrapId, int count);
-void ModeSetResult(int32_t code, int32_t group);
-void ModeOnPickup(int32_t trapId, int32_t flimbId);
-void ModeOnObjectLost(int32_t trapId);
-// A blast of a source kind (the particle or missile kind; 4 .. 11: a lopper) at a point.
-void ModeOnBlast(int32_t sourceFlimbId, float x, float y, int kind = 0);
-// Whether the Qdot completed the group's set (no mode: false).
-bool ModeQdotCollected(int32_t flimbId);
-// Key hook: true when a mode command ran.
-bool ModeOnKey(int code, int state, const IInputDevice* device);
 // FREEZETIME on every client: the new freeze count (no mode: 0).
 int ModeCountFreeze();
 int ModeFreezePenaltySeconds();
@@ -103,8 +82,6 @@ void ModeNotifyModifiers();
 int ModeResultCode();
 // Whether a client records the executed command (no mode: yes).
 bool ModeAcceptCommand(const uint8_t* record, size_t length);
-// The current mode's part of the world state hash; 0 with no mode.
-uint64_t ModeStateHash();
 // Whether a Multiverse load copies the level's sabotage flimbs into the other universes
 // (no mode: no).
 bool ModeCopiesFlimbsAcrossUniverses();

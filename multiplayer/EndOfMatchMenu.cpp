@@ -2,7 +2,7 @@
 
 #include "app/LanguageTexts.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsWindow.h"

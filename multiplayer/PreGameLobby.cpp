@@ -7,7 +7,7 @@
 #include "editor/FlimbGroupSelector.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsTabControl.h"

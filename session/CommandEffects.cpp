@@ -12,7 +12,7 @@
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "game/LevelForPlay.h"
 #include "game/WorldUpdate.h"

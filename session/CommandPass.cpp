@@ -7,7 +7,7 @@
 #include "net/IFlimbsStream.h"
 #include "net/NetClock.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelGlobals.h"
 #include "modes/ModeServices.h"
 #include "session/ClientCommandState.h"

@@ -9,7 +9,7 @@
 
 #include "app/GameException.h"
 #include "app/Log.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "app/SimMath.h"
 #include "game/GameController.h"
 #include "gui/GuiClock.h"

@@ -1,7 +1,7 @@
-// The session's part of the simulation's hooks (game/GameHooks.h), filled at start-up
+// The session's part of the simulation's hooks (world/GameHooks.h), filled at start-up
 // (InstallSessionHooks): checkpoints, the recording, the level's name, the statistics report,
 // the command stream's state and the match rules' effects.
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "session/SessionServices.h"
 
 #include "app/Log.h"

@@ -3,7 +3,7 @@
 // and the requests the game client sends to the game server.
 // The simulation's requests of the session (the game client's and server's, checkpoints,
 // the recording) are declared with the hooks it publishes.
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 
 #include <string>
 
@@ -22,12 +22,12 @@ void InstallNetNotices();
 // (GatherStatsSnapshot) and the session's part of the simulation's hooks
 // (InstallSessionGameHooks). Run once at start-up.
 void InstallSessionHooks();
-// The session's part of the simulation's hooks (game/GameHooks.h): checkpoints, recordings,
+// The session's part of the simulation's hooks (world/GameHooks.h): checkpoints, recordings,
 // the level's name, the match start report, playback and catch-up states, the match rules.
 void InstallSessionGameHooks();
 
 // Whether a checkpoint trap asked for the automatic checkpoint in this pass
-// (RequestAutoCheckpoint, game/GameHooks.h).
+// (RequestAutoCheckpoint, world/GameHooks.h).
 bool AutoCheckpointRequested();
 
 // Where leaving a playback goes (the playback menu sets it before it starts one); none:

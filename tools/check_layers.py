@@ -2,10 +2,11 @@
 """Fails when a source folder includes a folder on a floor above its own.
 
 Floors, bottom to top: platform/; the ground app/; media/; gui/; the simulation (world/,
-traps/, traps_flow/, game/, modes/, levelmodel/: they may include one another, except that
-traps/ never includes traps_flow/); net/; session/; hud/; the screens (frontend/, editor/,
-multiplayer/, installer/, registrar/: they may include one another); the program shell
-shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
+traps/, traps_flow/, modes/, game/, levelmodel/ in that order: none includes one above it,
+except for the pairs not yet apart listed below); the views and their input view/; net/;
+session/; hud/; the screens
+(frontend/, editor/, multiplayer/, installer/, registrar/: they may include one another);
+the program shell shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
 tests/journey/ (which walk the whole program) may include all.
 
   check_layers.py [ROOT]      check the tree at ROOT (default: the repository)
@@ -17,15 +18,22 @@ import re
 import sys
 import tempfile
 
-SIMULATION = ["world", "traps", "traps_flow", "game", "modes", "levelmodel"]
+# The simulation's folders, bottom to top. They share one floor among the others.
+SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel"]
 SCREENS = ["frontend", "editor", "multiplayer", "installer", "registrar"]
-FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "net": 6, "session": 7, "hud": 8, "shell": 10}
+FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "view": 5.5, "net": 6, "session": 7, "hud": 8,
+          "shell": 10}
 FLOORS.update({name: 5 for name in SIMULATION})
 FLOORS.update({name: 9 for name in SCREENS})
 # Folders that may include every floor but the shell.
 BELOW_SHELL = 9.5
+# Simulation pairs (includer, included) that still reach up the simulation's order; each
+# leaves the list once its includes are gone, until the list is empty.
+NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "modes"),
+                 ("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel"),
+                 ("modes", "game"), ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
-FORBIDDEN = {("traps", "traps_flow")}
+FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -78,7 +86,7 @@ def check(root):
                                         f'"{target}" ({top}/ stands above it)')
                     elif (own_folder, top) in FORBIDDEN:
                         findings.append(f"{relative}:{number}: {own_folder}/ may not include "
-                                        f'"{target}" ({top}/ is kept apart from it)')
+                                        f'"{target}" ({top}/ stands above it in the simulation)')
     return findings
 
 
@@ -88,22 +96,29 @@ PLANTED = {
     "app/Ground.cpp": '#include "app/Log.h"\n#include "gui/Button.h"\n',
     "traps/Trap.cpp": '#include "traps_flow/StartTrap.h"\n',
     "tools/Tool.cpp": '#include "hud/Hud.h"\n#include "shell/GameWnd.h"\n',
-    "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n',
-    "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n',
+    "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n#include "modes/Mode.h"\n'
+                       '#include "levelmodel/MapTrap.h"\n',
+    "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n'
+                       '#include "view/Minimap.h"\n',
+    "view/Minimap.cpp": '#include "levelmodel/MapTrap.h"\n#include "net/Stats.h"\n',
+    "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n'
+                      '#include "game/Controller.h"\n',
     "game/Level.cpp": '#include "modes/Mode.h"\n#include "editor/LevelChooser.h"\n',
     "net/Stats.cpp": '#include "modes/Mode.h"\n#include "session/Session.h"\n',
     "session/Session.cpp": '#include "net/Stats.h"\n#include "hud/Hud.h"\n',
     "hud/Hud.cpp": '#include "session/Session.h"\n#include "frontend/Menu.h"\n',
     "frontend/Menu.cpp": '#include "editor/LevelChooser.h"\n#include "hud/Hud.h"\n',
-    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n',
+    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n#include "modes/Mode.h"\n',
     "gui/Button.cpp": '#include "app/Log.h"\n#include "gui/Button.h"\n',
     "shell/GameWnd.cpp": '#include "gui/Button.h"\n#include "frontend/Menu.h"\n',
     "tests/session/SessionTest.cpp": '#include "frontend/Menu.h"\n#include "shell/GameWnd.h"\n',
     "tests/shell/GameTest.cpp": '#include "shell/GameWnd.h"\n',
 }
 EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "world/Flimb.cpp:2:",
-            "traps/Door.cpp:3:", "game/Level.cpp:2:", "net/Stats.cpp:2:", "session/Session.cpp:2:",
-            "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:"]
+            "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
+            "traps/Door.cpp:3:", "traps/Door.cpp:4:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
+            "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
+            "modes/Rules.cpp:4:", "view/Minimap.cpp:2:"]
 
 
 def self_test():

@@ -5,8 +5,9 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
+#include "world/Directions.h"
+#include "traps/GroupTraps.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapTrap.h"
@@ -52,7 +53,7 @@ int32_t ReceivingGroup(int32_t targetGroup, const Flimb* flimb)
         return targetGroup;
     if (flimb)
         return flimb->group;
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local ? local->group : -1;
 }
 
@@ -188,7 +189,7 @@ void ActionsTrap::OnFlimbContact(Flimb* flimb)
     }
     if (!IsAction(actionType))
         return;
-    uint8_t& counter = Controller().groups[size_t(receiving)].uses[size_t(actionType)];
+    uint8_t& counter = Simulation().groups[size_t(receiving)].uses[size_t(actionType)];
     counter = CounterAfterTake(counter, numItems);
 }
 

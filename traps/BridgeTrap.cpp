@@ -2,9 +2,9 @@
 
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"

@@ -3,9 +3,9 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"
@@ -24,7 +24,7 @@ const TrapKindRegistration kCheckpointTrapRegistration(CheckpointTrap::kKind,
 
 int LocalGroup()
 {
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local && local->group < 8 ? local->group : 0;
 }
 

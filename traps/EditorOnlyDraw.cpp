@@ -1,6 +1,6 @@
 #include "traps/EditorOnlyDraw.h"
 
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "traps/Trap.h"
 
 void DrawInEditorOnly(Trap& trap)

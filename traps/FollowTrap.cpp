@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"

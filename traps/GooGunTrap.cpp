@@ -2,7 +2,7 @@
 
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "traps/DeviceShot.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"

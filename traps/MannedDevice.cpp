@@ -3,10 +3,10 @@
 #include "app/KeyBindings.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "gui/Container.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/KeyTables.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
@@ -133,7 +133,7 @@ bool MannedDevice::RiderTakesLocalOrders(bool byGroup) const
 {
     if (!rider || !(rider->flags & kFlimbSelected))
         return false;
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     if (!local)
         return false;
     return byGroup ? rider->group == local->group : rider->id == local->highlightedFlimb;

@@ -4,10 +4,10 @@
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
-#include "game/GameServices.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
+#include "world/FlimbSpawning.h"
 #include "gui/LayoutPanel.h"
 #include "media/SoundManager.h"
 #include "traps/EditorOnlyDraw.h"
@@ -30,7 +30,7 @@ const TrapKindRegistration registration(kModifyFlimbKind,
 
 void Refuse(const char* text)
 {
-    Controller().messages.Add(text, -1);
+    Simulation().messages.Add(text, -1);
     soundManager.PlayEffect(kRefusedEffect, 1.0f);
 }
 

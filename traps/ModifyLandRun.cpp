@@ -5,8 +5,8 @@
 
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapKindHelpers.h"

@@ -4,7 +4,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -278,7 +278,7 @@ void MushBombTrap::ExtraPass()
 {
     if (!exploding)
         return;
-    if (Controller().alternateFrame)
+    if (Simulation().alternateFrame)
         drawExtra = radiusStep / 2;
     const int64_t r = static_cast<int64_t>(radius) + drawExtra;
     // The blast is drawn in world pixels through the game view.

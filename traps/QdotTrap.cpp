@@ -3,12 +3,12 @@
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/BallTrap.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapGroupChoice.h"
@@ -62,7 +62,7 @@ bool QdotTrap::MayCollect(const Flimb& flimb)
     const int mode = CurrentGameModeIndex();
     if (mode == kEveryGroupModeA || mode == kEveryGroupModeB)
         return true;
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local && local->team == flimb.group;
 }
 

@@ -5,7 +5,7 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

@@ -4,7 +4,7 @@
 #include "traps/SlingShotTrap.h"
 
 #include "app/SimMath.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "levelmodel/MapEditor.h"
 #include "traps/PanelEditing.h"
 #include "world/Flimb.h"

@@ -6,7 +6,7 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapGroupChoice.h"

@@ -1,7 +1,7 @@
 #include "traps/SquishTrap.h"
 
 #include "app/LanguageTexts.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "gui/LayoutPanel.h"
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"

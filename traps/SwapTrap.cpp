@@ -1,12 +1,12 @@
 #include "traps/SwapTrap.h"
 
 #include "app/SimMath.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapSheetDraw.h"
 #include "world/Flimb.h"
@@ -62,7 +62,7 @@ void SwapTrap::CopyKindFields(const Trap& source)
 
 uint8_t SwapTrap::NextGroup(uint8_t group)
 {
-    const auto& groups = Controller().groups;
+    const auto& groups = Simulation().groups;
     for (uint32_t g = static_cast<uint32_t>(group) + 1; g < groups.size(); ++g)
         if (groups[g].inUse)
             return static_cast<uint8_t>(g);

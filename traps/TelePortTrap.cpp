@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/LayoutPanel.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapObject.h"

@@ -1,9 +1,9 @@
 #include "traps/Trap.h"
 
 #include "app/SimMath.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "world/Flimb.h"

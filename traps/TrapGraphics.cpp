@@ -6,8 +6,8 @@
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
-#include "game/GameController.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/SimulationState.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
@@ -64,7 +64,7 @@ void Trap::AdvanceFrame(AnimSurface* sheet)
 
 uint8_t Trap::DisplayedFrame() const
 {
-    if (sprite && sprite->fps == kGraphicsPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
+    if (sprite && sprite->fps == kGraphicsPairedFrames && Simulation().alternateFrame && (frame & 1) == 0 &&
         frame + 1 < sprite->frameCount)
         return static_cast<uint8_t>(frame + 1);
     return frame;

@@ -1,7 +1,7 @@
 #include "traps/TrapKindHelpers.h"
 
-#include "game/Directions.h"
-#include "game/GameController.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "media/Surface.h"
@@ -86,7 +86,7 @@ void DrawSheet(AnimSurface* sheet, float x, float y, const SheetDraw& how)
 
 int PairedDisplayFrame(const AnimSurface* sheet, int frame)
 {
-    if (sheet && sheet->fps == kHelperPairedFrames && Controller().alternateFrame && (frame & 1) == 0 &&
+    if (sheet && sheet->fps == kHelperPairedFrames && Simulation().alternateFrame && (frame & 1) == 0 &&
         frame + 1 < sheet->frameCount)
         return frame + 1;
     return frame;

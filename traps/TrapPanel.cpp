@@ -3,8 +3,8 @@
 #include "traps/Trap.h"
 
 #include "app/LanguageTexts.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "gui/Button.h"
 #include "gui/CheckBox.h"
 #include "gui/LayoutPanel.h"
@@ -66,7 +66,7 @@ uint32_t TintFromPanel(const LayoutPanel& panel, uint32_t tint)
 
 bool LocalPlayerIsAdmin()
 {
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local && local->admin != 0;
 }
 

@@ -1,7 +1,7 @@
 #include "traps/TrapSheetDraw.h"
 
 #include "app/SimMath.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/Trap.h"
@@ -13,7 +13,7 @@ constexpr int32_t kSheetPairedFrames = 26;
 
 int32_t DisplayedSheetFrame(const AnimSurface& sheet, int32_t frame)
 {
-    if (sheet.fps == kSheetPairedFrames && Controller().alternateFrame && (frame & 1) == 0 && frame + 1 < sheet.frameCount)
+    if (sheet.fps == kSheetPairedFrames && Simulation().alternateFrame && (frame & 1) == 0 && frame + 1 < sheet.frameCount)
         return frame + 1;
     return frame;
 }

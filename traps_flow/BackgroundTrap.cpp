@@ -5,9 +5,9 @@
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/Primitive.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"
@@ -210,7 +210,7 @@ bool BackgroundTrap::Shown() const
 {
     const bool editor = LevelEditorOpen();
     if (hint)
-        return Controller().hintsShown || editor;
+        return Simulation().hintsShown || editor;
     return always_render || ConsoleIntOr("showback", 1) != 0 || editor;
 }
 

@@ -3,8 +3,8 @@
 // FlimbMaster (its name, place on the globe, needs, icon and end-of-match texts and pictures).
 #include "app/FileManager.h"
 #include "app/LanguageTexts.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/LayoutPanel.h"
@@ -154,7 +154,7 @@ void LevelTrap::OnUnlockPicked(MapObject* source, MapObject* clicked)
     auto* node = dynamic_cast<LevelTrap*>(PlacedTrapOf(source));
     const Trap* target = PlacedTrapOf(clicked);
     if (!node || !target || target->kind != kKind) {
-        Controller().messages.Add(TranslateText("You did not select a target level trap."), -2);
+        Simulation().messages.Add(TranslateText("You did not select a target level trap."), -2);
         return;
     }
     node->unlockTargets.push_back(int32_t(target->id));
@@ -165,7 +165,7 @@ void LevelTrap::OnLinkPicked(MapObject* source, MapObject* clicked)
     auto* node = dynamic_cast<LevelTrap*>(PlacedTrapOf(source));
     const Trap* target = PlacedTrapOf(clicked);
     if (!node || !target || target->kind != kBackgroundTrapKind) {
-        Controller().messages.Add(TranslateText("You did not select a target background trap."), -2);
+        Simulation().messages.Add(TranslateText("You did not select a target background trap."), -2);
         return;
     }
     node->linkedBackgrounds.push_back(int32_t(target->id));
@@ -282,7 +282,7 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
     panel->AddButton(TranslateText("Show Planet"), "show_planet", [](Primitive* parent, Button*) {
         LayoutPanel* owner = LayoutPanel::Of(parent);
         if (owner && !TogglePlanetReference(PanelPlace(*owner)))
-            Controller().messages.Add(TranslateText("The planet preview needs the level editor."), -2);
+            Simulation().messages.Add(TranslateText("The planet preview needs the level editor."), -2);
     });
     panel->AddButton(TranslateText("Set Icon"), "pick_image", [](Primitive*, Button*) {
         OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set FM worldmap icon"), FlimbMasterTrap::kFolder,

@@ -1,7 +1,7 @@
 #include "traps_flow/ChatTrap.h"
 
 #include "app/XmlUtil.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "levelmodel/EditorPicking.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"

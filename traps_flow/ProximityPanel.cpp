@@ -4,7 +4,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/LayoutEngine.h"
 #include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"

@@ -1,8 +1,8 @@
 #include "traps_flow/ScriptTargets.h"
 
 #include "app/StringUtil.h"
-#include "game/GameController.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/SimulationState.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "world/StateHash.h"
 #include "world/TrapRegistry.h"
@@ -57,7 +57,7 @@ void DrawIconInEditor(Trap& trap)
 
 int32_t LocalPlayerGroup()
 {
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     return local ? local->team : 255;
 }
 

@@ -7,7 +7,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "media/DXManager.h"
 #include "media/ImageCache.h"
 #include "media/Surface.h"
@@ -88,7 +88,7 @@ int SkyTrap::SetSkyImage(const std::string& path)
     if (!jpeg && image.width == landWidth && image.height == landHeight) {
         result = LoadTiles(blended, image.width, image.height);
     } else if (!jpeg && (image.width > kLargestImage || image.height > kLargestImage)) {
-        Controller().messages.Add(TranslateText("Sky texture might be a tile, but it's too big."), -2);
+        Simulation().messages.Add(TranslateText("Sky texture might be a tile, but it's too big."), -2);
         return kTooBig;
     } else {
         result = LoadTexture(blended, image.width, image.height);

@@ -5,7 +5,7 @@
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
 #include "gui/Primitive.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/DXManager.h"
 #include "media/ImageCache.h"
 #include "media/Surface.h"

@@ -3,7 +3,7 @@
 #include "app/XmlUtil.h"
 #include "gui/LayoutPanel.h"
 #include "gui/WindowList.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/SoundManager.h"
 #include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"

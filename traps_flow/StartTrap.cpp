@@ -5,9 +5,9 @@
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
-#include "game/GameServices.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
+#include "world/FlimbSpawning.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "traps/TrapFactory.h"
@@ -259,7 +259,7 @@ void StartTrap::Draw()
     if (flashOn) {
         AnimSurface* shock = parts_[kShock];
         int32_t shown = frame;
-        if (shock && animating && (frame & 1) == 0 && shock->fps == kPairedFrames && Controller().alternateFrame)
+        if (shock && animating && (frame & 1) == 0 && shock->fps == kPairedFrames && Simulation().alternateFrame)
             shown = frame + 1;
         ImageDraw how;
         how.frame = shown;

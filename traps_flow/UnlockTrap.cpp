@@ -3,7 +3,7 @@
 #include "app/PlayerProfile.h"
 #include "app/XmlUtil.h"
 #include "game/FlimbMasterLevelList.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"

@@ -3,7 +3,7 @@
 #include "app/XmlUtil.h"
 #include "game/ViewPort.h"
 #include "gui/WindowList.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"

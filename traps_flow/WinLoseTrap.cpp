@@ -2,9 +2,9 @@
 
 #include "app/Log.h"
 #include "app/XmlUtil.h"
-#include "game/GameController.h"
-#include "game/GameServices.h"
-#include "modes/ModeServices.h"
+#include "world/SimulationState.h"
+#include "world/SimulationState.h"
+#include "world/ModePort.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"
@@ -36,8 +36,8 @@ void WinLoseTrap::Activate(Flimb* by)
         return;
     const bool match = MatchFlagSet();
     if (group == 255) {
-        if (!match && Controller().localPlayer)
-            group = Controller().localPlayer->team;
+        if (!match && Simulation().localPlayer)
+            group = Simulation().localPlayer->team;
         if (by)
             group = by->group;
     }

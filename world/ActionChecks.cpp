@@ -1,6 +1,6 @@
 #include "world/ActionChecks.h"
 
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "media/SoundManager.h"
 #include "world/AnimationSpec.h"
 #include "world/Flimb.h"
@@ -11,7 +11,7 @@ bool UsesLeft(const Flimb& flimb, uint8_t action)
 {
     if (flimb.group >= 8)
         return false;
-    const uint8_t uses = Controller().groups[flimb.group].uses[action];
+    const uint8_t uses = Simulation().groups[flimb.group].uses[action];
     return uses != 0 && uses < 200;
 }
 

@@ -2,7 +2,7 @@
 // bound to, in the key binding window's order.
 #include "world/BindableAction.h"
 
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/LandscapeKeys.h"
 #include "world/PlayKeys.h"
 
@@ -29,7 +29,7 @@ void NoHudYet(int) {}
 void HintKey(int pressed)
 {
     if (pressed)
-        Controller().hintsShown = Controller().hintsShown ? 0 : 1;
+        Simulation().hintsShown = Simulation().hintsShown ? 0 : 1;
 }
 
 struct ActionRow {

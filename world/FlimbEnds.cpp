@@ -2,9 +2,9 @@
 // Shock, Splat and Burn.
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
-#include "modes/MatchOptions.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
+#include "world/MatchOptions.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"
 #include "world/FlimbParticles.h"
@@ -86,7 +86,7 @@ void BlastPush(const Flimb& nova)
 void ExplodeNova(Flimb& flimb)
 {
     Sound(flimb, kSoundNova);
-    if (Controller().runState == kRunRunning && !SteppingCopy())
+    if (Simulation().runState == kRunRunning && !SteppingCopy())
         ShakeGameView();
     const bool sureFooted = (flimb.attributes & kAttrSureFooted) != 0;
     const int size = sureFooted ? 3 : flimb.SizeClass();

@@ -1,9 +1,9 @@
 #include "world/FlimbFrame.h"
 
 #include "app/SimMath.h"
-#include "game/Directions.h"
-#include "game/GameController.h"
-#include "modes/MatchOptions.h"
+#include "world/Directions.h"
+#include "world/SimulationState.h"
+#include "world/MatchOptions.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbTable.h"
 #include "world/Landscape.h"

@@ -2,8 +2,8 @@
 // jumps, the Mold's climb and the Doppel's block.
 #include "app/Random.h"
 #include "app/SimMath.h"
-#include "levelmodel/EditorPicking.h"
-#include "modes/MatchOptions.h"
+#include "world/EditorOpen.h"
+#include "world/MatchOptions.h"
 #include "traps/Trap.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbParticles.h"

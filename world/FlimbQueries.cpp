@@ -1,6 +1,6 @@
 #include "world/FlimbQueries.h"
 
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/WorldState.h"

@@ -1,10 +1,10 @@
 // The per-update step of one flimb (Flimb::Update) and what it runs around the type
 // handler: orders, steering, the Nova fuse, boost, leaving the landscape, the name tag.
 #include "app/Log.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "gui/Primitive.h"
-#include "modes/MatchOptions.h"
-#include "modes/ModeServices.h"
+#include "world/MatchOptions.h"
+#include "world/ModePort.h"
 #include "world/ActionChecks.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbFrame.h"
@@ -27,7 +27,7 @@ bool NoUsesLeft(const Flimb& flimb, uint8_t action)
 {
     if (flimb.group >= 8 || action >= kActionCount)
         return true;
-    const uint8_t uses = Controller().groups[flimb.group].uses[action];
+    const uint8_t uses = Simulation().groups[flimb.group].uses[action];
     return uses == 0 || uses >= 200;
 }
 

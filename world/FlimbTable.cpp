@@ -1,8 +1,8 @@
 #include "world/FlimbTable.h"
 
 #include "app/Log.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "traps/Trap.h"
 #include "world/AnimationSpec.h"
 #include "world/Flimb.h"
@@ -154,7 +154,7 @@ void ComputeNextFlimbIds()
 void ComputeHealthScale()
 {
     WorldState& world = World();
-    int32_t scale = Controller().modeIndex == 3 ? kFlimbStartEnergy : 0;
+    int32_t scale = Simulation().modeIndex == 3 ? kFlimbStartEnergy : 0;
     for (const Flimb& flimb : world)
         if (!flimb.IsFree())
             scale = std::max(scale, flimb.energy);

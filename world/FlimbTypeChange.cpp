@@ -1,7 +1,7 @@
 // Flimb::SetType, the one road of every type change, and the local selection.
 #include "app/Log.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"
@@ -153,7 +153,7 @@ void Flimb::SetSelected(bool on, bool alsoLinked)
     // steerKeys belong to the simulation: they change only through commands.
     if (was && !on && IsAlive() && FollowedFlimb() == this) {
         StopFollowingFlimb();
-        if (Controller().runState == kRunRunning)
+        if (Simulation().runState == kRunRunning)
             SendHighlight(id, false);
     }
     if (alsoLinked && linkedId >= 0)

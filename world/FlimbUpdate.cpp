@@ -2,11 +2,11 @@
 
 #include "app/Log.h"
 #include "app/Random.h"
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "gui/Label.h"
 #include "media/SoundManager.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbQueries.h"
 #include "world/FlimbTable.h"
@@ -37,7 +37,7 @@ void RemoveFlimb(WorldState& world, Flimb& flimb)
     DestroyFlimbTag(flimb);
     --world.clock.flimbsInPlay;
     if (!(flimb.flags2 & kFlimbSaved) && flimb.group < 8)
-        ++Controller().stats[flimb.group].lost;
+        ++Simulation().stats[flimb.group].lost;
     ModeFlimbDied(flimb.id);
     NotifyTrapsFlimbRemoved(&flimb);
     flimb.flags |= kFlimbFree;
@@ -108,7 +108,7 @@ void StepPreview(WorldState& world)
 
 void ShowNameTags(const FlimbList& tagged)
 {
-    const GameController& controller = Controller();
+    const SimulationState& controller = Simulation();
     if (controller.sessionKind != kSessionNetworked || tagged.empty())
         return;
     ScopedGameView view;

@@ -1,7 +1,7 @@
 // The handlers of the types that walk, fall, float, fly, turn, come out of spawners and
 // are held: Walk, Fall, Stun, Puff, Spin, Graviturn, Spawn, Entangle, CopySpawn.
 #include "app/Random.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"
 #include "world/FlimbSounds.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 constexpr int kGroupCount = 8;
+// Any group (a filter or a group field that takes every group).
+constexpr int kAllGroups = 255;
 constexpr std::array<const char*, kGroupCount> kGroupNames = {"blue",  "green",  "red",    "grey",
                                                               "white", "yellow", "orange", "purple"};
 constexpr std::array<uint32_t, kGroupCount> kGroupColours = {0xFF8888FF, 0xFF88FF88, 0xFFFF4444, 0xFF888888,

@@ -2,9 +2,9 @@
 
 #include "app/FileManager.h"
 #include "app/Log.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/LandscapeKeys.h"
-#include "game/GameServices.h"
+#include "world/WorldClock.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"
@@ -140,7 +140,7 @@ void Landscape::RecreateMinimapSurface()
 
 uint32_t Landscape::UpdateCounter() const
 {
-    return gameUpdateCounter;
+    return CurrentUpdateCounter();
 }
 
 int Landscape::OnKey(int value, int code, bool shift, IInputDevice& device)
@@ -154,7 +154,7 @@ int Landscape::OnKey(int value, int code, bool shift, IInputDevice& device)
 
 int32_t Landscape::RunState() const
 {
-    return Controller().runState;
+    return Simulation().runState;
 }
 
 void Landscape::OnTerrainChanged(int left, int top, int right, int bottom)

@@ -3,7 +3,7 @@
 
 #include "app/Log.h"
 #include "app/StringUtil.h"
-#include "game/GameServices.h"
+#include "world/SimulationState.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // traps, particles, flimbs and overlays in between.
 #include "game/FlimbOverlay.h"
 #include "gui/GuiDevice.h"
-#include "levelmodel/EditorPicking.h"
+#include "world/EditorOpen.h"
 #include "media/DXManager.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"

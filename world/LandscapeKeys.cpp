@@ -1,9 +1,9 @@
 #include "world/LandscapeKeys.h"
 
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "media/KBManager.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "platform/input/ScanCodes.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
@@ -33,7 +33,7 @@ void CreateFlimbAtMouse()
         return;
     int32_t x = 0, y = 0;
     MouseWorldPoint(x, y);
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     uint8_t group = local ? local->team : 0;
     for (uint8_t g = 0; g < 4; ++g)
         if (kbManager.IsButtonDown(2 + g)) // keys 1..4
@@ -72,7 +72,7 @@ void SelectNext(bool right)
 {
     WorldState& world = World();
     Flimb* old = world.selected;
-    if (Controller().runState == kRunPaused || !old)
+    if (Simulation().runState == kRunPaused || !old)
         return;
     const int32_t left = right ? old->x : old->x - 200;
     const int32_t top = old->y - 25;
@@ -102,7 +102,7 @@ void SelectNext(bool right)
 
 bool LandscapeOnKey(int key, int state, const IInputDevice* device)
 {
-    const int32_t runState = Controller().runState;
+    const int32_t runState = Simulation().runState;
     if (runState != kRunRunning && runState != kRunPaused)
         return false;
     if (ModeOnKey(key, state, device ? device : &kbManager))

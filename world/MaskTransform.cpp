@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/MaskReaders.h"
 
 #include <algorithm>
@@ -121,7 +121,7 @@ bool QuickLoadNearest()
     if (t_quickStamping)
         return true;
     static ConsoleParam* const loadQuick = ConsoleParam::Find("loadquick");
-    return loadQuick && loadQuick->GetInt() != 0 && Controller().sessionKind != kSessionNetworked;
+    return loadQuick && loadQuick->GetInt() != 0 && Simulation().sessionKind != kSessionNetworked;
 }
 
 bool ComputeMaskTransform(float scaleX, float scaleY, int angle, bool nearest, int width, int height,

@@ -4,11 +4,11 @@
 #include "app/GameException.h"
 #include "app/Log.h"
 #include "app/Random.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "media/DXManager.h"
 #include "media/PngFile.h"
 #include "media/Surface.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "platform/gfx/Device.h"
 #include "world/Flimb.h"
 #include "world/FlimbTable.h"
@@ -502,9 +502,9 @@ int32_t ParticleUniverses()
 {
     if (CurrentGameModeIndex() != kParticleMultiverseMode)
         return 1;
-    if (Controller().runState == kRunNone)
+    if (Simulation().runState == kRunNone)
         return 2;
-    return std::max<int32_t>(1, CountEnabledGroups(Controller().groups));
+    return std::max<int32_t>(1, CountEnabledGroups(Simulation().groups));
 }
 
 int32_t ParticleUniverseWidth(const Landscape* land)

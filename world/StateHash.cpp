@@ -1,7 +1,7 @@
 #include "world/StateHash.h"
 
 #include "app/Random.h"
-#include "modes/ModeServices.h"
+#include "world/ModePort.h"
 #include "traps/Trap.h"
 #include "world/WorldServices.h"
 #include "world/WorldState.h"

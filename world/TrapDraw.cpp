@@ -1,6 +1,6 @@
 #include "world/TrapDraw.h"
 
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "media/AnimSurface.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"
@@ -108,7 +108,7 @@ void RebuildTrapDrawList()
             registries.drawMap[trap->id] = trap.get();
         }
     }
-    if (Controller().runState != kRunPaused)
+    if (Simulation().runState != kRunPaused)
         for (const auto& trap : registries.all)
             trap->StepFrame();
     for (Trap* trap : registries.drawList) {

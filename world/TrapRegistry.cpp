@@ -1,6 +1,6 @@
 #include "world/TrapRegistry.h"
 
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "traps/Trap.h"
 #include "world/TrapKinds.h"
 #include "world/ViewServices.h"

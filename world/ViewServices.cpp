@@ -7,7 +7,7 @@
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/Landscape.h"
-#include "game/GameController.h"
+#include "world/SimulationState.h"
 #include "world/WorldState.h"
 
 #include <algorithm>
@@ -202,7 +202,7 @@ bool GroupDimmedInView(uint8_t group)
         return Hooks().groupDimmed(group);
     // The hide-own-team and hide-other-teams switches dim those flimbs.
     const WorldState& world = World();
-    const PlayerRecord* local = Controller().localPlayer;
+    const PlayerRecord* local = Simulation().localPlayer;
     const bool own = local && local->team == group;
     return own ? world.overlaySwitches[0] == 0 : world.overlaySwitches[1] == 0;
 }

@@ -7,7 +7,7 @@
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/TextButtons.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/KeyBindings.h"
 #include "app/LanguageTexts.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsSliderBar.h"

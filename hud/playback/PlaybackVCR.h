@@ -5,7 +5,7 @@
 // ahead, leave), the collapse arrow that slides the panel down to its top strip, the
 // minimap switch and a small message window for "End of playback". Lengths are design
 // pixels of the 1024 x 768 layout times the UI scale.
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "gui/PrimContainer.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "game/EditorViewPort.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"

@@ -10,7 +10,7 @@
 #include "editor/FilePicker.h"
 #include "editor/PrimViewer.h"
 #include "editor/ThumbnailViewer.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/ComboBox.h"
 #include "gui/FlimbsListBox.h"
 #include "levelmodel/MapPrimitive.h"

@@ -27,7 +27,7 @@
 #include "hud/HudWindow.h"
 #include "hud/InGameMenu.h"
 #include "session/SessionServices.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelNames.h"
 #include "game/HudGameView.h"
 #include "session/GameServer.h"

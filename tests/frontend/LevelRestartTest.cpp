@@ -9,7 +9,7 @@
 #include "app/GameClock.h"
 #include "modes/MatchEffects.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Button.h"
 #include "gui/WindowList.h"
 #include "hud/HudActions.h"

@@ -4,7 +4,7 @@
 #include "FuzzHome.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "hud/ChatText.h"
 #include "session/SessionServices.h"
 

@@ -11,7 +11,7 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorSave.h"
 #include "game/GameServices.h"
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
 #include "levelmodel/MapEditor.h"

@@ -4,7 +4,7 @@
 #include "app/UserFolders.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 #include "game/LevelManager.h"
 #include "media/DXManager.h"
 #include "media/ImageCache.h"

@@ -1,5 +1,5 @@
 // The four gravity directions.
-#include "game/Directions.h"
+#include "world/Directions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/Random.h"
 #include "app/UserFolders.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelForPlay.h"
 #include "game/LevelManager.h"
 #include "game/WorldUpdate.h"

@@ -1,5 +1,5 @@
 // The message log of the chat and message box.
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "../support/TestWorld.h"
 
 #include "app/KeyBindings.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/UiScale.h"
 #include "hud/BeltGeometry.h"
 #include "hud/FlimbsBelt.h"

@@ -15,7 +15,7 @@
 #include "hud/FlimbActionButton.h"
 #include "hud/FlimbsHUD.h"
 #include "hud/HudActions.h"
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "media/PngFile.h"
 #include "modes/ModeServices.h"
 

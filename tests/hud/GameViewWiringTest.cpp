@@ -10,7 +10,7 @@
 #include "hud/HudGame.h"
 #include "hud/HudWindow.h"
 #include "hud/StampUI.h"
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 
 #include <numbers>
 

@@ -9,8 +9,8 @@
 #include "../support/FakeMatch.h"
 
 #include "game/GameController.h"
-#include "game/GameHooks.h"
-#include "game/GameTimeFormat.h"
+#include "world/GameHooks.h"
+#include "world/GameTimeFormat.h"
 #include "gui/CheckBox.h"
 #include "gui/EditBox.h"
 #include "gui/Label.h"

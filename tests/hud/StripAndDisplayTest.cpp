@@ -6,7 +6,7 @@
 #include "../support/FakeBeltWorld.h"
 #include "../support/TestWorld.h"
 
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "hud/FlimbMasterDisplay.h"

@@ -4,7 +4,7 @@
 
 #include "../support/FakeMatch.h"
 
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Animators.h"
 #include "hud/TimeControls.h"
 #include "modes/GameMode.h"

@@ -6,7 +6,7 @@
 #include "app/GameClock.h"
 #include "game/GameController.h"
 #include "game/FlimbMasterLevelList.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "modes/GameMode.h"
 #include "modes/MatchWorld.h"

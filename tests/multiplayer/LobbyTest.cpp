@@ -11,7 +11,7 @@
 #include "editor/FlimbGroupPicker.h"
 #include "editor/MorphLimits.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "gui/Button.h"
 #include "gui/CheckBox.h"

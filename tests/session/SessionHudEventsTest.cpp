@@ -3,7 +3,7 @@
 #include "../support/LogCapture.h"
 #include "../support/TestWorld.h"
 
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "hud/HudServices.h"
 #include "session/ClientCommandState.h"
 #include "session/NetCommand.h"

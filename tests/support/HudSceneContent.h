@@ -8,7 +8,7 @@
 #include "TestHudScene.h"
 
 #include "game/GameController.h"
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 #include "gui/GuiClock.h"
 #include "hud/ChatWindows.h"
 #include "hud/FlimbsBelt.h"

@@ -6,7 +6,7 @@
 #include "app/XmlUtil.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "gui/Button.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"

@@ -2,7 +2,7 @@
 // steering and jumping, queued orders, computer-controlled combat, the Nova's effects on
 // the flimbs round it, walls and one-way walls, and the local selection.
 #include "app/Random.h"
-#include "game/Directions.h"
+#include "world/Directions.h"
 #include "modes/MatchOptions.h"
 #include "tests/support/FlimbFixture.h"
 #include "tests/support/SessionRecorder.h"

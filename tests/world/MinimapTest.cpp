@@ -5,7 +5,7 @@
 #include "gui/UiScale.h"
 #include "tests/support/ViewFixture.h"
 #include "world/MinimapSurface.h"
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "platform/gfx/Device.h"
 #include "tools/replaycheck/HeadlessGame.h"
 #include "world/FlimbTable.h"
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 #include "world/TrapRegistry.h"
 #include "world/TrapSpecs.h"
 

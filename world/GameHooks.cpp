@@ -1,4 +1,4 @@
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 
 #include "app/Log.h"
 #include "app/StringUtil.h"

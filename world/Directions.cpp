@@ -1,10 +1,10 @@
-#include "game/Directions.h"
+#include "world/Directions.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kDirectionPi = 3.14159265358979f;
 
 gfx::RECT Turn(const gfx::RECT& o, uint8_t direction)
 {
@@ -43,13 +43,13 @@ uint8_t RadiansToDirection(float radians)
 {
     if (!(std::fabs(radians) < 1.0e6f))
         return 0;
-    while (radians <= -kPi / 4)
-        radians += 2 * kPi;
-    while (radians > 7 * kPi / 4)
-        radians -= 2 * kPi;
-    const float centres[4] = {3 * kPi / 2, kPi / 2, 0.0f, kPi};
+    while (radians <= -kDirectionPi / 4)
+        radians += 2 * kDirectionPi;
+    while (radians > 7 * kDirectionPi / 4)
+        radians -= 2 * kDirectionPi;
+    const float centres[4] = {3 * kDirectionPi / 2, kDirectionPi / 2, 0.0f, kDirectionPi};
     for (uint8_t direction = 0; direction < 4; ++direction)
-        if (std::fabs(radians - centres[direction]) <= kPi / 4)
+        if (std::fabs(radians - centres[direction]) <= kDirectionPi / 4)
             return direction;
     return 0;
 }

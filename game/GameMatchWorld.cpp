@@ -6,7 +6,7 @@
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/GameHooks.h"
 #include "game/GameServices.h"
 #include "game/LevelGlobals.h"
 #include "modes/ModeServices.h"
@@ -438,3 +438,8 @@ MatchWorld& GameMatchWorld()
     static GameWorldAdapter adapter;
     return adapter;
 }
+
+namespace {
+// The modes' match world is the game's from the library's load on.
+[[maybe_unused]] const bool g_gameMatchWorldSet = (SetGameMatchWorld(&GameMatchWorld()), true);
+} // namespace

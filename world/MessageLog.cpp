@@ -1,4 +1,4 @@
-#include "game/MessageLog.h"
+#include "world/MessageLog.h"
 
 #include "world/WorldClock.h"
 

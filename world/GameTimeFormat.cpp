@@ -1,4 +1,4 @@
-#include "game/GameTimeFormat.h"
+#include "world/GameTimeFormat.h"
 
 #include "app/StringUtil.h"
 

@@ -1,24 +1,16 @@
 // The controller's flimb spawning and exits-filled check as the traps call them.
-#include "game/GameController.h"
-#include "game/GameServices.h"
-#include "media/SoundManager.h"
-#include "modes/ModeServices.h"
-#include "traps/Trap.h"
+#include "world/FlimbSpawning.h"
+
 #include "world/Flimb.h"
 #include "world/FlimbTable.h"
-#include "world/TrapKinds.h"
-#include "world/TrapRegistry.h"
+#include "world/ModePort.h"
+#include "world/SimulationState.h"
 
 #include <cstdlib>
 
-bool MatchFlagSet()
-{
-    return Controller().sessionKind == kSessionNetworked;
-}
-
 Flimb* SpawnFlimb(const FlimbSpawnArgs& args)
 {
-    GameController& controller = Controller();
+    SimulationState& controller = Simulation();
     const PlayerRecord* local = controller.localPlayer;
     const bool localFlimb = !MatchFlagSet() && controller.modeIndex == 4 && local && local->team == args.group;
     const uint32_t id = ModeNextFlimbId(localFlimb ? 1 : 0, args.group, int(args.originTrap), args.count);
@@ -37,10 +29,5 @@ Flimb* SpawnFlimb(const FlimbSpawnArgs& args)
 
 void ResetExitsFilled()
 {
-    Controller().counters.exitsFilled = 0;
-}
-
-bool IsPlaybackRunning()
-{
-    return Controller().playbackRunning != 0;
+    Simulation().counters.exitsFilled = 0;
 }

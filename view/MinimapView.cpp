@@ -1,7 +1,7 @@
-#include "world/MinimapView.h"
+#include "view/MinimapView.h"
 
-#include "game/GameController.h"
-#include "game/GameHooks.h"
+#include "world/SimulationState.h"
+#include "world/GameHooks.h"
 #include "game/GameViewPort.h"
 #include "game/ViewDraw.h"
 #include "gui/FlimbsLayoutEngine.h"
@@ -225,7 +225,7 @@ void MinimapView::Draw()
 
     const float s = GetScale();
     // The exits.
-    if (Controller().exitDisplay == 1) {
+    if (Simulation().exitDisplay == 1) {
         for (const Trap* exit : GetTrapsOfKind(kExitKind)) {
             if (!exit->enabled || !exit->ShowsOnMinimap() || !exit->sprite)
                 continue;

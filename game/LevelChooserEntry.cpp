@@ -1,4 +1,4 @@
-#include "levelmodel/LevelChooserEntry.h"
+#include "game/LevelChooserEntry.h"
 
 LevelChooserEntry::LevelChooserEntry()
 {

@@ -1,0 +1,7 @@
+#include "world/MatchOptions.h"
+
+MatchOptions& CurrentMatchOptions()
+{
+    static MatchOptions options;
+    return options;
+}
