@@ -355,7 +355,7 @@ TEST_F(EditorSaveTest, ChecksRefuseWithTheirMessages)
     EXPECT_FALSE(ValidateLevelForSave(editor, kValidateRules));
     EXPECT_EQ(editor.FieldText("LevelName"), "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p");
     EXPECT_TRUE(ValidateLevelForSave(editor, kValidateRules)) << LastMessage();
-    for (const std::string name : {std::string("x"), std::string(200, 'n')}) {
+    for (const std::string& name : {std::string("x"), std::string(200, 'n')}) {
         editor.SetFieldText("LevelName", name);
         EXPECT_TRUE(ValidateLevelForSave(editor, kValidateRules)) << name.size();
     }

@@ -390,8 +390,9 @@ TEST_F(LevelSettings, TheWindowFitsItsFieldsAt1024x768AndAbove)
             ASSERT_NE(page, nullptr);
             const float right = page->InputDelegate() ? page->InputDelegate()->rect.left : page->rect.right;
             for (const Primitive* child : page->Children())
-                if (child->visible)
+                if (child->visible) {
                     EXPECT_LE(child->rect.right, right + 0.5f) << key << ": " << child->name;
+                }
         }
         auto* limits = dynamic_cast<Label*>(Control("size_limits_text"));
         ASSERT_NE(limits, nullptr);

@@ -280,8 +280,9 @@ TEST_F(OptionsTest, OkayTellsAboutTheLocalSaveOnly)
     MakeProfile("Ann", true);
     const std::filesystem::path store = std::filesystem::path(GetUserRoot()) / "options-cloud-store";
     const bool storeWasOpen = steam::IsInitialised();
-    if (!storeWasOpen)
+    if (!storeWasOpen) {
         ASSERT_TRUE(steam::Init(store.string()));
+    }
     const std::filesystem::path cloud = store / "cloud";
     std::filesystem::remove_all(cloud);
     std::filesystem::create_directories(store);

@@ -750,10 +750,11 @@ TEST_F(PlanetFlow, PlanetCaptionsBubblesAndCountsFitAndAreReadable)
         Steps(10, 100);
         // The preview window, its page and the page's frame end with the screen, not below it.
         for (const DrawnControl& control : CollectDrawnControls())
-            if (map->Preview()->IsSelfOrAncestorOf(control.primitive))
+            if (map->Preview()->IsSelfOrAncestorOf(control.primitive)) {
                 EXPECT_TRUE(control.whole && control.bottom <= height)
                     << "the preview's \"" << control.name << "\" at " << control.left << ".." << control.right
                     << ", " << control.top << ".." << control.bottom;
+            }
         planet->ShowFlimbMasterSpeech(longSpeech.c_str()); // a longer text follows the short one
         Steps(10, 100);
         DrawFrameLikeTheGame();

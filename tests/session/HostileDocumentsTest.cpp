@@ -122,8 +122,9 @@ TEST(HostileDocuments, NodeBombsAreRefusedWithinThreeHundredMegabytes)
         EXPECT_EQ(verdict, "REFUSED");
         EXPECT_LE(bombBytes, 26u * 1024);
         EXPECT_GT(peakKb, 0u);
-        if (kPeakMeasured)
+        if (kPeakMeasured) {
             EXPECT_LT(peakKb, kPeakLimitKb);
+        }
     }
 }
 

@@ -230,8 +230,9 @@ TEST(NetInfoFile, TheCompressedStreamsFaultsAreNamedAfterTheRecordsBeforeThem)
         EXPECT_FALSE(reader.Damaged());
         if (!c.fault.empty()) {
             EXPECT_TRUE(reader.FaultInCompressedFile());
-            if (c.at)
+            if (c.at) {
                 EXPECT_EQ(reader.FaultAt(), c.at);
+            }
         }
     }
 }

@@ -64,8 +64,9 @@ TEST(FlimbArt, TheActionSpriteSpecAndTheArtTableAgree)
         if (XmlName(type).empty())
             continue;
         // One element per flimb type, and the standing flimb of the score panels.
-        if (XmlName(type) != "Stander")
+        if (XmlName(type) != "Stander") {
             EXPECT_NE(Flimb::TypeFromName(XmlName(type)) == kWalk, XmlName(type) != "Walk") << XmlName(type);
+        }
         for (xmlNode* a = XmlChildren(type); a; a = XmlNext(a)) {
             if (XmlName(a) != "animation")
                 continue;
