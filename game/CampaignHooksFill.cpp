@@ -14,6 +14,11 @@ bool HookFindBossOfFinalLevel(const std::string& levelPath, std::string& bossNam
     return true;
 }
 
+bool HookIsFlimbMasterLevel(const std::string& levelFileName)
+{
+    return FlimbMasterLevelList::Global().FindByLevelFileName(levelFileName) != nullptr;
+}
+
 int HookBossPosition(const std::string& levelFile)
 {
     return FlimbMasterLevelList::Global().BossPosition(levelFile);
@@ -40,6 +45,7 @@ CampaignCompletion HookCompleteLevel(const std::string& levelPath, const std::st
 [[maybe_unused]] const bool kCampaignHooksFilled = [] {
     CampaignHooks& hooks = TheCampaignHooks();
     hooks.findBossOfFinalLevel = HookFindBossOfFinalLevel;
+    hooks.isFlimbMasterLevel = HookIsFlimbMasterLevel;
     hooks.bossPosition = HookBossPosition;
     hooks.newlyUnlocked = HookNewlyUnlocked;
     hooks.completeLevel = HookCompleteLevel;

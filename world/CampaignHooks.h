@@ -16,6 +16,8 @@ enum class CampaignCompletion {
 struct CampaignHooks {
     // The boss name of the FlimbMaster whose final level this is; false when none.
     bool (*findBossOfFinalLevel)(const std::string& levelPath, std::string& bossName) = nullptr;
+    // Whether a FlimbMaster's map has this level file name (without spaces).
+    bool (*isFlimbMasterLevel)(const std::string& levelFileName) = nullptr;
     // The position of the boss level that lists a level file, -1 when none.
     int (*bossPosition)(const std::string& levelFile) = nullptr;
     // The boss name and image of each FlimbMaster the gains open.
