@@ -9,6 +9,7 @@
 #include "game/LevelFile.h"
 #include "game/LevelNames.h"
 #include "game/LevelSections.h"
+#include "traps_flow/FlimbMasterTrap.h"
 #include "gui/MessageBox.h"
 #include "media/DXManager.h"
 
@@ -248,7 +249,7 @@ std::vector<const FlimbMasterEntry*> FlimbMasterLevelList::NewlyUnlocked(int32_t
 
 int32_t FlimbMasterLevelList::ReadLatitude(xmlNode* trap, xmlNode* defaults)
 {
-    return XmlGetTagInt(trap, "lattitude", defaults, 0, "latitude");
+    return ReadFlimbMasterLatitude(trap, defaults);
 }
 
 bool FlimbMasterLevelList::IntroVideoPresent(const FlimbMasterEntry& entry)

@@ -3,17 +3,13 @@
 // lower-cased file name, so that level lists need not read every file again. It also
 // answers the playback and preview questions of the level lists. Main thread only.
 #include "game/LevelChooserEntry.h"
+#include "world/EditorTestLevel.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-// The editor's test level: never cached, read from its file whenever it is needed.
-constexpr const char* kEditorTestLevel = "editor-test-level.flevel";
-// Its test play's recording in the profile's Playbacks folder (".flimbs" added), for a review.
-constexpr const char* kEditorTestRecording = "editor-test-level";
 
 class LevelManager {
 public:

@@ -5,16 +5,15 @@
 #include "app/PlayerProfile.h"
 #include "app/SteamStats.h"
 #include "app/StringUtil.h"
-#include "game/FlimbMasterLevelList.h"
-#include "game/GameServices.h"
-#include "game/LevelCompletion.h"
-#include "game/LevelManager.h"
 #include "modes/BonusItems.h"
 #include "modes/GameMode.h"
 #include "modes/MatchEffects.h"
 #include "modes/MatchEnd.h"
 #include "modes/MatchWorld.h"
 #include "modes/ModeServices.h"
+#include "world/CampaignContext.h"
+#include "world/CampaignHooks.h"
+#include "world/EditorTestLevel.h"
 
 #include <algorithm>
 #include <ctime>
@@ -93,7 +92,9 @@ CampaignGain ComputeCampaignGain(const std::string& levelPath, bool passed, int3
                                  bool fragmentObtained)
 {
     CampaignGain gain;
-    gain.finalLevel = !levelPath.empty() && FlimbMasterLevelList::Global().FindBossOfFinalLevel(levelPath) != nullptr;
+    std::string bossName;
+    const CampaignHooks& hooks = TheCampaignHooks();
+    gain.finalLevel = !levelPath.empty() && hooks.findBossOfFinalLevel && hooks.findBossOfFinalLevel(levelPath, bossName);
     if (!passed || passesBefore > 0)
         return gain;
     gain.points = std::max(levelPoints, int32_t(0));
@@ -107,8 +108,9 @@ void InstallFlimbMasterUnlockHook()
         std::vector<EndOfLevelPopup> popups;
         if (!passed || (gains.points <= 0 && gains.medallions <= 0))
             return popups;
-        for (const FlimbMasterEntry* boss : FlimbMasterLevelList::Global().NewlyUnlocked(gains.points, gains.medallions))
-            popups.push_back({EndOfLevelPopup::Kind::FlimbMasterUnlocked, boss->bossName, boss->image});
+        if (const CampaignHooks& hooks = TheCampaignHooks(); hooks.newlyUnlocked)
+            for (auto& [bossName, image] : hooks.newlyUnlocked(gains.points, gains.medallions))
+                popups.push_back({EndOfLevelPopup::Kind::FlimbMasterUnlocked, bossName, image});
         return popups;
     });
 }
@@ -238,11 +240,12 @@ void GameMode::BaseGameOver()
                     SteamStats::UnlockAchievement("ACH_FM_EASY");
                 if (finalBoss)
                     SteamStats::UnlockAchievement(kFinalBossAchievement);
-                const LevelCompletion::Outcome completion =
-                    LevelCompletion::CompleteLevel(level, world.LevelTitle(), modeIndex);
-                if (completion != LevelCompletion::Outcome::AlreadyComplete)
+                const CampaignHooks& hooks = TheCampaignHooks();
+                const CampaignCompletion completion = hooks.completeLevel
+                    ? hooks.completeLevel(level, world.LevelTitle(), modeIndex) : CampaignCompletion::AlreadyComplete;
+                if (completion != CampaignCompletion::AlreadyComplete)
                     SteamStats::AddToStat("puzzle_complete");
-                if (completion == LevelCompletion::Outcome::PuzzleUnlocked)
+                if (completion == CampaignCompletion::PuzzleUnlocked)
                     effects.PostNotice(TranslateText("Kudos! You have unlocked this puzzle in the level editor."));
             }
             if (world.GameType() == kGameTypeFlimbMasterBattle) {
@@ -271,8 +274,11 @@ void GameMode::BaseGameOver()
     // time it is beaten (its medallion fragment); a replay earns no second medallion.
     // Its text names the FlimbMaster beaten; empty after the campaign's last.
     if (passed && (finalBoss || campaign.fragment)) {
-        const FlimbMasterEntry* boss = finalBoss ? nullptr : FlimbMasterLevelList::Global().FindBossOfFinalLevel(level);
-        popups.push_back({EndOfLevelPopup::Kind::FinalVideo, boss ? boss->bossName : std::string()});
+        std::string bossName;
+        const CampaignHooks& hooks = TheCampaignHooks();
+        if (!finalBoss && hooks.findBossOfFinalLevel)
+            hooks.findBossOfFinalLevel(level, bossName);
+        popups.push_back({EndOfLevelPopup::Kind::FinalVideo, bossName});
     }
     effects.QueueEndOfLevelPopups(popups);
 

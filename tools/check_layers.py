@@ -29,9 +29,8 @@ FLOORS.update({name: 9 for name in SCREENS})
 BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "modes"),
-                 ("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel"),
-                 ("modes", "game"), ("game", "levelmodel")}
+NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "levelmodel"),
+                 ("traps_flow", "game"), ("traps_flow", "levelmodel"), ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
@@ -99,10 +98,10 @@ PLANTED = {
     "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n#include "modes/Mode.h"\n'
                        '#include "levelmodel/MapTrap.h"\n',
     "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n'
-                       '#include "view/Minimap.h"\n',
+                       '#include "view/Minimap.h"\n#include "game/Controller.h"\n',
     "view/Minimap.cpp": '#include "levelmodel/MapTrap.h"\n#include "net/Stats.h"\n',
     "traps/Door.cpp": '#include "world/Flimb.h"\n#include "levelmodel/MapTrap.h"\n#include "hud/Hud.h"\n'
-                      '#include "game/Controller.h"\n',
+                      '#include "game/Controller.h"\n#include "modes/Mode.h"\n',
     "game/Level.cpp": '#include "modes/Mode.h"\n#include "editor/LevelChooser.h"\n',
     "net/Stats.cpp": '#include "modes/Mode.h"\n#include "session/Session.h"\n',
     "session/Session.cpp": '#include "net/Stats.h"\n#include "hud/Hud.h"\n',
@@ -116,9 +115,9 @@ PLANTED = {
 }
 EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "world/Flimb.cpp:2:",
             "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
-            "traps/Door.cpp:3:", "traps/Door.cpp:4:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
+            "traps/Door.cpp:3:", "traps/Door.cpp:4:", "traps/Door.cpp:5:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
             "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
-            "modes/Rules.cpp:4:", "view/Minimap.cpp:2:"]
+            "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:"]
 
 
 def self_test():

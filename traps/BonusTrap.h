@@ -3,7 +3,7 @@
 // can wear, a stamp or a level) and, when an event activates it with a flimb, unlocks the
 // item in the player's profile, optionally dresses that flimb in the decoration, and
 // vanishes. It is neither updated nor touched: it acts only through Activate.
-#include "modes/BonusItems.h"
+#include "world/BonusItemList.h"
 #include "traps/Trap.h"
 
 #include <string>

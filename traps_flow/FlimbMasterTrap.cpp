@@ -2,7 +2,6 @@
 
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
-#include "game/FlimbMasterLevelList.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "traps/TrapFactory.h"
@@ -95,6 +94,11 @@ void FlimbMasterTrap::Save(xmlNode* node) const
     AppendTrapChild(node, "welcome_message", welcome_message);
 }
 
+int32_t ReadFlimbMasterLatitude(xmlNode* trap, xmlNode* defaults)
+{
+    return XmlGetTagInt(trap, "lattitude", defaults, 0, "latitude");
+}
+
 void FlimbMasterTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
 {
     Trap::Load(node, defaults, mode);
@@ -103,7 +107,7 @@ void FlimbMasterTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
     minpoints = XmlGetTagInt(node, "minpoints", defaults, minpoints);
     minfragments = XmlGetTagInt(node, "minfragments", defaults, minfragments);
     longitude = XmlGetTagInt(node, "longitude", defaults, longitude);
-    latitude = FlimbMasterLevelList::ReadLatitude(node, defaults);
+    latitude = ReadFlimbMasterLatitude(node, defaults);
     elevation = XmlGetTagInt(node, "elevation", defaults, elevation);
     planet_id = XmlGetTagInt(node, "planet_id", defaults, planet_id);
     text_win_small = XmlGetTagText(node, "text_win_small", defaults);

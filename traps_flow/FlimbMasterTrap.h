@@ -7,6 +7,10 @@
 
 #include <string>
 
+// A FlimbMaster trap element's latitude: "lattitude", else "latitude", each looked for in the
+// element before the defaults element.
+int32_t ReadFlimbMasterLatitude(xmlNode* trap, xmlNode* defaults);
+
 class FlimbMasterTrap : public Trap {
 public:
     static constexpr int32_t kKind = 37;

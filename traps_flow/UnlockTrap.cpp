@@ -2,7 +2,7 @@
 
 #include "app/PlayerProfile.h"
 #include "app/XmlUtil.h"
-#include "game/FlimbMasterLevelList.h"
+#include "world/CampaignHooks.h"
 #include "world/SimulationState.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
@@ -29,10 +29,10 @@ bool UnlockTrap::MapLevelPassed(const std::string& mapFile)
     // The list keys its levels by file name without spaces.
     std::string key = mapFile;
     std::erase(key, ' ');
-    const FlimbMasterEntry* entry = FlimbMasterLevelList::Global().FindByLevelFileName(key);
-    if (!entry)
+    const CampaignHooks& hooks = TheCampaignHooks();
+    if (!hooks.isFlimbMasterLevel || !hooks.isFlimbMasterLevel(key))
         return false;
-    const std::unique_ptr<LevelStats> stats = CurrentProfile().GetLevelStatsNode(entry->levelFileName, false);
+    const std::unique_ptr<LevelStats> stats = CurrentProfile().GetLevelStatsNode(key, false);
     return stats && stats->nPasses > 0;
 }
 

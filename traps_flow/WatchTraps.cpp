@@ -1,8 +1,6 @@
 #include "traps_flow/WatchTraps.h"
 
 #include "app/XmlUtil.h"
-#include "game/ViewPort.h"
-#include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"
@@ -10,6 +8,7 @@
 #include "world/ConsoleValues.h"
 #include "world/Landscape.h"
 #include "world/StateHash.h"
+#include "world/ViewServices.h"
 #include "world/WorldServices.h"
 
 #include <cmath>
@@ -138,12 +137,12 @@ float CameraWatchTrap::AngleApart(float a, float b)
 
 void CameraWatchTrap::Update()
 {
-    const auto* view = dynamic_cast<const ViewPort*>(FindOpenWindow("MOUSEPORT"));
-    if (!view)
+    float rotation = 0.0f;
+    if (!OpenGameViewPortRotation(rotation))
         return;
     const float target = TargetAngle(grav_id);
     // The difference wraps: a view just below 2 pi is near "Left" (0).
-    if (target >= 0.0f && AngleApart(view->GetRotation(), target) < kTolerance) {
+    if (target >= 0.0f && AngleApart(rotation, target) < kTolerance) {
         if (!atTarget)
             FireEvent(0, nullptr, false);
         atTarget = true;

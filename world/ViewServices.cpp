@@ -251,6 +251,15 @@ float GameViewRotation()
     return view ? view->GetRotation() : kUprightRotation;
 }
 
+bool OpenGameViewPortRotation(float& radians)
+{
+    const auto* view = dynamic_cast<const ViewPort*>(FindOpenWindow("MOUSEPORT"));
+    if (!view)
+        return false;
+    radians = view->GetRotation();
+    return true;
+}
+
 bool GameViewOpen()
 {
     if (Hooks().gameViewOpen)

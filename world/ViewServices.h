@@ -111,6 +111,9 @@ void ScreenToWorldPoint(float screenX, float screenY, float& worldX, float& worl
 // world y down on the screen) without a view. A sprite turned by a in the world shows
 // turned by a + 3 pi / 2 - GameViewRotation() on the screen.
 float GameViewRotation();
+// The rotation in radians of the open game viewport ("MOUSEPORT"), whichever view is current;
+// false when it is not open.
+bool OpenGameViewPortRotation(float& radians);
 // Where a sprite drawn at a world point lands on the screen: the point through the view,
 // the view's scale and the turn (radians) the view adds to the sprite's own.
 struct ScreenPlacement {

@@ -1,0 +1,7 @@
+#include "world/CampaignHooks.h"
+
+CampaignHooks& TheCampaignHooks()
+{
+    static CampaignHooks hooks;
+    return hooks;
+}
