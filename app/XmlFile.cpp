@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -299,8 +300,20 @@ void XmlCleanupLibrary()
     xmlCleanupParser();
 }
 
+namespace {
+
+std::atomic<uint64_t> g_parsedBuffers{0};
+
+} // namespace
+
+uint64_t XmlParsedBufferCount()
+{
+    return g_parsedBuffers.load(std::memory_order_relaxed);
+}
+
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {
+    g_parsedBuffers.fetch_add(1, std::memory_order_relaxed);
     const auto* bytes = static_cast<const uint8_t*>(data);
     ParseOutcome outcome;
     XmlDocument doc;

@@ -131,6 +131,8 @@ XmlDocument XmlLoadHostFile(const std::string& hostPath);
 // given) says why ("it holds more than 1000000 nodes", "it is not well-formed XML"...).
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label,
                            std::string* problem = nullptr);
+// How many buffers XmlParseBuffer has parsed in this process (tests count the parses of a load).
+uint64_t XmlParsedBufferCount();
 // The document as UTF-8 text with its XML declaration, unindented (network payloads).
 std::string XmlDocumentText(xmlDoc* doc);
 // Saves indented under the user-folder map; gzip when the document has a compression level.

@@ -141,8 +141,20 @@ int32_t RemapGroupForUniverse(const LevelLoader& loader, int32_t group, int32_t 
     return universe;
 }
 
-std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
-                                             int32_t previewSize)
+namespace {
+
+// The file's part of the record: its time, checksum and folder.
+struct LevelFileFacts {
+    FileTime fileTime = 0;
+    uint32_t crc = 0;
+    bool inUserFolder = false;
+};
+
+// Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
+// there is one, `facts` the file's part of the record.
+std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+                                       int32_t previewSize, const std::function<XmlDocument(const std::string&)>& takeDocument,
+                                       const std::function<LevelFileFacts(const std::string&)>& facts)
 {
     auto loader = std::make_unique<LevelLoader>();
     loader->mode = mode;
@@ -156,7 +168,7 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     const uint32_t started = SteadyMilliseconds();
     loader->path = MakeLevelPath(levelName);
     if (!loader->path.empty())
-        loader->document = XmlLoadFile(loader->path);
+        loader->document = takeDocument(loader->path);
     if (!loader->document) {
         if (!loader->path.empty() && fileManager && fileManager->Exists(loader->path, -1)) {
             WriteLog("Error : Couldn't parse level [%s]\n", loader->path.c_str());
@@ -177,11 +189,10 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     loader->info.path =
         firstSeparator == std::string::npos ? loader->path : loader->path.substr(firstSeparator + 1);
     if (fileManager) {
-        if (const int handle = fileManager->Open(loader->path)) {
-            fileManager->GetFileTime(&loader->info.fileTime, handle);
-            loader->info.crc = GetFileCrcAndClose(*fileManager, handle);
-        }
-        loader->info.inUserFolder = fileManager->Exists(loader->path, 2) ? 1 : 0;
+        const LevelFileFacts known = facts(loader->path);
+        loader->info.fileTime = known.fileTime;
+        loader->info.crc = known.crc;
+        loader->info.inUserFolder = known.inUserFolder ? 1 : 0;
     }
 
     try {
@@ -196,6 +207,35 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
         loader->failure = std::string("The level file is damaged: ") + e.what() + ".";
     }
     return loader;
+}
+
+} // namespace
+
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+                                             int32_t previewSize)
+{
+    return OpenLevel(
+        levelName, mode, editor, previewSize, [](const std::string& path) { return XmlLoadFile(path); },
+        [](const std::string& path) {
+            LevelFileFacts facts;
+            if (const int handle = fileManager->Open(path)) {
+                fileManager->GetFileTime(&facts.fileTime, handle);
+                facts.crc = GetFileCrcAndClose(*fileManager, handle);
+            }
+            facts.inUserFolder = fileManager->Exists(path, 2);
+            return facts;
+        });
+}
+
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode)
+{
+    return OpenLevel(
+        file.path, mode, nullptr, -1,
+        [&file](const std::string& path) {
+            // A path the name makes differently is read as the name says.
+            return path == file.path ? std::move(file.document) : XmlLoadFile(path);
+        },
+        [&file](const std::string&) { return LevelFileFacts{file.fileTime, file.crc, file.inUserFolder}; });
 }
 
 bool LoadLevel(LevelLoader& loader)

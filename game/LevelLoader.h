@@ -22,6 +22,7 @@
 #include <vector>
 
 class Landscape;
+struct LevelFileRead;
 class MapEditor;
 class MapObject;
 class WorldState;
@@ -88,6 +89,8 @@ public:
 // `loaded` clear. previewSize sets the preview's size (mode 3; -1: the level width).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode,
                                              MapEditor* editor = nullptr, int32_t previewSize = -1);
+// The same from a level file already read: its document is taken (the file is not opened).
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
 // Reads the level's sections. False when not loaded, when already read, or when a reader
 // threw (logged as "Error: LoadFlimbsLevel() : %s").
 bool LoadLevel(LevelLoader& loader);

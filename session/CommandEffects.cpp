@@ -740,7 +740,7 @@ void LevelQuery(const uint8_t* r)
     const std::string name = GetText(r, kLevelQueryName, kLevelQueryNameBytes);
     ShowLevelLoadingWindow(TranslateText("Loading") + " " + PlainFileName(name), FindOpenWindow("FlimbsGameBase"));
     SessionLevelInfo info;
-    const bool resolved = SessionGame().ResolveLevel(name, info);
+    const bool resolved = SessionGame().ResolveLevelAsked(name, GetU32(r, kLevelQueryCrc), info);
     const bool found = resolved && info.crc == GetU32(r, kLevelQueryCrc);
     WriteLog("LevelQuery %s %d\n", name.c_str(), found ? 1 : 0);
     if (!found)
