@@ -10,7 +10,6 @@
 #include <libxml/tree.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -302,18 +301,27 @@ void XmlCleanupLibrary()
 
 namespace {
 
-std::atomic<uint64_t> g_parsedBuffers{0};
+std::mutex g_parseObserverMutex;
+std::function<void(const std::string&)> g_parseObserver;
+
+void TellParseObserver(const std::string& label)
+{
+    std::lock_guard lock(g_parseObserverMutex);
+    if (g_parseObserver)
+        g_parseObserver(label);
+}
 
 } // namespace
 
-uint64_t XmlParsedBufferCount()
+void SetXmlParseObserver(std::function<void(const std::string& label)> observer)
 {
-    return g_parsedBuffers.load(std::memory_order_relaxed);
+    std::lock_guard lock(g_parseObserverMutex);
+    g_parseObserver = std::move(observer);
 }
 
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {
-    g_parsedBuffers.fetch_add(1, std::memory_order_relaxed);
+    TellParseObserver(label);
     const auto* bytes = static_cast<const uint8_t*>(data);
     ParseOutcome outcome;
     XmlDocument doc;

@@ -214,17 +214,22 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
                                              int32_t previewSize)
 {
+    // The file is opened once: its document, then its time and checksum.
+    LevelFileFacts facts;
     return OpenLevel(
-        levelName, mode, editor, previewSize, [](const std::string& path) { return XmlLoadFile(path); },
-        [](const std::string& path) {
-            LevelFileFacts facts;
-            if (const int handle = fileManager->Open(path)) {
-                fileManager->GetFileTime(&facts.fileTime, handle);
-                facts.crc = GetFileCrcAndClose(*fileManager, handle);
-            }
+        levelName, mode, editor, previewSize,
+        [&facts](const std::string& path) {
+            FileHandle file = FileHandle::FromString(path);
+            const uint64_t size = file.IsOpen() ? file.Size() : 0;
+            const uint8_t* data = size ? file.ReadAll() : nullptr;
+            if (!data)
+                return XmlDocument();
+            fileManager->GetFileTime(&facts.fileTime, file.Handle());
+            facts.crc = file.Crc();
             facts.inUserFolder = fileManager->Exists(path, 2);
-            return facts;
-        });
+            return XmlParseBuffer(data, static_cast<size_t>(size), path);
+        },
+        [&facts](const std::string&) { return facts; });
 }
 
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode)
