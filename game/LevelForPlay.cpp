@@ -162,6 +162,8 @@ int32_t LoadLevelForPlay(const PlayLevelRequest& request)
     screen.SetProgressRange(std::max(CountLevelLoadItems(*loader), 1));
     loader->progress = [&screen] { LevelLoadProgress(&screen); };
     const bool read = LoadLevel(*loader);
+    // The match hears what the load found (a missing primitive, a single player's group).
+    SendLevelLoadWarnings(*loader);
     if (read) {
         GameController& controller = Controller();
         controller.modeIndex = loader->info.gameMode;

@@ -97,7 +97,7 @@ void FinishGameLoad(LevelLoader& loader, uint32_t started)
     RunTrapsAfterLevelLoad();
     World().nextIdHigh = World().nextIdLow;
     if (loader.info.gameMode != 5 && loader.defaultGroup >= 0 && loader.kind == kLevelSinglePlayer)
-        SendTeamChange(static_cast<uint8_t>(loader.defaultGroup));
+        loader.warnings.push_back({LevelLoadWarning::kTeamChange, {}, static_cast<uint8_t>(loader.defaultGroup)});
 }
 
 void PublishGlobals(const LevelLoader& loader)
@@ -248,6 +248,7 @@ bool LoadLevel(LevelLoader& loader)
     if (!loader.loaded || loader.levelRead)
         return false;
     loader.levelRead = true;
+    loader.warnings.clear();
     LoaderScope scope(loader);
     // Every level load starts without the primitives the last one's modify-land traps moved.
     ModifyLandPrimStore::Clear();
@@ -326,6 +327,16 @@ bool LoadLevel(LevelLoader& loader)
     }
 }
 
+void SendLevelLoadWarnings(const LevelLoader& loader)
+{
+    for (const LevelLoadWarning& warning : loader.warnings) {
+        if (warning.kind == LevelLoadWarning::kChatLine)
+            SendChat(std::string(), warning.text, -2, false); // -2: a line without a speaker
+        else
+            SendTeamChange(warning.group);
+    }
+}
+
 void CloseLevelDocument(LevelLoader& loader)
 {
     // The traps and flimbs of a preview belong to its private world.
@@ -348,6 +359,7 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record)
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(record.path.empty() ? record.fileName : "Level\\" + record.path,
                                                           kLevelLoadGame);
     const bool read = LoadLevel(*loader);
+    SendLevelLoadWarnings(*loader);
     CloseLevelDocument(*loader);
     return read;
 }
