@@ -211,8 +211,8 @@ void ApplyOrder(Flimb& flimb, uint8_t type, uint8_t sub, uint32_t argument)
         flimb.queuedDelay = static_cast<uint8_t>(argument);
         return;
     }
+    // The history strip took the flimb when its player gave the order.
     game.ApplyType(flimb, type);
-    HudAddToHistoryStrip(&flimb);
     if (type < kActionCount)
         UseGroupAction(type, flimb);
 }
