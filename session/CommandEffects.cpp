@@ -173,12 +173,12 @@ void StartGame(const uint8_t* r)
 void CreateFlimb(const uint8_t* r)
 {
     SpawnArgs a;
-    a.x = static_cast<int32_t>(GetU32(r, 8));
-    a.y = static_cast<int32_t>(GetU32(r, 12));
-    a.kind = r[18] & 0x7F;
-    a.flags = r[19];
+    a.x = static_cast<int32_t>(GetU32(r, kCreateFlimbX));
+    a.y = static_cast<int32_t>(GetU32(r, kCreateFlimbY));
+    a.kind = r[kCreateFlimbKind] & 0x7F;
+    a.flags = r[kCreateFlimbFlags];
     if (a.kind == 'c') {
-        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, 16)))) {
+        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kCreateFlimbId)))) {
             flimb->x = flimb->prevX = static_cast<int16_t>(a.x);
             flimb->y = flimb->prevY = static_cast<int16_t>(a.y);
             flimb->jumpVX = flimb->jumpVY = 0;
@@ -188,12 +188,12 @@ void CreateFlimb(const uint8_t* r)
     }
     if (a.flags & 0x80)
         a.y -= 40;
-    a.b20 = r[20];
-    a.b21 = r[21];
-    a.b22 = r[22];
-    a.u24 = GetU16(r, 24);
-    a.u26 = GetU16(r, 26);
-    a.b28 = r[28];
+    a.b20 = r[kCreateFlimbGravity];
+    a.b21 = r[kCreateFlimbBehaviour];
+    a.b22 = r[kCreateFlimbType];
+    a.u24 = GetU16(r, kCreateFlimbFacing);
+    a.u26 = GetU16(r, kCreateFlimbEnergy);
+    a.b28 = r[kCreateFlimbAttributes];
     SessionGame().SpawnFlimb(a);
 }
 
@@ -219,9 +219,9 @@ void ApplyOrder(Flimb& flimb, uint8_t type, uint8_t sub, uint32_t argument)
 
 void UpdateFlimbType(const uint8_t* r)
 {
-    const uint16_t id = GetU16(r, 6);
-    const uint8_t type = r[8];
-    const uint8_t sub = r[9];
+    const uint16_t id = GetU16(r, kFlimbTypeFlimb);
+    const uint8_t type = r[kFlimbTypeType];
+    const uint8_t sub = r[kFlimbTypeSubKind];
     if (sub == 'B' && id < kControllerGroups) {
         SessionGame().OrderGroup(static_cast<uint8_t>(id));
         return;
@@ -233,7 +233,7 @@ void UpdateFlimbType(const uint8_t* r)
             WriteLog("WARNING: Bad flimb id for update type %d\n", static_cast<int16_t>(id));
         return;
     }
-    const uint32_t argument = GetU32(r, 12);
+    const uint32_t argument = GetU32(r, kFlimbTypeArgument);
     ApplyOrder(*flimb, type, sub, argument);
     if (flimb->linkedId >= 0)
         if (Flimb* partner = FindFlimbById(flimb->linkedId); partner && partner != flimb)
@@ -272,8 +272,8 @@ void UpdateFlimbs()
 
 void Highlight(const uint8_t* r)
 {
-    const int16_t id = static_cast<int16_t>(GetU16(r, 6));
-    const uint32_t word = GetU32(r, 8);
+    const int16_t id = static_cast<int16_t>(GetU16(r, kHighlightFlimb));
+    const uint32_t word = GetU32(r, kHighlightWord);
     const int playerId = static_cast<int>(word >> 16);
     const bool on = (word & 0xFF) != 0;
     Flimb* flimb = FindFlimbById(id);
@@ -516,11 +516,11 @@ void GameOver()
 
 void GulpChange(const uint8_t* r)
 {
-    Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, 6)));
+    Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kGulpChangeFlimb)));
     if (!flimb)
         return;
     const auto set = [&](Flimb& f) {
-        if (r[8])
+        if (r[kGulpChangeOn])
             f.flags |= kFlimbGulpVariant;
         else
             f.flags &= static_cast<uint8_t>(~kFlimbGulpVariant);
@@ -638,7 +638,7 @@ void FinishLevelLoad(bool startLevel)
 
 void UpdateTrap(const uint8_t* r)
 {
-    const uint32_t trapId = GetU32(r, 8);
+    const uint32_t trapId = GetU32(r, kUpdateTrapId);
     Trap* trap = trapId <= static_cast<uint32_t>(INT32_MAX) ? FindTrapById(static_cast<int32_t>(trapId)) : nullptr;
     if (!trap) {
         WriteLog("UPDATE_TRAP names no trap %u; dropped\n", trapId);
@@ -647,8 +647,8 @@ void UpdateTrap(const uint8_t* r)
     // A state that cannot be taken is dropped whole: no activation either.
     if (!SessionGame().LoadTrapState(*trap, VariableText(r)))
         return;
-    if (r[12])
-        trap->Activate(FindFlimbById(static_cast<int32_t>(GetU32(r, 16))));
+    if (r[kUpdateTrapTrigger])
+        trap->Activate(FindFlimbById(static_cast<int32_t>(GetU32(r, kUpdateTrapFlimb))));
 }
 
 void SetHostVariable(const uint8_t* r)

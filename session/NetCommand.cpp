@@ -275,23 +275,26 @@ NetRecord MakeStartGame(const std::array<uint8_t, 8>& groups)
 NetRecord MakeMoveFlimb(int32_t x, int32_t y, int16_t flimbId)
 {
     NetRecord r = Fixed(kCmdCreateFlimb);
-    r.U32(8, static_cast<uint32_t>(x)).U32(12, static_cast<uint32_t>(y)).U16(16, static_cast<uint16_t>(flimbId));
-    r.U8(18, 'c');
+    r.U32(kCreateFlimbX, static_cast<uint32_t>(x)).U32(kCreateFlimbY, static_cast<uint32_t>(y));
+    r.U16(kCreateFlimbId, static_cast<uint16_t>(flimbId)).U8(kCreateFlimbKind, 'c');
     return r;
 }
 
 NetRecord MakeServerCreateFlimb(int32_t x, int32_t y, uint8_t type, uint8_t param)
 {
     NetRecord r = Fixed(kCmdCreateFlimb);
-    r.U32(8, static_cast<uint32_t>(x)).U32(12, static_cast<uint32_t>(y)).U16(16, 0xFFFF);
-    r.U8(18, type).U8(19, 1).U8(20, 0).U8(21, param).U16(22, 10).U16(26, 13023);
+    r.U32(kCreateFlimbX, static_cast<uint32_t>(x)).U32(kCreateFlimbY, static_cast<uint32_t>(y));
+    r.U16(kCreateFlimbId, 0xFFFF).U8(kCreateFlimbKind, type).U8(kCreateFlimbFlags, 1).U8(kCreateFlimbGravity, 0);
+    // The type is written as a u16 (byte 23 stays 0).
+    r.U8(kCreateFlimbBehaviour, param).U16(kCreateFlimbType, 10).U16(kCreateFlimbEnergy, 13023);
     return r;
 }
 
 NetRecord MakeUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t subKind, uint32_t argument)
 {
     NetRecord r = Fixed(kCmdUpdateFlimbType);
-    r.U16(6, static_cast<uint16_t>(flimbId)).U8(8, type).U8(9, subKind).U32(12, argument);
+    r.U16(kFlimbTypeFlimb, static_cast<uint16_t>(flimbId)).U8(kFlimbTypeType, type).U8(kFlimbTypeSubKind, subKind);
+    r.U32(kFlimbTypeArgument, argument);
     return r;
 }
 
@@ -311,7 +314,8 @@ NetRecord MakeUpdateFlimbs(uint8_t flags)
 NetRecord MakeHighlight(int16_t flimbId, uint8_t player, bool on)
 {
     NetRecord r = Fixed(kCmdHighlight);
-    r.U16(6, static_cast<uint16_t>(flimbId)).U32(8, static_cast<uint32_t>(player) << 16 | (on ? 1u : 0u));
+    r.U16(kHighlightFlimb, static_cast<uint16_t>(flimbId));
+    r.U32(kHighlightWord, static_cast<uint32_t>(player) << 16 | (on ? 1u : 0u));
     return r;
 }
 
@@ -365,7 +369,7 @@ NetRecord MakeGameOver(uint32_t counter)
 
 NetRecord MakeGulpChange(int16_t flimbId, bool on)
 {
-    return Fixed(kCmdGulpChange).U16(6, static_cast<uint16_t>(flimbId)).U8(8, on ? 1 : 0);
+    return Fixed(kCmdGulpChange).U16(kGulpChangeFlimb, static_cast<uint16_t>(flimbId)).U8(kGulpChangeOn, on ? 1 : 0);
 }
 
 NetRecord MakeRequestPing(const std::array<uint16_t, 16>& pings, uint8_t flags)
@@ -422,7 +426,7 @@ NetBashArgs ReadNetBash(const uint8_t* r)
 NetRecord MakeUpdateTrap(uint32_t trapId, uint8_t trigger, int32_t flimbId, std::string_view xml)
 {
     NetRecord r = Variable(kCmdUpdateTrap, xml);
-    r.U32(8, trapId).U8(12, trigger).U32(16, static_cast<uint32_t>(flimbId));
+    r.U32(kUpdateTrapId, trapId).U8(kUpdateTrapTrigger, trigger).U32(kUpdateTrapFlimb, static_cast<uint32_t>(flimbId));
     return r;
 }
 

@@ -293,4 +293,15 @@ constexpr size_t kFileName = 6, kFileNameBytes = 256, kFileTotal = 264, kFileDat
                  kFileRequest = 1308;
 constexpr size_t kDecorationName = 6, kDecorationNameBytes = 16, kDecorationFlimb = 22;
 constexpr size_t kNetBashName = 6, kNetBashNameBytes = 256;
+// The world's orders. CREATE_FLIMB: the point, the moved flimb (kind 'c'), the kind (bit 7 the
+// record's own), the flags (size class) and the spawned flimb's gravity, behaviour, type,
+// facing, energy and attribute bit.
+constexpr size_t kCreateFlimbX = 8, kCreateFlimbY = 12, kCreateFlimbId = 16, kCreateFlimbKind = 18,
+                 kCreateFlimbFlags = 19, kCreateFlimbGravity = 20, kCreateFlimbBehaviour = 21, kCreateFlimbType = 22,
+                 kCreateFlimbFacing = 24, kCreateFlimbEnergy = 26, kCreateFlimbAttributes = 28;
+constexpr size_t kFlimbTypeFlimb = 6, kFlimbTypeType = 8, kFlimbTypeSubKind = 9, kFlimbTypeArgument = 12;
+// HIGHLIGHT's word: the player in its high 16 bits, on or off in its low byte.
+constexpr size_t kHighlightFlimb = 6, kHighlightWord = 8;
+constexpr size_t kGulpChangeFlimb = 6, kGulpChangeOn = 8;
+constexpr size_t kUpdateTrapId = 8, kUpdateTrapTrigger = 12, kUpdateTrapFlimb = 16;
 } // namespace netfield
