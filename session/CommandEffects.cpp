@@ -298,11 +298,11 @@ void Highlight(const uint8_t* r)
 
 void PlayerId(const uint8_t* r)
 {
-    PlayerRecord& local = FindOrAddPlayer(r[6]);
+    PlayerRecord& local = FindOrAddPlayer(r[kPlayerIdClient]);
     local.name = UserNameSetting();
     Controller().localPlayer = &local;
     GameClient* client = CurrentClient();
-    if (GetU16(r, 12) != kProtocolVersion) {
+    if (GetU16(r, kPlayerIdVersion) != kProtocolVersion) {
         if (client)
             client->SendNetResult(kNrWrongVersion);
         EmitStatus(TranslateText("Your version of Flimbs is not the same\nas the version the server is running."));
@@ -437,8 +437,8 @@ int GameData(const uint8_t* r)
 
 void NetResult(const uint8_t* r)
 {
-    const uint32_t code = GetU32(r, 8);
-    const uint8_t playerId = r[16];
+    const uint32_t code = GetU32(r, kNetResultCode);
+    const uint8_t playerId = r[kNetResultPlayer];
     if (SessionVerbose())
         WriteLog("CLIENT NETRESULT[%s] = %d\n", NetResultName(code), code);
     PlayerRecord* player = FindEffectPlayer(playerId);
@@ -545,11 +545,11 @@ void RequestPing(const uint8_t* r)
 
 void TeamChange(const uint8_t* r)
 {
-    const uint32_t playerId = GetU32(r, 8);
-    const uint8_t group = r[12];
+    const uint32_t playerId = GetU32(r, kTeamChangePlayer);
+    const uint8_t group = r[kTeamChangeGroup];
     if (playerId == 255) {
         if (group < 8)
-            Controller().groups[group].team = r[13];
+            Controller().groups[group].team = r[kTeamChangeTeam];
         return;
     }
     PlayerRecord* player = CommandState().playbackEnded ? Controller().localPlayer : FindEffectPlayer(int(playerId));
@@ -579,7 +579,7 @@ void TeamChange(const uint8_t* r)
 void NetLoad(const uint8_t* r)
 {
     ClientCommandState& state = CommandState();
-    if (GetU32(r, 8) == 1) {
+    if (GetU32(r, kNetLoadStart) == 1) {
         state.waiting = true;
         state.drawing = false;
         return;
@@ -587,7 +587,7 @@ void NetLoad(const uint8_t* r)
     if (!state.waiting)
         return;
     CloseNetLoadThrobber();
-    FinishLevelLoad(GetU32(r, 12) == 1);
+    FinishLevelLoad(GetU32(r, kNetLoadSecond) == 1);
     if (state.spectatorNotice) {
         state.spectatorNotice = false;
         AddMessage(state.matchStartSeen
@@ -653,8 +653,8 @@ void UpdateTrap(const uint8_t* r)
 
 void SetHostVariable(const uint8_t* r)
 {
-    const uint32_t variable = GetU32(r, 8);
-    const uint32_t value = GetU32(r, 12);
+    const uint32_t variable = GetU32(r, kHostVariable);
+    const uint32_t value = GetU32(r, kHostVariableValue);
     if (variable == kHostVarMsPerUpdate) {
         if (value)
             CommandState().msPerUpdate = value;
@@ -760,8 +760,8 @@ void LevelQuery(const uint8_t* r)
 
 void ProfileId(const uint8_t* r)
 {
-    if (PlayerRecord* player = FindEffectPlayer(static_cast<int>(GetU32(r, 24))))
-        std::memcpy(player->profileId.data(), r + 8, 16);
+    if (PlayerRecord* player = FindEffectPlayer(static_cast<int>(GetU32(r, kProfileIdPlayer))))
+        std::memcpy(player->profileId.data(), r + kProfileIdBytes, player->profileId.size());
     if (GameServer* server = CurrentServer())
         server->Republish();
 }

@@ -321,7 +321,10 @@ NetRecord MakeHighlight(int16_t flimbId, uint8_t player, bool on)
 
 NetRecord MakePlayerId(uint8_t clientNumber, uint32_t serverCounter)
 {
-    return Fixed(kCmdPlayerId).U8(6, clientNumber).U16(12, kProtocolVersion).U32(16, serverCounter);
+    return Fixed(kCmdPlayerId)
+        .U8(kPlayerIdClient, clientNumber)
+        .U16(kPlayerIdVersion, kProtocolVersion)
+        .U32(kPlayerIdCounter, serverCounter);
 }
 
 NetRecord MakeUpdateUsername(std::string_view name, std::string_view password, uint8_t player)
@@ -349,7 +352,7 @@ NetRecord MakeGameData(std::string_view levelName, uint32_t crc, uint8_t loadQui
 
 NetRecord MakeNetResult(uint32_t code, uint32_t value, uint8_t player)
 {
-    return Fixed(kCmdNetResult).U32(8, code).U32(12, value).U8(16, player);
+    return Fixed(kCmdNetResult).U32(kNetResultCode, code).U32(kNetResultValue, value).U8(kNetResultPlayer, player);
 }
 
 NetRecord MakeChecksum(uint32_t checksum)
@@ -383,12 +386,12 @@ NetRecord MakeRequestPing(const std::array<uint16_t, 16>& pings, uint8_t flags)
 
 NetRecord MakeTeamChange(uint32_t player, uint8_t group, uint8_t team)
 {
-    return Fixed(kCmdTeamChange).U32(8, player).U8(12, group).U8(13, team);
+    return Fixed(kCmdTeamChange).U32(kTeamChangePlayer, player).U8(kTeamChangeGroup, group).U8(kTeamChangeTeam, team);
 }
 
 NetRecord MakeNetLoad(uint32_t start, uint32_t second)
 {
-    return Fixed(kCmdNetLoad).U32(8, start).U32(12, second);
+    return Fixed(kCmdNetLoad).U32(kNetLoadStart, start).U32(kNetLoadSecond, second);
 }
 
 NetRecord MakeActionSelect(uint8_t action, uint8_t on, uint8_t group)
@@ -469,7 +472,7 @@ NetRecord MakeSession(const std::array<uint8_t, 16>& guid)
 
 NetRecord MakeSetHostVariable(uint32_t variable, uint32_t value)
 {
-    return Fixed(kCmdSetHostVariable).U32(8, variable).U32(12, value);
+    return Fixed(kCmdSetHostVariable).U32(kHostVariable, variable).U32(kHostVariableValue, value);
 }
 
 NetRecord MakeDecoration(std::string_view name, int16_t flimbId)
@@ -490,8 +493,8 @@ NetRecord MakeLevelQuery(std::string_view levelName, uint32_t crc, uint32_t answ
 NetRecord MakeProfileId(const std::array<uint8_t, 16>& profileId, uint32_t player)
 {
     NetRecord r = Fixed(kCmdProfileId);
-    std::memcpy(r.data() + 8, profileId.data(), 16);
-    r.U32(24, player);
+    std::memcpy(r.data() + kProfileIdBytes, profileId.data(), profileId.size());
+    r.U32(kProfileIdPlayer, player);
     return r;
 }
 

@@ -304,4 +304,12 @@ constexpr size_t kFlimbTypeFlimb = 6, kFlimbTypeType = 8, kFlimbTypeSubKind = 9,
 constexpr size_t kHighlightFlimb = 6, kHighlightWord = 8;
 constexpr size_t kGulpChangeFlimb = 6, kGulpChangeOn = 8;
 constexpr size_t kUpdateTrapId = 8, kUpdateTrapTrigger = 12, kUpdateTrapFlimb = 16;
+// The session's own records.
+constexpr size_t kPlayerIdClient = 6, kPlayerIdVersion = 12, kPlayerIdCounter = 16;
+constexpr size_t kNetResultCode = 8, kNetResultValue = 12, kNetResultPlayer = 16;
+constexpr size_t kTeamChangePlayer = 8, kTeamChangeGroup = 12, kTeamChangeTeam = 13;
+// NETLOAD: 1 in the first word starts the wait; the second, 1: the level's start follows.
+constexpr size_t kNetLoadStart = 8, kNetLoadSecond = 12;
+constexpr size_t kHostVariable = 8, kHostVariableValue = 12;
+constexpr size_t kProfileIdBytes = 8, kProfileIdPlayer = 24;
 } // namespace netfield
