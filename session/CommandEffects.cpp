@@ -334,8 +334,8 @@ void UpdateUsername(const uint8_t* r)
 
 void NewPlayer(const uint8_t* r)
 {
-    const uint8_t id = r[6];
-    const uint8_t kind = r[7];
+    const uint8_t id = r[kNewPlayerId];
+    const uint8_t kind = r[kNewPlayerKind];
     switch (kind) {
     case 0:
         // The host's server posts its own line; every other client tells its player here.
@@ -357,7 +357,7 @@ void NewPlayer(const uint8_t* r)
         break;
     case 5:
         if (PlayerRecord* player = FindEffectPlayer(id))
-            player->allowAdmin = r[59] ? 1 : 0;
+            player->allowAdmin = r[kNewPlayerActive] ? 1 : 0;
         break;
     default: {
         PlayerRecord& player = FindOrAddPlayer(id);
@@ -366,11 +366,11 @@ void NewPlayer(const uint8_t* r)
             name = StringPrintf("Player%d", id);
         player.name = name;
         player.accountName = GetText(r, kNewPlayerText2, kNewPlayerText2Bytes);
-        SetPlayerGroup(player, r[8]);
+        SetPlayerGroup(player, r[kNewPlayerGroup]);
         if (kind == 2 || kind == 3)
             player.spectator = 1;
-        player.active = r[59];
-        player.admin = r[60];
+        player.active = r[kNewPlayerActive];
+        player.admin = r[kNewPlayerAdmin];
         if (&player == Controller().localPlayer) {
             if (GameClient* client = CurrentClient()) {
                 client->SendUsername();

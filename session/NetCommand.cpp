@@ -338,8 +338,8 @@ NetRecord MakeNewPlayer(uint8_t player, uint8_t kind, uint8_t group, std::string
                         uint8_t flag60)
 {
     NetRecord r = Fixed(kCmdNewPlayer);
-    r.U8(6, player).U8(7, kind).U8(8, group).Text(kNewPlayerName, kNewPlayerNameBytes, name);
-    r.U8(59, flag59).U8(60, flag60);
+    r.U8(kNewPlayerId, player).U8(kNewPlayerKind, kind).U8(kNewPlayerGroup, group);
+    r.Text(kNewPlayerName, kNewPlayerNameBytes, name).U8(kNewPlayerActive, flag59).U8(kNewPlayerAdmin, flag60);
     return r;
 }
 

@@ -287,6 +287,10 @@ constexpr size_t kGameDataName = 6, kGameDataNameBytes = 100, kGameDataCrc = 108
 constexpr size_t kLevelQueryName = 6, kLevelQueryNameBytes = 128, kLevelQueryCrc = 136, kLevelQueryAnswer = 140,
                  kLevelQueryValue = 144;
 constexpr size_t kNewPlayerName = 9, kNewPlayerNameBytes = 25, kNewPlayerText2 = 34, kNewPlayerText2Bytes = 25;
+// NEWPLAYER: the player, the kind (0 left, 2 and 3 a spectator, 4 the admin, 5 may be admin),
+// the group, and byte 59 (active; for kind 5, may be admin) and byte 60 (admin).
+constexpr size_t kNewPlayerId = 6, kNewPlayerKind = 7, kNewPlayerGroup = 8, kNewPlayerActive = 59,
+                 kNewPlayerAdmin = 60;
 constexpr size_t kUserName = 6, kUserNameBytes = 25, kPassword = 31, kPasswordBytes = 33, kUserPlayer = 64;
 constexpr size_t kFileName = 6, kFileNameBytes = 256, kFileTotal = 264, kFileData = 268, kFileChunk = 1024,
                  kFileCount = 1292, kFileLast = 1296, kFileFirst = 1297, kFileKind = 1300, kFileOwner = 1304,
