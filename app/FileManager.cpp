@@ -127,6 +127,12 @@ IFileManager* FileManager::FindMemberForName(const std::string& name) const
     return MemberForNormalised(normalised);
 }
 
+void FileManager::SetOpenObserver(std::function<void(const std::string&)> observer)
+{
+    std::unique_lock lock(mutex_);
+    openObserver_ = std::move(observer);
+}
+
 int FileManager::Open(const std::string& name)
 {
     std::string normalised;
@@ -139,6 +145,8 @@ int FileManager::Open(const std::string& name)
     const int memberHandle = member->Open(normalised);
     if (memberHandle == 0)
         return 0;
+    if (openObserver_)
+        openObserver_(normalised);
     return tables_->files.Add(std::make_unique<Record>(Record{member, memberHandle}));
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/IFileManager.h"
 
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -30,6 +31,9 @@ public:
     IFileManager* FindMemberForName(const std::string& name) const;
 
     int Open(const std::string& name) override;
+    // Told the normalised name of every file opened (tests count the opens of a file);
+    // null for none. Called under the manager's lock: it must not call back.
+    void SetOpenObserver(std::function<void(const std::string&)> observer);
     bool Close(int handle) override;
     size_t Read(int handle, void* destination, size_t count) override;
     bool Seek(int handle, int64_t offset, int origin) override;
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<Tables> tables_;
     mutable std::shared_mutex mutex_;
     NameIndex index_;
+    std::function<void(const std::string&)> openObserver_;
 };
 
 // The game's one file manager, built by start-up and deleted at shutdown.

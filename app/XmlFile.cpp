@@ -299,8 +299,29 @@ void XmlCleanupLibrary()
     xmlCleanupParser();
 }
 
+namespace {
+
+std::mutex g_parseObserverMutex;
+std::function<void(const std::string&)> g_parseObserver;
+
+void TellParseObserver(const std::string& label)
+{
+    std::lock_guard lock(g_parseObserverMutex);
+    if (g_parseObserver)
+        g_parseObserver(label);
+}
+
+} // namespace
+
+void SetXmlParseObserver(std::function<void(const std::string& label)> observer)
+{
+    std::lock_guard lock(g_parseObserverMutex);
+    g_parseObserver = std::move(observer);
+}
+
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label, std::string* problem)
 {
+    TellParseObserver(label);
     const auto* bytes = static_cast<const uint8_t*>(data);
     ParseOutcome outcome;
     XmlDocument doc;

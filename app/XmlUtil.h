@@ -7,6 +7,7 @@
 // case. Boolean texts are true for "yes" or "1" in any case. Floats are written "%.4f".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,9 @@ XmlDocument XmlLoadHostFile(const std::string& hostPath);
 // given) says why ("it holds more than 1000000 nodes", "it is not well-formed XML"...).
 XmlDocument XmlParseBuffer(const void* data, size_t size, const std::string& label,
                            std::string* problem = nullptr);
+// Told the label of every buffer XmlParseBuffer parses (tests count the parses of a load);
+// null for none. Any thread may parse: the observer is called under a lock of its own.
+void SetXmlParseObserver(std::function<void(const std::string& label)> observer);
 // The document as UTF-8 text with its XML declaration, unindented (network payloads).
 std::string XmlDocumentText(xmlDoc* doc);
 // Saves indented under the user-folder map; gzip when the document has a compression level.

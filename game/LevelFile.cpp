@@ -34,15 +34,9 @@ void Append(xmlNode* parent, const char* name, const std::string& text)
 }
 
 // Throws for a missing or empty file and for a gzip header of another method.
-void CheckLevelFileStart(const std::string& path)
+void CheckLevelFileStart(const uint8_t* head, size_t got)
 {
-    const int handle = fileManager ? fileManager->Open(path) : 0;
-    if (handle == 0)
-        throw GameException("Bad resource for ResourceXmlSource");
-    unsigned char head[3] = {0, 0, 0};
-    const size_t got = fileManager->Read(handle, head, sizeof head);
-    fileManager->Close(handle);
-    if (got == 0)
+    if (!head || got == 0)
         throw GameException("Bad resource for ResourceXmlSource");
     if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B && (got < 3 || head[2] != Z_DEFLATED))
         throw GameException("Couldn't init gzip!");
@@ -103,36 +97,44 @@ void ReadSummaryGroups(xmlNode* groups, LevelChooserEntry& entry)
 
 } // namespace
 
-bool ReadLevelSummary(const std::string& path, LevelChooserEntry& entry, std::string* problem)
+namespace {
+
+bool Refuse(std::string* problem, const char* why)
 {
-    const auto refuse = [&](const char* why) {
-        if (problem)
-            *problem = why;
-        return false;
-    };
+    if (problem)
+        *problem = why;
+    return false;
+}
+
+// The summary's checks of the path and what the file name gives it.
+bool SummariseLevelName(const std::string& path, LevelChooserEntry& entry, std::string* problem)
+{
     if (path.size() > kMaxLevelPath)
-        return refuse("its path is too long");
+        return Refuse(problem, "its path is too long");
     const std::string fileName = GetFileTitle(path, false);
     LevelFileName parts;
     if (!EqualsNoCase(fileName, "editor-test-level.flevel")) {
         if (!ParseLevelFileName(path, parts))
-            return refuse("its name is not a level's name");
+            return Refuse(problem, "its name is not a level's name");
         entry.title = parts.name;
     } else {
         entry.title = GetFileTitle(path, true);
     }
     entry.fileName = fileName;
     entry.name = ToLowerAscii(GetFileTitle(path, true));
+    return true;
+}
 
-    CheckLevelFileStart(path);
-    std::string why;
-    XmlDocument doc = XmlLoadFile(path, &why);
-    xmlNode* root = XmlRoot(doc.get());
+// The summary's part of the parsed document (null: `why` says what the parser refused).
+bool SummariseLevelDocument(const std::string& path, xmlDoc* doc, const std::string& why, LevelChooserEntry& entry,
+                            std::string* problem)
+{
+    xmlNode* root = XmlRoot(doc);
     if (!root || XmlName(root) != "flimbs-level") {
         WriteLog("Error : Couldn't read the level summary of [%s]\n", path.c_str());
         if (!root)
-            return refuse(why == "it is not well-formed XML" ? "its XML is broken" : why.c_str());
-        return refuse("it is not a level file");
+            return Refuse(problem, why == "it is not well-formed XML" ? "its XML is broken" : why.c_str());
+        return Refuse(problem, "it is not a level file");
     }
     const char* hash = XmlGetAttrValue(root, "hash");
     entry.hash = hash ? hash : "";
@@ -146,6 +148,57 @@ bool ReadLevelSummary(const std::string& path, LevelChooserEntry& entry, std::st
         }
     }
     return true;
+}
+
+} // namespace
+
+bool ReadLevelSummary(const std::string& path, LevelChooserEntry& entry, std::string* problem)
+{
+    if (!SummariseLevelName(path, entry, problem))
+        return false;
+    FileHandle file = FileHandle::FromString(path);
+    const uint64_t size = file.IsOpen() ? file.Size() : 0;
+    const uint8_t* data = size ? file.ReadAll() : nullptr;
+    CheckLevelFileStart(data, data ? static_cast<size_t>(size) : 0);
+    std::string why;
+    XmlDocument doc = XmlParseBuffer(data, static_cast<size_t>(size), path, &why);
+    return SummariseLevelDocument(path, doc.get(), why, entry, problem);
+}
+
+std::shared_ptr<LevelFileRead> ReadLevelFile(const std::string& path)
+{
+    auto read = std::make_shared<LevelFileRead>();
+    read->path = path;
+    FileHandle file = FileHandle::FromString(path);
+    if (!file.IsOpen())
+        return read;
+    read->outcome = LevelFileRead::kDamaged;
+    read->crc = file.Crc();
+    fileManager->GetFileTime(&read->fileTime, file.Handle());
+    read->inUserFolder = fileManager->Exists(path, 2);
+    const uint64_t size = file.Size();
+    const uint8_t* data = size ? file.ReadAll() : nullptr;
+    const size_t bytes = data ? static_cast<size_t>(size) : 0;
+    try {
+        LevelChooserEntry entry;
+        std::string why;
+        if (!SummariseLevelName(path, entry, &read->problem)) {
+            // The play load reads a level whatever its name.
+            if (bytes)
+                read->document = XmlParseBuffer(data, bytes, path, &why);
+            return read;
+        }
+        CheckLevelFileStart(data, bytes);
+        read->document = XmlParseBuffer(data, bytes, path, &why);
+        if (SummariseLevelDocument(path, read->document.get(), why, entry, &read->problem)) {
+            read->summary = std::move(entry);
+            read->outcome = LevelFileRead::kRead;
+        }
+    } catch (const std::exception& failure) {
+        read->problem = Trim(failure.what());
+        read->problemThrown = true;
+    }
+    return read;
 }
 
 void WriteLevelGlobals(xmlNode* root, const LevelDescription& level)

@@ -3,12 +3,14 @@
 // attribute; sections debug, globals, groups, traps, preflimbs, primitives), stored gzip
 // compressed or plain. Here: the summary reader for level lists, which streams only the
 // header, and the writer.
+#include "app/IFileManager.h"
 #include "app/XmlUtil.h"
 #include "game/LevelChooserEntry.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,27 @@ constexpr int32_t kMaxLevelSide = 16384;
 // ResourceXmlSource" for a missing or empty file and "Couldn't init gzip!" for gzip data
 // that cannot be inflated. A false result says why in `problem` when one is given.
 bool ReadLevelSummary(const std::string& path, LevelChooserEntry& entry, std::string* problem = nullptr);
+
+// A level file read once for a start: what the session checks (its checksum, its summary)
+// and what the play load builds from (its parsed document), so that neither opens it again.
+struct LevelFileRead {
+    enum Outcome { kRead, kMissing, kDamaged };
+    Outcome outcome = kMissing;
+    std::string path;
+    // kDamaged: why, as ReadLevelSummary says it (or the text of what it throws).
+    std::string problem;
+    bool problemThrown = false; // the reader threw it (a missing start, broken gzip)
+    uint32_t crc = 0;          // CRC-32 of the file's bytes
+    FileTime fileTime = 0;      // the file manager's file time
+    bool inUserFolder = false; // the file manager's existence test, mode 2
+    // The summary ReadLevelSummary gives (kRead only) and the whole document, parsed when
+    // the file could be (even when the summary could not be made); the play load takes it.
+    LevelChooserEntry summary;
+    XmlDocument document;
+};
+// Opens the file once through `fileManager`, takes its checksum, parses it and makes its
+// summary. Never throws.
+std::shared_ptr<LevelFileRead> ReadLevelFile(const std::string& path);
 
 // Everything a level file's globals and groups hold, as the writer writes them.
 struct LevelDescription {

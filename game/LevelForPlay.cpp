@@ -10,6 +10,7 @@
 #include "world/Directions.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
+#include "game/LevelFile.h"
 #include "game/LevelLoader.h"
 #include "game/LevelManager.h"
 #include "gui/LoadingScreen.h"
@@ -134,33 +135,35 @@ int32_t LoadLevelForPlay(const PlayLevelRequest& request)
     const std::string name = EndsWithNoCase(request.name, ".flevel") ? request.name : request.name + ".flevel";
     const std::string path = StartsWithNoCase(name, "Level\\") ? name : "Level\\" + name;
     int32_t code = kLoadedForPlay;
-    {
-        FileHandle file = FileHandle::FromString(path);
-        if (!file.IsOpen()) {
-            WriteLog("Error : [%s] not found!!!!!\n", path.c_str());
-            code = kLoadFileMissing;
-        } else if (file.Crc() != request.checksum) {
-            if (PlaybackRunning())
-                WriteLog("WARNING: playback level crc doesn't match crc from savegame, playback may be incorrect\n");
-            else
-                code = kLoadChecksumDiffers;
-        }
+    std::shared_ptr<LevelFileRead> file = request.file;
+    if (!file || !EqualsNoCase(file->path, path))
+        file = ReadLevelFile(path);
+    if (file->outcome == LevelFileRead::kMissing) {
+        WriteLog("Error : [%s] not found!!!!!\n", path.c_str());
+        code = kLoadFileMissing;
+    } else if (file->crc != request.checksum) {
+        if (PlaybackRunning())
+            WriteLog("WARNING: playback level crc doesn't match crc from savegame, playback may be incorrect\n");
+        else
+            code = kLoadChecksumDiffers;
     }
     if (code != kLoadedForPlay && !GameServerExists())
         return code;
 
     LevelChooserEntry summary;
-    Levels().ResolveLevel(name, summary);
+    Levels().ResolveRead(name, *file, summary);
     Controller().currentLevel = summary;
 
     LoadingScreen screen;
     screen.StartWorker();
     soundManager.PlayMusic("intro", true, false, 0.5f);
 
-    std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, kLevelLoadGame);
+    std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(*file, kLevelLoadGame);
     screen.SetProgressRange(std::max(CountLevelLoadItems(*loader), 1));
     loader->progress = [&screen] { LevelLoadProgress(&screen); };
     const bool read = LoadLevel(*loader);
+    // The match hears what the load found (a missing primitive, a single player's group).
+    SendLevelLoadWarnings(*loader);
     if (read) {
         GameController& controller = Controller();
         controller.modeIndex = loader->info.gameMode;

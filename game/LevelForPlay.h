@@ -4,12 +4,18 @@
 // by the server has arrived.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-// The level a session asks for: its name and the checksum of the file it expects.
+struct LevelFileRead;
+
+// The level a session asks for: its name and the checksum of the file it expects, and the
+// file when the session has read it already (null: it is read here; one of another path is
+// read again).
 struct PlayLevelRequest {
     std::string name;
     uint32_t checksum = 0;
+    std::shared_ptr<LevelFileRead> file = nullptr;
 };
 
 enum LoadForPlayResult : int32_t {

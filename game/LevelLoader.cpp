@@ -97,7 +97,7 @@ void FinishGameLoad(LevelLoader& loader, uint32_t started)
     RunTrapsAfterLevelLoad();
     World().nextIdHigh = World().nextIdLow;
     if (loader.info.gameMode != 5 && loader.defaultGroup >= 0 && loader.kind == kLevelSinglePlayer)
-        SendTeamChange(static_cast<uint8_t>(loader.defaultGroup));
+        loader.warnings.push_back({LevelLoadWarning::kTeamChange, {}, static_cast<uint8_t>(loader.defaultGroup)});
 }
 
 void PublishGlobals(const LevelLoader& loader)
@@ -141,8 +141,20 @@ int32_t RemapGroupForUniverse(const LevelLoader& loader, int32_t group, int32_t 
     return universe;
 }
 
-std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
-                                             int32_t previewSize)
+namespace {
+
+// The file's part of the record: its time, checksum and folder.
+struct LevelFileFacts {
+    FileTime fileTime = 0;
+    uint32_t crc = 0;
+    bool inUserFolder = false;
+};
+
+// Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
+// there is one, `facts` the file's part of the record.
+std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+                                       int32_t previewSize, const std::function<XmlDocument(const std::string&)>& takeDocument,
+                                       const std::function<LevelFileFacts(const std::string&)>& facts)
 {
     auto loader = std::make_unique<LevelLoader>();
     loader->mode = mode;
@@ -156,7 +168,7 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     const uint32_t started = SteadyMilliseconds();
     loader->path = MakeLevelPath(levelName);
     if (!loader->path.empty())
-        loader->document = XmlLoadFile(loader->path);
+        loader->document = takeDocument(loader->path);
     if (!loader->document) {
         if (!loader->path.empty() && fileManager && fileManager->Exists(loader->path, -1)) {
             WriteLog("Error : Couldn't parse level [%s]\n", loader->path.c_str());
@@ -177,11 +189,10 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     loader->info.path =
         firstSeparator == std::string::npos ? loader->path : loader->path.substr(firstSeparator + 1);
     if (fileManager) {
-        if (const int handle = fileManager->Open(loader->path)) {
-            fileManager->GetFileTime(&loader->info.fileTime, handle);
-            loader->info.crc = GetFileCrcAndClose(*fileManager, handle);
-        }
-        loader->info.inUserFolder = fileManager->Exists(loader->path, 2) ? 1 : 0;
+        const LevelFileFacts known = facts(loader->path);
+        loader->info.fileTime = known.fileTime;
+        loader->info.crc = known.crc;
+        loader->info.inUserFolder = known.inUserFolder ? 1 : 0;
     }
 
     try {
@@ -198,11 +209,46 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
     return loader;
 }
 
+} // namespace
+
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+                                             int32_t previewSize)
+{
+    // The file is opened once: its document, then its time and checksum.
+    LevelFileFacts facts;
+    return OpenLevel(
+        levelName, mode, editor, previewSize,
+        [&facts](const std::string& path) {
+            FileHandle file = FileHandle::FromString(path);
+            const uint64_t size = file.IsOpen() ? file.Size() : 0;
+            const uint8_t* data = size ? file.ReadAll() : nullptr;
+            if (!data)
+                return XmlDocument();
+            fileManager->GetFileTime(&facts.fileTime, file.Handle());
+            facts.crc = file.Crc();
+            facts.inUserFolder = fileManager->Exists(path, 2);
+            return XmlParseBuffer(data, static_cast<size_t>(size), path);
+        },
+        [&facts](const std::string&) { return facts; });
+}
+
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode)
+{
+    return OpenLevel(
+        file.path, mode, nullptr, -1,
+        [&file](const std::string& path) {
+            // A path the name makes differently is read as the name says.
+            return path == file.path ? std::move(file.document) : XmlLoadFile(path);
+        },
+        [&file](const std::string&) { return LevelFileFacts{file.fileTime, file.crc, file.inUserFolder}; });
+}
+
 bool LoadLevel(LevelLoader& loader)
 {
     if (!loader.loaded || loader.levelRead)
         return false;
     loader.levelRead = true;
+    loader.warnings.clear();
     LoaderScope scope(loader);
     // Every level load starts without the primitives the last one's modify-land traps moved.
     ModifyLandPrimStore::Clear();
@@ -281,6 +327,16 @@ bool LoadLevel(LevelLoader& loader)
     }
 }
 
+void SendLevelLoadWarnings(const LevelLoader& loader)
+{
+    for (const LevelLoadWarning& warning : loader.warnings) {
+        if (warning.kind == LevelLoadWarning::kChatLine)
+            SendChat(std::string(), warning.text, -2, false); // -2: a line without a speaker
+        else
+            SendTeamChange(warning.group);
+    }
+}
+
 void CloseLevelDocument(LevelLoader& loader)
 {
     // The traps and flimbs of a preview belong to its private world.
@@ -303,6 +359,7 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record)
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(record.path.empty() ? record.fileName : "Level\\" + record.path,
                                                           kLevelLoadGame);
     const bool read = LoadLevel(*loader);
+    SendLevelLoadWarnings(*loader);
     CloseLevelDocument(*loader);
     return read;
 }

@@ -22,9 +22,20 @@
 #include <vector>
 
 class Landscape;
+struct LevelFileRead;
 class MapEditor;
 class MapObject;
 class WorldState;
+
+// What a game load asks its caller to tell the match, in the order it arose: a chat line
+// without a speaker (the missing primitives) or a team change (a single player's group).
+struct LevelLoadWarning {
+    enum Kind { kChatLine, kTeamChange };
+    Kind kind = kChatLine;
+    std::string text;
+    uint8_t group = 0;
+    bool operator==(const LevelLoadWarning&) const = default;
+};
 
 enum LevelLoadMode : int32_t { kLevelLoadGame = 0, kLevelLoadEditor = 2, kLevelLoadPreview = 3 };
 constexpr uint32_t kUniverseIdStep = 50000;
@@ -47,6 +58,8 @@ public:
     // out of range); empty when nothing is to be said.
     std::string failure;
     std::string notice;
+    // What LoadLevel asks its caller to send; the loader sends nothing itself.
+    std::vector<LevelLoadWarning> warnings;
     int32_t defaultGroup = -1;
     // Preview: the size in pixels (-1 until set; then the level width), the scale, the
     // surface and the private landscape, traps and flimbs.
@@ -88,12 +101,16 @@ public:
 // `loaded` clear. previewSize sets the preview's size (mode 3; -1: the level width).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode,
                                              MapEditor* editor = nullptr, int32_t previewSize = -1);
+// The same from a level file already read: its document is taken (the file is not opened).
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
 // Reads the level's sections. False when not loaded, when already read, or when a reader
 // threw (logged as "Error: LoadFlimbsLevel() : %s").
 bool LoadLevel(LevelLoader& loader);
 // Frees the document, the private landscape and lists and the preview surface.
 void CloseLevelDocument(LevelLoader& loader);
-// Opens the record's level in mode 0, loads and closes.
+// Sends the load's warnings through the game's hooks, in order.
+void SendLevelLoadWarnings(const LevelLoader& loader);
+// Opens the record's level in mode 0, loads, sends its warnings and closes.
 bool LoadLevelFromRecord(const LevelChooserEntry& record);
 // Resets the editor, opens the level in mode 2 (the console value "touchscreen" remembered
 // in the editor and set to 0), loads and closes. An open editor stays open, with an empty

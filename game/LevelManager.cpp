@@ -151,6 +151,50 @@ void LevelManager::ResolveLevel(const std::string& name, LevelChooserEntry& out)
         out = *entry;
 }
 
+void LevelManager::ResolveRead(const std::string& name, const LevelFileRead& read, LevelChooserEntry& out)
+{
+    if (name.find("editor-test-level") != std::string::npos) {
+        if (read.outcome == LevelFileRead::kRead)
+            out = read.summary;
+        return;
+    }
+    const std::string key = Lower(GetFileTitle(read.path, false));
+    if (key == kEditorTestLevel)
+        return;
+    auto found = entries_.find(key);
+    if (read.outcome == LevelFileRead::kMissing) {
+        if (found != entries_.end())
+            entries_.erase(found);
+        return;
+    }
+    const auto unreadable = [&] {
+        WriteLog("WARNING: the level summary of %s could not be read: %s\n", read.path.c_str(), read.problem.c_str());
+    };
+    Entry* entry = found != entries_.end() ? found->second.get() : nullptr;
+    if (!entry) {
+        if (read.outcome != LevelFileRead::kRead)
+            return unreadable();
+        auto made = std::make_unique<Entry>();
+        made->summary = read.summary;
+        made->summary.fileTime = read.fileTime;
+        made->summary.inUserFolder = read.inUserFolder ? 1 : 0;
+        made->reads = 1;
+        entry = made.get();
+        entries_[key] = std::move(made);
+    } else if (read.fileTime > entry->summary.fileTime) {
+        if (read.outcome == LevelFileRead::kRead) {
+            const int32_t inUserFolder = entry->summary.inUserFolder;
+            entry->summary = read.summary;
+            entry->summary.fileTime = read.fileTime;
+            entry->summary.inUserFolder = inUserFolder;
+            ++entry->reads;
+        } else {
+            unreadable();
+        }
+    }
+    out = entry->summary;
+}
+
 bool LevelManager::HasPlaybacks(const std::string& levelPath)
 {
     return !PlaybackFiles(levelPath).empty();

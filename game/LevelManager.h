@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct LevelFileRead;
+
 class LevelManager {
 public:
     struct Entry {
@@ -32,6 +34,9 @@ public:
     // The summary of the named level ("Level\" and ".flevel" added; the test level straight
     // from its file) copied into `out`; `out` is left alone when there is none.
     void ResolveLevel(const std::string& name, LevelChooserEntry& out);
+    // The same from the level's file already read (its path the one ResolveLevel takes):
+    // the cache learns what it says, and nothing is opened.
+    void ResolveRead(const std::string& name, const LevelFileRead& read, LevelChooserEntry& out);
 
     // The file names (no folder, name order) of the playback folder's "<title>*.flimbs" for
     // the level path's file title.

@@ -8,7 +8,6 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
-#include "world/GameHooks.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelNames.h"
@@ -545,9 +544,9 @@ void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* default
                                 loader.offsetX, loader.offsetY, loader.mode == kLevelLoadPreview);
     }
     if (loader.mode == kLevelLoadGame && universe == loader.universes - 1 && loader.missingPrimitives > 0)
-        SendChat(std::string(), StringPrintf("Warning: [%d] missing primitive%s", loader.missingPrimitives,
-                              loader.missingPrimitives > 1 ? "s" : ""),
-                 -2, false); // -2: a line without a speaker
+        loader.warnings.push_back({LevelLoadWarning::kChatLine,
+                                   StringPrintf("Warning: [%d] missing primitive%s", loader.missingPrimitives,
+                                                loader.missingPrimitives > 1 ? "s" : "")});
 }
 
 void RelinkUniverse(LevelLoader& loader)

@@ -173,12 +173,12 @@ void StartGame(const uint8_t* r)
 void CreateFlimb(const uint8_t* r)
 {
     SpawnArgs a;
-    a.x = static_cast<int32_t>(GetU32(r, 8));
-    a.y = static_cast<int32_t>(GetU32(r, 12));
-    a.kind = r[18] & 0x7F;
-    a.flags = r[19];
+    a.x = static_cast<int32_t>(GetU32(r, kCreateFlimbX));
+    a.y = static_cast<int32_t>(GetU32(r, kCreateFlimbY));
+    a.kind = r[kCreateFlimbKind] & 0x7F;
+    a.flags = r[kCreateFlimbFlags];
     if (a.kind == 'c') {
-        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, 16)))) {
+        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kCreateFlimbId)))) {
             flimb->x = flimb->prevX = static_cast<int16_t>(a.x);
             flimb->y = flimb->prevY = static_cast<int16_t>(a.y);
             flimb->jumpVX = flimb->jumpVY = 0;
@@ -188,12 +188,12 @@ void CreateFlimb(const uint8_t* r)
     }
     if (a.flags & 0x80)
         a.y -= 40;
-    a.b20 = r[20];
-    a.b21 = r[21];
-    a.b22 = r[22];
-    a.u24 = GetU16(r, 24);
-    a.u26 = GetU16(r, 26);
-    a.b28 = r[28];
+    a.b20 = r[kCreateFlimbGravity];
+    a.b21 = r[kCreateFlimbBehaviour];
+    a.b22 = r[kCreateFlimbType];
+    a.u24 = GetU16(r, kCreateFlimbFacing);
+    a.u26 = GetU16(r, kCreateFlimbEnergy);
+    a.b28 = r[kCreateFlimbAttributes];
     SessionGame().SpawnFlimb(a);
 }
 
@@ -211,17 +211,17 @@ void ApplyOrder(Flimb& flimb, uint8_t type, uint8_t sub, uint32_t argument)
         flimb.queuedDelay = static_cast<uint8_t>(argument);
         return;
     }
+    // The history strip took the flimb when its player gave the order.
     game.ApplyType(flimb, type);
-    HudAddToHistoryStrip(&flimb);
     if (type < kActionCount)
         UseGroupAction(type, flimb);
 }
 
 void UpdateFlimbType(const uint8_t* r)
 {
-    const uint16_t id = GetU16(r, 6);
-    const uint8_t type = r[8];
-    const uint8_t sub = r[9];
+    const uint16_t id = GetU16(r, kFlimbTypeFlimb);
+    const uint8_t type = r[kFlimbTypeType];
+    const uint8_t sub = r[kFlimbTypeSubKind];
     if (sub == 'B' && id < kControllerGroups) {
         SessionGame().OrderGroup(static_cast<uint8_t>(id));
         return;
@@ -233,7 +233,7 @@ void UpdateFlimbType(const uint8_t* r)
             WriteLog("WARNING: Bad flimb id for update type %d\n", static_cast<int16_t>(id));
         return;
     }
-    const uint32_t argument = GetU32(r, 12);
+    const uint32_t argument = GetU32(r, kFlimbTypeArgument);
     ApplyOrder(*flimb, type, sub, argument);
     if (flimb->linkedId >= 0)
         if (Flimb* partner = FindFlimbById(flimb->linkedId); partner && partner != flimb)
@@ -272,8 +272,8 @@ void UpdateFlimbs()
 
 void Highlight(const uint8_t* r)
 {
-    const int16_t id = static_cast<int16_t>(GetU16(r, 6));
-    const uint32_t word = GetU32(r, 8);
+    const int16_t id = static_cast<int16_t>(GetU16(r, kHighlightFlimb));
+    const uint32_t word = GetU32(r, kHighlightWord);
     const int playerId = static_cast<int>(word >> 16);
     const bool on = (word & 0xFF) != 0;
     Flimb* flimb = FindFlimbById(id);
@@ -298,11 +298,11 @@ void Highlight(const uint8_t* r)
 
 void PlayerId(const uint8_t* r)
 {
-    PlayerRecord& local = FindOrAddPlayer(r[6]);
+    PlayerRecord& local = FindOrAddPlayer(r[kPlayerIdClient]);
     local.name = UserNameSetting();
     Controller().localPlayer = &local;
     GameClient* client = CurrentClient();
-    if (GetU16(r, 12) != kProtocolVersion) {
+    if (GetU16(r, kPlayerIdVersion) != kProtocolVersion) {
         if (client)
             client->SendNetResult(kNrWrongVersion);
         EmitStatus(TranslateText("Your version of Flimbs is not the same\nas the version the server is running."));
@@ -334,8 +334,8 @@ void UpdateUsername(const uint8_t* r)
 
 void NewPlayer(const uint8_t* r)
 {
-    const uint8_t id = r[6];
-    const uint8_t kind = r[7];
+    const uint8_t id = r[kNewPlayerId];
+    const uint8_t kind = r[kNewPlayerKind];
     switch (kind) {
     case 0:
         // The host's server posts its own line; every other client tells its player here.
@@ -357,7 +357,7 @@ void NewPlayer(const uint8_t* r)
         break;
     case 5:
         if (PlayerRecord* player = FindEffectPlayer(id))
-            player->allowAdmin = r[59] ? 1 : 0;
+            player->allowAdmin = r[kNewPlayerActive] ? 1 : 0;
         break;
     default: {
         PlayerRecord& player = FindOrAddPlayer(id);
@@ -366,11 +366,11 @@ void NewPlayer(const uint8_t* r)
             name = StringPrintf("Player%d", id);
         player.name = name;
         player.accountName = GetText(r, kNewPlayerText2, kNewPlayerText2Bytes);
-        SetPlayerGroup(player, r[8]);
+        SetPlayerGroup(player, r[kNewPlayerGroup]);
         if (kind == 2 || kind == 3)
             player.spectator = 1;
-        player.active = r[59];
-        player.admin = r[60];
+        player.active = r[kNewPlayerActive];
+        player.admin = r[kNewPlayerAdmin];
         if (&player == Controller().localPlayer) {
             if (GameClient* client = CurrentClient()) {
                 client->SendUsername();
@@ -437,8 +437,8 @@ int GameData(const uint8_t* r)
 
 void NetResult(const uint8_t* r)
 {
-    const uint32_t code = GetU32(r, 8);
-    const uint8_t playerId = r[16];
+    const uint32_t code = GetU32(r, kNetResultCode);
+    const uint8_t playerId = r[kNetResultPlayer];
     if (SessionVerbose())
         WriteLog("CLIENT NETRESULT[%s] = %d\n", NetResultName(code), code);
     PlayerRecord* player = FindEffectPlayer(playerId);
@@ -516,11 +516,11 @@ void GameOver()
 
 void GulpChange(const uint8_t* r)
 {
-    Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, 6)));
+    Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kGulpChangeFlimb)));
     if (!flimb)
         return;
     const auto set = [&](Flimb& f) {
-        if (r[8])
+        if (r[kGulpChangeOn])
             f.flags |= kFlimbGulpVariant;
         else
             f.flags &= static_cast<uint8_t>(~kFlimbGulpVariant);
@@ -545,11 +545,11 @@ void RequestPing(const uint8_t* r)
 
 void TeamChange(const uint8_t* r)
 {
-    const uint32_t playerId = GetU32(r, 8);
-    const uint8_t group = r[12];
+    const uint32_t playerId = GetU32(r, kTeamChangePlayer);
+    const uint8_t group = r[kTeamChangeGroup];
     if (playerId == 255) {
         if (group < 8)
-            Controller().groups[group].team = r[13];
+            Controller().groups[group].team = r[kTeamChangeTeam];
         return;
     }
     PlayerRecord* player = CommandState().playbackEnded ? Controller().localPlayer : FindEffectPlayer(int(playerId));
@@ -579,7 +579,7 @@ void TeamChange(const uint8_t* r)
 void NetLoad(const uint8_t* r)
 {
     ClientCommandState& state = CommandState();
-    if (GetU32(r, 8) == 1) {
+    if (GetU32(r, kNetLoadStart) == 1) {
         state.waiting = true;
         state.drawing = false;
         return;
@@ -587,7 +587,7 @@ void NetLoad(const uint8_t* r)
     if (!state.waiting)
         return;
     CloseNetLoadThrobber();
-    FinishLevelLoad(GetU32(r, 12) == 1);
+    FinishLevelLoad(GetU32(r, kNetLoadSecond) == 1);
     if (state.spectatorNotice) {
         state.spectatorNotice = false;
         AddMessage(state.matchStartSeen
@@ -638,7 +638,7 @@ void FinishLevelLoad(bool startLevel)
 
 void UpdateTrap(const uint8_t* r)
 {
-    const uint32_t trapId = GetU32(r, 8);
+    const uint32_t trapId = GetU32(r, kUpdateTrapId);
     Trap* trap = trapId <= static_cast<uint32_t>(INT32_MAX) ? FindTrapById(static_cast<int32_t>(trapId)) : nullptr;
     if (!trap) {
         WriteLog("UPDATE_TRAP names no trap %u; dropped\n", trapId);
@@ -647,14 +647,14 @@ void UpdateTrap(const uint8_t* r)
     // A state that cannot be taken is dropped whole: no activation either.
     if (!SessionGame().LoadTrapState(*trap, VariableText(r)))
         return;
-    if (r[12])
-        trap->Activate(FindFlimbById(static_cast<int32_t>(GetU32(r, 16))));
+    if (r[kUpdateTrapTrigger])
+        trap->Activate(FindFlimbById(static_cast<int32_t>(GetU32(r, kUpdateTrapFlimb))));
 }
 
 void SetHostVariable(const uint8_t* r)
 {
-    const uint32_t variable = GetU32(r, 8);
-    const uint32_t value = GetU32(r, 12);
+    const uint32_t variable = GetU32(r, kHostVariable);
+    const uint32_t value = GetU32(r, kHostVariableValue);
     if (variable == kHostVarMsPerUpdate) {
         if (value)
             CommandState().msPerUpdate = value;
@@ -740,7 +740,7 @@ void LevelQuery(const uint8_t* r)
     const std::string name = GetText(r, kLevelQueryName, kLevelQueryNameBytes);
     ShowLevelLoadingWindow(TranslateText("Loading") + " " + PlainFileName(name), FindOpenWindow("FlimbsGameBase"));
     SessionLevelInfo info;
-    const bool resolved = SessionGame().ResolveLevel(name, info);
+    const bool resolved = SessionGame().ResolveLevelAsked(name, GetU32(r, kLevelQueryCrc), info);
     const bool found = resolved && info.crc == GetU32(r, kLevelQueryCrc);
     WriteLog("LevelQuery %s %d\n", name.c_str(), found ? 1 : 0);
     if (!found)
@@ -760,8 +760,8 @@ void LevelQuery(const uint8_t* r)
 
 void ProfileId(const uint8_t* r)
 {
-    if (PlayerRecord* player = FindEffectPlayer(static_cast<int>(GetU32(r, 24))))
-        std::memcpy(player->profileId.data(), r + 8, 16);
+    if (PlayerRecord* player = FindEffectPlayer(static_cast<int>(GetU32(r, kProfileIdPlayer))))
+        std::memcpy(player->profileId.data(), r + kProfileIdBytes, player->profileId.size());
     if (GameServer* server = CurrentServer())
         server->Republish();
 }

@@ -55,6 +55,8 @@ public:
     int FindClient(const IFlimbsStream* stream) const;
 
     bool LoadLevel(const std::string& name);
+    // The same for a level its caller has resolved (nothing read again).
+    bool LoadLevel(const SessionLevelInfo& level);
     bool PlayRecording(const std::string& name, const std::string& level) override;
     void SendCatchUp(int client);
     // Client -1: to everybody.

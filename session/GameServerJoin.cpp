@@ -308,16 +308,21 @@ bool GameServer::LoadLevel(const std::string& name)
         WriteLog("Level name too long for GAMEDATA (%zu bytes): %s\n", name.size(), name.c_str());
         return false;
     }
-    const std::string path = SessionGame().MakeLevelPath(name);
-    const int handle = fileManager ? fileManager->Open(path) : 0;
-    if (!handle) {
-        WriteLogChannel(2, "[GameServer can't open file %s]\n", name.c_str());
-        return false;
-    }
-    fileManager->Close(handle);
     SessionLevelInfo info;
     if (!SessionGame().ResolveLevel(name, info)) {
-        WriteLogChannel(2, "GameServer can't get level info: %s]\n", name.c_str());
+        if (!fileManager || !fileManager->Exists(SessionGame().MakeLevelPath(name), -1))
+            WriteLogChannel(2, "[GameServer can't open file %s]\n", name.c_str());
+        else
+            WriteLogChannel(2, "GameServer can't get level info: %s]\n", name.c_str());
+        return false;
+    }
+    return LoadLevel(info);
+}
+
+bool GameServer::LoadLevel(const SessionLevelInfo& info)
+{
+    if (info.name.size() > kGameDataNameBytes - 1) {
+        WriteLog("Level name too long for GAMEDATA (%zu bytes): %s\n", info.name.size(), info.name.c_str());
         return false;
     }
     level_ = info;

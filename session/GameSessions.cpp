@@ -252,7 +252,7 @@ void FlimbsGameHost::HostLevel(const std::string& levelName)
         throw GameException("This level is set to only allow editing.");
     SessionGame().StartLevelMusic(0.5f);
     ShowLevelLoadingWindow(TranslateText("Loading") + " " + (info.title.empty() ? levelName : info.title));
-    server_->LoadLevel(levelName);
+    server_->LoadLevel(info);
 }
 
 // ---- FlimbsGameMultiClient ----------------------------------------------------------------

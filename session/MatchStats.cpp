@@ -67,6 +67,10 @@ std::string LevelHash(const std::string& levelPath)
 {
     if (levelPath.empty())
         return {};
+    // The level loaded was read with its hash.
+    const SessionLevelInfo& loaded = SessionGame().LoadedLevel();
+    if (loaded.path == levelPath && !loaded.hash.empty())
+        return loaded.hash;
     XmlDocument level = XmlLoadFile(levelPath);
     const char* hash = level ? XmlGetAttrValue(XmlRoot(level.get()), "hash") : nullptr;
     return hash ? hash : "";

@@ -275,23 +275,26 @@ NetRecord MakeStartGame(const std::array<uint8_t, 8>& groups)
 NetRecord MakeMoveFlimb(int32_t x, int32_t y, int16_t flimbId)
 {
     NetRecord r = Fixed(kCmdCreateFlimb);
-    r.U32(8, static_cast<uint32_t>(x)).U32(12, static_cast<uint32_t>(y)).U16(16, static_cast<uint16_t>(flimbId));
-    r.U8(18, 'c');
+    r.U32(kCreateFlimbX, static_cast<uint32_t>(x)).U32(kCreateFlimbY, static_cast<uint32_t>(y));
+    r.U16(kCreateFlimbId, static_cast<uint16_t>(flimbId)).U8(kCreateFlimbKind, 'c');
     return r;
 }
 
 NetRecord MakeServerCreateFlimb(int32_t x, int32_t y, uint8_t type, uint8_t param)
 {
     NetRecord r = Fixed(kCmdCreateFlimb);
-    r.U32(8, static_cast<uint32_t>(x)).U32(12, static_cast<uint32_t>(y)).U16(16, 0xFFFF);
-    r.U8(18, type).U8(19, 1).U8(20, 0).U8(21, param).U16(22, 10).U16(26, 13023);
+    r.U32(kCreateFlimbX, static_cast<uint32_t>(x)).U32(kCreateFlimbY, static_cast<uint32_t>(y));
+    r.U16(kCreateFlimbId, 0xFFFF).U8(kCreateFlimbKind, type).U8(kCreateFlimbFlags, 1).U8(kCreateFlimbGravity, 0);
+    // The type is written as a u16 (byte 23 stays 0).
+    r.U8(kCreateFlimbBehaviour, param).U16(kCreateFlimbType, 10).U16(kCreateFlimbEnergy, 13023);
     return r;
 }
 
 NetRecord MakeUpdateFlimbType(int16_t flimbId, uint8_t type, uint8_t subKind, uint32_t argument)
 {
     NetRecord r = Fixed(kCmdUpdateFlimbType);
-    r.U16(6, static_cast<uint16_t>(flimbId)).U8(8, type).U8(9, subKind).U32(12, argument);
+    r.U16(kFlimbTypeFlimb, static_cast<uint16_t>(flimbId)).U8(kFlimbTypeType, type).U8(kFlimbTypeSubKind, subKind);
+    r.U32(kFlimbTypeArgument, argument);
     return r;
 }
 
@@ -311,13 +314,17 @@ NetRecord MakeUpdateFlimbs(uint8_t flags)
 NetRecord MakeHighlight(int16_t flimbId, uint8_t player, bool on)
 {
     NetRecord r = Fixed(kCmdHighlight);
-    r.U16(6, static_cast<uint16_t>(flimbId)).U32(8, static_cast<uint32_t>(player) << 16 | (on ? 1u : 0u));
+    r.U16(kHighlightFlimb, static_cast<uint16_t>(flimbId));
+    r.U32(kHighlightWord, static_cast<uint32_t>(player) << 16 | (on ? 1u : 0u));
     return r;
 }
 
 NetRecord MakePlayerId(uint8_t clientNumber, uint32_t serverCounter)
 {
-    return Fixed(kCmdPlayerId).U8(6, clientNumber).U16(12, kProtocolVersion).U32(16, serverCounter);
+    return Fixed(kCmdPlayerId)
+        .U8(kPlayerIdClient, clientNumber)
+        .U16(kPlayerIdVersion, kProtocolVersion)
+        .U32(kPlayerIdCounter, serverCounter);
 }
 
 NetRecord MakeUpdateUsername(std::string_view name, std::string_view password, uint8_t player)
@@ -331,8 +338,8 @@ NetRecord MakeNewPlayer(uint8_t player, uint8_t kind, uint8_t group, std::string
                         uint8_t flag60)
 {
     NetRecord r = Fixed(kCmdNewPlayer);
-    r.U8(6, player).U8(7, kind).U8(8, group).Text(kNewPlayerName, kNewPlayerNameBytes, name);
-    r.U8(59, flag59).U8(60, flag60);
+    r.U8(kNewPlayerId, player).U8(kNewPlayerKind, kind).U8(kNewPlayerGroup, group);
+    r.Text(kNewPlayerName, kNewPlayerNameBytes, name).U8(kNewPlayerActive, flag59).U8(kNewPlayerAdmin, flag60);
     return r;
 }
 
@@ -345,7 +352,7 @@ NetRecord MakeGameData(std::string_view levelName, uint32_t crc, uint8_t loadQui
 
 NetRecord MakeNetResult(uint32_t code, uint32_t value, uint8_t player)
 {
-    return Fixed(kCmdNetResult).U32(8, code).U32(12, value).U8(16, player);
+    return Fixed(kCmdNetResult).U32(kNetResultCode, code).U32(kNetResultValue, value).U8(kNetResultPlayer, player);
 }
 
 NetRecord MakeChecksum(uint32_t checksum)
@@ -365,7 +372,7 @@ NetRecord MakeGameOver(uint32_t counter)
 
 NetRecord MakeGulpChange(int16_t flimbId, bool on)
 {
-    return Fixed(kCmdGulpChange).U16(6, static_cast<uint16_t>(flimbId)).U8(8, on ? 1 : 0);
+    return Fixed(kCmdGulpChange).U16(kGulpChangeFlimb, static_cast<uint16_t>(flimbId)).U8(kGulpChangeOn, on ? 1 : 0);
 }
 
 NetRecord MakeRequestPing(const std::array<uint16_t, 16>& pings, uint8_t flags)
@@ -379,12 +386,12 @@ NetRecord MakeRequestPing(const std::array<uint16_t, 16>& pings, uint8_t flags)
 
 NetRecord MakeTeamChange(uint32_t player, uint8_t group, uint8_t team)
 {
-    return Fixed(kCmdTeamChange).U32(8, player).U8(12, group).U8(13, team);
+    return Fixed(kCmdTeamChange).U32(kTeamChangePlayer, player).U8(kTeamChangeGroup, group).U8(kTeamChangeTeam, team);
 }
 
 NetRecord MakeNetLoad(uint32_t start, uint32_t second)
 {
-    return Fixed(kCmdNetLoad).U32(8, start).U32(12, second);
+    return Fixed(kCmdNetLoad).U32(kNetLoadStart, start).U32(kNetLoadSecond, second);
 }
 
 NetRecord MakeActionSelect(uint8_t action, uint8_t on, uint8_t group)
@@ -422,7 +429,7 @@ NetBashArgs ReadNetBash(const uint8_t* r)
 NetRecord MakeUpdateTrap(uint32_t trapId, uint8_t trigger, int32_t flimbId, std::string_view xml)
 {
     NetRecord r = Variable(kCmdUpdateTrap, xml);
-    r.U32(8, trapId).U8(12, trigger).U32(16, static_cast<uint32_t>(flimbId));
+    r.U32(kUpdateTrapId, trapId).U8(kUpdateTrapTrigger, trigger).U32(kUpdateTrapFlimb, static_cast<uint32_t>(flimbId));
     return r;
 }
 
@@ -465,7 +472,7 @@ NetRecord MakeSession(const std::array<uint8_t, 16>& guid)
 
 NetRecord MakeSetHostVariable(uint32_t variable, uint32_t value)
 {
-    return Fixed(kCmdSetHostVariable).U32(8, variable).U32(12, value);
+    return Fixed(kCmdSetHostVariable).U32(kHostVariable, variable).U32(kHostVariableValue, value);
 }
 
 NetRecord MakeDecoration(std::string_view name, int16_t flimbId)
@@ -486,8 +493,8 @@ NetRecord MakeLevelQuery(std::string_view levelName, uint32_t crc, uint32_t answ
 NetRecord MakeProfileId(const std::array<uint8_t, 16>& profileId, uint32_t player)
 {
     NetRecord r = Fixed(kCmdProfileId);
-    std::memcpy(r.data() + 8, profileId.data(), 16);
-    r.U32(24, player);
+    std::memcpy(r.data() + kProfileIdBytes, profileId.data(), profileId.size());
+    r.U32(kProfileIdPlayer, player);
     return r;
 }
 

@@ -287,10 +287,33 @@ constexpr size_t kGameDataName = 6, kGameDataNameBytes = 100, kGameDataCrc = 108
 constexpr size_t kLevelQueryName = 6, kLevelQueryNameBytes = 128, kLevelQueryCrc = 136, kLevelQueryAnswer = 140,
                  kLevelQueryValue = 144;
 constexpr size_t kNewPlayerName = 9, kNewPlayerNameBytes = 25, kNewPlayerText2 = 34, kNewPlayerText2Bytes = 25;
+// NEWPLAYER: the player, the kind (0 left, 2 and 3 a spectator, 4 the admin, 5 may be admin),
+// the group, and byte 59 (active; for kind 5, may be admin) and byte 60 (admin).
+constexpr size_t kNewPlayerId = 6, kNewPlayerKind = 7, kNewPlayerGroup = 8, kNewPlayerActive = 59,
+                 kNewPlayerAdmin = 60;
 constexpr size_t kUserName = 6, kUserNameBytes = 25, kPassword = 31, kPasswordBytes = 33, kUserPlayer = 64;
 constexpr size_t kFileName = 6, kFileNameBytes = 256, kFileTotal = 264, kFileData = 268, kFileChunk = 1024,
                  kFileCount = 1292, kFileLast = 1296, kFileFirst = 1297, kFileKind = 1300, kFileOwner = 1304,
                  kFileRequest = 1308;
 constexpr size_t kDecorationName = 6, kDecorationNameBytes = 16, kDecorationFlimb = 22;
 constexpr size_t kNetBashName = 6, kNetBashNameBytes = 256;
+// The world's orders. CREATE_FLIMB: the point, the moved flimb (kind 'c'), the kind (bit 7 the
+// record's own), the flags (size class) and the spawned flimb's gravity, behaviour, type,
+// facing, energy and attribute bit.
+constexpr size_t kCreateFlimbX = 8, kCreateFlimbY = 12, kCreateFlimbId = 16, kCreateFlimbKind = 18,
+                 kCreateFlimbFlags = 19, kCreateFlimbGravity = 20, kCreateFlimbBehaviour = 21, kCreateFlimbType = 22,
+                 kCreateFlimbFacing = 24, kCreateFlimbEnergy = 26, kCreateFlimbAttributes = 28;
+constexpr size_t kFlimbTypeFlimb = 6, kFlimbTypeType = 8, kFlimbTypeSubKind = 9, kFlimbTypeArgument = 12;
+// HIGHLIGHT's word: the player in its high 16 bits, on or off in its low byte.
+constexpr size_t kHighlightFlimb = 6, kHighlightWord = 8;
+constexpr size_t kGulpChangeFlimb = 6, kGulpChangeOn = 8;
+constexpr size_t kUpdateTrapId = 8, kUpdateTrapTrigger = 12, kUpdateTrapFlimb = 16;
+// The session's own records.
+constexpr size_t kPlayerIdClient = 6, kPlayerIdVersion = 12, kPlayerIdCounter = 16;
+constexpr size_t kNetResultCode = 8, kNetResultValue = 12, kNetResultPlayer = 16;
+constexpr size_t kTeamChangePlayer = 8, kTeamChangeGroup = 12, kTeamChangeTeam = 13;
+// NETLOAD: 1 in the first word starts the wait; the second, 1: the level's start follows.
+constexpr size_t kNetLoadStart = 8, kNetLoadSecond = 12;
+constexpr size_t kHostVariable = 8, kHostVariableValue = 12;
+constexpr size_t kProfileIdBytes = 8, kProfileIdPlayer = 24;
 } // namespace netfield

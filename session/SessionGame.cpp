@@ -57,35 +57,43 @@ std::string SessionGameState::MakeLevelPath(const std::string& name)
 
 bool SessionGameState::ResolveLevel(const std::string& name, SessionLevelInfo& info)
 {
+    resolved_ = ReadLevelFile(MakeLevelPath(name));
+    return InfoFromRead(name, *resolved_, info);
+}
+
+bool SessionGameState::ResolveLevelAsked(const std::string& name, uint32_t crc, SessionLevelInfo& info)
+{
+    if (CurrentServer() && resolved_ && resolved_->outcome == LevelFileRead::kRead && resolved_->crc == crc &&
+        resolved_->path == MakeLevelPath(name))
+        return InfoFromRead(name, *resolved_, info);
+    return ResolveLevel(name, info);
+}
+
+bool SessionGameState::InfoFromRead(const std::string& name, const LevelFileRead& read, SessionLevelInfo& info)
+{
     levelProblem_.clear();
-    const std::string path = MakeLevelPath(name);
-    const int handle = fileManager ? fileManager->Open(path) : 0;
-    if (!handle) {
+    const std::string& path = read.path;
+    if (read.outcome == LevelFileRead::kMissing) {
         // A file the game's folders do not hold: one elsewhere on this machine is named so.
         std::error_code error;
         const bool elsewhere = !IsConfinedRelativePath(path) && std::filesystem::is_regular_file(name, error);
         levelProblem_ = elsewhere ? name + " is outside the game's folders" : path + " not found";
         return false;
     }
-    const uint32_t crc = fileManager->GetCrc(handle);
-    fileManager->Close(handle);
-    LevelChooserEntry entry;
-    try {
-        std::string problem;
-        if (!ReadLevelSummary(path, entry, &problem)) {
+    if (read.outcome == LevelFileRead::kDamaged) {
+        if (read.problemThrown)
+            WriteLog("Level %s: %s\n", path.c_str(), read.problem.c_str());
+        else
             WriteLog("Level %s has no readable summary\n", path.c_str());
-            levelProblem_ = path + " is damaged: " + problem;
-            return false;
-        }
-    } catch (const GameException& failure) {
-        WriteLog("Level %s: %s\n", path.c_str(), failure.what());
-        levelProblem_ = path + " is damaged: " + Trim(failure.what());
+        levelProblem_ = path + " is damaged: " + read.problem;
         return false;
     }
+    const LevelChooserEntry& entry = read.summary;
     info = {};
     info.name = name;
     info.path = path;
-    info.crc = crc;
+    info.crc = read.crc;
+    info.hash = entry.hash;
     info.title = entry.title;
     // The edit-only permissions (2 "EditOnly", 3 "PlayTestOnly") stand for the level's kind.
     if (entry.permission == 2 || entry.permission == 3)
@@ -101,15 +109,19 @@ bool SessionGameState::ResolveLevel(const std::string& name, SessionLevelInfo& i
 int SessionGameState::LoadLevelForGameData(const std::string& name, uint32_t crc)
 {
     // The session's rules on the server's checksum (0: none to compare; a playback warns and
-    // plays on; the host loads what it has), then the controller loads the level.
+    // plays on; the host loads what it has), then the controller loads the level. The file
+    // this start resolved is loaded as read when it is the one the server names; any other
+    // is read here, once.
     const std::string path = MakeLevelPath(name);
-    const int handle = fileManager ? fileManager->Open(path) : 0;
-    if (!handle) {
+    std::shared_ptr<LevelFileRead> read = std::move(resolved_);
+    resolved_.reset();
+    if (!read || read->outcome != LevelFileRead::kRead || crc == 0 || read->crc != crc || read->path != path)
+        read = ReadLevelFile(path);
+    if (read->outcome == LevelFileRead::kMissing) {
         WriteLog("Error : [%s] not found!!!!!\n", path.c_str());
         return kNrFileNotFound;
     }
-    const uint32_t fileCrc = fileManager->GetCrc(handle);
-    fileManager->Close(handle);
+    const uint32_t fileCrc = read->crc;
     if (crc != 0 && fileCrc != crc) {
         if (CommandState().sessionKind != kSessionLive)
             WriteLog("WARNING: playback level crc doesn't match crc from savegame, playback may be incorrect\n");
@@ -117,14 +129,14 @@ int SessionGameState::LoadLevelForGameData(const std::string& name, uint32_t crc
             return kNrBadCrc;
     }
     SessionLevelInfo info;
-    if (!ResolveLevel(name, info))
+    if (!InfoFromRead(name, *read, info))
         return kNrBadFormat;
     if (!GameLandscape())
         InitLandscape();
     static_assert(int(kLoadFileMissing) == int(kNrFileNotFound) && int(kLoadedForPlay) == int(kNrLoadLevelOk)
                   && int(kLoadChecksumDiffers) == int(kNrBadCrc) && int(kLoadUnreadable) == int(kNrBadFormat));
     // The checksum accepted above is the file's own.
-    const int32_t code = LoadLevelForPlay(PlayLevelRequest{name, fileCrc});
+    const int32_t code = LoadLevelForPlay(PlayLevelRequest{name, fileCrc, std::move(read)});
     if (code != kLoadedForPlay)
         return code;
     loaded_ = info;

@@ -6,9 +6,11 @@
 // still to come (each such answer is marked "seam"); tests install a stand-in.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct Flimb;
+struct LevelFileRead;
 class Trap;
 struct NetBashArgs;
 
@@ -20,6 +22,7 @@ struct SessionLevelInfo {
     int kind = 0;           // 0 single player, 1 multiplayer, 2 and 3 editing only
     int modeIndex = 0;      // the game mode the level names
     uint32_t crc = 0;       // CRC-32 of the file
+    std::string hash;       // the content hash on its root
     std::array<uint8_t, 8> groupsInUse{};
 };
 
@@ -40,8 +43,12 @@ public:
     // ---- Level files ---------------------------------------------------------------------
     // The game path of a level name (a name without a folder lies in Level\).
     virtual std::string MakeLevelPath(const std::string& name);
-    // Fills the information of the named level; false when its file cannot be read.
+    // Fills the information of the named level; false when its file cannot be read. The
+    // file is read once: the next GAMEDATA of the same file and checksum loads what was read.
     virtual bool ResolveLevel(const std::string& name, SessionLevelInfo& info);
+    // ResolveLevel for a level query on the match host: the level its server resolved for
+    // this start is taken as read when its checksum is the one asked.
+    bool ResolveLevelAsked(const std::string& name, uint32_t crc, SessionLevelInfo& info);
     // Why the last ResolveLevel of this state failed ("Level\\x.flevel not found", "... is
     // damaged: <reason>", "... is outside the game's folders"); empty after a success.
     const std::string& LevelProblem() const { return levelProblem_; }
@@ -96,8 +103,14 @@ public:
     virtual int HighPriorityParticles() { return 0; }
 
 protected:
+    // The information of a level file already read; false (LevelProblem says why) when it
+    // could not be.
+    bool InfoFromRead(const std::string& name, const LevelFileRead& read, SessionLevelInfo& info);
+
     SessionLevelInfo loaded_;
     std::string levelProblem_;
+    // The last level resolved, until a GAMEDATA takes it.
+    std::shared_ptr<LevelFileRead> resolved_;
 };
 
 SessionGameState& SessionGame();

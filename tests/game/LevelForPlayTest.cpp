@@ -112,6 +112,17 @@ TEST_F(LevelForPlayTest, TheMatchHostLoadsWhatItHas)
     EXPECT_EQ(LoadLevelForPlay({"s_dm_missing", 0}), kLoadUnreadable) << "went on and found nothing to read";
 }
 
+TEST_F(LevelForPlayTest, ThePlayLoadSendsWhatTheLoaderFoundAfterItsRead)
+{
+    SessionRecorder session;
+    LevelParts parts;
+    parts.primitives = "<prim><objectID>1</objectID><posX>0</posX><posY>0</posY><filename>..\\x.png</filename></prim>";
+    AddLevel("Level\\s_dm_hole.flevel", parts.Text());
+    manager->IndexNames(nullptr, 0, nullptr);
+    EXPECT_EQ(Load("s_dm_hole"), kLoadedForPlay);
+    EXPECT_EQ(session.requests, (std::vector<std::string>{"chat -2 0 Warning: [1] missing primitive", "team 0"}));
+}
+
 TEST_F(LevelForPlayTest, TheEditorTestLevelKeepsDemigod)
 {
     ScopedConsoleInt demigod("demigod", 1);

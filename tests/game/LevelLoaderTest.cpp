@@ -115,6 +115,8 @@ TEST_F(LevelLoaderTest, AGameLoadFillsTheWorld)
     EXPECT_FALSE(level.groups[5].available);
     EXPECT_EQ(loader->defaultGroup, 2);
     EXPECT_EQ(CurrentGameModeIndex(), 0);
+    EXPECT_TRUE(session.requests.empty()) << "the caller sends the team change";
+    SendLevelLoadWarnings(*loader);
     EXPECT_EQ(session.requests, (std::vector<std::string>{"team 2"}));
 }
 
@@ -306,6 +308,12 @@ TEST_F(LevelLoaderTest, MissingPrimitivesAreReported)
     LogCapture log;
     auto loader = Load("m_dm_holes", kLevelLoadGame);
     ASSERT_TRUE(read);
+    // The loader says what it found; its caller sends it.
+    EXPECT_TRUE(session.requests.empty());
+    EXPECT_EQ(loader->warnings, (std::vector<LevelLoadWarning>{
+                                    {LevelLoadWarning::kChatLine, "Warning: [2] missing primitives", 0},
+                                    {LevelLoadWarning::kTeamChange, "", 0}}));
+    SendLevelLoadWarnings(*loader);
     EXPECT_EQ(session.requests, (std::vector<std::string>{"chat -2 0 Warning: [2] missing primitives", "team 0"}));
     EXPECT_FALSE(log.Contains("MISSING PRIM"));
     EXPECT_TRUE(log.Contains("WARNING: primitive file [..\\x.png] lies outside the game's graphics; not stamped"));

@@ -4,6 +4,7 @@
 #include "../support/TestWorld.h"
 
 #include "game/GameController.h"
+#include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "session/ClientCommandState.h"
 #include "session/NetCommand.h"
@@ -70,6 +71,23 @@ TEST_F(GroupOrder, AboveTheGroupsTheOrderIsTheFlimbsOfThatId)
     for (uint8_t detonated : Controller().detonation)
         EXPECT_EQ(detonated, 0);
     EXPECT_EQ(Execute(MakeUpdateFlimbType(300, kClob, 'B', 0)), 0) << "no such flimb: nothing happens";
+}
+
+TEST_F(GroupOrder, AnOrderEntersTheHistoryStripOnceWhenItIsGiven)
+{
+    Flimb* flimb = AddFlimb(100, 50, 9, 1, kWalk, 0, 13023, 0, 1);
+    ASSERT_NE(flimb, nullptr);
+    GameHooks& hooks = CurrentGameHooks();
+    const auto kept = hooks.addToHistoryStrip;
+    std::vector<int16_t> strip;
+    hooks.addToHistoryStrip = [&](Flimb* added) { strip.push_back(added->id); };
+    Controller().runState = kRunRunning;
+    Controller().groups[1].uses[kClob] = 5;
+    NoteFlimbSelected(kClob, 0, flimb); // the player's click
+    EXPECT_EQ(Execute(MakeUpdateFlimbType(9, kClob, 'X', 0)), 0); // the order comes back and runs
+    hooks.addToHistoryStrip = kept;
+    EXPECT_EQ(flimb->type, kClob);
+    EXPECT_EQ(strip, std::vector<int16_t>{9});
 }
 
 class MorphCount : public SessionOrders {};
