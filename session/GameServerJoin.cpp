@@ -141,15 +141,17 @@ void GameServer::OnClientVersionOk(int number)
     const auto found = clients_.find(number);
     if (found == clients_.end())
         return;
+    const std::string label = ClientLabel(number);
     if (found->second->joined) {
-        WriteLog("Connection %s sent its join again; ignored\n", ClientLabel(number).c_str());
+        WriteLog("Connection %s sent its join again; ignored\n", label.c_str());
         return;
     }
     if (JoinedCount() >= std::max(0, maxPlayers)) {
-        WriteLog("Connection %s refused: the match has %d players\n", ClientLabel(number).c_str(), maxPlayers);
+        WriteLog("Connection %s refused: the match has %d players\n", label.c_str(), maxPlayers);
         SendTo(number, MakeNetResult(kNrMemErr, 0, 0), true);
         return;
     }
+    WriteLog("CLIENT %s - Version ok\n", label.c_str());
     found->second->joined = true;
     for (const auto& player : Controller().players) {
         SendTo(number, MakeNewPlayer(player->id, player->spectator ? 2 : 1, player->group, player->name,
@@ -193,12 +195,17 @@ void GameServer::OnClientLeft(int number)
     const auto found = clients_.find(number);
     if (found == clients_.end())
         return;
-    const PlayerRecord* player = FindPlayer(number);
-    if (!found->second->inGame || !player)
+    // A joined connection has a player everywhere, whether or not it loaded the level yet; a
+    // kicked one's removal went out already.
+    const Client& client = *found->second;
+    if (!client.joined || client.kicked)
         return;
-    const bool participant = !player->spectator;
-    const std::string name = player->name;
+    const PlayerRecord* player = FindPlayer(number);
+    const bool participant = player && !player->spectator;
+    const std::string name = player ? player->name : std::string();
     Broadcast(MakeNewPlayer(static_cast<uint8_t>(number), 0, 0, "", 0, 0));
+    accountPasswords_.erase(number);
+    refusalsTold_.erase(number);
     if (!name.empty())
         PostLocal(StringPrintf("%s has left the game.", name.c_str()));
     if (participant && AutoPauseSetting() && state_ == kRunning)

@@ -52,10 +52,12 @@ bool TypeBudgetOpen(uint8_t uses)
 
 std::string GameServer::ClientLabel(int client) const
 {
-    const PlayerRecord* player = FindPlayer(client);
+    // Only a joined connection has a player; an earlier one's record may still carry its number.
+    const auto found = clients_.find(client);
+    const bool joined = found != clients_.end() && found->second->joined;
+    const PlayerRecord* player = joined ? FindPlayer(client) : nullptr;
     if (player && player->name.rfind("Player", 0) != 0)
         return StringPrintf("%s[%d]", player->name.c_str(), client);
-    const auto found = clients_.find(client);
     return found != clients_.end() && found->second->stream ? found->second->stream->GetName()
                                                             : StringPrintf("%d", client);
 }
@@ -242,7 +244,8 @@ bool GameServer::HandleLevelQueryAnswer(int client)
 
 std::string GameServer::ShownName(int client, const std::string& label) const
 {
-    const PlayerRecord* player = FindPlayer(client);
+    const auto found = clients_.find(client);
+    const PlayerRecord* player = found != clients_.end() && found->second->joined ? FindPlayer(client) : nullptr;
     return player && !player->name.empty() ? player->name : label;
 }
 
@@ -379,7 +382,6 @@ bool GameServer::HandleNetResult(int client, const std::string& label)
         WriteLog("CLIENT %s - Level Format is bad\n", label.c_str());
         break;
     case kNrVersionOk:
-        WriteLog("CLIENT %s - Version ok\n", label.c_str());
         OnClientVersionOk(client);
         break;
     case kNrLevelDownloaded:

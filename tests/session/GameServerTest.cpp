@@ -11,6 +11,7 @@
 #include "net/ServerRecord.h"
 #include "platform/net/Socket.h"
 #include "session/FileTransfer.h"
+#include "session/ServerPlayers.h"
 
 #include <iostream>
 
@@ -127,6 +128,37 @@ TEST_F(GameServerTest, ARealPlayerJoinsWhileSevenStrangersHoldConnections)
     BareSessionClient& later = Connect();
     ASSERT_TRUE(Until([&] { return later.Count(kCmdPlayerId) == 1; }));
     EXPECT_LT(later.Of(kCmdPlayerId)[0][6], kMaxPlayers);
+}
+
+// The log names a connection by itself: a new connection given the number of a player that
+// left (whose record the host's game may still hold) is not logged under that player's name,
+// and a join is logged as taken only when it is: a refused or repeated one says only that.
+TEST_F(GameServerTest, TheLogNamesEachConnectionAndItsJoinAsItWent)
+{
+    maxPlayers = 2;
+    Join(); // the host's own client, 0
+    auto& stale = Controller().players.emplace_back(std::make_unique<PlayerRecord>());
+    stale->id = 1;
+    stale->name = "ghostB";
+    BareSessionClient& fresh = Connect();
+    ASSERT_TRUE(Until([&] { return fresh.Count(kCmdPlayerId) == 1; }));
+    ASSERT_EQ(fresh.Of(kCmdPlayerId)[0][6], 1);
+    log.Clear();
+    fresh.Send(MakeNewPlayer(0, 0, 0, "", 0, 0));
+    ASSERT_TRUE(Until([&] { return log.Contains("Dropped NEWPLAYER from connection"); }));
+    fresh.Send(MakeNetResult(kNrVersionOk, 0, 1));
+    ASSERT_TRUE(Until([&] { return fresh.Count(kCmdNewPlayer) > 0; }));
+    EXPECT_TRUE(log.Contains(" - Version ok\n")) << log.Text();
+    EXPECT_FALSE(log.Contains("ghostB")) << log.Text();
+
+    // The match is full: a third join is refused, a second join ignored, neither "ok".
+    BareSessionClient& third = Connect();
+    ASSERT_TRUE(Until([&] { return third.Count(kCmdPlayerId) == 1; }));
+    log.Clear();
+    third.Send(MakeNetResult(kNrVersionOk, 0, third.Of(kCmdPlayerId)[0][6]));
+    fresh.Send(MakeNetResult(kNrVersionOk, 0, 1));
+    ASSERT_TRUE(Until([&] { return log.Contains("refused: the match has 2 players") && log.Contains("sent its join again"); }));
+    EXPECT_FALSE(log.Contains("Version ok")) << log.Text();
 }
 
 TEST_F(GameServerTest, MalformedRequestsDropTheClient)
@@ -530,6 +562,85 @@ TEST_F(CatchUpTest, AFloodOfLevelRequestsBringsAtMostOneLevel)
     now += kLevelSendWindowMs;
     stranger.Send(MakeFileRequest("s_dm_big.flevel", kFileKindLevel));
     ASSERT_TRUE(Until([&] { return fileBytes(stranger) == 2 * levelBytes; }));
+}
+
+// The host's game keeps its players list from what the server broadcasts: this mirrors the
+// list from the records a client in the match received.
+void MirrorPlayers(const BareSessionClient& inMatch)
+{
+    auto& players = Controller().players;
+    for (const RecordBytes& r : inMatch.Of(kCmdNewPlayer)) {
+        const uint8_t id = r[6];
+        const auto same = [id](const auto& p) { return p->id == id; };
+        if (r[7] == 0) {
+            players.erase(std::remove_if(players.begin(), players.end(), same), players.end());
+            continue;
+        }
+        if (r[7] > 3)
+            continue;
+        auto found = std::find_if(players.begin(), players.end(), same);
+        if (found == players.end()) {
+            found = players.insert(players.end(), std::make_unique<PlayerRecord>());
+            (*found)->id = id;
+            (*found)->name = "Player" + std::to_string(id);
+        }
+        (*found)->group = r[8];
+        (*found)->spectator = r[8] == kSpectatorGroup || r[7] == 2 || r[7] == 3;
+    }
+}
+
+// A player who joins and leaves before it loaded the level is removed everywhere, as one who
+// leaves a running match: every client in the match hears its removal, the host names it,
+// and its group goes to the next player.
+TEST_F(CatchUpTest, APlayerWhoLeavesBeforeLoadingTheLevelIsRemovedEverywhere)
+{
+    ASSERT_TRUE(server->LoadLevel("s_dm_catchup.flevel"));
+    BareSessionClient& host = Join();
+    host.Send(MakeLevelQuery("s_dm_catchup.flevel", 0, 1, 0));
+    ASSERT_TRUE(Until([&] { return host.Count(kCmdNetLoad) > 0; }));
+    MirrorPlayers(host);
+    ASSERT_EQ(Controller().players.size(), 1u);
+    const auto heardOf = [&](uint8_t id, uint8_t kind) {
+        const auto records = host.Of(kCmdNewPlayer);
+        return std::any_of(records.begin(), records.end(), [&](const RecordBytes& r) { return r[6] == id && r[7] == kind; });
+    };
+    // Each ghost joins (it gets the level query) and leaves without loading the level.
+    for (const char* ghostName : {"ghostA", "ghostB"}) {
+        SCOPED_TRACE(ghostName);
+        log.Clear();
+        BareSessionClient& ghost = Join();
+        const uint8_t ghostId = ghost.Of(kCmdPlayerId)[0][6];
+        ASSERT_EQ(ghost.Count(kCmdLevelQuery), 1u);
+        ASSERT_TRUE(Until([&] { return heardOf(ghostId, 1); }));
+        MirrorPlayers(host);
+        PlayerRecord* record = server::FindPlayer(ghostId);
+        ASSERT_NE(record, nullptr);
+        const uint8_t ghostGroup = record->group;
+        EXPECT_LT(ghostGroup, 8);
+        record->name = ghostName;
+
+        clients.erase(std::find_if(clients.begin(), clients.end(), [&](const auto& c) { return c.get() == &ghost; }));
+        ASSERT_TRUE(Until([&] { return heardOf(ghostId, 0); })) << log.Text();
+        EXPECT_TRUE(log.Contains(std::string(ghostName) + " has left the game.\n")) << log.Text();
+        EXPECT_EQ(server->ClientCount(), 1u);
+        MirrorPlayers(host);
+        EXPECT_EQ(server::FindPlayer(ghostId), nullptr);
+
+        // The next player takes the group the ghost held, and hears of no ghost.
+        BareSessionClient& next = Join();
+        const uint8_t nextId = next.Of(kCmdPlayerId)[0][6];
+        ASSERT_TRUE(Until([&] { return heardOf(nextId, 1); }));
+        const RecordBytes own = next.Of(kCmdNewPlayer).back();
+        EXPECT_EQ(own[6], nextId);
+        EXPECT_EQ(own[8], ghostGroup);
+        for (const RecordBytes& r : next.Of(kCmdNewPlayer))
+            EXPECT_NE(r[6], ghostId);
+        MirrorPlayers(host);
+        clients.erase(std::find_if(clients.begin(), clients.end(), [&](const auto& c) { return c.get() == &next; }));
+        ASSERT_TRUE(Until([&] { return heardOf(nextId, 0); }));
+        MirrorPlayers(host);
+        EXPECT_EQ(Controller().players.size(), 1u);
+    }
 }
 
 // A client in the match that answers the level query again has fallen behind: it gets the
