@@ -314,7 +314,9 @@ void GameClient::LoadPlayback(const std::string& path)
     if (!fault.empty())
         throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu%s: %s", path.c_str(),
                                          static_cast<unsigned long long>(reader.FaultAt()),
-                                         reader.FaultInCompressedFile() ? " of the compressed file" : "",
+                                         reader.FaultInCompressedFile() ? " of the compressed file"
+                                         : reader.Compressed()            ? " of the unpacked data"
+                                                                          : "",
                                          fault.c_str()));
     reader.Close();
     slot->records = std::move(records);
