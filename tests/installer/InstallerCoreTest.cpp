@@ -365,6 +365,24 @@ TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
     EXPECT_NE(report.Message().find("package.xml: the package description cannot be read"), std::string::npos)
         << report.Message();
 
+    // A refused description (an entity bomb, or past the size bound) is a refusal of the
+    // whole package: no level of it is written, and neither path calls it installable.
+    for (const std::string& description : {bomb, PackageInfo(std::string(kPackageMaxInfoBytes + 1, 't'))}) {
+        SCOPED_TRACE(description.size());
+        const std::string refusedInfo = Package("refused-info.fpak", {{"m_described.flevel", LevelWithTitle("Described")},
+                                                                      {"package.xml", description}});
+        const PackageListing refusedListing = ListPackage(refusedInfo);
+        EXPECT_FALSE(refusedListing.installable);
+        EXPECT_NE(refusedListing.Notice().find("Nothing can be installed"), std::string::npos) << refusedListing.Notice();
+        const InstallReport refusedReport = InstallPackage(refusedInfo);
+        EXPECT_TRUE(refusedReport.installed.empty());
+        EXPECT_EQ(refusedReport.Title(), "Error");
+        EXPECT_NE(refusedReport.Message().find("m_described.flevel: the package's description is refused"),
+                  std::string::npos)
+            << refusedReport.Message();
+        EXPECT_EQ(FilesBelow(root / "Level"), std::vector<std::string>{"m_good.flevel"});
+    }
+
     // A comment of 65,535 bytes, the most the end record can name.
     const std::string commented = Package("commented.fpak", {{"m_good.flevel", LevelWithTitle("Good")},
                                                              {"package.xml", PackageInfo("Commented")}});
