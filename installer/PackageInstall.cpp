@@ -62,6 +62,12 @@ std::string InstallLevel(const PackageLevel& level, InstallReport& report)
     return {};
 }
 
+// An entry the package reader takes for a level (see app/LevelPackage.h).
+bool IsLevelEntryName(const std::string& name)
+{
+    return name.find("package.xml") == std::string::npos && ToLowerAscii(name).find(".flevel") != std::string::npos;
+}
+
 // A description (package.xml) refused: the package is not whole, and nothing of it installs.
 bool DescriptionRefused(const PackageContents& contents)
 {
@@ -181,7 +187,10 @@ std::string InstallReport::Message() const
         return "Package has been installed!";
     if (installed.empty() && skipped.empty() && failed.empty())
         return "The package holds no levels to install.";
-    const size_t total = installed.size() + failed.size();
+    // Every level the package holds counts, those refused by the reader included.
+    const size_t refusedLevels = static_cast<size_t>(std::count_if(
+        skipped.begin(), skipped.end(), [](const InstallLine& line) { return IsLevelEntryName(line.name); }));
+    const size_t total = installed.size() + failed.size() + refusedLevels;
     std::string text = StringPrintf("%zu of %zu levels installed.", installed.size(), total);
     if (!failed.empty() || !skipped.empty())
         text += StringPrintf(" Not installed (%zu):\n", failed.size() + skipped.size());
