@@ -219,7 +219,7 @@ public:
                 fault = StringPrintf("the tick of update %u repeats (update %u expected)",
                                      expected - ((expected - stamp) & mask), expected);
             else if (ahead != 0)
-                fault = StringPrintf("the ticks skip %u updates after update %u", ahead, expected - 1);
+                fault = StringPrintf("the ticks skip %u update%s after update %u", ahead, ahead == 1 ? "" : "s", expected - 1);
             if (!fault.empty())
                 return fault;
             next_ = marked && !highKnown_ ? stamp + 1 : expected + 1;

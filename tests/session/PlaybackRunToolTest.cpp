@@ -293,6 +293,9 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
         if (i < tick300 || i > TickIndex(records, 555) || records[i][0] != kCmdUpdateFlimbs)
             gap.push_back(records[i]);
     WriteBytes(work / "gap.flimbs", GzipMember(content(gap)));
+    Records oneMissing = records;
+    oneMissing.erase(oneMissing.begin() + std::ptrdiff_t(tick300));
+    WriteBytes(work / "one-missing.flimbs", GzipMember(content(oneMissing)));
 
     const struct {
         const char* file;
@@ -310,6 +313,7 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
                                   ": the tick of update 300 repeats (update 301 expected)"},
         {"gap.flimbs", "is damaged at byte " + std::to_string(ContentByte(records, TickIndex(records, 556)) - 256 * 6) +
                            ": the ticks skip 256 updates after update 299"},
+        {"one-missing.flimbs", ": the ticks skip 1 update after update 299"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
