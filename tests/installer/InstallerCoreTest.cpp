@@ -388,6 +388,16 @@ TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
         EXPECT_EQ(FilesBelow(root / "Level"), std::vector<std::string>{"m_good.flevel"});
     }
 
+    // Text of the package shown or printed carries no controls: a terminal escape (C1) or a
+    // bidirectional override in a title comes out as '?'.
+    const std::string controlled =
+        Package("controlled.fpak", {{"m_ctl.flevel", LevelWithTitle("Lev\xC2\x9B" "el")},
+                                    {"package.xml", PackageInfo("Ti\xE2\x80\xAE" "tle", "De\xC2\x9B" "sc")}});
+    const PackageContents controlledContents = ReadPackage(controlled);
+    EXPECT_EQ(controlledContents.title, "Ti?tle");
+    EXPECT_EQ(controlledContents.description, "De?sc");
+    EXPECT_EQ(ListPackage(controlled).levelTitles, std::vector<std::string>{"Lev?el"});
+
     // A comment of 65,535 bytes, the most the end record can name.
     const std::string commented = Package("commented.fpak", {{"m_good.flevel", LevelWithTitle("Good")},
                                                              {"package.xml", PackageInfo("Commented")}});
