@@ -5,6 +5,7 @@
 #include "app/StringUtil.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -144,16 +145,28 @@ void ConsoleParam::Changed()
         onChange_(*this);
 }
 
+namespace {
+
+// The shortest text that reads back as the value: 99999999 stays as written.
+std::string ValueAsWritten(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
 bool ConsoleParam::InRange(double value, bool ranged) const
 {
     const VariableRange* range = ranged ? RangeOf(name_) : nullptr;
     if (std::isfinite(value) && (!range || (value >= range->low && value <= range->high)))
         return true;
     if (range)
-        WriteLog("ERROR: %s is outside the range of %s (%g to %g); it stays %s\n", StringPrintf("%g", value).c_str(),
+        WriteLog("ERROR: %s is outside the range of %s (%g to %g); it stays %s\n", ValueAsWritten(value).c_str(),
                  name_.c_str(), range->low, range->high, ValueText().c_str());
     else
-        WriteLog("ERROR: %s is not a finite number for %s; it stays %s\n", StringPrintf("%g", value).c_str(),
+        WriteLog("ERROR: %s is not a finite number for %s; it stays %s\n", ValueAsWritten(value).c_str(),
                  name_.c_str(), ValueText().c_str());
     return false;
 }

@@ -35,6 +35,8 @@ struct GzipFile::State {
     bool memberOpen = false;      // inside a gzip member whose trailer has not been read
     uint64_t memberStart = 0;     // the byte where the open member begins
     unsigned membersEnded = 0;
+    uint64_t delivered = 0;          // inflated bytes returned so far
+    uint64_t memberContentStart = 0; // the inflated byte where the open member begins
     ReadFault fault = ReadFault::None;
     uint64_t faultAt = 0;
 
@@ -107,6 +109,8 @@ bool GzipFile::Open(const char* mode, const std::string& name)
         s.memberOpen = false;
         s.memberStart = 0;
         s.membersEnded = 0;
+        s.delivered = 0;
+        s.memberContentStart = 0;
         s.fault = ReadFault::None;
         s.faultAt = 0;
         s.stream = z_stream{};
@@ -190,6 +194,7 @@ size_t GzipFile::Read(void* destination, size_t count)
         }
         if (!s.memberOpen) {
             s.memberStart = s.rawRead - s.stream.avail_in;
+            s.memberContentStart = s.delivered + (count - s.stream.avail_out);
             // Only a further member (its first byte 0x1f) may follow one that ended.
             if (s.membersEnded > 0 && s.stream.next_in[0] != 0x1f) {
                 s.Stop(ReadFault::DataAfterEnd, s.memberStart);
@@ -220,7 +225,16 @@ size_t GzipFile::Read(void* destination, size_t count)
         }
     }
     // What was inflated before a fault is delivered; the fault ends the reading.
+    s.delivered += count - s.stream.avail_out;
     return count - s.stream.avail_out;
+}
+
+int64_t GzipFile::LastMemberAt(uint64_t contentByte) const
+{
+    const State& s = *state_;
+    if (!s.inflating || s.memberContentStart != contentByte)
+        return -1;
+    return static_cast<int64_t>(s.memberStart);
 }
 
 GzipFile::ReadFault GzipFile::Fault() const

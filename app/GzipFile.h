@@ -34,6 +34,9 @@ public:
     ReadFault Fault() const;
     // The byte of the file (compressed input) where the fault lies.
     uint64_t FaultAt() const;
+    // When the last gzip member begun so far starts at `contentByte` of the inflated data,
+    // its byte of the file; else -1.
+    int64_t LastMemberAt(uint64_t contentByte) const;
     // Bytes written; 0 when not open for writing.
     size_t Write(const void* data, size_t count);
     // A file opened to write anew ("w", "wb") replaces its target only here, once it is

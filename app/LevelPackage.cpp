@@ -15,6 +15,8 @@
 
 namespace {
 
+std::string Printable(const std::string& name);
+
 // ---- minizip over a buffer in memory -------------------------------------------------------
 
 struct MemoryArchive {
@@ -187,8 +189,9 @@ std::string ReadInfo(const std::string& bytes, const std::string& label, Package
     if (!root)
         return "the package description cannot be read: " +
                (problem.empty() ? std::string("it has no root element") : problem);
-    contents.title = ChildText(root, "title");
-    contents.description = ChildText(root, "description");
+    // Shown to the player and printed: controls (terminal escapes, bidirectional overrides) go.
+    contents.title = Printable(ChildText(root, "title"));
+    contents.description = Printable(ChildText(root, "description"));
     return {};
 }
 
@@ -223,7 +226,7 @@ std::string ReadLevelTitle(PackageLevel& level, const std::string& label)
     for (xmlNode* child = globals ? XmlChildren(globals) : nullptr; child && !title; child = XmlNext(child))
         if (XmlName(child) == "title")
             title = child;
-    level.title = XmlNodeText(title);
+    level.title = Printable(XmlNodeText(title));
     level.titleRead = !level.title.empty();
     if (!level.titleRead)
         WriteLog("WARNING: package %s: level %s has no readable title\n", label.c_str(), level.entryName.c_str());

@@ -267,7 +267,9 @@ int RunListCommand(const std::string& path, std::ostream& out, std::ostream& err
         out << "Level: " << title << "\n";
     for (const InstallLine& entry : listing.refused)
         out << "Not installable: " << entry.name << ": " << entry.detail << "\n";
-    if (!listing.installable)
+    if (listing.descriptionRefused)
+        errors << kProgramName << ": " << path << ": nothing can be installed: the package's description is refused\n";
+    else if (!listing.installable)
         errors << kProgramName << ": " << path << ": the package holds no level that can be installed\n";
     return listing.installable && listing.refused.empty() ? 0 : 1;
 }

@@ -62,6 +62,19 @@ std::string InstallLevel(const PackageLevel& level, InstallReport& report)
     return {};
 }
 
+// An entry the package reader takes for a level (see app/LevelPackage.h).
+bool IsLevelEntryName(const std::string& name)
+{
+    return name.find("package.xml") == std::string::npos && ToLowerAscii(name).find(".flevel") != std::string::npos;
+}
+
+// A description (package.xml) refused: the package is not whole, and nothing of it installs.
+bool DescriptionRefused(const PackageContents& contents)
+{
+    return std::any_of(contents.refused.begin(), contents.refused.end(),
+                       [](const RefusedPackageEntry& entry) { return entry.entryName == "package.xml"; });
+}
+
 void AppendNames(std::string& text, const std::vector<InstallLine>& lines, size_t& shown)
 {
     for (const InstallLine& line : lines) {
@@ -89,7 +102,8 @@ PackageListing ListPackageContents(const PackageContents& contents)
     listing.opened = contents.opened;
     listing.error = contents.error;
     listing.title = contents.title;
-    listing.installable = contents.opened && !contents.levels.empty();
+    listing.descriptionRefused = DescriptionRefused(contents);
+    listing.installable = contents.opened && !contents.levels.empty() && !listing.descriptionRefused;
     for (const RefusedPackageEntry& entry : contents.refused)
         listing.refused.push_back({entry.entryName, entry.reason});
     for (const PackageLevel& level : contents.levels)
@@ -105,7 +119,9 @@ std::string PackageListing::Notice() const
     if (!opened)
         return error.empty() ? std::string() : "The package could not be read: " + error + ".";
     std::string text;
-    if (!installable)
+    if (descriptionRefused)
+        text = "Nothing can be installed: the package's description (package.xml) is refused.";
+    else if (!installable)
         text = "Nothing can be installed: the package holds no level that reads as one.";
     if (!refused.empty()) {
         if (!text.empty())
@@ -131,6 +147,12 @@ InstallReport InstallPackageContents(const PackageContents& contents)
         report.skipped.push_back({entry.entryName, entry.reason});
     if (!contents.opened)
         return report;
+    if (DescriptionRefused(contents)) {
+        for (const PackageLevel& level : contents.levels)
+            report.skipped.push_back({level.entryName, "the package's description is refused"});
+        WriteLog("ERROR: Package installer: nothing installed: the package's description is refused\n");
+        return report;
+    }
     for (const PackageLevel& level : contents.levels)
         if (const std::string problem = InstallLevel(level, report); !problem.empty()) {
             WriteLog("ERROR: Package installer: %s not installed: %s\n", level.entryName.c_str(), problem.c_str());
@@ -165,7 +187,10 @@ std::string InstallReport::Message() const
         return "Package has been installed!";
     if (installed.empty() && skipped.empty() && failed.empty())
         return "The package holds no levels to install.";
-    const size_t total = installed.size() + failed.size();
+    // Every level the package holds counts, those refused by the reader included.
+    const size_t refusedLevels = static_cast<size_t>(std::count_if(
+        skipped.begin(), skipped.end(), [](const InstallLine& line) { return IsLevelEntryName(line.name); }));
+    const size_t total = installed.size() + failed.size() + refusedLevels;
     std::string text = StringPrintf("%zu of %zu levels installed.", installed.size(), total);
     if (!failed.empty() || !skipped.empty())
         text += StringPrintf(" Not installed (%zu):\n", failed.size() + skipped.size());

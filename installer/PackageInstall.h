@@ -22,7 +22,9 @@ struct PackageListing {
     std::vector<std::string> levelTitles;
     // Entries that will not be installed, with the reason, in archive order.
     std::vector<InstallLine> refused;
-    // The package holds at least one level that reads as one.
+    // The description (package.xml) is refused: nothing of the package installs.
+    bool descriptionRefused = false;
+    // The package holds at least one level that reads as one, and no refused description.
     bool installable = false;
 
     // Why Install stays off, or what will be left out; empty when the package is sound.

@@ -219,7 +219,7 @@ public:
                 fault = StringPrintf("the tick of update %u repeats (update %u expected)",
                                      expected - ((expected - stamp) & mask), expected);
             else if (ahead != 0)
-                fault = StringPrintf("the ticks skip %u updates after update %u", ahead, expected - 1);
+                fault = StringPrintf("the ticks skip %u update%s after update %u", ahead, ahead == 1 ? "" : "s", expected - 1);
             if (!fault.empty())
                 return fault;
             next_ = marked && !highKnown_ ? stamp + 1 : expected + 1;
@@ -314,7 +314,9 @@ void GameClient::LoadPlayback(const std::string& path)
     if (!fault.empty())
         throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu%s: %s", path.c_str(),
                                          static_cast<unsigned long long>(reader.FaultAt()),
-                                         reader.FaultInCompressedFile() ? " of the compressed file" : "",
+                                         reader.FaultInCompressedFile() ? " of the compressed file"
+                                         : reader.Compressed()            ? " of the unpacked data"
+                                                                          : "",
                                          fault.c_str()));
     reader.Close();
     slot->records = std::move(records);

@@ -48,6 +48,7 @@ bool NetInfoFileReader::Open(const std::string& path)
     consumed_ = 0;
     damaged_ = false;
     cut_ = false;
+    anotherRecording_ = false;
     return true;
 }
 
@@ -66,6 +67,13 @@ const uint8_t* NetInfoFileReader::ReadRecord()
         const size_t got = file_->Read(buffer_.get() + dataEnd_, capacity_ - available);
         dataEnd_ += got;
         available = dataEnd_;
+    }
+    // A further gzip member continues the stream; one that starts a recording of its own
+    // (a file appended to another) is not part of this one.
+    if (available >= 8 && ReadU32(buffer_.get() + readPosition_) == kPlaybackMagic &&
+        ReadU32(buffer_.get() + readPosition_ + 4) == kPlaybackVersionWord) {
+        anotherRecording_ = true;
+        return nullptr;
     }
     if (available >= 4) {
         const size_t length = RecordLengthAt(buffer_.get() + readPosition_);
@@ -89,19 +97,33 @@ const uint8_t* NetInfoFileReader::ReadRecord()
 
 std::string NetInfoFileReader::Fault() const
 {
-    if (FaultInCompressedFile())
+    if (file_ && file_->Fault() != GzipFile::ReadFault::None)
         return GzipReadFaultText(file_->Fault());
+    if (anotherRecording_)
+        return "another recording follows this one";
     return cut_ ? "the file is cut short" : "";
 }
 
 uint64_t NetInfoFileReader::FaultAt() const
 {
-    return FaultInCompressedFile() ? file_->FaultAt() : CutAt();
+    if (file_ && file_->Fault() != GzipFile::ReadFault::None)
+        return file_->FaultAt();
+    if (anotherRecording_ && file_ && file_->LastMemberAt(RecordsEnd()) >= 0)
+        return static_cast<uint64_t>(file_->LastMemberAt(RecordsEnd()));
+    return CutAt();
 }
 
 bool NetInfoFileReader::FaultInCompressedFile() const
 {
-    return file_ && file_->Fault() != GzipFile::ReadFault::None;
+    if (!file_)
+        return false;
+    return file_->Fault() != GzipFile::ReadFault::None ||
+           (anotherRecording_ && file_->LastMemberAt(RecordsEnd()) >= 0);
+}
+
+bool NetInfoFileReader::Compressed() const
+{
+    return file_ && file_->compressed;
 }
 
 void NetInfoFileReader::Close()

@@ -42,13 +42,16 @@ public:
     bool CutShort() const { return cut_; }
     uint64_t CutAt() const { return kPlaybackHeaderSize + consumed_; }
     // Why the data ended before its proper end, or empty: the compressed stream's faults
-    // (see GzipFile::ReadFault) and a cut inside a record ("the file is cut short"). Damaged
-    // records are told by Damaged.
+    // (see GzipFile::ReadFault), a cut inside a record ("the file is cut short") and a
+    // second recording's header where a record should begin ("another recording follows
+    // this one"). Damaged records are told by Damaged.
     std::string Fault() const;
     // Where the fault lies: a byte of the compressed file when FaultInCompressedFile, else
     // of the content (header included).
     uint64_t FaultAt() const;
     bool FaultInCompressedFile() const;
+    // Whether the file is gzip (content bytes then differ from the file's).
+    bool Compressed() const;
     // The byte of the content (header included) just after the last record returned.
     uint64_t RecordsEnd() const { return kPlaybackHeaderSize + consumed_; }
 
@@ -62,6 +65,7 @@ private:
     uint64_t consumed_ = 0; // bytes of the records returned so far
     bool damaged_ = false;
     bool cut_ = false;
+    bool anotherRecording_ = false;
 };
 
 class NetInfoFileWriter {

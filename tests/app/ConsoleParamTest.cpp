@@ -127,7 +127,7 @@ TEST(ConsoleParam, ParameterFileValuesOutsideTheirRangeAreRefusedWithALine)
     EXPECT_EQ(scale->GetFloat(), scaleBefore);
     EXPECT_TRUE(std::isfinite(g_testScale.GetFloat()));
     const std::string log = ReadLog();
-    EXPECT_NE(log.find("ERROR: 1e+08 is outside the range of serverPORT (0 to 65535); it stays"), std::string::npos)
+    EXPECT_NE(log.find("ERROR: 99999999 is outside the range of serverPORT (0 to 65535); it stays"), std::string::npos)
         << log;
     EXPECT_NE(log.find("ERROR: -1 is outside the range of serverPORT (0 to 65535)"), std::string::npos);
     EXPECT_NE(log.find("is outside the range of positive_scroll_scale (0.01 to 100)"), std::string::npos);

@@ -182,7 +182,7 @@ TEST_F(InstallerCore, OnlyWhatReadsAsALevelIsInstalledAndEveryOtherEntryIsNamed)
     const InstallReport report = InstallPackage(path);
     EXPECT_FALSE(report.Complete());
     EXPECT_EQ(report.Title(), "Warning");
-    EXPECT_NE(report.Message().find("2 of 2 levels installed. Not installed (6):"), std::string::npos)
+    EXPECT_NE(report.Message().find("2 of 8 levels installed. Not installed (6):"), std::string::npos)
         << report.Message();
     EXPECT_EQ(FilesBelow(root / "Level"), (std::vector<std::string>{"m_good.flevel", "m_untitled.flevel"}));
 
@@ -236,7 +236,7 @@ TEST_F(InstallerCore, NamesThatLeaveTheLevelFolderWriteNothingAndAreReported)
     EXPECT_EQ(report.skipped[0].name, "../x.flevel");
     EXPECT_EQ(report.skipped[6].name, "bell?.flevel");
     EXPECT_EQ(report.skipped.back().detail, "a repeated name");
-    EXPECT_NE(report.Message().find("1 of 1 levels installed. Not installed (10):"), std::string::npos)
+    EXPECT_NE(report.Message().find("1 of 11 levels installed. Not installed (10):"), std::string::npos)
         << report.Message();
     EXPECT_NE(report.Message().find("../x.flevel"), std::string::npos);
     EXPECT_TRUE(log.Contains("entry [C:x.flevel] refused"));
@@ -330,6 +330,10 @@ TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
     EXPECT_FALSE(report.Complete());
     EXPECT_EQ(report.Title(), "Warning");
     EXPECT_EQ(report.installed, std::vector<std::string>{"Level\\m_good.flevel"});
+    // Levels the reader refused count among the package's levels.
+    EXPECT_EQ(report.Message().rfind("1 of 5 levels installed. Not installed (4):", 0), 0u) << report.Message();
+    const InstallReport onlyStale = InstallPackage(Package("stale.fpak", {{"m_stale.flevel", stale}}));
+    EXPECT_EQ(onlyStale.Message().rfind("0 of 1 levels installed. Not installed (1):", 0), 0u) << onlyStale.Message();
     std::vector<std::string> skipped;
     for (const InstallLine& line : report.skipped)
         skipped.push_back(line.name + ": " + line.detail);
@@ -364,6 +368,35 @@ TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
     EXPECT_NE(report.Title(), "Success");
     EXPECT_NE(report.Message().find("package.xml: the package description cannot be read"), std::string::npos)
         << report.Message();
+
+    // A refused description (an entity bomb, or past the size bound) is a refusal of the
+    // whole package: no level of it is written, and neither path calls it installable.
+    for (const std::string& description : {bomb, PackageInfo(std::string(kPackageMaxInfoBytes + 1, 't'))}) {
+        SCOPED_TRACE(description.size());
+        const std::string refusedInfo = Package("refused-info.fpak", {{"m_described.flevel", LevelWithTitle("Described")},
+                                                                      {"package.xml", description}});
+        const PackageListing refusedListing = ListPackage(refusedInfo);
+        EXPECT_FALSE(refusedListing.installable);
+        EXPECT_NE(refusedListing.Notice().find("Nothing can be installed"), std::string::npos) << refusedListing.Notice();
+        const InstallReport refusedReport = InstallPackage(refusedInfo);
+        EXPECT_TRUE(refusedReport.installed.empty());
+        EXPECT_EQ(refusedReport.Title(), "Error");
+        EXPECT_EQ(refusedReport.Message().rfind("0 of 1 levels installed.", 0), 0u) << refusedReport.Message();
+        EXPECT_NE(refusedReport.Message().find("m_described.flevel: the package's description is refused"),
+                  std::string::npos)
+            << refusedReport.Message();
+        EXPECT_EQ(FilesBelow(root / "Level"), std::vector<std::string>{"m_good.flevel"});
+    }
+
+    // Text of the package shown or printed carries no controls: a terminal escape (C1) or a
+    // bidirectional override in a title comes out as '?'.
+    const std::string controlled =
+        Package("controlled.fpak", {{"m_ctl.flevel", LevelWithTitle("Lev\xC2\x9B" "el")},
+                                    {"package.xml", PackageInfo("Ti\xE2\x80\xAE" "tle", "De\xC2\x9B" "sc")}});
+    const PackageContents controlledContents = ReadPackage(controlled);
+    EXPECT_EQ(controlledContents.title, "Ti?tle");
+    EXPECT_EQ(controlledContents.description, "De?sc");
+    EXPECT_EQ(ListPackage(controlled).levelTitles, std::vector<std::string>{"Lev?el"});
 
     // A comment of 65,535 bytes, the most the end record can name.
     const std::string commented = Package("commented.fpak", {{"m_good.flevel", LevelWithTitle("Good")},

@@ -658,7 +658,7 @@ TEST(Journey, InstallerWindowNamesTheEntriesItRefuses)
         EXPECT_NE(listed->caption.find(name), std::string::npos) << listed->caption;
     EXPECT_TRUE(installed) << ReadFile(layout) << run.log;
     ASSERT_TRUE(reported.has_value()) << ReadFile(layout) << run.log;
-    EXPECT_NE(reported->caption.find("1 of 1 levels installed."), std::string::npos) << reported->caption;
+    EXPECT_NE(reported->caption.find("1 of 3 levels installed."), std::string::npos) << reported->caption;
     for (const char* name : {"m_dm_broken.flevel", "m_dm_noise.flevel"})
         EXPECT_NE(reported->caption.find(name), std::string::npos) << reported->caption;
     EXPECT_TRUE(pictured);

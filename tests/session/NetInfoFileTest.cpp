@@ -207,6 +207,8 @@ TEST(NetInfoFile, TheCompressedStreamsFaultsAreNamedAfterTheRecordsBeforeThem)
     } cases[] = {
         {"whole", whole, "", 0, 3},
         {"a second member", with(member(Record(4, 6))), "", 0, 4},
+        {"an empty member, as an append that wrote nothing leaves", with(member({})), "", 0, 3},
+        {"a second recording", with(member(content)), "another recording follows this one", whole.size(), 3},
         {"trailer cut off", Bytes(whole.begin(), whole.end() - 8), "the file is cut short", whole.size() - 8, 3},
         {"junk after the end", with({'j', 'u', 'n', 'k'}), "data follows the end of the compressed stream",
          whole.size(), 3},

@@ -259,6 +259,12 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
     const std::vector<uint8_t> other = GzipMember(Joined(SolutionRecords("s_dm_dig_and_build")));
     joined.insert(joined.end(), other.begin(), other.end());
     WriteBytes(work / "appended.flimbs", joined);
+    // A whole recording (its own header) appended as a second member.
+    std::vector<uint8_t> twoRecordings = GzipMember(whole);
+    const size_t secondMemberAt = twoRecordings.size();
+    const std::vector<uint8_t> second = GzipMember(content(SolutionRecords("s_dm_dig_and_build")));
+    twoRecordings.insert(twoRecordings.end(), second.begin(), second.end());
+    WriteBytes(work / "two-recordings.flimbs", twoRecordings);
 
     // Junk after the member, and a member whose CRC-32 is wrong.
     std::vector<uint8_t> junk = GzipMember(whole);
@@ -287,6 +293,9 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
         if (i < tick300 || i > TickIndex(records, 555) || records[i][0] != kCmdUpdateFlimbs)
             gap.push_back(records[i]);
     WriteBytes(work / "gap.flimbs", GzipMember(content(gap)));
+    Records oneMissing = records;
+    oneMissing.erase(oneMissing.begin() + std::ptrdiff_t(tick300));
+    WriteBytes(work / "one-missing.flimbs", GzipMember(content(oneMissing)));
 
     const struct {
         const char* file;
@@ -294,6 +303,8 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
     } cases[] = {
         {"cut-between.flimbs", "is damaged at byte " + std::to_string(flushedAt) + " of the compressed file: the file is cut short"},
         {"appended.flimbs", "is damaged at byte " + std::to_string(whole.size()) + ": a second GAMEDATA follows the ticks"},
+        {"two-recordings.flimbs", "is damaged at byte " + std::to_string(secondMemberAt) +
+                                      " of the compressed file: another recording follows this one"},
         {"junk.flimbs", "is damaged at byte " + std::to_string(memberEnd) +
                             " of the compressed file: data follows the end of the compressed stream"},
         {"bad-crc.flimbs", "of the compressed file: the compressed data's CRC-32 or size is wrong"},
@@ -302,6 +313,7 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
                                   ": the tick of update 300 repeats (update 301 expected)"},
         {"gap.flimbs", "is damaged at byte " + std::to_string(ContentByte(records, TickIndex(records, 556)) - 256 * 6) +
                            ": the ticks skip 256 updates after update 299"},
+        {"one-missing.flimbs", ": the ticks skip 1 update after update 299"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
