@@ -69,7 +69,9 @@ void Emit(const char* line, int channel, bool toFile)
                 std::fputs(line, state.file);
                 std::fflush(state.file);
             }
-            if (state.toStderr)
+            // Without a log file (a player folder that cannot be written) the lines go to
+            // stderr rather than nowhere.
+            if (state.toStderr || !state.file)
                 std::fputs(line, stderr);
         }
         echo = state.consoleEcho;

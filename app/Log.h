@@ -26,7 +26,8 @@ void SetLogEcho(LogEchoFn echo);
 // Also copy every line to stderr (FLIMBS_LOG_STDERR=1 sets it at start).
 void SetLogToStderr(bool on);
 
-// Host path of the log file; opening happens on the first line.
+// Host path of the log file; opening happens on the first line. While it cannot be opened,
+// the lines go to stderr.
 std::string LogFilePath();
 // Closes the file so that the next line opens it again (after the user folder changed).
 void ReopenLog();
