@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -62,10 +63,23 @@ bool InitVideo()
 
 bool IsHeadless()
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const auto drawsNothing = [](const char* driver) {
+        return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    };
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver == nullptr || drawsNothing(driver);
+    }
+    // Before the video system starts (a failure at start-up): the driver asked for, else
+    // whether there is a display to show on.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked)
+        return drawsNothing(asked);
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
 }
 
 void ShowSystemCursor(bool show)
@@ -439,8 +453,12 @@ void ShowSystemMessageBox(const std::string& caption, const std::string& text, c
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         return;
     }
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
-                             owner ? owner->Handle() : nullptr);
+    PlatformLog("Message box on screen: %s: %s\n", caption.c_str(), text.c_str());
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
+                                 owner ? owner->Handle() : nullptr) != 0) {
+        PlatformLog("The message box could not be shown: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    }
 }
 
 } // namespace platform

@@ -122,7 +122,8 @@ private:
 
 // Starts SDL's video and event subsystems once per process (idempotent, thread-safe).
 bool InitVideo();
-// True when windows cannot be seen by anyone (offscreen or dummy driver, or no video).
+// True when windows cannot be seen by anyone: the offscreen or dummy driver, or, before the
+// video system starts, that driver asked for or no display to show on.
 bool IsHeadless();
 
 // Shows or hides the system's mouse pointer over our windows (the game draws its own).

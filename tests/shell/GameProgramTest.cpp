@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -157,6 +158,94 @@ TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)
     }
     std::filesystem::remove(asFile);
     std::filesystem::remove_all(cacheAsFile);
+}
+
+// On a desktop the same failure, though it comes before the video system starts, is shown in
+// a box on screen: found by its title, pictured, and closed with Return as a person would.
+// The folder that cannot be used holds no log either: its lines go to stderr.
+TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "openbox", "xwininfo", "ffmpeg"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    std::optional<VirtualDisplay> display;
+    display.emplace("1024x768x24", true);
+    ASSERT_FALSE(display->Name().empty());
+    ASSERT_TRUE(display->HasWindowManager());
+    const std::string d = display->Name();
+    const std::filesystem::path asFile = GetUserRoot() + "/home-as-file-on-screen";
+    { std::ofstream(asFile) << "not a folder"; }
+    const std::string picture = std::string(FLIMBS_GAME_DIR) + "/screens/player-folder-is-a-file.png";
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path(), ignored);
+    std::filesystem::remove(picture, ignored);
+
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Geometry> box;
+    bool grabbed = false, returnPressed = false;
+    std::thread person([&] {
+        // The box by its title. Its name is UTF-8, which xdotool's name search passes over;
+        // xwininfo reads it.
+        std::string id;
+        const std::regex titled("(0x[0-9a-f]+) \"Exception\": \\(.*\\)  ([0-9]+)x([0-9]+)\\+-?[0-9]+\\+-?[0-9]+  "
+                                "\\+(-?[0-9]+)\\+(-?[0-9]+)");
+        for (int attempt = 0; attempt < 80 && id.empty(); ++attempt) {
+            const std::string tree = CommandOutput("DISPLAY=" + d + " xwininfo -root -tree 2>/dev/null");
+            std::smatch found;
+            if (std::regex_search(tree, found, titled)) {
+                id = found[1];
+                box = Geometry{std::stoi(found[4]), std::stoi(found[5]), std::stoi(found[2]), std::stoi(found[3])};
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        }
+        if (!id.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its first drawing
+            grabbed = std::system(("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + d +
+                                   " -frames:v 1 '" + picture + "' >/dev/null 2>&1").c_str()) == 0;
+            returnPressed =
+                std::system(("DISPLAY=" + d + " xdotool windowactivate --sync " + id + " key Return >/dev/null 2>&1").c_str()) == 0;
+        }
+        // A box left open holds the program (it waits for the box's process): the X server
+        // goes, and the box with it.
+        const std::string stillOpen = "DISPLAY=" + d + " xwininfo -root -tree 2>/dev/null | grep -q '\"Exception\":'";
+        for (int wait = 0; wait < 40 && std::system(stillOpen.c_str()) == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (std::system(stillOpen.c_str()) == 0)
+            display.reset();
+    });
+    const ProgramRun run =
+        RunProgram({}, {"FLIMBS_HOME=" + asFile.string(), "SDL_VIDEODRIVER=", "DISPLAY=" + d}, "", {});
+    person.join();
+    std::filesystem::remove(asFile);
+
+    ASSERT_TRUE(box.has_value()) << "no window titled Exception\n" << run.errors;
+    EXPECT_TRUE(returnPressed);
+    EXPECT_NE(run.exitCode, 0);
+    const std::string text = "The player folder cannot be used: " + asFile.string() + " is a file, not a folder.";
+    EXPECT_NE(run.errors.find("Message box on screen: Exception: " + text + "\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("[Exception]"), std::string::npos) << "on screen, not only on stderr: " << run.errors;
+    EXPECT_EQ(run.errors.find("could not be shown"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Steam must be running"), std::string::npos) << run.errors;
+    ExpectInOrder(run.errors, kShutdownLines);
+
+    // The picture shows the box: its grey face with light lines of text, on the black desktop.
+    ASSERT_TRUE(grabbed);
+    std::vector<uint8_t> bytes;
+    platform::image::Image image;
+    ASSERT_TRUE(platform::image::ReadFileBytes(picture, bytes));
+    ASSERT_TRUE(platform::image::DecodeImage(bytes.data(), bytes.size(), image));
+    const int left = std::max(box->x, 0), top = std::max(box->y, 0);
+    const int right = std::min(box->x + box->width, image.width), bottom = std::min(box->y + box->height, image.height);
+    ASSERT_LT(left + 20, right);
+    ASSERT_LT(top + 20, bottom);
+    const auto face = [](int r, int g, int b) { return r + g + b > 90; };
+    const auto lettering = [](int r, int g, int b) { return r > 160 && g > 160 && b > 160; };
+    EXPECT_GT(Share(image, left, top, right, bottom, face), 0.9);
+    EXPECT_GT(Share(image, left, top, right, bottom, lettering), 0.003);
+    EXPECT_LT(Share(image, 0, 0, image.width, std::max(box->y - 40, 1), face), 0.1) << "the desktop around it";
 }
 
 TEST(GameProgram, HelpIsShownAndNothingStarts)
