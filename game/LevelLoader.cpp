@@ -150,6 +150,17 @@ struct LevelFileFacts {
     bool inUserFolder = false;
 };
 
+// What opening checks and reads of the parsed document: its roots, its hash (but for a
+// preview) and its globals. Throws GameException with what the level lacks.
+void ReadOpening(LevelLoader& loader)
+{
+    xmlNode* defaultsRoot = nullptr;
+    xmlNode* root = Roots(loader, defaultsRoot);
+    if (loader.mode != kLevelLoadPreview && !XmlVerifyHash(root))
+        throw GameException("Invalid hash on flimbs level file");
+    ReadLevelGlobals(loader, Section(root, "globals"), Section(defaultsRoot, "globals"));
+}
+
 // Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
 // there is one, `facts` the file's part of the record.
 std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
@@ -196,11 +207,7 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
     }
 
     try {
-        xmlNode* defaultsRoot = nullptr;
-        xmlNode* root = Roots(*loader, defaultsRoot);
-        if (mode != kLevelLoadPreview && !XmlVerifyHash(root))
-            throw GameException("Invalid hash on flimbs level file");
-        ReadLevelGlobals(*loader, Section(root, "globals"), Section(defaultsRoot, "globals"));
+        ReadOpening(*loader);
         loader->loaded = true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
@@ -241,6 +248,25 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode)
             return path == file.path ? std::move(file.document) : XmlLoadFile(path);
         },
         [&file](const std::string&) { return LevelFileFacts{file.fileTime, file.crc, file.inUserFolder}; });
+}
+
+std::string LevelOpenRefusal(std::string_view bytes, const std::string& label)
+{
+    LevelLoader loader;
+    loader.checkOnly = true;
+    std::string problem;
+    loader.document = XmlParseBuffer(bytes.data(), bytes.size(), label, &problem);
+    if (!XmlRoot(loader.document.get()))
+        return problem.empty() ? std::string("it cannot be read as a level") : problem;
+    RandomGenerator hashRandom;
+    ScopedSimRandom scope(hashRandom);
+    try {
+        ReadOpening(loader);
+    } catch (const GameException& e) {
+        WriteLog("Level %s would not open: %s\n", label.c_str(), Trim(e.what()).c_str());
+        return Trim(e.what());
+    }
+    return {};
 }
 
 bool LoadLevel(LevelLoader& loader)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Landscape;
@@ -48,6 +49,9 @@ public:
     LevelLoader& operator=(const LevelLoader&) = delete;
 
     int32_t mode = kLevelLoadGame;
+    // A check of whether the game would open the level (LevelOpenRefusal): the globals are
+    // read as a game load reads them, but no game mode is made and nothing is shown.
+    bool checkOnly = false;
     // The level's settings (LevelInfo); copied into the controller after a game load.
     LevelChooserEntry info;
     int32_t kind = kLevelMultiplayer;
@@ -103,6 +107,11 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
                                              MapEditor* editor = nullptr, int32_t previewSize = -1);
 // The same from a level file already read: its document is taken (the file is not opened).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
+// Why a game load would not open the level whose file holds `bytes` (its document, its
+// content hash, its globals read against the level defaults, as LoadFlimbsLevel opens it),
+// or empty when it would. Draws from a private generator and touches no world state; needs
+// the level defaults document (LoadLevelDefaultsDocument). `label` names it in log lines.
+std::string LevelOpenRefusal(std::string_view bytes, const std::string& label);
 // Reads the level's sections. False when not loaded, when already read, or when a reader
 // threw (logged as "Error: LoadFlimbsLevel() : %s").
 bool LoadLevel(LevelLoader& loader);

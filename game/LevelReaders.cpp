@@ -119,6 +119,17 @@ Trap* PlaceGroupTrap(LevelLoader& loader, int32_t kind, xmlNode* element, xmlNod
     return made;
 }
 
+// The width of a Multiverse level's universes side by side; throws when it is too large.
+int32_t CheckMultiverseWidth(const LevelLoader& loader)
+{
+    const int64_t width = static_cast<int64_t>(loader.info.width) * GetUniverseCount(loader);
+    if (loader.info.gameMode != 4 || width <= kMaxLevelSide)
+        return static_cast<int32_t>(width);
+    if (!loader.checkOnly)
+        ShowLevelError("Level width is too large for Arcade mode");
+    throw GameException("Level width is too large for Arcade mode");
+}
+
 } // namespace
 
 void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
@@ -178,6 +189,10 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
 
     if (loader.mode != kLevelLoadGame && loader.mode != kLevelLoadEditor)
         return;
+    if (loader.checkOnly) {
+        CheckMultiverseWidth(loader);
+        return;
+    }
     if (!CreateCurrentGameMode(info.gameMode)) {
         WriteLog("Failed to created gamemode for levelloader\n");
         return;
@@ -186,14 +201,8 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
     xmlNode* modeDefaults = XmlGetChild(XmlChildren(defaults), "gamemode_data");
     if (modeData || modeDefaults)
         ModeReadOptions(modeData, modeDefaults);
-    if (info.gameMode == 4) {
-        const int64_t width = static_cast<int64_t>(info.width) * GetUniverseCount(loader);
-        if (width > kMaxLevelSide) {
-            ShowLevelError("Level width is too large for Arcade mode");
-            throw GameException("Level width is too large for Arcade mode");
-        }
-        info.width = static_cast<int32_t>(width);
-    }
+    if (info.gameMode == 4)
+        info.width = CheckMultiverseWidth(loader);
 }
 
 namespace {

@@ -42,6 +42,44 @@ uint32_t InstallerClockNow()
     return gameClock.Now();
 }
 
+// The game folder's files as the game reads them: the folder, then its resource archive.
+std::unique_ptr<FileManager> GameFolderFiles()
+{
+    auto files = std::make_unique<FileManager>();
+    auto standard = StandardFileManager::ForProgramFolder();
+    const std::string archive = standard->Resolve("Data\\resource.dat");
+    files->AddMember(std::move(standard));
+    if (!archive.empty())
+        if (auto resources = std::make_unique<ResourceFileManager>(archive); resources->IsValid())
+            files->AddMember(std::move(resources));
+    files->IndexNames(nullptr, 0, nullptr);
+    return files;
+}
+
+// The game folder's files for a command without the window (the level check reads the
+// level defaults from them), for the life of the object.
+class CommandFiles {
+public:
+    CommandFiles()
+    {
+        SetProgramFolder(ProgramFolderFromExecutable());
+        files_ = GameFolderFiles();
+        previous_ = fileManager;
+        fileManager = files_.get();
+    }
+    ~CommandFiles()
+    {
+        if (fileManager == files_.get())
+            fileManager = previous_;
+    }
+    CommandFiles(const CommandFiles&) = delete;
+    CommandFiles& operator=(const CommandFiles&) = delete;
+
+private:
+    std::unique_ptr<FileManager> files_;
+    FileManager* previous_ = nullptr;
+};
+
 } // namespace
 
 // The window, the device, the fonts and the input the dialog needs, made in order and
@@ -65,15 +103,8 @@ public:
         input_.AttachWindow(window_, handlers);
         window_.SetHandlers(std::move(handlers));
 
-        files_ = std::make_unique<FileManager>();
-        auto standard = StandardFileManager::ForProgramFolder();
-        const std::string archive = standard->Resolve("Data\\resource.dat");
-        files_->AddMember(std::move(standard));
-        if (!archive.empty())
-            if (auto resources = std::make_unique<ResourceFileManager>(archive); resources->IsValid())
-                files_->AddMember(std::move(resources));
+        files_ = GameFolderFiles();
         fileManager = files_.get();
-        files_->IndexNames(nullptr, 0, nullptr);
 
         try {
             DXManager::Init(&window_, InstallerDialog::kWidth, InstallerDialog::kHeight);
@@ -312,8 +343,14 @@ int RunPackageInstaller(int argc, char** argv)
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const InstallerCommand command = ParseInstallerCommand(arguments);
     switch (command.mode) {
-    case InstallerCommand::Mode::List: return RunListCommand(command.path, std::cout, std::cerr);
-    case InstallerCommand::Mode::Install: return RunInstallCommand(command.path, std::cout, std::cerr);
+    case InstallerCommand::Mode::List: {
+        const CommandFiles files;
+        return RunListCommand(command.path, std::cout, std::cerr);
+    }
+    case InstallerCommand::Mode::Install: {
+        const CommandFiles files;
+        return RunInstallCommand(command.path, std::cout, std::cerr);
+    }
     case InstallerCommand::Mode::Usage:
         std::cerr << "usage: " << kProgramName << " [package] | --list <package> | --install <package>\n";
         return 2;

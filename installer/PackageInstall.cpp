@@ -1,11 +1,14 @@
 #include "installer/PackageInstall.h"
 
 #include "app/AtomicFile.h"
+#include "app/GameException.h"
 #include "app/HostPath.h"
 #include "app/LevelBackups.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
+#include "game/LevelLoader.h"
+#include "world/LevelDefaults.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -89,6 +92,36 @@ void AppendNames(std::string& text, const std::vector<InstallLine>& lines, size_
     }
 }
 
+// The level defaults for the check: the game's own when loaded, else loaded for the check
+// and freed after it.
+class LevelDefaultsForCheck {
+public:
+    LevelDefaultsForCheck()
+    {
+        if (LevelDefaultsDocument())
+            return;
+        try {
+            LoadLevelDefaultsDocument();
+            loaded_ = true;
+        } catch (const GameException& e) {
+            failure = e.what();
+            WriteLog("ERROR: Package installer: %s\n", failure.c_str());
+        }
+    }
+    ~LevelDefaultsForCheck()
+    {
+        if (loaded_)
+            FreeLevelDefaultsDocument();
+    }
+    LevelDefaultsForCheck(const LevelDefaultsForCheck&) = delete;
+    LevelDefaultsForCheck& operator=(const LevelDefaultsForCheck&) = delete;
+
+    std::string failure;
+
+private:
+    bool loaded_ = false;
+};
+
 } // namespace
 
 std::string InstallTargetFor(const std::string& entryName)
@@ -133,9 +166,32 @@ std::string PackageListing::Notice() const
     return text;
 }
 
+PackageContents ReadPackageAsTheGameOpensIt(const std::string& hostPath)
+{
+    PackageContents contents = ReadPackage(hostPath);
+    if (contents.levels.empty())
+        return contents;
+    const LevelDefaultsForCheck defaults;
+    std::vector<PackageLevel> opened;
+    for (PackageLevel& level : contents.levels) {
+        const std::string refusal = defaults.failure.empty()
+                                        ? LevelOpenRefusal(level.bytes, hostPath + ":" + level.entryName)
+                                        : "the game's level defaults cannot be read";
+        if (refusal.empty()) {
+            opened.push_back(std::move(level));
+            continue;
+        }
+        WriteLog("Package %s: level %s refused: the game would not open it: %s\n", hostPath.c_str(),
+                 level.entryName.c_str(), refusal.c_str());
+        contents.refused.push_back({level.entryName, "the game would not open it: " + refusal});
+    }
+    contents.levels = std::move(opened);
+    return contents;
+}
+
 PackageListing ListPackage(const std::string& hostPath)
 {
-    return ListPackageContents(ReadPackage(hostPath));
+    return ListPackageContents(ReadPackageAsTheGameOpensIt(hostPath));
 }
 
 InstallReport InstallPackageContents(const PackageContents& contents)
@@ -164,7 +220,7 @@ InstallReport InstallPackageContents(const PackageContents& contents)
 InstallReport InstallPackage(const std::string& hostPath)
 {
     WriteLog("Package installer: installing %s\n", hostPath.c_str());
-    return InstallPackageContents(ReadPackage(hostPath));
+    return InstallPackageContents(ReadPackageAsTheGameOpensIt(hostPath));
 }
 
 bool InstallReport::Complete() const

@@ -31,6 +31,13 @@ struct PackageListing {
     std::string Notice() const;
 };
 
+// Reads the package and checks each level as the game opens one (game/LevelLoader.h); a
+// level the game would not open is moved to the refused entries with the game's reason.
+// The level defaults are loaded for the check (through the file manager) when the game
+// has not loaded them; without them no level is taken.
+PackageContents ReadPackageAsTheGameOpensIt(const std::string& hostPath);
+
+// Both read the package with ReadPackageAsTheGameOpensIt.
 PackageListing ListPackage(const std::string& hostPath);
 PackageListing ListPackageContents(const PackageContents& contents);
 

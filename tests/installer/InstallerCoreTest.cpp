@@ -6,7 +6,9 @@
 #include "game/FlimbMasterLevelList.h"
 #include "installer/PackageInstall.h"
 #include "tests/installer/PackageFiles.h"
+#include "tests/support/GameFiles.h"
 #include "tests/support/LogCapture.h"
+#include "world/LevelDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,8 @@ protected:
 
     fs::path root;
     fs::path work;
+    // The game folder, whose level defaults the installer's check reads.
+    ScopedGameFiles gameFiles;
 };
 
 TEST_F(InstallerCore, MultiplayerLevelsGoToLevelAndTheGeneratedOneToUgcWhereTheBossListFindsIt)
@@ -415,6 +419,68 @@ TEST_F(InstallerCore, WhatTheGameWouldRefuseIsNotInstalledAndNotCalledSuccess)
     report = InstallPackage(commented);
     EXPECT_TRUE(report.Complete()) << report.Message();
     EXPECT_EQ(report.Title(), "Success");
+}
+
+// The installer checks each level as the game's loader opens one, against the game's level
+// defaults: what the loader refuses is not installed, with the loader's reason, and no
+// "Success"; without the defaults nothing is taken unchecked.
+TEST_F(InstallerCore, ALevelTheGamesLoaderRefusesIsNotInstalled)
+{
+    const auto level = [](const std::string& globals) {
+        return HashedLevel("<flimbs-level><globals><title>T</title>" + globals + "</globals><groups/></flimbs-level>");
+    };
+    const struct {
+        const char* name;
+        std::string level;
+        std::string defaults; // empty: the game's own
+        std::string reason;   // empty: installed
+    } cases[] = {
+        {"two universes past the widest level",
+         level("<width>9000</width><singleplayer>1</singleplayer><gamemode>MultiverseMatch</gamemode>"), "",
+         "Level width is too large for Arcade mode"},
+        {"a Multiverse level that fits", level("<width>8000</width><singleplayer>1</singleplayer><gamemode>MultiverseMatch</gamemode>"),
+         "", ""},
+        {"a tag neither the level nor the defaults hold", level(""),
+         "<level-defaults><globals><title>Title</title></globals></level-defaults>",
+         "The requested tag [author] was not found in level and in defaults"},
+        {"the same tag in the level", level("<author>A</author><description/><objective/><objective_failure/>"
+                                            "<prelevelicon/><width>2048</width><height>1024</height><permission>Full"
+                                            "</permission><music/><flimbmaster>0</flimbmaster><singleplayer>0"
+                                            "</singleplayer>"),
+         "<level-defaults><globals><title>Title</title></globals></level-defaults>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.defaults.empty())
+            SetLevelDefaultsDocument(c.defaults);
+        const std::string package = Package("checked.fpak", {{"m_dm_checked.flevel", c.level}});
+        const PackageListing listing = ListPackage(package);
+        const InstallReport report = InstallPackage(package);
+        if (!c.defaults.empty())
+            SetLevelDefaultsDocument("");
+        if (c.reason.empty()) {
+            EXPECT_TRUE(listing.installable);
+            EXPECT_EQ(report.Title(), "Success") << report.Message();
+            fs::remove(root / "Level/m_dm_checked.flevel");
+            continue;
+        }
+        const std::string line = "m_dm_checked.flevel: the game would not open it: " + c.reason;
+        EXPECT_FALSE(listing.installable);
+        ASSERT_EQ(listing.refused.size(), 1u);
+        EXPECT_EQ(listing.refused[0].name + ": " + listing.refused[0].detail, line);
+        EXPECT_NE(report.Title(), "Success");
+        EXPECT_NE(report.Message().find(line), std::string::npos) << report.Message();
+        EXPECT_FALSE(fs::exists(root / "Level/m_dm_checked.flevel"));
+    }
+
+    // A game folder without its level defaults: the levels cannot be checked and are not taken.
+    ScopedGameFiles noGameFolder(false);
+    const InstallReport unchecked = InstallPackage(Package("unchecked.fpak", {{"m_dm_good.flevel", LevelWithTitle("Good")}}));
+    EXPECT_EQ(unchecked.Title(), "Error");
+    EXPECT_NE(unchecked.Message().find("m_dm_good.flevel: the game would not open it: the game's level defaults cannot be read"),
+              std::string::npos)
+        << unchecked.Message();
+    EXPECT_FALSE(fs::exists(root / "Level/m_dm_good.flevel"));
 }
 
 } // namespace

@@ -178,6 +178,24 @@ TEST_F(InstallerProgram, ListAndInstallWorkWithoutAWindow)
     }
     EXPECT_EQ(RunInstaller({"--list"}).status, 2);
 
+    // A level the game's loader would not open (a one-player Multiverse level whose two
+    // universes side by side pass the widest level) is named with the loader's reason and
+    // not installed, by either command; the program reads the game's level defaults itself.
+    const std::string wide = HashedLevel(
+        "<flimbs-level><globals><title>Too Wide</title><width>9000</width><singleplayer>1</singleplayer>"
+        "<gamemode>MultiverseMatch</gamemode></globals><groups/></flimbs-level>");
+    const std::string widePackage = (work / "wide.fpak").string();
+    ASSERT_TRUE(WritePackageFile(widePackage, {{"m_ar_wide.flevel", wide}}));
+    const std::string reason = "m_ar_wide.flevel: the game would not open it: Level width is too large for Arcade mode\n";
+    const ProgramOutput wideListed = RunInstaller({"--list", widePackage});
+    EXPECT_EQ(wideListed.status, 1);
+    EXPECT_NE(wideListed.out.find("Not installable: " + reason), std::string::npos) << wideListed.out;
+    const ProgramOutput wideInstalled = RunInstaller({"--install", widePackage});
+    EXPECT_EQ(wideInstalled.status, 1);
+    EXPECT_EQ(wideInstalled.out.find("Success"), std::string::npos) << wideInstalled.out;
+    EXPECT_NE(wideInstalled.errors.find("Not installed: " + reason), std::string::npos) << wideInstalled.errors;
+    EXPECT_FALSE(fs::exists(root / "Level/m_ar_wide.flevel"));
+
     // A window that cannot open ends the program with a line on stderr.
     const ProgramOutput windowless = RunInstaller({package}, "no-such-video-driver");
     EXPECT_EQ(windowless.status, 1);
