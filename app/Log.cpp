@@ -65,13 +65,12 @@ void Emit(const char* line, int channel, bool toFile)
         std::lock_guard lock(state.mutex);
         if (toFile) {
             OpenLocked(state);
-            if (state.file) {
-                std::fputs(line, state.file);
-                std::fflush(state.file);
-            }
-            // Without a log file (a player folder that cannot be written) the lines go to
-            // stderr rather than nowhere.
-            if (state.toStderr || !state.file)
+            // A line the log file does not take (no file: a player folder that cannot be
+            // written; a full disk) goes to stderr rather than nowhere.
+            bool written = false;
+            if (state.file)
+                written = std::fputs(line, state.file) >= 0 && std::fflush(state.file) == 0;
+            if (state.toStderr || !written)
                 std::fputs(line, stderr);
         }
         echo = state.consoleEcho;

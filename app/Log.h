@@ -26,8 +26,8 @@ void SetLogEcho(LogEchoFn echo);
 // Also copy every line to stderr (FLIMBS_LOG_STDERR=1 sets it at start).
 void SetLogToStderr(bool on);
 
-// Host path of the log file; opening happens on the first line. While it cannot be opened,
-// the lines go to stderr.
+// Host path of the log file; opening happens on the first line. A line it cannot take (it
+// cannot be opened, the disk is full) goes to stderr.
 std::string LogFilePath();
 // Closes the file so that the next line opens it again (after the user folder changed).
 void ReopenLog();
