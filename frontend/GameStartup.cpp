@@ -126,8 +126,14 @@ void GameStartup::Start(const GameStartOptions& options)
     ConsoleParam::All();
     LoadStartupParamFile(GetUserRoot() + "/" + kParamFileName);
 
-    if (!platform::steam::Init(GetUserPath("Cache\\Settings\\PlatformStore")))
+    // The store keeps its files in the player folder: a folder of it that cannot be made is
+    // the player folder's fault, not the store's.
+    std::string storeFolderProblem;
+    if (!platform::steam::Init(GetUserPath("Cache\\Settings\\PlatformStore"), &storeFolderProblem)) {
+        if (!storeFolderProblem.empty())
+            throw GameException("The player folder cannot be used: " + storeFolderProblem + ".");
         throw GameException("Steam must be running to play this game (SteamAPI_Init() failed).");
+    }
     storeStarted_ = true;
 
     if (window_)

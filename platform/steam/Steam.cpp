@@ -117,7 +117,7 @@ bool WriteStats()
 
 } // namespace
 
-bool Init(const std::string& storeFolder)
+bool Init(const std::string& storeFolder, std::string* folderProblem)
 {
     const char* fail = std::getenv("FLIMBS_STEAM_FAIL");
     if (fail && std::strcmp(fail, "1") == 0)
@@ -128,6 +128,8 @@ bool Init(const std::string& storeFolder)
     fs::create_directories(CloudFolder(), error);
     if (error) {
         PlatformLog("Platform store folder cannot be created: %s\n", storeFolder.c_str());
+        if (folderProblem)
+            *folderProblem = CloudFolder().string() + " cannot be made: " + error.message();
         return false;
     }
     s.ints.clear();

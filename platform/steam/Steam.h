@@ -1,7 +1,8 @@
 #pragma once
 // The storefront platform's calls, kept in a local store: stats, achievements, leaderboard
 // scores and cloud files live as files under a folder the caller names (the user folder).
-// Init succeeds unless FLIMBS_STEAM_FAIL=1 is set in the environment (tests of failure).
+// Init succeeds unless FLIMBS_STEAM_FAIL=1 is set in the environment (tests of failure) or
+// the store's folder cannot be made.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +10,9 @@
 
 namespace platform::steam {
 
-bool Init(const std::string& storeFolder);
+// `folderProblem`, when given, says why the store's folder could not be made (empty when the
+// failure is another).
+bool Init(const std::string& storeFolder, std::string* folderProblem = nullptr);
 // Writes pending stats and closes the store; safe when Init never ran.
 void Shutdown();
 bool IsInitialised();
