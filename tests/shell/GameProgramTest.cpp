@@ -144,12 +144,19 @@ TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)
     const std::filesystem::path cacheAsFile = GetUserRoot() + "/home-cache-file";
     std::filesystem::create_directories(cacheAsFile);
     { std::ofstream(cacheAsFile / "Cache") << "not a folder"; }
+    // The platform store's folder, made by the store itself, is the player folder's too.
+    const std::filesystem::path storeAsFile = GetUserRoot() + "/home-store-file";
+    std::filesystem::create_directories(storeAsFile / "Cache/Settings");
+    { std::ofstream(storeAsFile / "Cache/Settings/PlatformStore") << "not a folder"; }
     const struct {
         std::filesystem::path home;
         std::string text;
     } folders[] = {{asFile, "The player folder cannot be used: " + asFile.string() + " is a file, not a folder."},
                    {cacheAsFile, "The player folder cannot be used: " + (cacheAsFile / "Cache").string() +
-                                     " is a file, not a folder."}};
+                                     " is a file, not a folder."},
+                   {storeAsFile, "The player folder cannot be used: " +
+                                     (storeAsFile / "Cache/Settings/PlatformStore/cloud").string() +
+                                     " cannot be made: Not a directory."}};
     for (const auto& c : folders) {
         const ProgramRun run = RunProgram({}, {"FLIMBS_HOME=" + c.home.string()}, "", {});
         EXPECT_NE(run.exitCode, 0);
@@ -158,6 +165,7 @@ TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)
     }
     std::filesystem::remove(asFile);
     std::filesystem::remove_all(cacheAsFile);
+    std::filesystem::remove_all(storeAsFile);
 }
 
 // On a desktop the same failure, though it comes before the video system starts, is shown in
@@ -246,6 +254,107 @@ TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
     EXPECT_GT(Share(image, left, top, right, bottom, face), 0.9);
     EXPECT_GT(Share(image, left, top, right, bottom, lettering), 0.003);
     EXPECT_LT(Share(image, 0, 0, image.width, std::max(box->y - 40, 1), face), 0.1) << "the desktop around it";
+}
+
+// A player folder the game can make but not write, as a person meets it on a desktop: the
+// game starts and says so in a box over the menus, with the folder and the system's reason;
+// OK closes it. The folder is read-only or its disk full in a user and mount namespace made
+// for the run (no privileges). The log cannot be written there either: its lines go to stderr.
+TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "openbox", "ffmpeg", "unshare"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    int namespaces = -1;
+    CommandOutput("unshare -rm sh -c 'mount -t tmpfs tmpfs /mnt' 2>&1", &namespaces);
+    if (namespaces != 0)
+        GTEST_SKIP() << "user and mount namespaces are not available here";
+    VirtualDisplay display("1280x1024x24", true);
+    ASSERT_FALSE(display.Name().empty());
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string home = GetUserRoot() + "/unwritable-home";
+    const struct {
+        const char* name;
+        std::string mount; // shell commands that make `home` what the case needs
+        std::string reason;
+    } cases[] = {
+        {"read-only", "mkdir -p " + home + " && mount --bind " + home + " " + home + " && mount -o remount,bind,ro " + home,
+         "Read-only file system"},
+        {"full", "mkdir -p " + home + " && mount -t tmpfs -o size=256k tmpfs " + home + " && { dd if=/dev/zero of=" +
+                     home + "/filler bs=4k >/dev/null 2>&1; true; }",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The game's folders are there (a folder that cannot be made is a failure to start).
+        std::filesystem::remove_all(home);
+        int count = 0;
+        const char* const* names = UserFolderNames(count);
+        for (int i = 0; i < count; ++i) {
+            std::string name = names[i];
+            std::replace(name.begin(), name.end(), '\\', '/');
+            std::filesystem::create_directories(home + "/" + name);
+        }
+        std::filesystem::create_directories(home + "/Cache/Settings/PlatformStore/cloud");
+        const std::string layout = pointer_walk::FreshLayoutFile();
+        const std::string errorsPath = GetUserRoot() + "/unwritable-stderr.txt";
+        const std::string script = c.mount + " && exec '" + std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame'";
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("FLIMBS_HOME", home.c_str(), 1);
+            setenv("FLIMBS_LAYOUT_OUT", layout.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", d.c_str(), 1);
+            if (!freopen(errorsPath.c_str(), "w", stderr))
+                _exit(126);
+            execlp("unshare", "unshare", "-rm", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        const std::string text = "The player folder " + home + " cannot be written: " + c.reason +
+                                 ". Nothing can be saved: not your progress, settings or recordings.";
+        // The box drawn over the menus, uncovered, with the whole text; then a picture, and OK
+        // pressed with the pointer.
+        const bool shown = pointer_walk::WaitForCaption(layout, "message_text", text, std::chrono::seconds(90));
+        const std::string picture =
+            std::string(FLIMBS_GAME_DIR) + "/screens/player-folder-" + c.name + ".png";
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(picture).parent_path(), ignored);
+        const bool grabbed = shown && std::system(("ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i " + d +
+                                                   " -frames:v 1 '" + picture + "' >/dev/null 2>&1").c_str()) == 0;
+        const bool pressed = shown && pointer_walk::ClickControl(d, layout, "OK", std::chrono::seconds(20));
+        const std::string okDrawn = LayoutLinesNaming(layout, {"message_button_0"});
+        // Once pressed, the box leaves the screen.
+        bool closed = false;
+        for (int wait = 0; pressed && wait < 100 && !closed; ++wait) {
+            const pointer_walk::DrawnLayout drawn = pointer_walk::ReadLayout(layout);
+            closed = std::none_of(drawn.controls.begin(), drawn.controls.end(),
+                                  [](const pointer_walk::DrawnControl& control) { return control.name == "message_text"; });
+            if (!closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        kill(child, SIGTERM);
+        int status = 0;
+        bool ended = false;
+        for (int wait = 0; wait < 600 && !ended; ++wait) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        const std::string errors = ReadFile(errorsPath);
+        EXPECT_TRUE(shown) << errors;
+        EXPECT_TRUE(grabbed);
+        EXPECT_TRUE(pressed) << okDrawn;
+        EXPECT_TRUE(closed) << okDrawn;
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+        EXPECT_NE(errors.find("Error: " + text + "\n"), std::string::npos) << errors;
+        ExpectInOrder(errors, {"Game ready", "Error: " + text});
+    }
 }
 
 TEST(GameProgram, HelpIsShownAndNothingStarts)
