@@ -263,7 +263,6 @@ std::string LevelOpenRefusal(std::string_view bytes, const std::string& label)
     try {
         ReadOpening(loader);
     } catch (const GameException& e) {
-        WriteLog("Level %s would not open: %s\n", label.c_str(), Trim(e.what()).c_str());
         return Trim(e.what());
     }
     return {};

@@ -20,7 +20,8 @@ struct PackageListing {
     // The titles of the levels but the generated one, sorted as the installer's list shows
     // them; a level without a readable title has no line.
     std::vector<std::string> levelTitles;
-    // Entries that will not be installed, with the reason, in archive order.
+    // Entries that will not be installed, with the reason: those the package reader refused,
+    // in archive order, then the levels the game would not open.
     std::vector<InstallLine> refused;
     // The description (package.xml) is refused: nothing of the package installs.
     bool descriptionRefused = false;
