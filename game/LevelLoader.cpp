@@ -11,10 +11,10 @@
 #include "game/GameServices.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
+#include "game/LevelModelSink.h"
 #include "game/LevelNames.h"
 #include "game/LevelReaders.h"
 #include "game/LevelSections.h"
-#include "levelmodel/MapEditor.h"
 #include "modes/ModeServices.h"
 #include "traps/ModifyLandPrimStore.h"
 #include "world/ConsoleValues.h"
@@ -152,13 +152,13 @@ struct LevelFileFacts {
 
 // Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
 // there is one, `facts` the file's part of the record.
-std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, LevelModelSink* model,
                                        int32_t previewSize, const std::function<XmlDocument(const std::string&)>& takeDocument,
                                        const std::function<LevelFileFacts(const std::string&)>& facts)
 {
     auto loader = std::make_unique<LevelLoader>();
     loader->mode = mode;
-    loader->editor = editor;
+    loader->model = model;
     ClearRecord(*loader);
     loader->previewSize = previewSize > 0 ? previewSize : -1;
     if (mode == kLevelLoadPreview)
@@ -211,13 +211,13 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
 
 } // namespace
 
-std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, LevelModelSink* model,
                                              int32_t previewSize)
 {
     // The file is opened once: its document, then its time and checksum.
     LevelFileFacts facts;
     return OpenLevel(
-        levelName, mode, editor, previewSize,
+        levelName, mode, model, previewSize,
         [&facts](const std::string& path) {
             FileHandle file = FileHandle::FromString(path);
             const uint64_t size = file.IsOpen() ? file.Size() : 0;
@@ -254,13 +254,8 @@ bool LoadLevel(LevelLoader& loader)
     ModifyLandPrimStore::Clear();
     const uint32_t started = SteadyMilliseconds();
     try {
-        if (loader.mode == kLevelLoadEditor && loader.editor) {
-            loader.editor->ClearObjects();
-            LevelFileName parts;
-            loader.editor->SetFieldText("LevelName", ParseLevelFileName(loader.path, parts)
-                                                         ? parts.name
-                                                         : GetFileTitle(loader.path, true));
-            loader.editor->path = loader.path;
+        if (loader.mode == kLevelLoadEditor && loader.model) {
+            loader.model->Begin(loader);
         } else if (loader.mode == kLevelLoadGame) {
             DeleteAllTraps();
             ClearWorldFlimbs(World());
@@ -311,18 +306,15 @@ bool LoadLevel(LevelLoader& loader)
             return true;
         default:
             PublishGlobals(loader);
-            if (loader.editor) {
-                loader.editor->FixObjectIds();
-                loader.editor->RenumberOrder();
-                loader.editor->CommitObjectStates();
-            }
+            if (loader.model)
+                loader.model->Finish();
             return true;
         }
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
         loader.failure = std::string("The level file is damaged: ") + e.what() + ".";
-        if (loader.mode == kLevelLoadEditor && loader.editor)
-            loader.editor->Reset();
+        if (loader.mode == kLevelLoadEditor && loader.model)
+            loader.model->Fail();
         return false;
     }
 }
@@ -362,33 +354,6 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record)
     SendLevelLoadWarnings(*loader);
     CloseLevelDocument(*loader);
     return read;
-}
-
-bool LoadLevelIntoMap(MapEditor& editor, const std::string& path, std::string* said)
-{
-    // An open editor stays open: the load replaces its level and its undo history.
-    const bool open = editor.IsOpen();
-    editor.Reset();
-    if (open)
-        editor.Open();
-    std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, kLevelLoadEditor, &editor);
-    if (ConsoleParam* touchscreen = ConsoleParam::Find("touchscreen")) {
-        editor.rememberedTouchscreen = touchscreen->GetInt();
-        touchscreen->SetInt(0);
-    }
-    const bool read = LoadLevel(*loader);
-    CloseLevelDocument(*loader);
-    if (said)
-        *said = read ? loader->notice : loader->failure.empty() ? "The level could not be read." : loader->failure;
-    if (open)
-        editor.Open(); // a failed read reset the editor
-    return read;
-}
-
-bool ReloadEditorLevel(MapEditor& editor)
-{
-    const std::string path = editor.path;
-    return LoadLevelIntoMap(editor, path);
 }
 
 int32_t CountLevelLoadItems(const LevelLoader& loader)

@@ -4,6 +4,7 @@
 #include "game/GameServices.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelLoader.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,7 +60,10 @@ protected:
     std::unique_ptr<LevelLoader> Load(const std::string& path, int32_t mode, MapEditor* editor = nullptr,
                                       int32_t previewSize = -1)
     {
-        std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, mode, editor, previewSize);
+        std::optional<EditorModelBuilder> builder;
+        if (editor)
+            builder.emplace(*editor);
+        std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, mode, builder ? &*builder : nullptr, previewSize);
         read = LoadLevel(*loader);
         return loader;
     }
