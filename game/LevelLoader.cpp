@@ -243,6 +243,80 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode)
         [&file](const std::string&) { return LevelFileFacts{file.fileTime, file.crc, file.inUserFolder}; });
 }
 
+namespace {
+
+// The sections, once per universe, after the globals; `afterTraps` runs between a universe's
+// traps and its primitives. The hash is checked again unless the read only draws a preview.
+void ReadLevelSections(LevelLoader& loader, const std::function<void()>& afterTraps)
+{
+    loader.placed.clear();
+    loader.placedTraps.clear();
+    xmlNode* defaultsRoot = nullptr;
+    xmlNode* root = Roots(loader, defaultsRoot);
+    ApplyLevelGlobals(loader, root, defaultsRoot);
+
+    loader.universes = GetUniverseCount(loader);
+    for (int32_t u = 0; u < loader.universes; ++u) {
+        SimSrand(42);
+        loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
+        loader.offsetY = 0;
+        ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
+        ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"), defaultsRoot,
+                        u);
+        ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
+        if (afterTraps)
+            afterTraps();
+        ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"), u);
+        if (u > 0)
+            RelinkUniverse(loader);
+    }
+    if (loader.mode != kLevelLoadPreview)
+        XmlVerifyHash(root);
+}
+
+// The world's builder: the world's traps and flimbs give way to the level's, its landscape
+// is stamped, the globals published and the controller takes the level.
+void BuildLevelWorld(LevelLoader& loader, uint32_t started)
+{
+    DeleteAllTraps();
+    ClearWorldFlimbs(World());
+    ReadLevelSections(loader, nullptr);
+    PublishGlobals(loader);
+    FinishGameLoad(loader, started);
+}
+
+// The preview's builder: a private landscape, square, twice the preview's size a side (the
+// size is at most half the largest); the sky, the layered traps, the flimbs and the
+// landscape drawn into the preview's surface.
+void BuildLevelPreview(LevelLoader& loader)
+{
+    const int32_t side = std::min(2 * loader.previewSize, kMaxLevelSide);
+    loader.previewLandscape = std::make_unique<Landscape>();
+    loader.previewLandscape->Create(side, side);
+    ReadLevelSections(loader, [&loader] {
+        DrawPreviewSky(loader);
+        StampPreviewTraps(loader, true);
+    });
+    DrawPreviewSky(loader);
+    StampPreviewTraps(loader, true);
+    StampPreviewTraps(loader, false);
+    FinishPreview(loader);
+    loader.previewLandscape.reset();
+}
+
+// The model's builder: the level goes to the model (without one it is read and dropped).
+void BuildLevelModel(LevelLoader& loader)
+{
+    if (loader.model)
+        loader.model->Begin(loader);
+    ReadLevelSections(loader, nullptr);
+    PublishGlobals(loader);
+    if (loader.model)
+        loader.model->Finish();
+}
+
+} // namespace
+
 bool LoadLevel(LevelLoader& loader)
 {
     if (!loader.loaded || loader.levelRead)
@@ -254,62 +328,18 @@ bool LoadLevel(LevelLoader& loader)
     ModifyLandPrimStore::Clear();
     const uint32_t started = SteadyMilliseconds();
     try {
-        if (loader.mode == kLevelLoadEditor && loader.model) {
-            loader.model->Begin(loader);
-        } else if (loader.mode == kLevelLoadGame) {
-            DeleteAllTraps();
-            ClearWorldFlimbs(World());
-        } else if (loader.mode == kLevelLoadPreview) {
-            // Square, twice the preview's size a side (the size is at most half the largest).
-            const int32_t side = std::min(2 * loader.previewSize, kMaxLevelSide);
-            loader.previewLandscape = std::make_unique<Landscape>();
-            loader.previewLandscape->Create(side, side);
-        }
-        loader.placed.clear();
-        loader.placedTraps.clear();
-        xmlNode* defaultsRoot = nullptr;
-        xmlNode* root = Roots(loader, defaultsRoot);
-        ApplyLevelGlobals(loader, root, defaultsRoot);
-
-        loader.universes = GetUniverseCount(loader);
-        for (int32_t u = 0; u < loader.universes; ++u) {
-            SimSrand(42);
-            loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
-            loader.offsetY = 0;
-            ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
-            ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"),
-                            defaultsRoot, u);
-            ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
-            if (loader.mode == kLevelLoadPreview) {
-                DrawPreviewSky(loader);
-                StampPreviewTraps(loader, true);
-            }
-            ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"),
-                                u);
-            if (u > 0)
-                RelinkUniverse(loader);
-        }
-        if (loader.mode != kLevelLoadPreview)
-            XmlVerifyHash(root);
-
         switch (loader.mode) {
         case kLevelLoadGame:
-            PublishGlobals(loader);
-            FinishGameLoad(loader, started);
-            return true;
+            BuildLevelWorld(loader, started);
+            break;
         case kLevelLoadPreview:
-            DrawPreviewSky(loader);
-            StampPreviewTraps(loader, true);
-            StampPreviewTraps(loader, false);
-            FinishPreview(loader);
-            loader.previewLandscape.reset();
-            return true;
+            BuildLevelPreview(loader);
+            break;
         default:
-            PublishGlobals(loader);
-            if (loader.model)
-                loader.model->Finish();
-            return true;
+            BuildLevelModel(loader);
+            break;
         }
+        return true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
         loader.failure = std::string("The level file is damaged: ") + e.what() + ".";

@@ -102,8 +102,9 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32
                                              LevelModelSink* model = nullptr, int32_t previewSize = -1);
 // The same from a level file already read: its document is taken (the file is not opened).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
-// Reads the level's sections. False when not loaded, when already read, or when a reader
-// threw (logged as "Error: LoadFlimbsLevel() : %s").
+// Builds what the mode asks from the opened level: the world (mode 0), the preview (mode 3)
+// or the model (mode 2), each reading the sections once per universe. False when not
+// loaded, when already read, or when a reader threw (logged as "Error: LoadFlimbsLevel() : %s").
 bool LoadLevel(LevelLoader& loader);
 // Frees the document, the private landscape and lists and the preview surface.
 void CloseLevelDocument(LevelLoader& loader);
