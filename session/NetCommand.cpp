@@ -231,9 +231,9 @@ RecordFault ValidateRecord(uint8_t* record, size_t available)
     const size_t length = RecordLength(record);
     if (length < kNetHeaderSize || length > available)
         return RecordFault::TooShort;
-    if (record[0] >= kNetCommandCount)
+    if (RecordCommand(record) >= kNetCommandCount)
         return RecordFault::BadId;
-    const NetCommandSpec& spec = NetCommandTable[record[0]];
+    const NetCommandSpec& spec = NetCommandTable[RecordCommand(record)];
     if (spec.variableLength) {
         if (length < size_t(spec.size) + 1 || record[length - 1] != 0)
             return RecordFault::NoTerminator;
@@ -513,7 +513,7 @@ NetRecord MakeFreezeTime()
 
 std::string VariableText(const uint8_t* record)
 {
-    const size_t fixed = NetCommandTable[record[0] % kNetCommandCount].size;
+    const size_t fixed = NetCommandTable[RecordCommand(record) % kNetCommandCount].size;
     const size_t length = RecordLength(record);
     if (length <= fixed)
         return {};
@@ -527,8 +527,8 @@ NetRecord MakeKeepAlive()
 
 bool StampReachable(uint32_t counter, const uint8_t* record)
 {
-    if (!(record[5] & kHighStampMark))
+    if (!(record[kRecordHighStamp] & kHighStampMark))
         return true;
-    const uint32_t rebuilt = RebuildUpdateNumber(counter, record[1]);
-    return ((rebuilt >> 8) & 0x7F) == (record[5] & 0x7F);
+    const uint32_t rebuilt = RebuildUpdateNumber(counter, RecordStamp(record));
+    return ((rebuilt >> 8) & 0x7F) == (record[kRecordHighStamp] & 0x7F);
 }
