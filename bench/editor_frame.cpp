@@ -20,6 +20,8 @@
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
+#include "levelmodel/LevelWriter.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"

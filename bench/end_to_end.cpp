@@ -4,7 +4,9 @@
 // - a whole game frame at 1280 x 720 on the software device: the in-game HUD over the game
 //   view of a level in play (its landscape, 200 flimbs, its traps and their particles) with
 //   the GUI's update (budget: 8 ms);
-// - a game load of each sample level as a session loads it (budget: 1 s for the largest);
+// - a game load of each sample level as a session loads it (budget: 1 s for the largest),
+//   and a level's start to its first drawn frame;
+// - the level chooser's preview of each sample level (the preview load, not its encoding);
 // - the start of the game program up to the moment it would show the main menu, the intro
 //   skipped: the program's own "Game ready" figure, and the main menu's building (budget:
 //   2 s for both).
@@ -14,6 +16,7 @@
 #include "app/UserFolders.h"
 #include "frontend/FrontEndServices.h"
 #include "game/GameController.h"
+#include "game/LevelLoader.h"
 #include "gui/WindowList.h"
 #include "hud/HudServices.h"
 #include "session/ClientCommandState.h"
@@ -186,6 +189,50 @@ void BM_LoadSampleLevel(benchmark::State& state)
     state.SetLabel(level);
 }
 BENCHMARK(BM_LoadSampleLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A level's start to its first drawn frame: the level resolved, GAMEDATA (the session's
+// reset and the load for play), the HUD opened over the level and one frame drawn.
+void BM_LevelStartToFirstFrame(benchmark::State& state)
+{
+    HeadlessSession& session = Session();
+    const std::string level = kSampleLevels[state.range(0)];
+    ResetCommandState();
+    for (auto _ : state) {
+        SessionLevelInfo info;
+        if (!SessionGame().ResolveLevel(level, info) || ExecuteCommand(MakeGameData(level, info.crc, 0).data()) != 0) {
+            state.SkipWithError("the level did not load");
+            break;
+        }
+        OpenHudForLevel();
+        ZoomGameViewToFit(0);
+        session.DrawFrame();
+        state.PauseTiming();
+        CloseHudForLevel();
+        state.ResumeTiming();
+    }
+    SessionGame().ResetLevel();
+    state.SetLabel(level);
+}
+BENCHMARK(BM_LevelStartToFirstFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The level chooser's preview of a sample level: the preview load, its private landscape,
+// traps and flimbs drawn into the picture (the picture's encoding left out).
+void BM_LevelPreview(benchmark::State& state)
+{
+    Session();
+    const std::string level = kSampleLevels[state.range(0)];
+    for (auto _ : state) {
+        std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(level, kLevelLoadPreview);
+        const bool drawn = LoadLevel(*loader) && loader->previewSurface;
+        CloseLevelDocument(*loader);
+        if (!drawn) {
+            state.SkipWithError("no preview");
+            break;
+        }
+    }
+    state.SetLabel(level);
+}
+BENCHMARK(BM_LevelPreview)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The main menu built over the backdrop, as the intro's end (or a key skipping it) builds it.
 void BM_MainMenuBuild(benchmark::State& state)

@@ -19,6 +19,7 @@
 #include "gui/UiScale.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "levelmodel/EditorServices.h"
+#include "levelmodel/LevelWriter.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"

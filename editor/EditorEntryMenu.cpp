@@ -14,6 +14,7 @@
 #include "game/LevelNames.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"

@@ -15,6 +15,7 @@
 #include "game/LevelManager.h"
 #include "game/LevelNames.h"
 #include "gui/MessageBox.h"
+#include "levelmodel/LevelWriter.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"

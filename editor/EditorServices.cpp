@@ -11,6 +11,7 @@
 #include "game/LevelNames.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 
 bool EditLevel(const std::string& levelFile, std::string* reason)

@@ -17,6 +17,7 @@
 #include "game/LevelNames.h"
 #include "gui/MessageBox.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "media/SoundManager.h"
 #include "session/GameSessions.h"

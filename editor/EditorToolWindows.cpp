@@ -21,6 +21,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "levelmodel/EditorServices.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapPrimitive.h"
 

@@ -25,6 +25,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "modes/GameMode.h"
 #include "modes/ModeServices.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class MapObject;
 
 constexpr int32_t kLevelBuildNumber = 124;
 constexpr int32_t kMinLevelWidth = 1024;
@@ -86,16 +85,6 @@ struct LevelDescription {
 void WriteLevelGlobals(xmlNode* root, const LevelDescription& level);
 // The "groups" element: the present groups in slot order.
 void WriteLevelGroups(xmlNode* root, const LevelDescription& level);
-// The "traps", "preflimbs" and "primitives" sections, each object written by its
-// WriteProps into a "trap", "flimb" or "prim" element.
-void WriteLevelObjects(xmlNode* root, const std::vector<const MapObject*>& traps,
-                       const std::vector<const MapObject*>& flimbs, const std::vector<const MapObject*>& primitives);
-// The level document: the root (an assembly names its own), then "debug", "globals",
-// "groups", "traps", "preflimbs" and "primitives" in that order. No hash yet.
-XmlDocument BuildLevelDocument(const LevelDescription& level, const std::vector<const MapObject*>& traps,
-                               const std::vector<const MapObject*>& flimbs,
-                               const std::vector<const MapObject*>& primitives,
-                               const char* rootName = "flimbs-level");
 // Sets the hash on the root (drawn from a private generator) and saves the document
 // atomically, gzip at level 9 or plain, then refreshes the file index for it. With
 // readOnly nothing is written and false returned unless the path is the editor's test

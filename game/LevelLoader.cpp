@@ -11,10 +11,10 @@
 #include "game/GameServices.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
+#include "game/LevelModelSink.h"
 #include "game/LevelNames.h"
 #include "game/LevelReaders.h"
 #include "game/LevelSections.h"
-#include "levelmodel/MapEditor.h"
 #include "modes/ModeServices.h"
 #include "traps/ModifyLandPrimStore.h"
 #include "world/ConsoleValues.h"
@@ -163,13 +163,13 @@ void ReadOpening(LevelLoader& loader)
 
 // Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
 // there is one, `facts` the file's part of the record.
-std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mode, LevelModelSink* model,
                                        int32_t previewSize, const std::function<XmlDocument(const std::string&)>& takeDocument,
                                        const std::function<LevelFileFacts(const std::string&)>& facts)
 {
     auto loader = std::make_unique<LevelLoader>();
     loader->mode = mode;
-    loader->editor = editor;
+    loader->model = model;
     ClearRecord(*loader);
     loader->previewSize = previewSize > 0 ? previewSize : -1;
     if (mode == kLevelLoadPreview)
@@ -218,13 +218,13 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
 
 } // namespace
 
-std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, MapEditor* editor,
+std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode, LevelModelSink* model,
                                              int32_t previewSize)
 {
     // The file is opened once: its document, then its time and checksum.
     LevelFileFacts facts;
     return OpenLevel(
-        levelName, mode, editor, previewSize,
+        levelName, mode, model, previewSize,
         [&facts](const std::string& path) {
             FileHandle file = FileHandle::FromString(path);
             const uint64_t size = file.IsOpen() ? file.Size() : 0;
@@ -268,6 +268,80 @@ std::string LevelOpenRefusal(std::string_view bytes, const std::string& label)
     return {};
 }
 
+namespace {
+
+// The sections, once per universe, after the globals; `afterTraps` runs between a universe's
+// traps and its primitives. The hash is checked again unless the read only draws a preview.
+void ReadLevelSections(LevelLoader& loader, const std::function<void()>& afterTraps)
+{
+    loader.placed.clear();
+    loader.placedTraps.clear();
+    xmlNode* defaultsRoot = nullptr;
+    xmlNode* root = Roots(loader, defaultsRoot);
+    ApplyLevelGlobals(loader, root, defaultsRoot);
+
+    loader.universes = GetUniverseCount(loader);
+    for (int32_t u = 0; u < loader.universes; ++u) {
+        SimSrand(42);
+        loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
+        loader.offsetY = 0;
+        ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
+        ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"), defaultsRoot,
+                        u);
+        ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
+        if (afterTraps)
+            afterTraps();
+        ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"), u);
+        if (u > 0)
+            RelinkUniverse(loader);
+    }
+    if (loader.mode != kLevelLoadPreview)
+        XmlVerifyHash(root);
+}
+
+// The world's builder: the world's traps and flimbs give way to the level's, its landscape
+// is stamped, the globals published and the controller takes the level.
+void BuildLevelWorld(LevelLoader& loader, uint32_t started)
+{
+    DeleteAllTraps();
+    ClearWorldFlimbs(World());
+    ReadLevelSections(loader, nullptr);
+    PublishGlobals(loader);
+    FinishGameLoad(loader, started);
+}
+
+// The preview's builder: a private landscape, square, twice the preview's size a side (the
+// size is at most half the largest); the sky, the layered traps, the flimbs and the
+// landscape drawn into the preview's surface.
+void BuildLevelPreview(LevelLoader& loader)
+{
+    const int32_t side = std::min(2 * loader.previewSize, kMaxLevelSide);
+    loader.previewLandscape = std::make_unique<Landscape>();
+    loader.previewLandscape->Create(side, side);
+    ReadLevelSections(loader, [&loader] {
+        DrawPreviewSky(loader);
+        StampPreviewTraps(loader, true);
+    });
+    DrawPreviewSky(loader);
+    StampPreviewTraps(loader, true);
+    StampPreviewTraps(loader, false);
+    FinishPreview(loader);
+    loader.previewLandscape.reset();
+}
+
+// The model's builder: the level goes to the model (without one it is read and dropped).
+void BuildLevelModel(LevelLoader& loader)
+{
+    if (loader.model)
+        loader.model->Begin(loader);
+    ReadLevelSections(loader, nullptr);
+    PublishGlobals(loader);
+    if (loader.model)
+        loader.model->Finish();
+}
+
+} // namespace
+
 bool LoadLevel(LevelLoader& loader)
 {
     if (!loader.loaded || loader.levelRead)
@@ -279,75 +353,23 @@ bool LoadLevel(LevelLoader& loader)
     ModifyLandPrimStore::Clear();
     const uint32_t started = SteadyMilliseconds();
     try {
-        if (loader.mode == kLevelLoadEditor && loader.editor) {
-            loader.editor->ClearObjects();
-            LevelFileName parts;
-            loader.editor->SetFieldText("LevelName", ParseLevelFileName(loader.path, parts)
-                                                         ? parts.name
-                                                         : GetFileTitle(loader.path, true));
-            loader.editor->path = loader.path;
-        } else if (loader.mode == kLevelLoadGame) {
-            DeleteAllTraps();
-            ClearWorldFlimbs(World());
-        } else if (loader.mode == kLevelLoadPreview) {
-            // Square, twice the preview's size a side (the size is at most half the largest).
-            const int32_t side = std::min(2 * loader.previewSize, kMaxLevelSide);
-            loader.previewLandscape = std::make_unique<Landscape>();
-            loader.previewLandscape->Create(side, side);
-        }
-        loader.placed.clear();
-        loader.placedTraps.clear();
-        xmlNode* defaultsRoot = nullptr;
-        xmlNode* root = Roots(loader, defaultsRoot);
-        ApplyLevelGlobals(loader, root, defaultsRoot);
-
-        loader.universes = GetUniverseCount(loader);
-        for (int32_t u = 0; u < loader.universes; ++u) {
-            SimSrand(42);
-            loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
-            loader.offsetY = 0;
-            ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
-            ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"),
-                            defaultsRoot, u);
-            ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
-            if (loader.mode == kLevelLoadPreview) {
-                DrawPreviewSky(loader);
-                StampPreviewTraps(loader, true);
-            }
-            ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"),
-                                u);
-            if (u > 0)
-                RelinkUniverse(loader);
-        }
-        if (loader.mode != kLevelLoadPreview)
-            XmlVerifyHash(root);
-
         switch (loader.mode) {
         case kLevelLoadGame:
-            PublishGlobals(loader);
-            FinishGameLoad(loader, started);
-            return true;
+            BuildLevelWorld(loader, started);
+            break;
         case kLevelLoadPreview:
-            DrawPreviewSky(loader);
-            StampPreviewTraps(loader, true);
-            StampPreviewTraps(loader, false);
-            FinishPreview(loader);
-            loader.previewLandscape.reset();
-            return true;
+            BuildLevelPreview(loader);
+            break;
         default:
-            PublishGlobals(loader);
-            if (loader.editor) {
-                loader.editor->FixObjectIds();
-                loader.editor->RenumberOrder();
-                loader.editor->CommitObjectStates();
-            }
-            return true;
+            BuildLevelModel(loader);
+            break;
         }
+        return true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
         loader.failure = std::string("The level file is damaged: ") + e.what() + ".";
-        if (loader.mode == kLevelLoadEditor && loader.editor)
-            loader.editor->Reset();
+        if (loader.mode == kLevelLoadEditor && loader.model)
+            loader.model->Fail();
         return false;
     }
 }
@@ -387,33 +409,6 @@ bool LoadLevelFromRecord(const LevelChooserEntry& record)
     SendLevelLoadWarnings(*loader);
     CloseLevelDocument(*loader);
     return read;
-}
-
-bool LoadLevelIntoMap(MapEditor& editor, const std::string& path, std::string* said)
-{
-    // An open editor stays open: the load replaces its level and its undo history.
-    const bool open = editor.IsOpen();
-    editor.Reset();
-    if (open)
-        editor.Open();
-    std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, kLevelLoadEditor, &editor);
-    if (ConsoleParam* touchscreen = ConsoleParam::Find("touchscreen")) {
-        editor.rememberedTouchscreen = touchscreen->GetInt();
-        touchscreen->SetInt(0);
-    }
-    const bool read = LoadLevel(*loader);
-    CloseLevelDocument(*loader);
-    if (said)
-        *said = read ? loader->notice : loader->failure.empty() ? "The level could not be read." : loader->failure;
-    if (open)
-        editor.Open(); // a failed read reset the editor
-    return read;
-}
-
-bool ReloadEditorLevel(MapEditor& editor)
-{
-    const std::string path = editor.path;
-    return LoadLevelIntoMap(editor, path);
 }
 
 int32_t CountLevelLoadItems(const LevelLoader& loader)

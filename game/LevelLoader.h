@@ -1,8 +1,8 @@
 #pragma once
 // The level loader: turns a level file into a running level (mode 0: the world's flimbs,
-// traps, landscape and game mode), into the level editor's model (mode 2) or into a preview
-// image (mode 3: a private landscape, trap list and ARGB surface; no world state touched
-// and the hash not checked).
+// traps, landscape and game mode), into a model (mode 2: the globals and placed objects go
+// to a LevelModelSink, the editor's model) or into a preview image (mode 3: a private
+// landscape, trap list and ARGB surface; no world state touched and the hash not checked).
 //
 // Opening (LoadFlimbsLevel) parses the file, checks its hash and reads its globals;
 // LoadLevel reads the sections once per universe; CloseLevelDocument frees it all. Editor
@@ -24,8 +24,7 @@
 
 class Landscape;
 struct LevelFileRead;
-class MapEditor;
-class MapObject;
+class LevelModelSink;
 class WorldState;
 
 // What a game load asks its caller to tell the match, in the order it arose: a chat line
@@ -84,7 +83,7 @@ public:
     std::string path;
     XmlDocument document;
     // Mode 2: the model the level goes into.
-    MapEditor* editor = nullptr;
+    LevelModelSink* model = nullptr;
     // Ids of the placed objects of the universe being read (level object id -> object id)
     // and its traps, for relinking.
     std::vector<TrapIdPair> placed;
@@ -104,7 +103,7 @@ public:
 // Opens a level (a bare name or a path) in a load mode. Never throws; failure leaves
 // `loaded` clear. previewSize sets the preview's size (mode 3; -1: the level width).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(const std::string& levelName, int32_t mode,
-                                             MapEditor* editor = nullptr, int32_t previewSize = -1);
+                                             LevelModelSink* model = nullptr, int32_t previewSize = -1);
 // The same from a level file already read: its document is taken (the file is not opened).
 std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
 // Why a game load would not open the level whose file holds `bytes` (its document, its
@@ -112,8 +111,9 @@ std::unique_ptr<LevelLoader> LoadFlimbsLevel(LevelFileRead& file, int32_t mode);
 // or empty when it would. Draws from a private generator and touches no world state; needs
 // the level defaults document (LoadLevelDefaultsDocument). `label` names it in log lines.
 std::string LevelOpenRefusal(std::string_view bytes, const std::string& label);
-// Reads the level's sections. False when not loaded, when already read, or when a reader
-// threw (logged as "Error: LoadFlimbsLevel() : %s").
+// Builds what the mode asks from the opened level: the world (mode 0), the preview (mode 3)
+// or the model (mode 2), each reading the sections once per universe. False when not
+// loaded, when already read, or when a reader threw (logged as "Error: LoadFlimbsLevel() : %s").
 bool LoadLevel(LevelLoader& loader);
 // Frees the document, the private landscape and lists and the preview surface.
 void CloseLevelDocument(LevelLoader& loader);
@@ -121,12 +121,6 @@ void CloseLevelDocument(LevelLoader& loader);
 void SendLevelLoadWarnings(const LevelLoader& loader);
 // Opens the record's level in mode 0, loads, sends its warnings and closes.
 bool LoadLevelFromRecord(const LevelChooserEntry& record);
-// Resets the editor, opens the level in mode 2 (the console value "touchscreen" remembered
-// in the editor and set to 0), loads and closes. An open editor stays open, with an empty
-// undo history. After the read, the editor's ids are fixed and its order numbers renewed.
-// With `said`, the loader's failure (on false) or notice (on true) for the player.
-bool LoadLevelIntoMap(MapEditor& editor, const std::string& path, std::string* said = nullptr);
-bool ReloadEditorLevel(MapEditor& editor);
 // The number of "prim" elements plus "trap" elements times the number of universes.
 int32_t CountLevelLoadItems(const LevelLoader& loader);
 // 1, except for a game load of a Multiverse match: 2 for a single-player level, else the

@@ -3,7 +3,7 @@
 // surface of the preview's size.
 #include "game/LevelReaders.h"
 
-#include "levelmodel/MapPrimitive.h"
+#include "game/LevelObjectReads.h"
 #include "media/AnimSurface.h"
 #include "platform/gfx/Resources.h"
 #include "world/AnimationSpec.h"
@@ -52,7 +52,7 @@ gfx::Surface* FramePixels(const AnimSurface* image)
 
 } // namespace
 
-void StampLevelPrimitive(Landscape& landscape, const MapPrimitive& primitive, float scale, int32_t offsetX,
+void StampLevelPrimitive(Landscape& landscape, const LevelPrimitiveFields& primitive, float scale, int32_t offsetX,
                          int32_t offsetY, bool preview)
 {
     BashOptions options;

@@ -10,15 +10,14 @@
 #include "app/XmlUtil.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
+#include "game/LevelModelSink.h"
+#include "game/LevelObjectReads.h"
 #include "game/LevelNames.h"
 #include "game/LevelSections.h"
 #include "gui/MessageBox.h"
-#include "levelmodel/MapEditor.h"
-#include "levelmodel/MapFlimb.h"
-#include "levelmodel/MapPrimitive.h"
-#include "levelmodel/MapTrap.h"
 #include "media/DXManager.h"
 #include "modes/ModeServices.h"
+#include "traps/Trap.h"
 #include "world/ConsoleValues.h"
 #include "world/FlimbQueries.h"
 #include "world/FlimbTable.h"
@@ -39,9 +38,10 @@ ConsoleParam g_missingPrims("missingprims", ConsoleParamType::Int, "0",
 constexpr int32_t kMaxPreviewSize = kMaxLevelSide / 2;
 constexpr uint32_t kMaxBashType = 17;
 
-bool IsEditor(const LevelLoader& loader)
+// The model a mode-2 read fills, or null.
+LevelModelSink* ModelOf(const LevelLoader& loader)
 {
-    return loader.mode == kLevelLoadEditor && loader.editor;
+    return loader.mode == kLevelLoadEditor ? loader.model : nullptr;
 }
 
 // A message box over the game, or the log without a display.
@@ -76,23 +76,35 @@ int32_t OldGroupNumber(xmlNode* group, xmlNode* defaults, const char* name)
     return value;
 }
 
-// Files a trap the reader made: its id is its object id plus 50000 per universe; the editor
+// A trap element read into a made trap: the trap's id is a new serial until the loader files it.
+ReadLevelTrap ReadTrapElement(std::unique_ptr<Trap> made, xmlNode* element, xmlNode* defaults)
+{
+    ReadLevelTrap read;
+    read.id = TakeLevelObjectSerial();
+    read.trap = std::move(made);
+    read.trap->id = read.id;
+    read.id = ReadLevelObjectId(element, read.id);
+    ReadLevelTrapFields(element, defaults, *read.trap, read.mapOrder);
+    return read;
+}
+
+// Files a trap the reader made: its id is its object id plus 50000 per universe; the model
 // keeps the placed object, a preview or a game takes the trap. Later universes keep the ids
 // and the trap for relinking.
-void FileTrap(LevelLoader& loader, std::unique_ptr<MapTrap> placed, int32_t universe)
+void FileTrap(LevelLoader& loader, ReadLevelTrap placed, int32_t universe)
 {
-    Trap* trap = placed->GetTrap();
-    placed->loadedId = placed->id;
-    trap->id = placed->id + kUniverseIdStep * static_cast<uint32_t>(universe);
-    if (IsEditor(loader)) {
-        loader.editor->AddObject(std::move(placed), false, false, -1, false);
+    Trap* trap = placed.trap.get();
+    placed.loadedId = placed.id;
+    trap->id = placed.id + kUniverseIdStep * static_cast<uint32_t>(universe);
+    if (LevelModelSink* model = ModelOf(loader)) {
+        model->AddTrap(std::move(placed));
         return;
     }
     if (universe > 0) {
-        loader.placed.push_back({placed->loadedId, trap->id});
+        loader.placed.push_back({placed.loadedId, trap->id});
         loader.placedTraps.push_back(trap);
     }
-    std::unique_ptr<Trap> owned = placed->ReleaseTrap();
+    std::unique_ptr<Trap> owned = std::move(placed.trap);
     if (loader.mode == kLevelLoadPreview)
         loader.previewTraps.push_back(std::move(owned));
     else if (loader.mode == kLevelLoadGame)
@@ -107,9 +119,8 @@ Trap* PlaceGroupTrap(LevelLoader& loader, int32_t kind, xmlNode* element, xmlNod
     if (!trap)
         return nullptr;
     trap->ResetToStart(loader.mode);
-    auto placed = std::make_unique<MapTrap>(std::move(trap));
-    placed->ReadProps(element, defaults);
-    Trap* made = placed->GetTrap();
+    ReadLevelTrap placed = ReadTrapElement(std::move(trap), element, defaults);
+    Trap* made = placed.trap.get();
     made->zorder = kind == kTrapExit ? 1 : 0;
     made->flimborder = 1;
     made->x += static_cast<float>(loader.offsetX);
@@ -129,6 +140,20 @@ int32_t CheckMultiverseWidth(const LevelLoader& loader)
         ShowLevelError("Level width is too large for Arcade mode");
     throw GameException("Level width is too large for Arcade mode");
 }
+
+// A flimb record while it is read; one the reader drops takes its name tag with it.
+struct ReadFlimbRecord {
+    uint32_t id = 0;
+    std::unique_ptr<Flimb> record;
+    ReadFlimbRecord() = default;
+    ReadFlimbRecord(const ReadFlimbRecord&) = delete;
+    ReadFlimbRecord& operator=(const ReadFlimbRecord&) = delete;
+    ~ReadFlimbRecord()
+    {
+        if (record)
+            DestroyFlimbTag(*record);
+    }
+};
 
 } // namespace
 
@@ -230,19 +255,7 @@ void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot
     if (!globals)
         throw GameException("Globals tag is required");
     LevelChooserEntry& info = loader.info;
-    MapEditor* editor = IsEditor(loader) ? loader.editor : nullptr;
-    if (editor) {
-        editor->SetFieldText("LevelTitle", info.title);
-        editor->SetFieldText("LevelDesc", info.description);
-        editor->SetFieldText("author", info.author);
-        editor->SetFieldText("objective", info.objective);
-        editor->SetFieldText("objective_failure", info.objectiveFailure);
-        editor->SetFieldText("prelevelicon", info.preLevelIcon);
-        editor->SetFieldText("permission", PermissionName(info.permission));
-        editor->readOnly = info.permission == 1 || info.permission == 3;
-        CurrentLevelGlobals().editorReadOnly = editor->readOnly;
-        editor->SetLevelSize(info.width, info.height);
-    }
+    LevelModelSink* model = ModelOf(loader);
     const auto& edges = TileStore::kDefaultEdgeModes;
     loader.boundaries[3] = ReadLevelBoundary(globals, defaults, "boundary_right", edges[TileStore::kEdgeRight]);
     loader.boundaries[2] = ReadLevelBoundary(globals, defaults, "boundary_left", edges[TileStore::kEdgeLeft]);
@@ -250,22 +263,8 @@ void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot
     loader.boundaries[0] = ReadLevelBoundary(globals, defaults, "boundary_top", edges[TileStore::kEdgeTop]);
     loader.zoomFlimbId = XmlGetTagInt(globals, "zoomFlimbID", defaults, 0);
     info.theme = XmlGetTagInt(globals, "theme", defaults, 1) - 1;
-    if (editor) {
-        loader.difficulty = DifficultyFromName(XmlGetTagText(globals, "difficulty", defaults));
-        editor->SetFieldText("music", info.music);
-        editor->SetFieldText("gamemode", GameModeKeyName(info.gameMode));
-        editor->SetFieldValue("filetype", loader.kind);
-        editor->SetFieldValue("difficulty", loader.difficulty);
-        editor->SetFieldValue("theme", info.theme);
-        editor->SetFieldValue("boundary_top", loader.boundaries[0]);
-        editor->SetFieldValue("boundary_left", loader.boundaries[2]);
-        editor->SetFieldValue("boundary_right", loader.boundaries[3]);
-        editor->SetFieldValue("boundary_bottom", loader.boundaries[1]);
-        editor->SetFieldValue("zoomFlimbID", loader.zoomFlimbId);
-        for (xmlNode* tag = XmlChildren(XmlGetChild(XmlChildren(globals), "tags")); tag; tag = XmlNext(tag))
-            if (!XmlName(tag).empty())
-                editor->AddFieldEntry("tags", XmlName(tag));
-    }
+    if (model)
+        model->TakeGlobals(loader, globals, defaults);
     Landscape* landscape = loader.mode == kLevelLoadPreview ? nullptr : GameLandscape();
     if (landscape) {
         landscape->Clear();
@@ -287,15 +286,8 @@ void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot
         landscape->edgeModes[TileStore::kEdgeLeft] = loader.boundaries[2];
         landscape->edgeModes[TileStore::kEdgeRight] = loader.boundaries[3];
     }
-    if (editor) {
-        const int32_t x = XmlGetTagInt(globals, "last_editor_x", defaults, -999);
-        const int32_t y = XmlGetTagInt(globals, "last_editor_y", defaults, -999);
-        const float zoom = XmlGetTagFloat(globals, "last_editor_zoom", defaults, 1.0f);
-        if (x == -999 || y == -999)
-            editor->CentreView(info.width / 2, info.height / 2, zoom);
-        else
-            editor->CentreView(x, y, zoom);
-    }
+    if (model)
+        model->TakeView(loader, globals, defaults);
 }
 
 void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
@@ -306,19 +298,22 @@ void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int
         auto record = std::make_unique<Flimb>();
         record->Init();
         record->Setup(100, 100, static_cast<int16_t>(world.nextIdLow++), 0, kNoType, 0, kFlimbStartEnergy, 0, 1);
-        auto placed = std::make_unique<MapFlimb>(std::move(record));
-        placed->ReadProps(element, defaults);
-        Flimb& flimb = *placed->GetFlimb();
-        if (placed->readGroup < 0 || placed->readGroup >= kLevelGroupCount || placed->readGravity > 3) {
-            WriteLog("WARNING: flimb %u has group %d and gravity %u; skipped\n", placed->id, placed->readGroup,
-                     placed->readGravity);
+        ReadFlimbRecord placed;
+        placed.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
+        placed.record = std::move(record);
+        int32_t readGroup = 0;
+        uint32_t readGravity = 0;
+        ReadLevelFlimbFields(element, defaults, *placed.record, readGroup, readGravity);
+        Flimb& flimb = *placed.record;
+        if (readGroup < 0 || readGroup >= kLevelGroupCount || readGravity > 3) {
+            WriteLog("WARNING: flimb %u has group %d and gravity %u; skipped\n", placed.id, readGroup, readGravity);
             continue;
         }
-        if (loader.mode == kLevelLoadGame && placed->id == static_cast<uint32_t>(loader.zoomFlimbId))
+        if (loader.mode == kLevelLoadGame && placed.id == static_cast<uint32_t>(loader.zoomFlimbId))
             loader.zoomFlimbId = flimb.id;
         const int32_t x = flimb.x + loader.offsetX;
         if (x > INT16_MAX) {
-            WriteLog("WARNING: flimb %u lies beyond the level; skipped\n", placed->id);
+            WriteLog("WARNING: flimb %u lies beyond the level; skipped\n", placed.id);
             continue;
         }
         flimb.x = flimb.prevX = static_cast<int16_t>(x);
@@ -348,13 +343,13 @@ void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int
             if (loader.kind == kLevelSinglePlayer)
                 flimb.id = static_cast<int16_t>(10000 + world.nextIdHigh++);
         }
-        if (IsEditor(loader)) {
-            loader.editor->AddObject(std::move(placed), false, false, -1, true);
+        if (LevelModelSink* model = ModelOf(loader)) {
+            model->AddFlimb({placed.id, std::move(placed.record)});
         } else if (loader.mode == kLevelLoadPreview) {
             loader.previewFlimbs.push_back(flimb);
         } else if (loader.mode == kLevelLoadGame) {
             AddFlimbTo(world, flimb);
-            placed->ReleaseFlimb(); // the table holds the record now (its tag too)
+            placed.record.reset(); // the table holds the record now (its tag too)
         }
     }
 }
@@ -363,12 +358,12 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
                      int32_t universe)
 {
     LevelChooserEntry& info = loader.info;
-    MapEditor* editor = IsEditor(loader) ? loader.editor : nullptr;
+    LevelModelSink* model = ModelOf(loader);
     if (universe == 0) {
         for (size_t slot = 0; slot < info.groups.size(); ++slot) {
             info.groups[slot].present = 0;
-            if (editor)
-                editor->groups[slot].available = 0;
+            if (model)
+                model->Group(static_cast<int32_t>(slot)).available = 0;
         }
         info.availableGroups = 0;
     }
@@ -397,7 +392,7 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
             WriteLog("WARNING: universe %d has no group slot; group %d skipped\n", universe, id);
             continue;
         }
-        GroupSetup& record = editor ? editor->groups[static_cast<size_t>(slot)] : info.groups[static_cast<size_t>(slot)];
+        GroupSetup& record = model ? model->Group(slot) : info.groups[static_cast<size_t>(slot)];
         record.gravity = static_cast<uint8_t>(gravity);
         if (const char* available = XmlGetAttrValue(element, "available_group")) {
             loader.availabilityDerived = false;
@@ -411,8 +406,8 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
             ++info.availableGroups;
         if (ParseLeadingInt(defaultText, isDefault) && isDefault == 1 && universe == 0) {
             loader.defaultGroup = slot;
-            if (editor)
-                editor->SetFieldValue("default_group", slot);
+            if (model)
+                model->TakeDefaultGroup(slot);
         }
         for (int action = 0; action < kLevelActionCount; ++action)
             record.actions[static_cast<size_t>(action)] =
@@ -448,9 +443,8 @@ void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, in
             continue;
         }
         made->ResetToStart(loader.mode);
-        auto placed = std::make_unique<MapTrap>(std::move(made));
-        placed->ReadProps(element, defaults);
-        Trap* trap = placed->GetTrap();
+        ReadLevelTrap placed = ReadTrapElement(std::move(made), element, defaults);
+        Trap* trap = placed.trap.get();
         trap->x += static_cast<float>(loader.offsetX);
         trap->y += static_cast<float>(loader.offsetY);
         if (trap->kind == kTrapStart || trap->kind == kTrapExit || trap->kind == kTrapFrozenFlimb) {
@@ -470,7 +464,7 @@ void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, in
                     trap->TakeHeldFlimb();
                 }
             } else if (trap->kind != kTrapFrozenFlimb || group != 255) {
-                WriteLog("WARNING: %s trap %u has group %d; kept without one\n", TrapTypeName(trap->kind), placed->id,
+                WriteLog("WARNING: %s trap %u has group %d; kept without one\n", TrapTypeName(trap->kind), placed.id,
                          group);
             }
         }
@@ -499,31 +493,31 @@ void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* default
     for (xmlNode* element : LevelSectionElements(section, "prim")) {
         if (loader.progress)
             loader.progress();
-        auto primitive = std::make_unique<MapPrimitive>();
-        primitive->ReadProps(element, defaults);
-        if (primitive->bashType > kMaxBashType) {
-            WriteLog("WARNING: primitive %u has bash type %u; skipped\n", primitive->id, primitive->bashType);
+        ReadLevelPrimitive primitive;
+        primitive.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
+        ReadLevelPrimitiveFields(element, defaults, primitive);
+        if (primitive.bashType > kMaxBashType) {
+            WriteLog("WARNING: primitive %u has bash type %u; skipped\n", primitive.id, primitive.bashType);
             continue;
         }
-        primitive->loadedId = primitive->id;
-        primitive->id += kUniverseIdStep * static_cast<uint32_t>(universe);
+        primitive.loadedId = primitive.id;
+        primitive.id += kUniverseIdStep * static_cast<uint32_t>(universe);
         if (universe > 0) {
-            loader.placed.push_back({primitive->loadedId, primitive->id});
+            loader.placed.push_back({primitive.loadedId, primitive.id});
             if (copied || loader.mode != kLevelLoadGame)
                 continue;
         }
-        if (IsEditor(loader)) {
-            primitive->SetImage(primitive->fileName);
-            loader.editor->AddObject(std::move(primitive), false, false, -1, false);
+        if (LevelModelSink* model = ModelOf(loader)) {
+            model->AddPrimitive(primitive);
             continue;
         }
         // A name from the file that leaves the game's graphics counts as missing.
-        const bool confined = IsPrimitiveNameAllowed(primitive->fileName);
-        if (!confined && !loader.missingPrimitiveFiles.count(primitive->fileName))
+        const bool confined = IsPrimitiveNameAllowed(primitive.fileName);
+        if (!confined && !loader.missingPrimitiveFiles.count(primitive.fileName))
             WriteLog("WARNING: primitive file [%.200s] lies outside the game's graphics; not stamped\n",
-                     primitive->fileName.c_str());
+                     primitive.fileName.c_str());
         if (loader.mode == kLevelLoadGame) {
-            const std::string& file = primitive->fileName;
+            const std::string& file = primitive.fileName;
             if (!loader.primitiveFiles.count(file) && !loader.missingPrimitiveFiles.count(file)) {
                 int handle = 0;
                 if (confined && fileManager)
@@ -544,12 +538,12 @@ void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* default
                 continue;
             }
         } else if (!confined) {
-            loader.missingPrimitiveFiles.insert(primitive->fileName);
+            loader.missingPrimitiveFiles.insert(primitive.fileName);
             continue;
         }
-        if (primitive->bashOnLoad && primitive->posX + static_cast<float>(loader.offsetX) > -500.0f &&
-            primitive->posY + static_cast<float>(loader.offsetY) > -500.0f && landscape)
-            StampLevelPrimitive(*landscape, *primitive, loader.mode == kLevelLoadPreview ? loader.previewScale : 1.0f,
+        if (primitive.bashOnLoad && primitive.posX + static_cast<float>(loader.offsetX) > -500.0f &&
+            primitive.posY + static_cast<float>(loader.offsetY) > -500.0f && landscape)
+            StampLevelPrimitive(*landscape, primitive, loader.mode == kLevelLoadPreview ? loader.previewScale : 1.0f,
                                 loader.offsetX, loader.offsetY, loader.mode == kLevelLoadPreview);
     }
     if (loader.mode == kLevelLoadGame && universe == loader.universes - 1 && loader.missingPrimitives > 0)

@@ -4,7 +4,7 @@
 #include "game/LevelLoader.h"
 
 typedef struct _xmlNode xmlNode;
-class MapPrimitive;
+struct LevelPrimitiveFields;
 
 // The globals read when a level is opened (title, size, kind, game mode ...).
 void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults);
@@ -23,7 +23,7 @@ void DeriveGroupAvailability(LevelLoader& loader);
 // Stamps a primitive into a landscape at (its position + offset) x scale, its size times
 // scale (stamping mode 2 for primitives a ModifyLand trap refers to, else 3; in a preview a
 // blend of 1 becomes 32).
-void StampLevelPrimitive(Landscape& landscape, const MapPrimitive& primitive, float scale, int32_t offsetX,
+void StampLevelPrimitive(Landscape& landscape, const LevelPrimitiveFields& primitive, float scale, int32_t offsetX,
                          int32_t offsetY, bool preview);
 // Preview drawing: the sky trap's image tiled over the surface, the layered traps stamped
 // into the private landscape, the flimbs at their first frame and the landscape over it.

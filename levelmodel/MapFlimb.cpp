@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
+#include "game/LevelObjectReads.h"
 
 #include <libxml/tree.h>
 
@@ -20,20 +21,17 @@ void Append(xmlNode* element, const char* name, const std::string& text)
                     reinterpret_cast<const xmlChar*>(text.c_str()));
 }
 
-// An integer tag narrowed to 16 bits: beyond them the value stays as it was, with a log line.
-int16_t ReadShort(xmlNode* element, const char* name, xmlNode* defaults, const char* secondName, int16_t current)
-{
-    const int32_t value = XmlGetTagInt(element, name, defaults, current, secondName);
-    if (value < INT16_MIN || value > INT16_MAX) {
-        WriteLog("WARNING: Tag [%s] value %d is out of range. Using %d\n", name, value, current);
-        return current;
-    }
-    return static_cast<int16_t>(value);
-}
-
 } // namespace
 
 MapFlimb::MapFlimb(std::unique_ptr<Flimb> flimb) : flimb_(std::move(flimb))
+{
+    if (!flimb_) {
+        flimb_ = std::make_unique<Flimb>();
+        flimb_->Init();
+    }
+}
+
+MapFlimb::MapFlimb(ReadLevelFlimb read) : MapObject(read.id), flimb_(std::move(read.flimb))
 {
     if (!flimb_) {
         flimb_ = std::make_unique<Flimb>();
@@ -132,38 +130,5 @@ void MapFlimb::WriteProps(xmlNode* element) const
 void MapFlimb::ReadProps(xmlNode* element, xmlNode* defaults)
 {
     MapObject::ReadProps(element, defaults);
-    Flimb& f = *flimb_;
-    f.x = ReadShort(element, "posX", defaults, "posx", f.x);
-    f.y = ReadShort(element, "posY", defaults, "posy", f.y);
-    f.prevX = f.x;
-    f.prevY = f.y;
-    f.scale = XmlGetTagFloatInRange(element, "scaleFactor", defaults, f.scale, kMinFlimbScale, kMaxFlimbScale, "scale");
-    readGroup = XmlGetTagInt(element, "group", defaults, f.group);
-    if (readGroup >= 0 && readGroup <= 255)
-        f.group = static_cast<uint8_t>(readGroup);
-    // The type as the record's own type change takes it (its counters and frame), quietly:
-    // nothing sounds while a level is read.
-    f.type = Flimb::TypeFromName(XmlGetTagText(element, "type", defaults, "flimb_type"));
-    f.SetType(f.type, true);
-    const int32_t step = XmlGetTagInt(element, "step", defaults, f.walkSpeed);
-    if (step >= INT8_MIN && step <= INT8_MAX)
-        f.walkSpeed = static_cast<int8_t>(step);
-    else
-        WriteLog("WARNING: Tag [step] value %d is out of range. Using %d\n", step, f.walkSpeed);
-    readGravity = XmlGetTagUInt(element, "gravity", defaults);
-    if (readGravity <= 255)
-        f.gravity = static_cast<uint8_t>(readGravity);
-    if (XmlGetTagBool(element, "lightflimb", defaults))
-        f.attributes |= kStyleLight;
-    if (XmlGetTagBool(element, "darkflimb", defaults))
-        f.attributes |= kStyleDark;
-    if (XmlGetTagBool(element, "captureable", defaults))
-        f.attributes |= kStyleCaptureable;
-    f.autoBehaviour = static_cast<uint8_t>(XmlGetTagInt(element, "ai", defaults, f.autoBehaviour));
-    if (defaults && XmlGetTagBool(element, "auto_explode", defaults))
-        f.autoBehaviour |= 1;
-    const uint32_t energy = static_cast<uint32_t>(XmlGetTagInt(element, "energy", defaults, f.energy));
-    f.energy = static_cast<int32_t>(energy > 13023u ? 13023u : energy);
-    if (f.type < kFlimbTypeCount)
-        f.SetGroupAnimation(0, 0);
+    ReadLevelFlimbFields(element, defaults, *flimb_, readGroup, readGravity);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A placed flimb (a "flimb" element of a level's "preflimbs"): owns a flimb record and
 // edits it directly.
+#include "game/LevelObjectReads.h"
 #include "levelmodel/MapObject.h"
 #include "world/Flimb.h"
 
@@ -9,6 +10,8 @@
 class MapFlimb : public MapObject {
 public:
     explicit MapFlimb(std::unique_ptr<Flimb> flimb);
+    // A flimb read from a level: its id given, its record taken.
+    explicit MapFlimb(ReadLevelFlimb read);
     ~MapFlimb() override;
 
     int GetKind() const override { return kMapFlimb; }

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
+#include "game/LevelObjectReads.h"
 #include "world/WorldClock.h"
 
 #include <libxml/tree.h>
@@ -11,15 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
-std::atomic<uint32_t> MapObject::nextId{0};
+std::atomic<uint32_t>& MapObject::nextId = LevelObjectSerials();
 MapObject* MapObject::panelObject = nullptr;
 
-MapObject::MapObject() : creationTime(CurrentGameTime())
-{
-    do
-        id = nextId++;
-    while (id == 0 || id == 0x7FFFFFFFu || id == 0xFFFFFFFFu);
-}
+MapObject::MapObject() : id(TakeLevelObjectSerial()), creationTime(CurrentGameTime()) {}
+
+MapObject::MapObject(uint32_t givenId) : id(givenId), creationTime(CurrentGameTime()) {}
 
 MapObject::~MapObject()
 {
@@ -56,10 +54,7 @@ void MapObject::WriteProps(xmlNode* element) const
 
 void MapObject::ReadProps(xmlNode* element, xmlNode* /*defaults*/)
 {
-    xmlNode* child = element ? XmlGetChild(element->children, "objectID") : nullptr;
-    const uint32_t value = child ? ParseLeadingUInt(XmlNodeText(child)) : 0;
-    if (value != 0 && value != 0x7FFFFFFFu && value != 0xFFFFFFFFu)
-        id = value;
+    id = ReadLevelObjectId(element, id);
 }
 
 std::string MapObject::CaptureState() const

@@ -24,6 +24,8 @@ public:
     // Takes the next serial id (past the three that a level file cannot carry) and the game
     // clock as creation time.
     MapObject();
+    // An object read from a level: its id given, no serial taken.
+    explicit MapObject(uint32_t givenId);
     virtual ~MapObject();
     MapObject(const MapObject&) = delete;
     MapObject& operator=(const MapObject&) = delete;
@@ -72,8 +74,8 @@ public:
     // Copies loadedId, id, savedState and the linked trap ids.
     void CopyFrom(const MapObject& other);
 
-    // The serial counter of new objects; the editor's clear sets it back to 0.
-    static std::atomic<uint32_t> nextId;
+    // The serial counter of new objects (the level reader's); the editor's clear sets it back.
+    static std::atomic<uint32_t>& nextId;
     // The object whose property panel was built last.
     static MapObject* panelObject;
 

@@ -37,22 +37,14 @@ bool IsUsableImageName(const std::string& name)
     return false;
 }
 
-// The cut-off of a primitive read without "high_quality".
-int32_t ImpliedAlphaThreshold(uint32_t bashType)
-{
-    return bashType != 0 ? 128 : 0;
-}
-
-std::string SingleBackslashes(std::string text)
-{
-    while (text.find("\\\\") != std::string::npos)
-        text = ReplaceAll(std::move(text), "\\\\", "\\");
-    return text;
-}
-
 } // namespace
 
 MapPrimitive::MapPrimitive() = default;
+
+MapPrimitive::MapPrimitive(const ReadLevelPrimitive& read) : MapObject(read.id), LevelPrimitiveFields(read)
+{
+    loadedId = read.loadedId;
+}
 
 MapPrimitive::MapPrimitive(const std::string& imageName)
 {
@@ -221,29 +213,5 @@ void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)
     if (!defaults)
         defaults = LevelDefaultsElement("primitives", "prim");
     MapObject::ReadProps(element, defaults);
-    posX = static_cast<float>(XmlGetTagInt(element, "posX", defaults, 0, "x"));
-    posY = static_cast<float>(XmlGetTagInt(element, "posY", defaults, 0, "y"));
-    alpha = XmlGetTagInt(element, "alpha", defaults, alpha);
-    scaleX = XmlGetTagFloatInRange(element, "scaleX", defaults, scaleX, -kMaxReadScale, kMaxReadScale, "scalex");
-    scaleY = XmlGetTagFloatInRange(element, "scaleY", defaults, scaleY, -kMaxReadScale, kMaxReadScale, "scaley");
-    rotation = XmlGetTagFloat(element, "rotation", defaults, rotation);
-    tint = XmlGetTagUInt(element, "tint", defaults);
-    if (tint == 0xFFFFFFu || tint == 0x7F7F7Fu)
-        tint = 0x808080u;
-    bashType = XmlGetTagUInt(element, "bashtype", defaults, "type");
-    landToBash = XmlGetTagUInt(element, "landtobash", defaults, "bashto");
-    fileName = SingleBackslashes(XmlGetTagText(element, "filename", defaults, "file"));
-    bashOnLoad = XmlGetTagBool(element, "bash_on_load", defaults) ? 1 : 0;
-    highQuality = XmlGetTagBool(element, "high_quality", defaults) ? 1 : 0;
-    alphaOpaque = XmlGetTagBool(element, "alpha_opaque", defaults) ? 1 : 0;
-    crc = XmlGetTagUInt(element, "crc", defaults);
-    mapOrder = XmlGetTagInt(element, "map_order", defaults, mapOrder);
-    shadowMode = XmlGetTagBool(element, "shadow_mode", defaults) ? 1 : 0;
-    noCache = XmlGetTagBool(element, "no_cache", defaults) ? 1 : 0;
-    shadowVal = XmlGetTagInt(element, "shadow_val", defaults, shadowVal);
-    alphaThreshold = XmlGetTagInt(element, "alpha_threshold", defaults, alphaThreshold);
-    if (!highQuality)
-        alphaThreshold = ImpliedAlphaThreshold(bashType);
-    if (landToBash == 6 || landToBash == 134 || landToBash == 198 || landToBash == 214)
-        landToBash = 0x200D6u;
+    ReadLevelPrimitiveFields(element, defaults, *this);
 }

@@ -4,6 +4,7 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "game/GameServices.h"
+#include "game/LevelObjectReads.h"
 #include "gui/LayoutPanel.h"
 #include "traps/Trap.h"
 #include "world/TrapKinds.h"
@@ -14,6 +15,11 @@ MapTrap::MapTrap(std::unique_ptr<Trap> trap) : trap_(std::move(trap))
 {
     if (trap_)
         trap_->id = id;
+}
+
+MapTrap::MapTrap(ReadLevelTrap read) : MapObject(read.id), mapOrder(read.mapOrder), trap_(std::move(read.trap))
+{
+    loadedId = read.loadedId;
 }
 
 MapTrap::~MapTrap() = default;
@@ -157,6 +163,7 @@ void MapTrap::ReadProps(xmlNode* element, xmlNode* defaults)
         defaults = LevelDefaultsElement("traps", "trap");
     MapObject::ReadProps(element, defaults);
     if (trap_)
-        trap_->Load(element, defaults, kTrapLoadAll);
-    mapOrder = XmlGetTagInt(element, "map_order", defaults, mapOrder);
+        ReadLevelTrapFields(element, defaults, *trap_, mapOrder);
+    else
+        mapOrder = XmlGetTagInt(element, "map_order", defaults, mapOrder);
 }

@@ -7,11 +7,14 @@
 #include <memory>
 
 class Trap;
+struct ReadLevelTrap;
 
 class MapTrap : public MapObject {
 public:
     // Takes the trap; its id becomes the object's id.
     explicit MapTrap(std::unique_ptr<Trap> trap);
+    // A trap read from a level: its id given (the trap's own id is left as it is).
+    explicit MapTrap(ReadLevelTrap read);
     ~MapTrap() override;
 
     int GetKind() const override { return kMapTrap; }

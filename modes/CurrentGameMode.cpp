@@ -8,6 +8,7 @@
 #include "modes/MatchWorld.h"
 #include "modes/ModeServices.h"
 #include "modes/MultiverseMatchMode.h"
+#include "modes/OrderFields.h"
 #include "world/WorldServices.h"
 
 namespace {
@@ -311,12 +312,13 @@ bool ModeApplyModifierRecord(const uint8_t* record, size_t length)
         return false;
     }
     GameMode* mode = CurrentGameMode();
-    GameModifier* modifier = mode ? mode->FindModifier(record[6]) : nullptr;
+    const uint8_t index = record[orderfield::kModifierIndex];
+    GameModifier* modifier = mode ? mode->FindModifier(index) : nullptr;
     if (!modifier) {
-        WriteLog("UPATE_MODIFIER for modifier %d that the match does not have; ignored\n", int(record[6]));
+        WriteLog("UPATE_MODIFIER for modifier %d that the match does not have; ignored\n", int(index));
         return false;
     }
-    const int32_t flimbId = int32_t(record[8] | record[9] << 8);
+    const int32_t flimbId = orderfield::ReadU16At(record, orderfield::kModifierFlimb);
     FlimbInfo flimb;
     if (!CurrentMatchWorld().FindFlimb(flimbId, flimb)) {
         WriteLog("UPATE_MODIFIER for flimb %d that is gone; ignored\n", flimbId);

@@ -19,6 +19,7 @@
 #include "modes/MatchEffects.h"
 #include "modes/MatchWorld.h"
 #include "modes/ModeFiles.h"
+#include "modes/OrderFields.h"
 #include "modes/ScorePanels.h"
 
 #include <algorithm>
@@ -371,12 +372,12 @@ bool QuantumLoopMode::AcceptCommand(const uint8_t* record, size_t length)
     if (!record || length < 10)
         return true;
     const MatchWorld& world = World();
-    if (record[0] == kOrderHighlight) {
+    if (record[orderfield::kCommand] == kOrderHighlight) {
         FlimbInfo flimb;
-        const int32_t id = int32_t(record[6] | record[7] << 8);
+        const int32_t id = orderfield::ReadU16At(record, orderfield::kHighlightFlimb);
         return !(world.FindFlimb(id, flimb) && flimb.group != activeGroup);
     }
-    if (record[0] == kOrderFlimbType && record[9] == 'B')
+    if (record[orderfield::kCommand] == kOrderFlimbType && record[orderfield::kFlimbTypeSubKind] == 'B')
         return false;
     return true;
 }

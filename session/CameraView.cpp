@@ -42,10 +42,10 @@ NetRecord CurrentCameraView()
 
 bool ApplyCameraView(const uint8_t* record)
 {
-    const auto x = static_cast<int16_t>(GetU16(record, 6));
-    const auto y = static_cast<int16_t>(GetU16(record, 8));
-    const auto zoom = static_cast<int16_t>(GetU16(record, 10));
-    const auto degrees = static_cast<int16_t>(GetU16(record, 12));
+    const auto x = static_cast<int16_t>(GetU16(record, netfield::kCameraViewX));
+    const auto y = static_cast<int16_t>(GetU16(record, netfield::kCameraViewY));
+    const auto zoom = static_cast<int16_t>(GetU16(record, netfield::kCameraViewZoom));
+    const auto degrees = static_cast<int16_t>(GetU16(record, netfield::kCameraViewDegrees));
     GameViewPort* view = FindGameViewPort();
     if (!view)
         return true;

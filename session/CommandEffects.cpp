@@ -15,6 +15,7 @@
 #include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "game/LevelForPlay.h"
+#include "game/OrderEffects.h"
 #include "game/WorldUpdate.h"
 #include "gui/WindowList.h"
 #include "media/SoundManager.h"
@@ -154,7 +155,7 @@ void StartGame(const uint8_t* r)
     state.matchStartSeen = true;
     // The HUD opens its match panel by itself once the match runs (its per-frame update).
     for (size_t g = 0; g < 8; ++g)
-        Controller().groups[g].inUse = r[6 + g] ? 1 : 0;
+        Controller().groups[g].inUse = r[kStartGameGroups + g] ? 1 : 0;
     SessionGame().StartMatch();
     // On every peer, not only the admin's who pressed START MATCH: the level takes the screen.
     CloseLobbyForMatch();
@@ -178,12 +179,8 @@ void CreateFlimb(const uint8_t* r)
     a.kind = r[kCreateFlimbKind] & 0x7F;
     a.flags = r[kCreateFlimbFlags];
     if (a.kind == 'c') {
-        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kCreateFlimbId)))) {
-            flimb->x = flimb->prevX = static_cast<int16_t>(a.x);
-            flimb->y = flimb->prevY = static_cast<int16_t>(a.y);
-            flimb->jumpVX = flimb->jumpVY = 0;
-            flimb->pushX = flimb->pushY = 0;
-        }
+        if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kCreateFlimbId))))
+            PlaceFlimbAt(*flimb, a.x, a.y);
         return;
     }
     if (a.flags & 0x80)
@@ -195,26 +192,6 @@ void CreateFlimb(const uint8_t* r)
     a.u26 = GetU16(r, kCreateFlimbEnergy);
     a.b28 = r[kCreateFlimbAttributes];
     SessionGame().SpawnFlimb(a);
-}
-
-void ApplyOrder(Flimb& flimb, uint8_t type, uint8_t sub, uint32_t argument)
-{
-    SessionGameState& game = SessionGame();
-    if (sub == 'M') {
-        game.OrderMovement(flimb, type);
-        return;
-    }
-    if (argument > 0 || (sub != 'X' && !game.CanTakeType(flimb, type))) {
-        // The order waits on the flimb (the flimb's step takes it and spends its use); the
-        // flimb record keeps the type and the delay, no variant.
-        flimb.queuedAction = type;
-        flimb.queuedDelay = static_cast<uint8_t>(argument);
-        return;
-    }
-    // The history strip took the flimb when its player gave the order.
-    game.ApplyType(flimb, type);
-    if (type < kActionCount)
-        UseGroupAction(type, flimb);
 }
 
 void UpdateFlimbType(const uint8_t* r)
@@ -233,11 +210,7 @@ void UpdateFlimbType(const uint8_t* r)
             WriteLog("WARNING: Bad flimb id for update type %d\n", static_cast<int16_t>(id));
         return;
     }
-    const uint32_t argument = GetU32(r, kFlimbTypeArgument);
-    ApplyOrder(*flimb, type, sub, argument);
-    if (flimb->linkedId >= 0)
-        if (Flimb* partner = FindFlimbById(flimb->linkedId); partner && partner != flimb)
-            ApplyOrder(*partner, type, sub, argument);
+    OrderFlimbType(*flimb, type, sub, GetU32(r, kFlimbTypeArgument));
 }
 
 void Chat(const uint8_t* r)
@@ -516,19 +489,8 @@ void GameOver()
 
 void GulpChange(const uint8_t* r)
 {
-    Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kGulpChangeFlimb)));
-    if (!flimb)
-        return;
-    const auto set = [&](Flimb& f) {
-        if (r[kGulpChangeOn])
-            f.flags |= kFlimbGulpVariant;
-        else
-            f.flags &= static_cast<uint8_t>(~kFlimbGulpVariant);
-    };
-    set(*flimb);
-    if (flimb->linkedId >= 0)
-        if (Flimb* partner = FindFlimbById(flimb->linkedId))
-            set(*partner);
+    if (Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kGulpChangeFlimb))))
+        SetFlimbGulpVariant(*flimb, r[kGulpChangeOn] != 0);
 }
 
 void RequestPing(const uint8_t* r)
@@ -536,7 +498,7 @@ void RequestPing(const uint8_t* r)
     if (!IsHost())
         for (const auto& player : Controller().players)
             if (player->id < kMaxPlayers)
-                player->ping = GetU16(r, 6 + 2 * player->id);
+                player->ping = GetU16(r, kRequestPingTimes + 2 * player->id);
     if (GameClient* client = CurrentClient()) {
         const PlayerRecord* local = Controller().localPlayer;
         client->SendPing(local && local->id < kMaxPlayers ? local->id : 0);
@@ -776,10 +738,10 @@ void ResetCommandDownloads()
 
 int ExecuteCommand(const uint8_t* record)
 {
-    const uint8_t id = record[0];
+    const uint8_t id = RecordCommand(record);
     if (SessionVerbose())
-        WriteLog("CLIENT CMD EXECUTE [%s] U[%d][%d] nc:%d\n", NetCommandName(id), ClientUpdateCounter(), record[1],
-                 World().clock.flimbsInPlay);
+        WriteLog("CLIENT CMD EXECUTE [%s] U[%d][%d] nc:%d\n", NetCommandName(id), ClientUpdateCounter(),
+                 RecordStamp(record), World().clock.flimbsInPlay);
     if (IsHashCheckInProgress())
         return -1;
     switch (id) {
@@ -836,9 +798,7 @@ int ExecuteCommand(const uint8_t* record)
     case kCmdKeyChange:
         return 0;
     case kCmdActionSelect:
-        // The count becomes the group's budget of that action (199 unlimited, 200 off).
-        if (record[6] < kActionCount && record[8] < 8)
-            Controller().groups[record[8]].uses[record[6]] = record[7];
+        SetGroupActionBudget(record[kActionSelectAction], record[kActionSelectGroup], record[kActionSelectUses]);
         return 0;
     case kCmdNetBash: {
         const NetBashArgs args = ReadNetBash(record);
@@ -888,7 +848,7 @@ int ExecuteCommand(const uint8_t* record)
         ProfileId(record);
         return 0;
     case kCmdBattleSkill:
-        CommandState().battleSkill = GetU32(record, 8);
+        CommandState().battleSkill = GetU32(record, kBattleSkillValue);
         ModeApplyBattleSkill(record, RecordLength(record));
         return 0;
     case kCmdFreezeTime:

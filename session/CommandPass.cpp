@@ -10,6 +10,7 @@
 #include "world/GameHooks.h"
 #include "game/LevelGlobals.h"
 #include "modes/ModeServices.h"
+#include "modes/OrderFields.h"
 #include "session/ClientCommandState.h"
 #include "session/GameClient.h"
 #include "session/GameServer.h"
@@ -20,6 +21,11 @@
 #include "world/WorldState.h"
 
 using namespace netfield;
+
+// The game modes read the orders' fields by their own names.
+static_assert(orderfield::kFlimbTypeFlimb == kFlimbTypeFlimb && orderfield::kFlimbTypeSubKind == kFlimbTypeSubKind &&
+              orderfield::kHighlightFlimb == kHighlightFlimb && orderfield::kModifierIndex == kUpdateModifierIndex &&
+              orderfield::kModifierFlimb == kUpdateModifierFlimb);
 
 namespace {
 
@@ -44,7 +50,7 @@ const uint8_t* HeldBackTick()
 bool TickOutOfReach(uint32_t counter, const uint8_t* record)
 {
     const ClientCommandState& state = CommandState();
-    return record[0] == kCmdUpdateFlimbs && state.sessionKind == kSessionLive && !state.waiting &&
+    return RecordCommand(record) == kCmdUpdateFlimbs && state.sessionKind == kSessionLive && !state.waiting &&
            Controller().runState == kRunRunning && !StampReachable(counter, record);
 }
 
@@ -55,7 +61,7 @@ constexpr uint32_t kRejoinSettleUpdates = 256;
 
 bool IsCatchUpStart(const uint8_t* record)
 {
-    return record[0] == kCmdNetLoad && GetU32(record, 8) == 1;
+    return RecordCommand(record) == kCmdNetLoad && GetU32(record, kNetLoadStart) == 1;
 }
 
 // The client cannot bridge the gap: the server is told (it names the player to everybody),
@@ -75,8 +81,8 @@ void LeaveFallenBehind(GameClient& client, const char* why)
 // (its LEVELQUERY answer). False when that was tried already and did not hold.
 bool AskToCatchUp(GameClient& client, uint32_t counter, const uint8_t* record)
 {
-    WriteLog("CLIENT ERROR: the server's tick (stamp %d, high %d) is out of reach of update %u\n", record[1],
-             record[5] & 0x7F, counter);
+    WriteLog("CLIENT ERROR: the server's tick (stamp %d, high %d) is out of reach of update %u\n",
+             RecordStamp(record), record[kRecordHighStamp] & 0x7F, counter);
     ClientCommandState::Rejoin& rejoin = CommandState().rejoin;
     if (rejoin.retried && counter < rejoin.settledAt)
         return false;
@@ -186,7 +192,8 @@ uint32_t ClientUpdateCounter()
 void RecordExecuted(const uint8_t* record, bool fed)
 {
     ClientCommandState& state = CommandState();
-    if (!state.recording || !state.recording->IsOpen() || !NetCommandTable[record[0] % kNetCommandCount].clientRecords)
+    if (!state.recording || !state.recording->IsOpen() ||
+        !NetCommandTable[RecordCommand(record) % kNetCommandCount].clientRecords)
         return;
     if (fed) {
         const int mode = CurrentGameModeIndex();
@@ -300,7 +307,7 @@ bool GhostFeeds(uint8_t id, const uint8_t* r)
 {
     switch (id) {
     case kCmdCreateFlimb:
-        return (r[18] & 0x7F) == 'c';
+        return (r[kCreateFlimbKind] & 0x7F) == 'c';
     case kCmdUpdateFlimbType:
     case kCmdHighlight:
     case kCmdGulpChange:
@@ -320,34 +327,35 @@ bool GhostFeeds(uint8_t id, const uint8_t* r)
 bool ShiftToGhostRange(NetRecord& r)
 {
     const int32_t half = LandscapeWidth() / 2;
-    switch (r[0]) {
+    switch (r.Command()) {
     case kCmdCreateFlimb:
-        r.U16(16, static_cast<uint16_t>(GetU16(r.data(), 16) + kGhostIdOffset));
-        r.U32(8, GetU32(r.data(), 8) + static_cast<uint32_t>(half));
+        r.U16(kCreateFlimbId, static_cast<uint16_t>(GetU16(r.data(), kCreateFlimbId) + kGhostIdOffset));
+        r.U32(kCreateFlimbX, GetU32(r.data(), kCreateFlimbX) + static_cast<uint32_t>(half));
         break;
     case kCmdUpdateFlimbType:
-        if (r[9] != 'B' || GetU16(r.data(), 6) >= kControllerGroups) {
-            r.U16(6, static_cast<uint16_t>(GetU16(r.data(), 6) + kGhostIdOffset));
+        if (r[kFlimbTypeSubKind] != 'B' || GetU16(r.data(), kFlimbTypeFlimb) >= kControllerGroups) {
+            r.U16(kFlimbTypeFlimb, static_cast<uint16_t>(GetU16(r.data(), kFlimbTypeFlimb) + kGhostIdOffset));
         } else {
             // The recorded player's group order is the FlimbMaster's.
             const int32_t ghostGroup = CurrentLevelGlobals().flimbMasterGroup;
-            if (GetU16(r.data(), 6) == ghostGroup)
+            if (GetU16(r.data(), kFlimbTypeFlimb) == ghostGroup)
                 return false;
-            r.U16(6, static_cast<uint16_t>(ghostGroup));
+            r.U16(kFlimbTypeFlimb, static_cast<uint16_t>(ghostGroup));
         }
         break;
     case kCmdHighlight:
     case kCmdGulpChange:
-        r.U16(6, static_cast<uint16_t>(GetU16(r.data(), 6) + kGhostIdOffset));
+        static_assert(kHighlightFlimb == kGulpChangeFlimb);
+        r.U16(kHighlightFlimb, static_cast<uint16_t>(GetU16(r.data(), kHighlightFlimb) + kGhostIdOffset));
         break;
     case kCmdDecoration:
         r.U16(kDecorationFlimb, static_cast<uint16_t>(GetU16(r.data(), kDecorationFlimb) + kGhostIdOffset));
         break;
     case kCmdUpdateTrap:
-        r.U32(8, GetU32(r.data(), 8) + kGhostTrapOffset);
+        r.U32(kUpdateTrapId, GetU32(r.data(), kUpdateTrapId) + kGhostTrapOffset);
         break;
     case kCmdNetBash:
-        r.U32(268, GetU32(r.data(), 268) + static_cast<uint32_t>(half));
+        r.U32(kNetBashA, GetU32(r.data(), kNetBashA) + static_cast<uint32_t>(half));
         break;
     default:
         break;

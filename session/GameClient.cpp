@@ -151,18 +151,19 @@ const uint8_t* GameClient::Receive()
 {
     while (stream_ && stream_->Receive(receiveBuffer_.get(), static_cast<int>(kMaxNetRecord))) {
         const RecordFault fault = ValidateRecord(receiveBuffer_.get(), kMaxNetRecord);
-        if (fault == RecordFault::None && receiveBuffer_[0] == kCmdKeepAlive)
+        if (fault == RecordFault::None && RecordCommand(receiveBuffer_.get()) == kCmdKeepAlive)
             continue; // the server's sign of life: the stream has done its work
         if (fault == RecordFault::None) {
             // Noted on arrival: a kick during a match runs only at the next tick, which the
             // closing connection does not bring.
             const uint8_t* r = receiveBuffer_.get();
-            if (r[0] == kCmdNewPlayer && r[7] == 0 && r[6] == LocalPlayerId() && r[6] < kMaxPlayers)
+            if (RecordCommand(r) == kCmdNewPlayer && r[netfield::kNewPlayerKind] == 0 &&
+                r[netfield::kNewPlayerId] == LocalPlayerId() && r[netfield::kNewPlayerId] < kMaxPlayers)
                 NoteKicked();
             return receiveBuffer_.get();
         }
         WriteLog("CLIENT: skipped a record from the server (%s, command %d)\n", RecordFaultText(fault),
-                 receiveBuffer_[0]);
+                 RecordCommand(receiveBuffer_.get()));
     }
     return nullptr;
 }
@@ -171,9 +172,9 @@ void GameClient::Send(NetRecord record)
 {
     if (!stream_ || record.size() < kNetHeaderSize)
         return;
-    record[1] = static_cast<uint8_t>(ClientUpdateCounter());
+    record[netfield::kRecordStampByte] = static_cast<uint8_t>(ClientUpdateCounter());
     if (SessionVerbose())
-        WriteLog("CLIENT REQ [%s]\n", NetCommandName(record[0]));
+        WriteLog("CLIENT REQ [%s]\n", NetCommandName(record.Command()));
     if (stream_->Send(record.data())) {
         ++sentCount;
         lastSendMs_ = SteadyMilliseconds();

@@ -56,19 +56,19 @@ const char* GameServer::Refusal(int client) const
         return "unknown connection";
     if (found->second->kicked)
         return "the player was kicked";
-    const uint8_t id = r[0];
+    const uint8_t id = RecordCommand(r);
     const bool own = [&] {
         switch (id) {
         case kCmdChat:
             return r[kChatSpeaker] >= kMaxPlayers || r[kChatSpeaker] == client;
         case kCmdProfileId:
-            return GetU32(r, 24) == static_cast<uint32_t>(client);
+            return GetU32(r, kProfileIdPlayer) == static_cast<uint32_t>(client);
         default:
             return true;
         }
     }();
     if (!found->second->joined) {
-        const uint32_t code = GetU32(r, 8);
+        const uint32_t code = GetU32(r, kNetResultCode);
         const bool joining = id == kCmdNetResult && own && (code == kNrVersionOk || code == kNrWrongVersion);
         return joining || id == kCmdKeepAlive ? nullptr : "the connection has not joined";
     }
@@ -76,14 +76,14 @@ const char* GameServer::Refusal(int client) const
         return "names another player";
     switch (id) {
     case kCmdNetResult:
-        return ClientResult(GetU32(r, 8)) ? nullptr : "a result only the host sends";
+        return ClientResult(GetU32(r, kNetResultCode)) ? nullptr : "a result only the host sends";
     case kCmdNewPlayer:
         // A player leaves by itself; the admin removes, promotes and allows others.
-        if (r[7] == 0 && r[6] == client)
+        if (r[kNewPlayerKind] == 0 && r[kNewPlayerId] == client)
             return nullptr;
         return IsAdminOrHost(client) ? nullptr : "acts on another player without being the admin";
     case kCmdTeamChange:
-        return GetU32(r, 8) == static_cast<uint32_t>(client) || IsAdminOrHost(client)
+        return GetU32(r, kTeamChangePlayer) == static_cast<uint32_t>(client) || IsAdminOrHost(client)
                    ? nullptr
                    : "moves another player without being the admin";
     case kCmdActionSelect:

@@ -407,10 +407,10 @@ void GameServer::SendCatchUp(int number)
             NetRecord record = NetRecord::Copy(stored);
             if (ValidateRecord(record.data(), record.size()) != RecordFault::None)
                 break;
-            if (record.Command() == kCmdUpdateFlimbs && record[1] % 75 != 74)
+            if (record.Command() == kCmdUpdateFlimbs && RecordStamp(record.data()) % 75 != 74)
                 continue;
             SendTo(number, record, true);
-            lastStamp = record[1];
+            lastStamp = RecordStamp(record.data());
         }
         // The end runs right after the last record sent.
         NetRecord end = MakeNetLoad(0);
@@ -448,7 +448,7 @@ bool GameServer::PlayRecording(const std::string& requested, const std::string& 
         }
         if (record.Command() == kCmdUpdateFlimbs) {
             ++counter_;
-            if (record[1] % 75 != 74)
+            if (RecordStamp(record.data()) % 75 != 74)
                 continue;
         }
         Broadcast(record, true);

@@ -90,7 +90,7 @@ bool GameServer::IsAdminOrHost(int client) const
 bool GameServer::HandleClientCommand(int client)
 {
     uint8_t* r = receive_.get();
-    const uint8_t id = r[0];
+    const uint8_t id = RecordCommand(r);
     const std::string label = ClientLabel(client);
     if (SessionVerbose())
         WriteLog("SERVER RECV C=[%d], CMD=%s\n", client, NetCommandName(id));
@@ -126,12 +126,12 @@ bool GameServer::HandleClientCommand(int client)
         if (state_ == kLobby)
             return false;
         // The player is the sender, whatever the request claims.
-        PutU32(r, 8, (GetU32(r, 8) & 0xFFFFu) | static_cast<uint32_t>(client) << 16);
+        PutU32(r, kHighlightWord, (GetU32(r, kHighlightWord) & 0xFFFFu) | static_cast<uint32_t>(client) << 16);
         Broadcast(r);
         return true;
     case kCmdNewPlayer: {
-        const uint8_t player = r[6];
-        switch (r[7]) {
+        const uint8_t player = r[kNewPlayerId];
+        switch (r[kNewPlayerKind]) {
         case 0:
             if (player == client) {
                 // The sender leaves by itself.
@@ -170,14 +170,14 @@ bool GameServer::HandleClientCommand(int client)
         return true;
     }
     case kCmdNetResult:
-        r[16] = static_cast<uint8_t>(std::clamp(client, 0, 255));
+        r[kNetResultPlayer] = static_cast<uint8_t>(std::clamp(client, 0, 255));
         HandleNetResult(client, label);
         Broadcast(r);
         return true;
     case kCmdChecksum:
         if (PlayerRecord* player = FindPlayer(client)) {
-            player->checksum = GetU32(r, 8);
-            player->checksumUpdate = RebuildUpdateNumber(counter_, r[1]);
+            player->checksum = GetU32(r, kChecksumValue);
+            player->checksumUpdate = RebuildUpdateNumber(counter_, RecordStamp(r));
             player->checksumReceived = 1;
         }
         return true;
@@ -191,8 +191,8 @@ bool GameServer::HandleClientCommand(int client)
     case kCmdKeepAlive:
         return true;
     case kCmdUpdateGroup:
-        if (r[6] < 8 && GetU32(r, 8) == 0) {
-            Broadcast(MakeUpdateFlimbType(r[6], 2, 'B', 0));
+        if (r[kUpdateGroupGroup] < 8 && GetU32(r, kUpdateGroupZero) == 0) {
+            Broadcast(MakeUpdateFlimbType(r[kUpdateGroupGroup], 2, 'B', 0));
             return true;
         }
         return false;
@@ -252,18 +252,18 @@ std::string GameServer::ShownName(int client, const std::string& label) const
 bool GameServer::HandleTypeChange(int client)
 {
     uint8_t* r = receive_.get();
-    const uint8_t sub = r[9];
+    const uint8_t sub = r[kFlimbTypeSubKind];
     if (sub == 'B' || sub == 'M' || sub == 'X' || sub == 1) {
         Broadcast(r);
         return true;
     }
-    const Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, 6)));
+    const Flimb* flimb = FindFlimbById(static_cast<int16_t>(GetU16(r, kFlimbTypeFlimb)));
     if (!flimb) {
         WriteLogChannel(2, "******Client has extra flimbs*******\n");
         return false;
     }
     const PlayerRecord* player = FindPlayer(client);
-    const uint8_t type = r[8];
+    const uint8_t type = r[kFlimbTypeType];
     const bool allowed = player && (flimb->group == player->group || GodModeSetting()) && flimb->group < 8 &&
                          type < kActionCount && TypeBudgetOpen(Controller().groups[flimb->group].uses[type]);
     if (!allowed) {
@@ -277,8 +277,8 @@ bool GameServer::HandleTypeChange(int client)
 bool GameServer::HandleTeamChange(int client)
 {
     uint8_t* r = receive_.get();
-    uint8_t group = r[12];
-    const uint8_t team = r[13];
+    uint8_t group = r[kTeamChangeGroup];
+    const uint8_t team = r[kTeamChangeTeam];
     if (group < kSpectatorGroup && (group >= 8 || !Controller().groups[group].inUse)) {
         WriteLog("CLIENT TRIED TO JOIN AN INVALID GROUP %d\n", group);
         return false;
@@ -301,7 +301,7 @@ bool GameServer::HandleTeamChange(int client)
         const int free = ChooseFreeGroup();
         group = free < 0 ? kSpectatorGroup : static_cast<uint8_t>(free);
     }
-    r[12] = group;
+    r[kTeamChangeGroup] = group;
     Broadcast(r);
     return true;
 }
@@ -311,8 +311,8 @@ bool GameServer::HandleHostVariable(int client)
     const uint8_t* r = receive_.get();
     if (!IsAdminOrHost(client))
         return false;
-    const uint32_t variable = GetU32(r, 8);
-    const uint32_t value = GetU32(r, 12);
+    const uint32_t variable = GetU32(r, kHostVariable);
+    const uint32_t value = GetU32(r, kHostVariableValue);
     switch (variable) {
     case kHostVarMsPerUpdate:
         SetLagSetting(static_cast<int>(std::min<uint32_t>(value, 100000)), false);
@@ -339,7 +339,7 @@ bool GameServer::HandleHostVariable(int client)
 bool GameServer::HandleNetResult(int client, const std::string& label)
 {
     uint8_t* r = receive_.get();
-    const uint32_t code = GetU32(r, 8);
+    const uint32_t code = GetU32(r, kNetResultCode);
     const auto error = [&](const std::string& text) {
         Controller().messages.Add(text, -1);
         soundManager.PlayEffect(kEffectBadRequest, 1.0f);
@@ -389,7 +389,7 @@ bool GameServer::HandleNetResult(int client, const std::string& label)
         break;
     case kNrFellBehind:
         // Passed on naming the real sender, whoever the record claims.
-        r[16] = static_cast<uint8_t>(std::clamp(client, 0, 255));
+        r[kNetResultPlayer] = static_cast<uint8_t>(std::clamp(client, 0, 255));
         WriteLog("CLIENT %s - fell too far behind the match\n", label.c_str());
         PostLocal(ShownName(client, label) + " fell too far behind the match and had to leave.");
         break;

@@ -167,10 +167,10 @@ bool IsGroupOrSpecial(uint8_t v)
 
 bool CheckFields(uint8_t* r)
 {
-    switch (r[0]) {
+    switch (RecordCommand(r)) {
     case kCmdUpdateFlimbType: {
-        const uint8_t type = r[8];
-        const uint8_t sub = r[9];
+        const uint8_t type = r[kFlimbTypeType];
+        const uint8_t sub = r[kFlimbTypeSubKind];
         if (sub == 'B')
             return true; // byte 6 names a group; the executor bounds it
         return type < kNetFlimbTypeCount || type == 255;
@@ -179,9 +179,9 @@ bool CheckFields(uint8_t* r)
         ForceNul(r, kChatText, kChatTextField);
         return IsPlayer(r[kChatSpeaker]) || r[kChatSpeaker] >= 254;
     case kCmdHighlight:
-        return IsPlayer(GetU32(r, 8) >> 16);
+        return IsPlayer(GetU32(r, kHighlightWord) >> 16);
     case kCmdPlayerId:
-        return IsPlayer(r[6]);
+        return IsPlayer(r[kPlayerIdClient]);
     case kCmdUpdateUsername:
         ForceNul(r, kUserName, kUserNameBytes);
         ForceNul(r, kPassword, kPasswordBytes);
@@ -189,19 +189,19 @@ bool CheckFields(uint8_t* r)
     case kCmdNewPlayer:
         ForceNul(r, kNewPlayerName, kNewPlayerNameBytes);
         ForceNul(r, kNewPlayerText2, kNewPlayerText2Bytes);
-        return IsPlayer(r[6]) && IsGroupOrSpecial(r[8]);
+        return IsPlayer(r[kNewPlayerId]) && IsGroupOrSpecial(r[kNewPlayerGroup]);
     case kCmdGameData:
         ForceNul(r, kGameDataName, kGameDataNameBytes);
         return true;
     case kCmdNetResult:
-        return IsPlayer(r[16]) || r[16] == 255;
+        return IsPlayer(r[kNetResultPlayer]) || r[kNetResultPlayer] == 255;
     case kCmdSPing:
-        return IsPlayer(r[6]);
+        return IsPlayer(r[kSPingPlayer]);
     case kCmdTeamChange:
-        return (IsPlayer(GetU32(r, 8)) || GetU32(r, 8) == 255) && IsGroupOrSpecial(r[12]) &&
-               (r[13] < 8 || r[13] == 255);
+        return (IsPlayer(GetU32(r, kTeamChangePlayer)) || GetU32(r, kTeamChangePlayer) == 255) &&
+               IsGroupOrSpecial(r[kTeamChangeGroup]) && (r[kTeamChangeTeam] < 8 || r[kTeamChangeTeam] == 255);
     case kCmdActionSelect:
-        return r[6] < 11 && r[8] < 8;
+        return r[kActionSelectAction] < 11 && r[kActionSelectGroup] < 8;
     case kCmdNetBash:
         ForceNul(r, kNetBashName, kNetBashNameBytes);
         return true;
@@ -216,7 +216,7 @@ bool CheckFields(uint8_t* r)
         ForceNul(r, kLevelQueryName, kLevelQueryNameBytes);
         return true;
     case kCmdProfileId:
-        return IsPlayer(GetU32(r, 24));
+        return IsPlayer(GetU32(r, kProfileIdPlayer));
     default:
         return true;
     }
@@ -231,9 +231,9 @@ RecordFault ValidateRecord(uint8_t* record, size_t available)
     const size_t length = RecordLength(record);
     if (length < kNetHeaderSize || length > available)
         return RecordFault::TooShort;
-    if (record[0] >= kNetCommandCount)
+    if (RecordCommand(record) >= kNetCommandCount)
         return RecordFault::BadId;
-    const NetCommandSpec& spec = NetCommandTable[record[0]];
+    const NetCommandSpec& spec = NetCommandTable[RecordCommand(record)];
     if (spec.variableLength) {
         if (length < size_t(spec.size) + 1 || record[length - 1] != 0)
             return RecordFault::NoTerminator;
@@ -268,7 +268,7 @@ NetRecord MakeStartGame(const std::array<uint8_t, 8>& groups)
 {
     NetRecord r = Fixed(kCmdStartGame);
     for (size_t i = 0; i < 8; ++i)
-        r.U8(6 + i, groups[i]);
+        r.U8(kStartGameGroups + i, groups[i]);
     return r;
 }
 
@@ -308,7 +308,7 @@ NetRecord MakeChat(std::string_view text, uint8_t speaker, uint8_t groupOnly, ui
 
 NetRecord MakeUpdateFlimbs(uint8_t flags)
 {
-    return Fixed(kCmdUpdateFlimbs).U8(4, flags);
+    return Fixed(kCmdUpdateFlimbs).U8(kRecordDelivery, flags);
 }
 
 NetRecord MakeHighlight(int16_t flimbId, uint8_t player, bool on)
@@ -357,17 +357,17 @@ NetRecord MakeNetResult(uint32_t code, uint32_t value, uint8_t player)
 
 NetRecord MakeChecksum(uint32_t checksum)
 {
-    return Fixed(kCmdChecksum).U32(8, checksum);
+    return Fixed(kCmdChecksum).U32(kChecksumValue, checksum);
 }
 
 NetRecord MakeSPing(uint8_t value)
 {
-    return Fixed(kCmdSPing).U8(4, kDeliveryUnordered | kDeliveryUnreliable).U8(6, value);
+    return Fixed(kCmdSPing).U8(kRecordDelivery, kDeliveryUnordered | kDeliveryUnreliable).U8(kSPingPlayer, value);
 }
 
 NetRecord MakeGameOver(uint32_t counter)
 {
-    return Fixed(kCmdGameOver).U32(8, counter);
+    return Fixed(kCmdGameOver).U32(kGameOverCounter, counter);
 }
 
 NetRecord MakeGulpChange(int16_t flimbId, bool on)
@@ -378,9 +378,9 @@ NetRecord MakeGulpChange(int16_t flimbId, bool on)
 NetRecord MakeRequestPing(const std::array<uint16_t, 16>& pings, uint8_t flags)
 {
     NetRecord r = Fixed(kCmdRequestPing);
-    r.U8(4, flags);
+    r.U8(kRecordDelivery, flags);
     for (size_t i = 0; i < 16; ++i)
-        r.U16(6 + 2 * i, pings[i]);
+        r.U16(kRequestPingTimes + 2 * i, pings[i]);
     return r;
 }
 
@@ -396,16 +396,19 @@ NetRecord MakeNetLoad(uint32_t start, uint32_t second)
 
 NetRecord MakeActionSelect(uint8_t action, uint8_t on, uint8_t group)
 {
-    return Fixed(kCmdActionSelect).U8(6, action).U8(7, on).U8(8, group);
+    return Fixed(kCmdActionSelect)
+        .U8(kActionSelectAction, action)
+        .U8(kActionSelectUses, on)
+        .U8(kActionSelectGroup, group);
 }
 
 NetRecord MakeNetBash(const NetBashArgs& a)
 {
     NetRecord r = Fixed(kCmdNetBash);
-    r.Text(kNetBashName, kNetBashNameBytes, a.brushFile).U32(264, a.crc);
-    r.U32(268, static_cast<uint32_t>(a.a)).U32(272, static_cast<uint32_t>(a.b));
-    r.F32(276, a.scaleX).F32(280, a.scaleY).F32(284, a.rotation);
-    r.U32(288, a.c).U32(292, a.d).U32(296, a.e).U8(300, a.flag);
+    r.Text(kNetBashName, kNetBashNameBytes, a.brushFile).U32(kNetBashCrc, a.crc);
+    r.U32(kNetBashA, static_cast<uint32_t>(a.a)).U32(kNetBashB, static_cast<uint32_t>(a.b));
+    r.F32(kNetBashScaleX, a.scaleX).F32(kNetBashScaleY, a.scaleY).F32(kNetBashRotation, a.rotation);
+    r.U32(kNetBashC, a.c).U32(kNetBashD, a.d).U32(kNetBashE, a.e).U8(kNetBashFlag, a.flag);
     return r;
 }
 
@@ -413,16 +416,16 @@ NetBashArgs ReadNetBash(const uint8_t* r)
 {
     NetBashArgs a;
     a.brushFile = GetText(r, kNetBashName, kNetBashNameBytes);
-    a.crc = GetU32(r, 264);
-    a.a = static_cast<int32_t>(GetU32(r, 268));
-    a.b = static_cast<int32_t>(GetU32(r, 272));
-    a.scaleX = GetF32(r, 276);
-    a.scaleY = GetF32(r, 280);
-    a.rotation = GetF32(r, 284);
-    a.c = GetU32(r, 288);
-    a.d = GetU32(r, 292);
-    a.e = GetU32(r, 296);
-    a.flag = r[300];
+    a.crc = GetU32(r, kNetBashCrc);
+    a.a = static_cast<int32_t>(GetU32(r, kNetBashA));
+    a.b = static_cast<int32_t>(GetU32(r, kNetBashB));
+    a.scaleX = GetF32(r, kNetBashScaleX);
+    a.scaleY = GetF32(r, kNetBashScaleY);
+    a.rotation = GetF32(r, kNetBashRotation);
+    a.c = GetU32(r, kNetBashC);
+    a.d = GetU32(r, kNetBashD);
+    a.e = GetU32(r, kNetBashE);
+    a.flag = r[kNetBashFlag];
     return a;
 }
 
@@ -441,7 +444,7 @@ NetRecord MakeGameModeOptions(std::string_view xml)
 NetRecord MakeUpdateModifier(uint8_t index, int16_t flimbId, std::string_view text)
 {
     NetRecord r = Variable(kCmdUpdateModifier, text);
-    r.U8(6, index).U16(8, static_cast<uint16_t>(flimbId));
+    r.U8(kUpdateModifierIndex, index).U16(kUpdateModifierFlimb, static_cast<uint16_t>(flimbId));
     return r;
 }
 
@@ -452,14 +455,14 @@ NetRecord MakeUpdateMorphCount(std::string_view xml)
 
 NetRecord MakeUpdateGroup(uint8_t group)
 {
-    return Fixed(kCmdUpdateGroup).U8(6, group);
+    return Fixed(kCmdUpdateGroup).U8(kUpdateGroupGroup, group);
 }
 
 NetRecord MakeCameraView(int16_t x, int16_t y, int16_t zoom, int16_t degrees)
 {
     NetRecord r = Fixed(kCmdCameraView);
-    r.U16(6, static_cast<uint16_t>(x)).U16(8, static_cast<uint16_t>(y));
-    r.U16(10, static_cast<uint16_t>(zoom)).U16(12, static_cast<uint16_t>(degrees));
+    r.U16(kCameraViewX, static_cast<uint16_t>(x)).U16(kCameraViewY, static_cast<uint16_t>(y));
+    r.U16(kCameraViewZoom, static_cast<uint16_t>(zoom)).U16(kCameraViewDegrees, static_cast<uint16_t>(degrees));
     return r;
 }
 
@@ -500,7 +503,7 @@ NetRecord MakeProfileId(const std::array<uint8_t, 16>& profileId, uint32_t playe
 
 NetRecord MakeBattleSkill(uint32_t value)
 {
-    return Fixed(kCmdBattleSkill).U32(8, value);
+    return Fixed(kCmdBattleSkill).U32(kBattleSkillValue, value);
 }
 
 NetRecord MakeFreezeTime()
@@ -510,7 +513,7 @@ NetRecord MakeFreezeTime()
 
 std::string VariableText(const uint8_t* record)
 {
-    const size_t fixed = NetCommandTable[record[0] % kNetCommandCount].size;
+    const size_t fixed = NetCommandTable[RecordCommand(record) % kNetCommandCount].size;
     const size_t length = RecordLength(record);
     if (length <= fixed)
         return {};
@@ -519,13 +522,13 @@ std::string VariableText(const uint8_t* record)
 
 NetRecord MakeKeepAlive()
 {
-    return Fixed(kCmdKeepAlive).U8(4, kDeliveryUnordered);
+    return Fixed(kCmdKeepAlive).U8(kRecordDelivery, kDeliveryUnordered);
 }
 
 bool StampReachable(uint32_t counter, const uint8_t* record)
 {
-    if (!(record[5] & kHighStampMark))
+    if (!(record[kRecordHighStamp] & kHighStampMark))
         return true;
-    const uint32_t rebuilt = RebuildUpdateNumber(counter, record[1]);
-    return ((rebuilt >> 8) & 0x7F) == (record[5] & 0x7F);
+    const uint32_t rebuilt = RebuildUpdateNumber(counter, RecordStamp(record));
+    return ((rebuilt >> 8) & 0x7F) == (record[kRecordHighStamp] & 0x7F);
 }

@@ -146,6 +146,15 @@ inline uint16_t RecordLength(const uint8_t* record)
 {
     return GetU16(record, 2);
 }
+// The header's command id and update stamp.
+inline uint8_t RecordCommand(const uint8_t* record)
+{
+    return record[0];
+}
+inline uint8_t RecordStamp(const uint8_t* record)
+{
+    return record[1];
+}
 
 // One record of exactly its length. Built zeroed with its header: id, stamp 0, length.
 class NetRecord {
@@ -281,6 +290,8 @@ std::string VariableText(const uint8_t* record);
 
 // ---- Field offsets the readers use ------------------------------------------------------
 namespace netfield {
+// The header: the update stamp, the delivery flags and the reserved byte of the high stamp.
+constexpr size_t kRecordStampByte = 1, kRecordDelivery = 4, kRecordHighStamp = 5;
 constexpr size_t kChatText = 6, kChatTextField = 130, kChatSpeaker = 136, kChatGroupOnly = 137, kChatTyping = 138;
 constexpr size_t kChatMaxText = 129;
 constexpr size_t kGameDataName = 6, kGameDataNameBytes = 100, kGameDataCrc = 108, kGameDataLoadQuick = 112;
@@ -297,6 +308,10 @@ constexpr size_t kFileName = 6, kFileNameBytes = 256, kFileTotal = 264, kFileDat
                  kFileRequest = 1308;
 constexpr size_t kDecorationName = 6, kDecorationNameBytes = 16, kDecorationFlimb = 22;
 constexpr size_t kNetBashName = 6, kNetBashNameBytes = 256;
+// NETBASH after its brush: the brush's checksum, the point (a, b), the scale, the turn, the
+// words c, d and e and the flag.
+constexpr size_t kNetBashCrc = 264, kNetBashA = 268, kNetBashB = 272, kNetBashScaleX = 276, kNetBashScaleY = 280,
+                 kNetBashRotation = 284, kNetBashC = 288, kNetBashD = 292, kNetBashE = 296, kNetBashFlag = 300;
 // The world's orders. CREATE_FLIMB: the point, the moved flimb (kind 'c'), the kind (bit 7 the
 // record's own), the flags (size class) and the spawned flimb's gravity, behaviour, type,
 // facing, energy and attribute bit.
@@ -308,12 +323,25 @@ constexpr size_t kFlimbTypeFlimb = 6, kFlimbTypeType = 8, kFlimbTypeSubKind = 9,
 constexpr size_t kHighlightFlimb = 6, kHighlightWord = 8;
 constexpr size_t kGulpChangeFlimb = 6, kGulpChangeOn = 8;
 constexpr size_t kUpdateTrapId = 8, kUpdateTrapTrigger = 12, kUpdateTrapFlimb = 16;
+constexpr size_t kUpdateModifierIndex = 6, kUpdateModifierFlimb = 8;
+// UPDATE_GROUP: the group and a word that must be 0.
+constexpr size_t kUpdateGroupGroup = 6, kUpdateGroupZero = 8;
+// ACTION_SELECT: the action, its uses, the group.
+constexpr size_t kActionSelectAction = 6, kActionSelectUses = 7, kActionSelectGroup = 8;
 // The session's own records.
 constexpr size_t kPlayerIdClient = 6, kPlayerIdVersion = 12, kPlayerIdCounter = 16;
+constexpr size_t kChecksumValue = 8;
+// SPING: the replying player; REQUEST_PING: the pings of players 0..15, a u16 each.
+constexpr size_t kSPingPlayer = 6, kRequestPingTimes = 6;
+constexpr size_t kGameOverCounter = 8;
+// START_GAME: one byte per group slot 0..7.
+constexpr size_t kStartGameGroups = 6;
+constexpr size_t kCameraViewX = 6, kCameraViewY = 8, kCameraViewZoom = 10, kCameraViewDegrees = 12;
 constexpr size_t kNetResultCode = 8, kNetResultValue = 12, kNetResultPlayer = 16;
 constexpr size_t kTeamChangePlayer = 8, kTeamChangeGroup = 12, kTeamChangeTeam = 13;
 // NETLOAD: 1 in the first word starts the wait; the second, 1: the level's start follows.
 constexpr size_t kNetLoadStart = 8, kNetLoadSecond = 12;
 constexpr size_t kHostVariable = 8, kHostVariableValue = 12;
 constexpr size_t kProfileIdBytes = 8, kProfileIdPlayer = 24;
+constexpr size_t kBattleSkillValue = 8;
 } // namespace netfield

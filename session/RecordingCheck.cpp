@@ -32,7 +32,7 @@ RecordingCheck CheckRecording(const std::string& path)
         }
         if (id == kCmdUpdateFlimbs)
             ++check.updates;
-        lastClosesCatchUp = id == kCmdNetLoad && GetU32(copy.data(), 8) == 0;
+        lastClosesCatchUp = id == kCmdNetLoad && GetU32(copy.data(), netfield::kNetLoadStart) == 0;
     }
     if (reader.Damaged()) {
         check.error = "[" + path + "] is damaged";

@@ -12,6 +12,7 @@
 #include "game/LevelFile.h"
 #include "game/LevelForPlay.h"
 #include "game/LevelLoader.h"
+#include "game/OrderEffects.h"
 #include "modes/ModeServices.h"
 #include "session/ClientCommandState.h"
 #include "session/GameServer.h"
@@ -215,9 +216,7 @@ Flimb* SessionGameState::SpawnFlimb(const SpawnArgs& a)
 
 bool SessionGameState::CanTakeType(const Flimb& flimb, uint8_t type)
 {
-    // The orders of the belt (0 .. 10) follow the action checks; other types are set as
-    // they come (SetType refuses what a flimb cannot become).
-    return type >= kActionCount || CanGiveAction(flimb, 0, type, false);
+    return FlimbCanTakeType(flimb, type);
 }
 
 void SessionGameState::ApplyType(Flimb& flimb, uint8_t type)
@@ -227,22 +226,7 @@ void SessionGameState::ApplyType(Flimb& flimb, uint8_t type)
 
 void SessionGameState::OrderMovement(Flimb& flimb, uint8_t order)
 {
-    // The steering keys: bit 1 pressed, bit 0 the positive side; 4 the jump key (with bit
-    // 4 set: face the side of bit 0); 255 lets go of both keys.
-    if (order == 255) {
-        flimb.steerKeys = 0;
-        return;
-    }
-    if (order & 4) {
-        if (order & 16) {
-            const int8_t speed = static_cast<int8_t>(flimb.walkSpeed < 0 ? -flimb.walkSpeed : flimb.walkSpeed);
-            flimb.walkSpeed = static_cast<int8_t>((order & 1) ? speed : -speed);
-        } else {
-            flimb.Jump();
-        }
-        return;
-    }
-    flimb.SetSteerKey((order & 2) != 0, (order & 1) != 0);
+    OrderFlimbMovement(flimb, order);
 }
 
 void SessionGameState::OrderGroup(uint8_t group)
@@ -252,15 +236,12 @@ void SessionGameState::OrderGroup(uint8_t group)
 
 void SessionGameState::HighlightFlimb(Flimb& flimb, int, bool on)
 {
-    // The selected flag travels with the command, so that every game marks the flimb at the
-    // same update; a manned device takes keys only from its marked rider.
-    flimb.SetSelected(on, false);
+    SetFlimbHighlighted(flimb, on);
 }
 
 void SessionGameState::SetDecoration(Flimb& flimb, const std::string& name)
 {
-    flimb.overlaySet = name.empty() ? nullptr : FindDecorationAnimation(name);
-    flimb.PlayMorphEffect();
+    SetFlimbDecoration(flimb, name);
 }
 
 void SessionGameState::BashBrushFile(const NetBashArgs& args, float degrees)
@@ -275,27 +256,12 @@ void SessionGameState::BashBrushFile(const NetBashArgs& args, float degrees)
 
 bool SessionGameState::LoadTrapState(Trap& trap, const std::string& xml)
 {
-    XmlDocument doc = XmlParseBuffer(xml.data(), xml.size(), "trap-state");
-    xmlNode* root = doc ? XmlRoot(doc.get()) : nullptr;
-    if (!root || XmlName(root) != "trap-state") {
-        WriteLog("Trap %u: unreadable trap state\n", trap.id);
-        return false;
-    }
-    try {
-        trap.Load(root, LevelDefaultsElement("traps", "trap"), kTrapLoadState);
-    } catch (const GameException& failure) {
-        // One line, whatever the message ends with.
-        WriteLog("Trap %u: trap state dropped: %s\n", trap.id, Trim(failure.Message()).c_str());
-        return false;
-    }
-    return true;
+    return LoadTrapStateDocument(trap, xml);
 }
 
 std::string SessionGameState::TrapStateXml(const Trap& trap)
 {
-    XmlDocument doc = XmlNewDocument("trap-state");
-    trap.Save(XmlRoot(doc.get()));
-    return XmlDocumentText(doc.get());
+    return TrapStateDocument(trap);
 }
 
 void SessionGameState::ReadMorphCounts(const std::string& xml)

@@ -12,6 +12,7 @@
 #include "game/LevelLoader.h"
 #include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"

@@ -18,6 +18,7 @@
 #include "gui/EditBox.h"
 #include "gui/ToolTip.h"
 #include "game/LevelLoader.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapTrap.h"
 #include "media/PngFile.h"

@@ -14,6 +14,7 @@
 #include "game/LevelChooserEntry.h"
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "media/DXManager.h"
 

@@ -4,6 +4,7 @@
 #include "app/Random.h"
 #include "app/XmlUtil.h"
 #include "game/LevelFile.h"
+#include "levelmodel/LevelWriter.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"

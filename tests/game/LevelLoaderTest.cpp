@@ -4,6 +4,8 @@
 #include "game/GameServices.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelLoader.h"
+#include "game/LevelModelSink.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"
@@ -13,8 +15,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedConsoleInt.h"
 #include "tests/support/SessionRecorder.h"
+#include "traps/Trap.h"
 #include "traps_flow/StartTrap.h"
 #include "world/Landscape.h"
+#include "world/TrapKinds.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldServices.h"
 
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,7 +63,10 @@ protected:
     std::unique_ptr<LevelLoader> Load(const std::string& path, int32_t mode, MapEditor* editor = nullptr,
                                       int32_t previewSize = -1)
     {
-        std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, mode, editor, previewSize);
+        std::optional<EditorModelBuilder> builder;
+        if (editor)
+            builder.emplace(*editor);
+        std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(path, mode, builder ? &*builder : nullptr, previewSize);
         read = LoadLevel(*loader);
         return loader;
     }
@@ -427,6 +435,63 @@ TEST_F(LevelLoaderTest, AnEditorLoadFillsTheModel)
     EXPECT_NE(editor.FindObjectOfKind(kMapFlimb, 5), nullptr);
     EXPECT_NE(editor.FindObjectOfKind(kMapPrimitive, 6), nullptr);
     EXPECT_EQ(TrapCount(), 0); // nothing went into the world
+    EXPECT_EQ(FlimbCount(), 0);
+}
+
+// A model read hands the level to its model alone, the objects with the ids the file gave
+// them (a serial for none): the world takes nothing and no editor is needed.
+TEST_F(LevelLoaderTest, AModelReadHandsTheLevelToItsModelOnly)
+{
+    struct RecordingModel : LevelModelSink {
+        void Begin(const LevelLoader&) override { calls.push_back("begin"); }
+        void TakeGlobals(LevelLoader&, xmlNode*, xmlNode*) override { calls.push_back("globals"); }
+        void TakeView(const LevelLoader&, xmlNode*, xmlNode*) override { calls.push_back("view"); }
+        GroupSetup& Group(int32_t slot) override { return groups[static_cast<size_t>(slot)]; }
+        void TakeDefaultGroup(int32_t slot) override { calls.push_back("default " + std::to_string(slot)); }
+        void AddTrap(ReadLevelTrap trap) override { traps.push_back(std::move(trap)); }
+        void AddFlimb(ReadLevelFlimb flimb) override { flimbs.push_back(std::move(flimb)); }
+        void AddPrimitive(const ReadLevelPrimitive& primitive) override { primitives.push_back(primitive); }
+        void Finish() override { calls.push_back("finish"); }
+        void Fail() override { calls.push_back("fail"); }
+
+        std::vector<std::string> calls;
+        std::array<GroupSetup, kLevelGroupCount> groups{};
+        std::vector<ReadLevelTrap> traps;
+        std::vector<ReadLevelFlimb> flimbs;
+        std::vector<ReadLevelPrimitive> primitives;
+    };
+    LevelParts parts;
+    parts.groups = "<group id=\"4\" group_gravity=\"3\" default_group=\"1\"/>";
+    parts.traps = TrapText(3, "Exit", 10, 20, "<groupID>4</groupID>") + "<trap><type>Exit</type><x>5</x><y>5</y></trap>";
+    parts.flimbs = FlimbText(5, 1, 2, 4);
+    parts.primitives = PrimText(6, 100, 80, "Graphics\\rock.png", "<map_order>4</map_order>");
+    AddLevel("Level\\m_dm_model.flevel", parts.Text());
+
+    RecordingModel model;
+    std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel("Level\\m_dm_model.flevel", kLevelLoadEditor, &model);
+    ASSERT_TRUE(LoadLevel(*loader));
+    EXPECT_EQ(model.calls, (std::vector<std::string>{"begin", "globals", "view", "default 4", "finish"}));
+    EXPECT_TRUE(model.groups[4].present);
+    EXPECT_EQ(model.groups[4].gravity, 3);
+    ASSERT_EQ(model.traps.size(), 2u);
+    EXPECT_EQ(model.traps[0].id, 3u);
+    EXPECT_EQ(model.traps[0].loadedId, 3u);
+    EXPECT_EQ(model.traps[0].trap->id, 3u);
+    EXPECT_EQ(model.traps[0].trap->kind, kTrapExit);
+    EXPECT_EQ(model.traps[0].trap->Group(), 4);
+    EXPECT_NE(model.traps[1].id, 0u); // no objectID: a serial
+    EXPECT_NE(model.traps[1].id, 3u);
+    EXPECT_EQ(model.traps[1].trap->id, model.traps[1].id);
+    ASSERT_EQ(model.flimbs.size(), 1u);
+    EXPECT_EQ(model.flimbs[0].id, 5u);
+    EXPECT_EQ(model.flimbs[0].flimb->x, 1);
+    EXPECT_EQ(model.flimbs[0].flimb->group, 4);
+    ASSERT_EQ(model.primitives.size(), 1u);
+    EXPECT_EQ(model.primitives[0].id, 6u);
+    EXPECT_EQ(model.primitives[0].fileName, "Graphics\\rock.png");
+    EXPECT_EQ(model.primitives[0].mapOrder, 4);
+    EXPECT_FLOAT_EQ(model.primitives[0].posY, 80.0f);
+    EXPECT_EQ(TrapCount(), 0);
     EXPECT_EQ(FlimbCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 // two processes, and an edited copy without a new hash is refused but still previews.
 #include "app/XmlUtil.h"
 #include "game/LevelLoader.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "media/DXManager.h"
 #include "tests/support/LevelFixture.h"
@@ -70,7 +71,8 @@ TEST_F(SampleLevelsTest, TheSamplesLoadInEveryMode)
         EXPECT_EQ(GameLandscape()->HitTestPoint(420, 100), 0);
 
         MapEditor editor;
-        auto edit = LoadFlimbsLevel(sample, kLevelLoadEditor, &editor);
+        EditorModelBuilder builder(editor);
+        auto edit = LoadFlimbsLevel(sample, kLevelLoadEditor, &builder);
         ASSERT_TRUE(LoadLevel(*edit));
         EXPECT_GT(editor.ObjectCount(), 5u);
 
@@ -118,8 +120,9 @@ TEST_F(SampleLevelsTest, AnEditedSampleIsRefusedButStillPreviews)
     AddFile("Level\\s_dm_edited.flevel", std::vector<uint8_t>(text.begin(), text.end()));
     LogCapture log;
     MapEditor editor;
+    EditorModelBuilder builder(editor);
     EXPECT_FALSE(LoadFlimbsLevel("s_dm_edited", kLevelLoadGame)->loaded);
-    EXPECT_FALSE(LoadFlimbsLevel("s_dm_edited", kLevelLoadEditor, &editor)->loaded);
+    EXPECT_FALSE(LoadFlimbsLevel("s_dm_edited", kLevelLoadEditor, &builder)->loaded);
     EXPECT_TRUE(log.Contains("Error: LoadFlimbsLevel() : Invalid hash on flimbs level file"));
     auto preview = LoadFlimbsLevel("s_dm_edited", kLevelLoadPreview);
     ASSERT_TRUE(preview->loaded);

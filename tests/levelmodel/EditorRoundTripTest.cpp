@@ -3,6 +3,8 @@
 #include "app/GzipFile.h"
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
+#include "levelmodel/LevelEditorBuilder.h"
+#include "levelmodel/LevelWriter.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"

@@ -12,6 +12,7 @@
 #include "game/LevelNames.h"
 #include "game/LevelPreview.h"
 #include "gui/WindowList.h"
+#include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "session/ClientCommandState.h"
 #include "session/GameServer.h"

@@ -1,0 +1,76 @@
+#pragma once
+// A level file's placed objects as read: a trap, a flimb or a primitive with the ids the
+// file gave it. The world's, the preview's and the editor's builders all read them here;
+// the editor's model wraps them in its placed objects.
+#include "world/Flimb.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Trap;
+typedef struct _xmlNode xmlNode;
+
+// The serial counter of placed objects; the editor's model numbers new objects from it too.
+std::atomic<uint32_t>& LevelObjectSerials();
+// The next serial, past the three ids a level file cannot carry.
+uint32_t TakeLevelObjectSerial();
+// "objectID" as unsigned digits; 0, 2^31 - 1 and 2^32 - 1 (and no digits) give `id` back.
+uint32_t ReadLevelObjectId(xmlNode* element, uint32_t id);
+
+// A primitive's settings: its image, placement, tint and how it is stamped on load.
+struct LevelPrimitiveFields {
+    float posX = 0.0f;
+    float posY = 0.0f;
+    uint32_t tint = 0x808080;
+    int32_t alpha = 255;
+    uint32_t bashType = 1;
+    uint32_t crc = 0;
+    uint32_t landToBash = 0xFFFFFFFFu;
+    float rotation = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t mapOrder = 0;
+    uint8_t bashOnLoad = 1;
+    int32_t alphaThreshold = 0;
+    uint8_t alphaOpaque = 0;
+    uint8_t shadowMode = 0;
+    int32_t shadowVal = 112;
+    uint8_t noCache = 0;
+    uint8_t highQuality = 0;
+    // A ModifyLand trap refers to this primitive.
+    uint8_t modifyLandRef = 0;
+    int32_t blendMode = 0;
+    std::string fileName;
+};
+
+// The cut-off of a primitive read without "high_quality".
+int32_t ImpliedAlphaThreshold(uint32_t bashType);
+// A primitive element's children (older names accepted) over the fields.
+void ReadLevelPrimitiveFields(xmlNode* element, xmlNode* defaults, LevelPrimitiveFields& fields);
+// A flimb element's children (older names accepted) into the record; "auto_explode" only
+// with defaults. readGroup and readGravity take the values before they were narrowed.
+void ReadLevelFlimbFields(xmlNode* element, xmlNode* defaults, Flimb& flimb, int32_t& readGroup,
+                          uint32_t& readGravity);
+// A trap element's own children (Trap::Load with every part), then "map_order".
+void ReadLevelTrapFields(xmlNode* element, xmlNode* defaults, Trap& trap, int32_t& mapOrder);
+
+// The objects a builder hands on, with their ids (id: "objectID" or a serial; loadedId:
+// the id in the file).
+struct ReadLevelTrap {
+    uint32_t id = 0;
+    uint32_t loadedId = 0;
+    int32_t mapOrder = 0;
+    std::unique_ptr<Trap> trap;
+};
+
+struct ReadLevelFlimb {
+    uint32_t id = 0;
+    std::unique_ptr<Flimb> flimb;
+};
+
+struct ReadLevelPrimitive : LevelPrimitiveFields {
+    uint32_t id = 0;
+    uint32_t loadedId = 0;
+};
