@@ -199,3 +199,34 @@ TEST_F(LevelBoundaryRun, AnOpenBottomLosesTheFallenFlimbsAClosedOneKeepsThem)
 }
 
 } // namespace
+
+// A level levelrun cannot read is named with the reason, and the run fails.
+TEST(LevelrunTest, ALevelNotReadSaysWhy)
+{
+    const std::string home = (std::filesystem::temp_directory_path() /
+                              ("levelrun-refused-" + std::to_string(::getpid())))
+                                 .string();
+    std::filesystem::create_directories(home + "/Level");
+    std::ofstream(home + "/Level/s_dm_unhashed.flevel") << PitLevel(0);
+    const struct {
+        const char* level;
+        const char* said;
+    } cases[] = {
+        {"s_dm_unhashed", "  loaded: no (The level file is damaged: Invalid hash on flimbs level file"},
+        {"s_dm_nowhere", "  loaded: no (The level file was not found.)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string command = "FLIMBS_HOME='" + home + "' '" + std::string(FLIMBS_GAME_DIR) +
+                                    "/Bin/levelrun' 'Level\\" + c.level + ".flevel' 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, got);
+            EXPECT_NE(pclose(pipe), 0);
+        }
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+    std::filesystem::remove_all(home);
+}
