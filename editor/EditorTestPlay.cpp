@@ -35,6 +35,7 @@ struct KeptForTestPlay {
     bool readOnly = false;
     std::string testedLevel;
     bool modified = false;
+    std::string path;
 };
 
 KeptForTestPlay g_kept;
@@ -48,6 +49,7 @@ KeptForTestPlay KeepEditorState(const MapEditor& editor)
     kept.readOnly = editor.readOnly;
     kept.testedLevel = TestedLevelName();
     kept.modified = editor.modified;
+    kept.path = editor.path;
     return kept;
 }
 
@@ -62,6 +64,7 @@ void RestoreEditorState(MapEditor& editor, const KeptForTestPlay& kept)
     if (LevelSettingsWindow* settings = FindLevelSettingsWindow(editor))
         settings->ClearChanges();
     editor.modified = kept.modified;
+    editor.path = kept.path;
 }
 
 void CloseTestSessions()
