@@ -89,7 +89,8 @@ TEST_F(SampleLevelsTest, TheSamplesLoadInEveryMode)
     EXPECT_EQ(bytes[1], 0x8B);
 }
 
-// Every shipped level finds each of its mode's options in the level or in the defaults.
+// Every shipped level finds each of its mode's options in the level or in the defaults, and
+// opens at the size it stores.
 TEST_F(SampleLevelsTest, EveryShippedLevelLoadsWithoutAMissingOption)
 {
     const std::filesystem::path folder = std::filesystem::path(FLIMBS_GAME_DIR) / "Level";
@@ -104,6 +105,7 @@ TEST_F(SampleLevelsTest, EveryShippedLevelLoadsWithoutAMissingOption)
         auto game = LoadFlimbsLevel(name, kLevelLoadGame);
         ASSERT_TRUE(LoadLevel(*game));
         EXPECT_FALSE(log.Contains("not found in level and in defaults")) << log.Copy();
+        EXPECT_EQ(game->notice, "") << "a shipped level opens as it is stored (its size in range)";
         ++loaded;
     }
     EXPECT_GE(loaded, 3);
