@@ -426,6 +426,18 @@ bool WriteBackup(MapEditor& editor)
     return SaveLevelDocument(editor, candidate(chosen));
 }
 
+namespace {
+
+// The path is the file the level was opened from or last saved to.
+bool IsOwnLevelFile(const MapEditor& editor, const std::string& path)
+{
+    std::string own = editor.path;
+    std::replace(own.begin(), own.end(), '/', '\\');
+    return !own.empty() && EqualsNoCase(own, path);
+}
+
+} // namespace
+
 bool SaveLevel(MapEditor& editor, bool overwrite)
 {
     if (editor.readOnly) {
@@ -443,7 +455,8 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
     }
     const std::string fileName = MakeLevelFileName(editor, true);
     const std::string path = "Level\\" + fileName;
-    if (!overwrite && FileExistsOnDisk(path)) {
+    // Saving the level over its own file needs no question; over another level's it does.
+    if (!overwrite && !IsOwnLevelFile(editor, path) && FileExistsOnDisk(path)) {
         WriteLog("File Exists: %s\n", path.c_str());
         ShowClosableMessageBox("File Exists", "File exists!  Do you want to overwrite?",
                                {{TranslateText("Yes"), [](Primitive*, Button* button) { OnOverwriteConfirmed(button); }},
@@ -461,6 +474,7 @@ bool SaveLevel(MapEditor& editor, bool overwrite)
                           "editor, and a file that was there is unchanged.");
         return false;
     }
+    editor.path = path;
     WriteLog("Level editor: saved [%s]\n", path.c_str());
     return true;
 }

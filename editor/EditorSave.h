@@ -51,8 +51,8 @@ bool SaveLevelDocument(MapEditor& editor, const std::string& path);
 // A numbered copy "Cache\LevelBackups\NNNN_<file name>" at the first free number
 // 0000..9998; when every number is taken the oldest copy is overwritten (logged).
 bool WriteBackup(MapEditor& editor);
-// The settings' Save: refusals (read only, no mode, checks, existing file without
-// overwrite), the backup when "dobackup" is set, then the level under "Level\".
+// The settings' Save: refusals (read only, no mode, checks, an existing file other than the
+// level's own without overwrite), the backup when "dobackup" is set, then the level under "Level\".
 bool SaveLevel(MapEditor& editor, bool overwrite);
 bool Save(MapEditor& editor);
 // Validates and writes the test copy; its file name, or "" on failure.

@@ -36,6 +36,7 @@ struct KeptForTestPlay {
     bool readOnly = false;
     std::string testedLevel;
     bool modified = false;
+    std::string path;
 };
 
 KeptForTestPlay g_kept;
@@ -49,6 +50,7 @@ KeptForTestPlay KeepEditorState(const MapEditor& editor)
     kept.readOnly = editor.readOnly;
     kept.testedLevel = TestedLevelName();
     kept.modified = editor.modified;
+    kept.path = editor.path;
     return kept;
 }
 
@@ -63,6 +65,7 @@ void RestoreEditorState(MapEditor& editor, const KeptForTestPlay& kept)
     if (LevelSettingsWindow* settings = FindLevelSettingsWindow(editor))
         settings->ClearChanges();
     editor.modified = kept.modified;
+    editor.path = kept.path;
 }
 
 void CloseTestSessions()

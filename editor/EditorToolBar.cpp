@@ -259,12 +259,10 @@ void ShowBackupList()
 
 void OnOverwriteConfirmed(Button*)
 {
-    // The question box closes itself once this has run.
+    // The question box closes itself once this has run. A refused save has told why.
     if (SaveLevel(Editor(), true)) {
         Editor().messages.Add(TranslateText("Your level has been saved."), -1);
         soundManager.PlayEffect(kSavedSound, 1.0f);
-    } else {
-        ShowEditorMessage("Failure", "Couldn't save the level");
     }
 }
 

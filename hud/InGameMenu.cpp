@@ -10,6 +10,7 @@
 #include "hud/HudActions.h"
 #include "hud/HudGame.h"
 #include "hud/HudWindow.h"
+#include "hud/QuitPrompt.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"
 #include "modes/GameMode.h"
@@ -95,9 +96,14 @@ void Save(Button* button)
 }
 
 // Leaving the level: the explicit "leave" of the game client's status signal.
-void Exit(Button*)
+void Exit(Button* pressed)
 {
-    EmitLeave();
+    // A match is left as its end screen's Quit leaves it: asked first when there are
+    // players to drop or a server to leave.
+    if (CurrentHudGame().IsMultiplayer())
+        ShowQuitPrompt(pressed);
+    else
+        EmitLeave();
 }
 
 } // namespace

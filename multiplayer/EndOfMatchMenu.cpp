@@ -31,11 +31,6 @@ constexpr float kMenuWidth = 760.0f;
 constexpr int kCorralModeIndex = 0;
 constexpr int kMultiplayerMatchType = 1;
 
-void LeaveMatch()
-{
-    EmitLeave();
-}
-
 int LocalColourGroup()
 {
     const PlayerRecord* local = Controller().localPlayer;
@@ -153,27 +148,6 @@ MultiplayerEndOfMatchMenu* ShowEndOfMatchMenu()
         results = mode->BuildResultTable();
     return static_cast<MultiplayerEndOfMatchMenu*>(
         PositionOverHud(std::make_unique<MultiplayerEndOfMatchMenu>(results), false));
-}
-
-int QuitPromptKind()
-{
-    if (HostsServer())
-        return Controller().CountPlayers(-1, true) > 1 ? 1 : 0;
-    return ClientConnected() ? 2 : 0;
-}
-
-void ShowQuitPrompt(Button*)
-{
-    const int kind = QuitPromptKind();
-    if (kind == 0) {
-        LeaveMatch();
-        return;
-    }
-    const std::string question = kind == 1 ? "Are you sure you want to drop all clients and exit multiplayer?"
-                                           : "Are you sure you want to disconnect from the server?";
-    ShowClosableMessageBox(TranslateText("Quit?"), TranslateText(question),
-                           {MessageBoxButton{TranslateText("Yes"), [](Primitive*, Button*) { LeaveMatch(); }},
-                            MessageBoxButton{TranslateText("No"), nullptr}});
 }
 
 void HideEndOfMatch(Primitive* control)

@@ -3,6 +3,7 @@
 // picture and caption for the local player's outcome, one statistics box per group, and
 // Play Again / Change Level (admin), Quit and Players (admin or host). It folds away to a
 // "Restore" button and back.
+#include "hud/QuitPrompt.h" // "Quit" here and "EXIT" in the lobby
 #include "multiplayer/PreGameLobby.h"
 
 #include <vector>
@@ -30,10 +31,5 @@ private:
 
 // Over the HUD with the current game mode's results (null without the HUD).
 MultiplayerEndOfMatchMenu* ShowEndOfMatchMenu();
-// "Quit" here and "EXIT" in the lobby: asks first when there is someone to leave behind.
-void ShowQuitPrompt(Button* pressed);
-// What the prompt asks: 0 nothing (leave at once), 1 the host drops its clients, 2 the
-// client disconnects.
-int QuitPromptKind();
 void HideEndOfMatch(Primitive* control);
 void RestoreEndOfMatch(Primitive* parent, Button* restore);

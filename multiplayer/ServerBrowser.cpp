@@ -294,8 +294,8 @@ void ServerGridWindow::OnSelectionChanged()
         return;
     }
     preview->ShowLevel(row->level_guid);
-    if (row->latitude == 0.0f && row->longitude == 0.0f)
-        return;
+    // Every selected server gets its window with Play; one without a place on the globe (a
+    // LAN server) leaves the globe as it is and draws no marker.
     auto* host = new ServerHostWindow(row->level_guid, row->server_name, row->latitude, row->longitude);
     float width = 0.0f, height = 0.0f;
     host->GetSize(&width, &height);
@@ -305,7 +305,8 @@ void ServerGridWindow::OnSelectionChanged()
         browser->AddChildNear(host, connecting, false);
     else
         browser->AddChild(host);
-    host->TurnGlobe();
+    if (host->Placed())
+        host->TurnGlobe();
 }
 
 void ApplyServerFilters(DataGridView& grid, const ServerFilterSettings& filters)

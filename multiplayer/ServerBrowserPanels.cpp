@@ -363,6 +363,8 @@ PlanetScene* ServerHostWindow::Globe() const
 void ServerHostWindow::UpdateMarker()
 {
     markerShown_ = false;
+    if (!Placed())
+        return;
     PlanetScene* globe = Globe();
     auto* earth = dynamic_cast<EarthPlanetScene*>(globe);
     if (!earth)

@@ -119,6 +119,8 @@ public:
     void UpdateAbsolutePosition() override;
     void Draw() override;
 
+    // The server has a place on the globe (a latitude or longitude other than zero).
+    bool Placed() const { return latitude_ != 0.0f || longitude_ != 0.0f; }
     bool MarkerShown() const { return markerShown_; }
     float MarkerX() const { return markerX_; }
     float MarkerY() const { return markerY_; }

@@ -16,6 +16,7 @@
 #include "world/WorldClock.h"
 #include "world/WorldState.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -111,6 +112,14 @@ void ShowNameTags(const FlimbList& tagged)
     const SimulationState& controller = Simulation();
     if (controller.sessionKind != kSessionNetworked || tagged.empty())
         return;
+    // A name tag names a player's own flimb: in a match where no player is a flimb (every
+    // mode but those that give each player one) a selected flimb is nobody's, and that is no
+    // fault to log on every update.
+    const bool ownFlimbs = std::any_of(controller.players.begin(), controller.players.end(), [](const auto& player) {
+        return player && player->ownFlimbId != PlayerRecord::kNoOwnFlimb;
+    });
+    if (!ownFlimbs)
+        return;
     ScopedGameView view;
     if (!view.Found())
         return;
@@ -119,7 +128,8 @@ void ShowNameTags(const FlimbList& tagged)
     for (Flimb* flimb : tagged) {
         if (!flimb->InWorld() || flimb->IsFree())
             continue;
-        if (local && local->ownFlimbId == static_cast<uint32_t>(flimb->id))
+        if (local && local->ownFlimbId != PlayerRecord::kNoOwnFlimb &&
+            local->ownFlimbId == static_cast<uint32_t>(flimb->id))
             continue;
         if (flimb->x < visible.left || flimb->x >= visible.right || flimb->y < visible.top ||
             flimb->y >= visible.bottom)

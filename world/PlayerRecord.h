@@ -18,7 +18,9 @@ struct PlayerRecord {
     uint8_t spectator = 0;
     uint8_t admin = 0;
     uint8_t allowAdmin = 0; // agrees to be made the match admin
-    uint32_t ownFlimbId = 0; // the flimb the player is, in modes that give each player one
+    // The flimb the player is, in modes that give each player one; kNoOwnFlimb otherwise.
+    static constexpr uint32_t kNoOwnFlimb = 0xFFFFFFFFu;
+    uint32_t ownFlimbId = kNoOwnFlimb;
     AnimSurface* avatar = nullptr; // cached; one image-cache reference while set
 
     // What the game session keeps of the player.

@@ -76,6 +76,8 @@ void PostChatLine(const std::string& text, uint32_t)
 
 PlayerRecord* FindPlayerByFlimb(uint32_t flimbId)
 {
+    if (flimbId == PlayerRecord::kNoOwnFlimb)
+        return nullptr;
     for (const auto& player : Simulation().players)
         if (player && player->ownFlimbId == flimbId)
             return player.get();

@@ -251,9 +251,7 @@ TEST_F(EditorEntryMenu, ANewLevelsFirstSaveAsksItsNameAndType)
     editor.SetFieldText("LevelTitle", "Renamed");
     SaveLevelCommand();
     EXPECT_EQ(editor.FindChild(kSaveAsDialogName), nullptr) << "a named level asks no name";
-    ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "File exists!  Do you want to overwrite?");
-    Box()->Press(0);
+    EXPECT_EQ(Box(), nullptr) << "the level's own file asks nothing: " << Box()->Text();
     EXPECT_FALSE(editor.modified);
     fs::remove(Host("m_dm_my-first-level.flevel"));
 }

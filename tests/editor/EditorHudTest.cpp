@@ -322,12 +322,18 @@ TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnY
     EXPECT_EQ(Messages(), std::vector<std::string>{"Your level has been saved."});
     EXPECT_TRUE(log.Contains("Level editor: saved [Level\\m_lcs_hud-hill.flevel]\n"));
     Press(kF9);
+    EXPECT_EQ(GetModalWindow(), nullptr) << "the level's own file is saved over at once";
+    EXPECT_EQ(Messages().size(), 2u);
+    // Opened from elsewhere and named like that level: its file is another level's.
+    editor.path = "Level\\new.flevel";
+    editor.modified = true;
+    Press(kF9);
     auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().size(), 2u);
     question->Press(0);
-    EXPECT_EQ(Messages().size(), 2u) << "yes saved with overwrite";
+    EXPECT_EQ(Messages().size(), 3u) << "yes saved with overwrite";
     EXPECT_FALSE(editor.modified);
 }
 

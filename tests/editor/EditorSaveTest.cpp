@@ -9,6 +9,7 @@
 #include "editor/EditorOptionsFile.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/EditorToolBar.h"
 #include "game/LevelLoader.h"
 #include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
@@ -136,12 +137,14 @@ TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulatio
     ASSERT_TRUE(SaveLevel(editor, false)) << LastMessage();
     const std::string path = "Level\\m_lcs_quarrel-hill.flevel";
     ASSERT_TRUE(OnDisk(path));
-    EXPECT_FALSE(SaveLevel(editor, false)) << "an existing file needs the overwrite";
+    ASSERT_TRUE(SaveLevel(editor, false)) << "the level's own file is saved over without a question";
+    EXPECT_EQ(GetModalWindow(), nullptr);
+    editor.path = "Level\\new.flevel";
+    EXPECT_FALSE(SaveLevel(editor, false)) << "another level's file needs the overwrite";
     auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
     question->Press(1); // "No": nothing more is written
-    ASSERT_TRUE(SaveLevel(editor, true));
     ASSERT_TRUE(SaveLevel(editor, true));
     for (const char* backup : {"0000", "0001", "0002"})
         EXPECT_TRUE(OnDisk(std::string("Cache\\LevelBackups\\") + backup + "_m_lcs_quarrel-hill.flevel")) << backup;
@@ -169,6 +172,56 @@ TEST_F(EditorSaveTest, SavesReloadsAndSavesTheSameBytesWithBackupsAndNoSimulatio
     EXPECT_EQ(Inflated(path), first);
     reread.Reset();
     SetCurrentEditor(&editor);
+}
+
+// Only a file that is not the level's own asks before it is overwritten: the level as saved
+// or opened is saved again at once; named like an existing level it was not opened from (a
+// new level, Save As onto another name) it asks, and "No" leaves that file as it was.
+TEST_F(EditorSaveTest, OnlyAnotherLevelsFileAsksBeforeItIsOverwritten)
+{
+    const std::string path = "Level\\m_lcs_quarrel-hill.flevel";
+    ASSERT_TRUE(SaveLevel(editor, false)) << LastMessage();
+    EXPECT_EQ(editor.path, path);
+    const struct {
+        const char* own;
+        bool asks;
+    } cases[] = {
+        {"Level\\m_lcs_quarrel-hill.flevel", false}, // saved or opened from there
+        {"Level/m_lcs_quarrel-hill.flevel", false},
+        {"Level\\new.flevel", true},                // opened from the new-level template
+        {"Level\\m_lcs_other-hill.flevel", true},   // another level, renamed
+        {"", true},                                  // never saved
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        editor.path = c.own;
+        editor.SetFieldText("LevelTitle", std::string("Hill ") + c.own);
+        const std::string before = Inflated(path);
+        EXPECT_EQ(SaveLevel(editor, false), !c.asks) << LastMessage();
+        auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+        ASSERT_EQ(question != nullptr, c.asks);
+        if (!question) {
+            EXPECT_NE(Inflated(path), before);
+            continue;
+        }
+        EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
+        question->Press(1);
+        EXPECT_EQ(GetModalWindow(), nullptr);
+        EXPECT_EQ(Inflated(path), before) << "No keeps the file";
+    }
+}
+
+// A save the confirmed overwrite cannot write says why, and only that: no second box on top.
+TEST_F(EditorSaveTest, AFailedOverwriteShowsOnlyTheReason)
+{
+    const std::filesystem::path target = GetUserPath("Level\\m_lcs_quarrel-hill.flevel");
+    std::filesystem::create_directories(target / "in-the-way");
+    g_messages.clear();
+    OnOverwriteConfirmed(nullptr);
+    ASSERT_EQ(g_messages.size(), 1u) << LastMessage();
+    EXPECT_EQ(g_messages[0].title, "Error");
+    EXPECT_EQ(g_messages[0].text.rfind("The level could not be written to ", 0), 0u) << g_messages[0].text;
+    std::filesystem::remove_all(target);
 }
 
 // The text with the parts that follow the screen (the view's zoom, and so the hash) masked.

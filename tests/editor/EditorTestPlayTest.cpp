@@ -106,6 +106,7 @@ TEST_F(EditorTestPlay, F8HostsTheTestCopyAndLeavingReturnsToTheEditorAsTested)
     PlaceTrap(21, 300, 500);
     PlaceFlimb(400, 600)->GetFlimb()->group = 0;
     editor.modified = true;
+    editor.path = "Level\\s_dm_test-ridge.flevel";
     editor.rememberedTouchscreen = 1;
     touchscreen_->SetInt(0);
 
@@ -141,6 +142,7 @@ TEST_F(EditorTestPlay, F8HostsTheTestCopyAndLeavingReturnsToTheEditorAsTested)
     EXPECT_EQ(editor.FieldText("permission"), "Full");
     EXPECT_FALSE(editor.readOnly) << "the copy's PlayTestOnly is not the level's";
     EXPECT_TRUE(editor.modified) << "the unsaved edits are still unsaved";
+    EXPECT_EQ(editor.path, "Level\\s_dm_test-ridge.flevel") << "the level's own file, not the test copy";
     EXPECT_NE(FindLevelEditorHUD(editor), nullptr);
     EXPECT_EQ(touchscreen_->GetInt(), 0) << "held at 0 while the editor runs";
     EXPECT_EQ(editor.rememberedTouchscreen, 1);

@@ -9,13 +9,17 @@
 #include "frontend/options/OptionsMenu.h"
 #include "gui/Animators.h"
 #include "gui/CheckBox.h"
+#include "game/GameController.h"
+#include "gui/FlimbsMessageBox.h"
 #include "gui/Label.h"
+#include "gui/WindowList.h"
 #include "gui/TextButtons.h"
 #include "hud/HudActions.h"
 #include "hud/InGameMenu.h"
 #include "hud/LevelChangeWindow.h"
 #include "media/KBManager.h"
 #include "modes/ModeServices.h"
+#include "session/GameServer.h"
 
 #include <numbers>
 
@@ -141,6 +145,63 @@ TEST_F(MenuActionsTest, SaveRefusesInTheQuantumLoopAndExitLeaves)
     EXPECT_EQ(session.requests.back(), "gamedata kpt_cliffs.flevel");
     Entry(menu, "New Level")->Click();
     EXPECT_TRUE(game.Called("planet"));
+}
+
+// Exit leaves a multiplayer match as its end screen's Quit does: a host with players to drop
+// asks first ("No" stays); a host alone and a single-player level (its own host) leave at once.
+TEST_F(MenuActionsTest, ExitAsksBeforeAHostDropsItsPlayers)
+{
+    GameServer server(false, 0, [] { return 1000u; });
+    SetCurrentServer(&server);
+    const auto addPlayer = [](uint8_t id) {
+        auto player = std::make_unique<PlayerRecord>();
+        player->id = id;
+        player->group = player->team = id;
+        Controller().players.push_back(std::move(player));
+    };
+    const auto frontBox = [] {
+        for (Primitive* window : OpenWindows())
+            if (auto* box = dynamic_cast<FlimbsMessageBox*>(window); box && box->active)
+                return box;
+        return static_cast<FlimbsMessageBox*>(nullptr);
+    };
+    const struct {
+        const char* what;
+        bool multiplayer;
+        int players;
+        bool asks;
+    } cases[] = {
+        {"single player", false, 2, false},
+        {"host alone", true, 1, false},
+        {"host with a joiner", true, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Controller().players.clear();
+        for (int id = 0; id < c.players; ++id)
+            addPlayer(static_cast<uint8_t>(id));
+        game.multiplayer = c.multiplayer;
+        session.requests.clear();
+        OpenInGameMenu(nullptr);
+        ASSERT_NE(Menu(), nullptr);
+        Entry(Menu(), "Exit")->Click();
+        FlimbsMessageBox* question = frontBox();
+        ASSERT_EQ(question != nullptr, c.asks);
+        if (!question) {
+            EXPECT_EQ(session.requests, std::vector<std::string>{"leave"});
+            continue;
+        }
+        EXPECT_EQ(question->Text(), "Are you sure you want to drop all clients and exit multiplayer?");
+        EXPECT_TRUE(session.requests.empty()) << "nobody is dropped before the answer";
+        question->Press(1);
+        EXPECT_TRUE(session.requests.empty()) << "No stays";
+        Entry(Menu(), "Exit")->Click();
+        ASSERT_NE(frontBox(), nullptr);
+        frontBox()->Press(0);
+        EXPECT_EQ(session.requests, std::vector<std::string>{"leave"});
+    }
+    Controller().players.clear();
+    SetCurrentServer(nullptr);
 }
 
 TEST_F(MenuActionsTest, LoadCheckpointActsBySavedCount)

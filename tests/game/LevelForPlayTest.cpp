@@ -19,6 +19,9 @@
 #include "tests/support/ScopedConsoleInt.h"
 #include "tests/support/SessionRecorder.h"
 #include "traps/Trap.h"
+#include "world/FlimbFrame.h"
+#include "world/Landscape.h"
+#include "world/WorldServices.h"
 #include "world/StateHash.h"
 #include "world/TrapKinds.h"
 #include "world/TrapRegistry.h"
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +204,40 @@ TEST_F(LevelForPlayTest, PlacingTheViewChangesNoSimulatedState)
     AddLocalPlayerIfNone();
     Controller().localPlayer->team = static_cast<uint8_t>(FindStartTrapOfGroup(0) ? 0 : 1);
     EXPECT_EQ(StartedHash(false, nullptr), viewed);
+}
+
+// The LAN sample: each start releases its flimbs over ground no farther below it than a flimb
+// falls unhurt, and a 1280 x 720 view placed at the match start (centred on the local group's
+// start, kept inside the level) shows that ground.
+TEST_F(LevelForPlayTest, TheLanSamplesFlimbsLandAliveInTheStartingView)
+{
+    SimSrand(5);
+    ASSERT_EQ(Load("m_dm_twin_valleys"), kLoadedForPlay);
+    AddLocalPlayerIfNone();
+    const uint8_t team = Controller().localPlayer->team;
+    std::vector<std::string> moves;
+    StartedHash(true, &moves);
+    ASSERT_EQ(moves.size(), 2u);
+    int viewX = 0, viewY = 0;
+    ASSERT_EQ(std::sscanf(moves[1].c_str(), "scroll %d %d", &viewX, &viewY), 2) << moves[1];
+    const int levelHeight = Controller().currentLevel.height;
+    const int viewTop = std::clamp(viewY - 360, 0, std::max(levelHeight - 720, 0));
+
+    for (uint8_t group : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(group);
+        const Trap* start = FindStartTrapOfGroup(group);
+        ASSERT_NE(start, nullptr);
+        const int x = static_cast<int>(start->x);
+        int ground = static_cast<int>(start->y) + 1;
+        while (ground < levelHeight && GameLandscape()->HitTestPoint(x, ground) == 0)
+            ++ground;
+        ASSERT_LT(ground, levelHeight) << "ground below the start";
+        EXPECT_LE(ground - static_cast<int>(start->y), static_cast<int>(flimbs::kSafeFallPerScale)) << "the drop kills";
+        if (group == team) {
+            EXPECT_GE(ground, viewTop);
+            EXPECT_LT(ground, viewTop + 720) << "the ground the flimbs land on is below the starting view";
+        }
+    }
 }
 
 TEST_F(LevelForPlayTest, LonelyMatchOnlyUnderItsConditions)

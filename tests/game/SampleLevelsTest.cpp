@@ -91,7 +91,8 @@ TEST_F(SampleLevelsTest, TheSamplesLoadInEveryMode)
     EXPECT_EQ(bytes[1], 0x8B);
 }
 
-// Every shipped level finds each of its mode's options in the level or in the defaults.
+// Every shipped level finds each of its mode's options in the level or in the defaults, and
+// opens at the size it stores.
 TEST_F(SampleLevelsTest, EveryShippedLevelLoadsWithoutAMissingOption)
 {
     const std::filesystem::path folder = std::filesystem::path(FLIMBS_GAME_DIR) / "Level";
@@ -106,6 +107,7 @@ TEST_F(SampleLevelsTest, EveryShippedLevelLoadsWithoutAMissingOption)
         auto game = LoadFlimbsLevel(name, kLevelLoadGame);
         ASSERT_TRUE(LoadLevel(*game));
         EXPECT_FALSE(log.Contains("not found in level and in defaults")) << log.Copy();
+        EXPECT_EQ(game->notice, "") << "a shipped level opens as it is stored (its size in range)";
         ++loaded;
     }
     EXPECT_GE(loaded, 3);
@@ -202,3 +204,34 @@ TEST_F(LevelBoundaryRun, AnOpenBottomLosesTheFallenFlimbsAClosedOneKeepsThem)
 }
 
 } // namespace
+
+// A level levelrun cannot read is named with the reason, and the run fails.
+TEST(LevelrunTest, ALevelNotReadSaysWhy)
+{
+    const std::string home = (std::filesystem::temp_directory_path() /
+                              ("levelrun-refused-" + std::to_string(::getpid())))
+                                 .string();
+    std::filesystem::create_directories(home + "/Level");
+    std::ofstream(home + "/Level/s_dm_unhashed.flevel") << PitLevel(0);
+    const struct {
+        const char* level;
+        const char* said;
+    } cases[] = {
+        {"s_dm_unhashed", "  loaded: no (The level file is damaged: Invalid hash on flimbs level file"},
+        {"s_dm_nowhere", "  loaded: no (The level file was not found.)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string command = "FLIMBS_HOME='" + home + "' '" + std::string(FLIMBS_GAME_DIR) +
+                                    "/Bin/levelrun' 'Level\\" + c.level + ".flevel' 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, got);
+            EXPECT_NE(pclose(pipe), 0);
+        }
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+    std::filesystem::remove_all(home);
+}

@@ -169,12 +169,13 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
         return std::string("xdotool keydown --window \"$w\" ctrl && sleep 0.3 && ") + press(key) +
                " && xdotool keyup --window \"$w\" ctrl && sleep 0.3";
     };
-    // F9 over the saved file (the question's Yes), then the objects of the file as saved.
+    // F9 over the level's own file (saved at once, no question), then the objects of the file
+    // as saved.
     std::vector<std::string> states; // the saved objects after each step of the undo walk
     const auto saveOver = [&]() -> bool {
         const int asked = LogCount("File Exists: "), saves = LogCount("Level editor: saved [");
-        if (!(OnWindow(d, "sleep 0.5 && " + Keys("F9")) && LogHas("File Exists: ", asked + 1, 20) && clickOnly("Yes") &&
-              LogHas("Level editor: saved [", saves + 1, 20)))
+        if (!(OnWindow(d, "sleep 0.5 && " + Keys("F9")) && LogHas("Level editor: saved [", saves + 1, 20) &&
+              LogCount("File Exists: ") == asked))
             return false;
         states.push_back(ObjectsOf(GameFileText(saved)));
         return true;

@@ -235,12 +235,12 @@ TEST(Journey, LevelDesignerRoundTrip)
             played = won;
             back = played && OnWindow(d, Keys("Escape")) &&
                    step(click("Exit"), "Level editor: back from the test play of", 1);
-            // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
+            // Three steps on the Shock, undone and saved (over the level's own file: no question).
             undone = back && OnWindow(d, "sleep 1 && " + ClickAt(kShockX, kViewY) + " && sleep 0.5 && " +
                                              Keys("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
-                     step(Keys("F9"), "File Exists: ", 1) && step(click("Yes"), "Level editor: saved [", 2);
+                     step(Keys("F9"), "Level editor: saved [", 2) && LogCount("File Exists: ") == 0;
             redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
-                     step(Keys("F9"), "File Exists: ", 2) && step(click("Yes"), "Level editor: saved [", 3);
+                     step(Keys("F9"), "Level editor: saved [", 3) && LogCount("File Exists: ") == 0;
             // The package creator: the level searched for, added, packed. The list refills after
             // the search (a busy game first finishes the preview it is making); the row and Add
             // are clicked again while a slow frame lost the click and the package lists nothing.

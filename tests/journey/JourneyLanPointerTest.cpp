@@ -500,8 +500,8 @@ TEST(JourneyLanWalk, InTheNamespace)
         const std::string row = b.WaitForRow("Twin Valleys");
         ASSERT_FALSE(row.empty()) << a.Tail() << b.Tail();
         ASSERT_TRUE(b.Click(row)) << b.Tail();
-        // A LAN server has no place on the globe: its Play is in the filter panel's preview.
-        ASSERT_TRUE(b.Click("FILTERS_TOGGLE")) << b.Tail();
+        // The chosen server's window offers Play (a LAN server's too, without a place on the
+        // globe); the filter panel stays shut.
         ASSERT_TRUE(b.Click("PLAY")) << b.Tail();
     } else if (way == "direct") {
         ASSERT_TRUE(b.Click("Direct Connect")) << b.Tail();

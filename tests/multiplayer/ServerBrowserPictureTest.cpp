@@ -20,6 +20,8 @@
 #include "../support/StatsBaseScope.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,7 +142,11 @@ TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
 
     grid->Grid()->SetSelectedIndex(1);
     grid->OnSelectionChanged();
-    EXPECT_EQ(browser->FindChild(ServerHostWindow::kName), nullptr) << "no place on the globe, no host window";
+    auto* flatHost = dynamic_cast<ServerHostWindow*>(browser->FindChild(ServerHostWindow::kName));
+    ASSERT_NE(flatHost, nullptr) << "no place on the globe: the window still offers Play";
+    EXPECT_FALSE(flatHost->Placed());
+    EXPECT_FALSE(flatHost->MarkerShown());
+    EXPECT_TRUE(flatHost->Play()->visible && flatHost->Play()->enabled);
     EXPECT_TRUE(browser->Filters()->PreviewArea()->Play()->visible) << "an unknown level still offers Play";
 
     grid->Grid()->SetSelectedIndex(0);
@@ -171,12 +177,15 @@ TEST_F(ServerBrowserPicture, TheHostWindowMarksTheServerOnlyOnTheVisibleSide)
         Step(16);
     EXPECT_TRUE(host->MarkerShown()) << "the camera's moves update the marker";
 
-    // Another selection replaces the window; none clears the preview.
+    // Another selection replaces the window; none clears the preview and the window.
     grid->Grid()->SetSelectedIndex(1);
     grid->OnSelectionChanged();
-    EXPECT_EQ(browser->FindChild(ServerHostWindow::kName), nullptr);
+    auto* replaced = dynamic_cast<ServerHostWindow*>(browser->FindChild(ServerHostWindow::kName));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_FALSE(replaced->Placed());
     grid->Grid()->SetSelectedIndex(-1);
     grid->OnSelectionChanged();
+    EXPECT_EQ(browser->FindChild(ServerHostWindow::kName), nullptr);
     EXPECT_FALSE(browser->Filters()->PreviewArea()->Play()->visible);
 }
 
@@ -217,20 +226,48 @@ TEST_F(ServerBrowserPicture, ARowOverTheGlobeTakesThePress)
     EXPECT_TRUE(globe->dragging);
     RouteLeftButton(kPhaseUp, 20010, x, y);
 
-    // A chosen LAN server has no place on the globe: its Play, in the filter panel's preview,
-    // is wholly drawn inside the panel once that slides in.
+    // A chosen LAN server has no place on the globe: its window shows its Play all the same,
+    // wholly drawn and uncovered with the filter panel shut, and the globe stays as it was.
     ServerRecord lan = Server(9, "lan", "Twin Valleys", 0, 1, 1, -1);
     lan.level_guid = "m_dm_twin_valleys.flevel";
     ServerGridWindow::OnServerEvent(lan, kServerAdded, grid, true);
+    const float distance = globe->CameraDistance();
     grid->Grid()->SetSelectedIndex(int(grid->Grid()->RowCount()) - 1);
     grid->OnSelectionChanged();
+    for (int i = 0; i < 60; ++i)
+        Step(16);
+    auto* host = dynamic_cast<ServerHostWindow*>(browser->FindChild(ServerHostWindow::kName));
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->MarkerShown());
+    EXPECT_FLOAT_EQ(globe->CameraDistance(), distance);
+    const auto drawn = [](const Primitive* control) {
+        const std::vector<DrawnControl> all = CollectDrawnControls();
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [control](const DrawnControl& c) { return c.primitive == control; });
+        return found == all.end() ? std::optional<DrawnControl>() : std::optional<DrawnControl>(*found);
+    };
+    const auto hostPlay = drawn(host->Play());
+    ASSERT_TRUE(hostPlay);
+    EXPECT_TRUE(hostPlay->whole && hostPlay->uncovered && hostPlay->enabled);
+    EXPECT_LE(hostPlay->right, 1280);
+    EXPECT_LE(hostPlay->bottom, 720);
+    // For looking at: build/screens/server-browser-lan-selected.png.
+    DrawFrame([] { DrawOpenWindows(); });
+    std::vector<uint32_t> pixels(size_t(1280) * 720);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            pixels[size_t(y) * 1280 + size_t(x)] = 0xFF000000u | Pixel(x, y);
+    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/screens/server-browser-lan-selected.png", pixels.data(),
+                             1280, 720));
+
+    // The filter panel's preview offers it too, wholly drawn inside the panel once it slides in.
     browser->ShowFilters(true);
     for (int i = 0; i < 60; ++i)
         Step(16);
-    const std::vector<DrawnControl> all = CollectDrawnControls();
-    const auto play = std::find_if(all.begin(), all.end(), [](const DrawnControl& c) { return c.name == "PLAY"; });
-    ASSERT_NE(play, all.end());
-    EXPECT_TRUE(play->whole && play->uncovered && play->enabled);
+    const auto play = drawn(browser->Filters()->PreviewArea()->Play());
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(play->whole && play->enabled);
     EXPECT_LE(play->right, 1280);
 }
 

@@ -3,12 +3,14 @@
 #include "app/Random.h"
 #include "gui/Label.h"
 #include "media/AnimSurface.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingTrap.h"
 #include "tests/support/SessionRecorder.h"
 #include "tests/support/TestWorld.h"
 #include "world/FlimbQueries.h"
 #include "world/FlimbTable.h"
 #include "world/FlimbUpdate.h"
+#include "world/SimulationState.h"
 #include "world/StateHash.h"
 #include "world/TrapRegistry.h"
 
@@ -199,6 +201,7 @@ TEST_F(FlimbUpdateTest, NameTagsShowOtherPlayersOverTheirVisibleFlimbs)
     for (Flimb* flimb : {own, bobs, nobodys, outside})
         flimb->flags |= kFlimbSelected;
     outside->id = 2; // bob's, but out of view
+    LogCapture log;
     UpdateFlimbs();
     EXPECT_EQ(own->tag, nullptr);
     ASSERT_NE(bobs->tag, nullptr);
@@ -211,10 +214,39 @@ TEST_F(FlimbUpdateTest, NameTagsShowOtherPlayersOverTheirVisibleFlimbs)
     EXPECT_EQ(outside->tag, nullptr);
     EXPECT_EQ(unselected->tag, nullptr);
 
+    EXPECT_TRUE(log.Contains("NO MATCHING PLAYER TO SHOW NAME")) << "a selected flimb that no player is";
+
     Controller().sessionKind = kSessionLocal;
     DestroyFlimbTag(*bobs);
     UpdateFlimbs();
     EXPECT_EQ(bobs->tag, nullptr) << "no name tags in a local match";
+}
+
+// In a match where no player is a flimb (the players' flimbs are their groups'), the selected
+// flimbs in view get no name tag and the log no line, update after update; flimb 0 is nobody's.
+TEST_F(FlimbUpdateTest, WithoutOwnFlimbsSelectedFlimbsAreNobodysAndNothingIsLogged)
+{
+    Controller().sessionKind = kSessionNetworked;
+    PlayerRecord& local = test.AddLocalPlayer();
+    local.name = "ann";
+    auto bob = std::make_unique<PlayerRecord>();
+    bob->name = "bob";
+    Controller().players.push_back(std::move(bob));
+    GameViewHooks hooks;
+    hooks.makeGameViewCurrent = [](void*&) { return true; };
+    hooks.visibleWorldRect = [] { return gfx::RECT{0, 0, 500, 500}; };
+    SetGameViewHooks(hooks);
+
+    std::vector<Flimb*> selected = {Add(10, 0, 0), Add(20, 1, 1), Add(30, 2, 0)};
+    for (Flimb* flimb : selected)
+        flimb->flags |= kFlimbSelected;
+    LogCapture quiet;
+    for (int update = 0; update < 5; ++update)
+        UpdateFlimbs();
+    EXPECT_FALSE(quiet.Contains("NO MATCHING PLAYER")) << quiet.Copy();
+    for (Flimb* flimb : selected)
+        EXPECT_EQ(flimb->tag, nullptr) << flimb->id;
+    EXPECT_EQ(FindPlayerByFlimb(0), nullptr);
 }
 
 } // namespace

@@ -148,9 +148,12 @@ bool RunLevel(const std::string& name, int updates, const std::string& picture)
     std::printf("level %s\n", name.c_str());
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel(name, kLevelLoadGame);
     const bool read = LoadLevel(*loader);
-    std::printf("  loaded: %s\n", read ? "yes" : "no");
-    if (!read)
+    if (!read) {
+        std::printf("  loaded: no (%s)\n",
+                    loader->failure.empty() ? "the level could not be read" : loader->failure.c_str());
         return false;
+    }
+    std::printf("  loaded: yes\n");
     const LevelChooserEntry& info = loader->info;
     std::printf("  title: %s\n", info.title.c_str());
     std::printf("  size: %d x %d, universes %d, game mode %d, kind %d\n", info.width, info.height, loader->universes,
