@@ -38,6 +38,7 @@ constexpr uint32_t kPulseStepMs = 20;
 constexpr float kHoverRadius = 150.0f; // design pixels
 constexpr float kHoverGrowth = 0.25f;
 constexpr uint32_t kGreyTintBase = 128;
+constexpr float kFrameClearance = 20.0f; // design pixels above the bottom edge: the screen's frame and a gap
 
 uint8_t TruncAlpha(float value) { return uint8_t(std::clamp(int(value), 0, 255)); }
 
@@ -354,7 +355,8 @@ void FlimbMasterMap::OpenNode(LevelTrap* node)
     slide->onFinished = [slide](Primitive*, Primitive*) { slide->Deactivate(); };
     preview->AddChild(slide);
     AddChild(preview);
-    slide->Start(40.0f, 500.0f, 500);
+    // It rises to the screen's middle, its bottom clear of the frame round the screen.
+    slide->Start(40.0f, std::min(500.0f, 1000.0f - preview->GetSizeVirtual().y - DesignUnitsY(kFrameClearance)), 500);
     if (onSelection)
         onSelection(0, this);
     soundManager.PlayEffect(kOpenEffect, 0.6f);

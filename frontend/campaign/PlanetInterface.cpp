@@ -339,7 +339,9 @@ void PlanetInterface::EnterTraining()
     if (windowSlide_.animation)
         windowSlide_.animation->Deactivate();
     windowSlide_ = MakeSlide(window, true);
-    SlideTo(windowSlide_, DesignUnitsX(35.0f), DesignUnitsY(46.0f));
+    // The window's name tab rests just under the back button, not behind it.
+    const float underBack = backButton_->GetRelativeRectVirtual().bottom + DesignUnitsY(4.0f);
+    SlideTo(windowSlide_, DesignUnitsX(35.0f), std::max(DesignUnitsY(46.0f), underBack));
     windowSlide_.animation->onFinished = [](Primitive*, Primitive*) {
         if (PlanetInterface* planet = Find())
             planet->OnTrainingPanelArrived();
@@ -367,8 +369,7 @@ void PlanetInterface::EnterTraining()
             },
             nullptr);
     }
-    // Over the FlimbMaster's panel, whose name tab comes to rest under it: drawn on top and
-    // offered the press first.
+    // Drawn on top and offered the press first.
     InsertChild(backButton_, true);
     backButton_->SetVisible(1);
     view_ = 1;

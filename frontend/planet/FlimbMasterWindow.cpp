@@ -243,10 +243,26 @@ void FlimbMasterWindow::SetCollapsed(int state)
                              static_cast<Primitive*>(door_)})
         if (taker)
             taker->enabled = collapse ? 0 : 1;
-    if (actionButton_ && actionButton_->name == kDeleteName) {
-        actionButton_->enabled = collapse ? 0 : 1;
-        actionButton_->SetVisible(collapse ? 0 : 1);
+    // Folded, the window keeps its name and portrait: the rows below them (door, zoom, Video
+    // or Delete) leave the map's left side, where the puzzle preview rises, and come back
+    // when the window unfolds.
+    // The avatar panel stays shown while its width animates (a hidden one is not updated).
+    if (avatarPanel_)
+        avatarPanel_->excludeFromBounds = collapse ? 1 : 0;
+    for (Primitive* row : {Client()->FindChild("spacer"), static_cast<Primitive*>(zoomButton_),
+                           static_cast<Primitive*>(actionButton_)}) {
+        if (!row)
+            continue;
+        row->excludeFromBounds = collapse ? 1 : 0;
+        row->SetVisible(collapse ? 0 : 1);
     }
+    if (actionButton_)
+        actionButton_->enabled = collapse ? 0 : 1;
+    // The client keeps the larger of its rows and its own size: it is cut to its rows first.
+    float rowsHeight = 0.0f;
+    Client()->PrimContainer::GetSize(nullptr, &rowsHeight);
+    Client()->SetSize(kKeepCoordinate, rowsHeight);
+    AdjustSize(3, 0.0f, 0.0f);
 }
 
 void FlimbMasterWindow::PlayFilm(const std::string& file)

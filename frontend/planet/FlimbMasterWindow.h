@@ -43,7 +43,8 @@ public:
     // The window's layout, then the callout starts at the title's right end.
     void UpdateAbsolutePosition() override;
     bool GetSize(float* width, float* height) override;
-    // 1: the avatar panel folds to width 0 and its buttons stop taking the mouse; 0: back.
+    // 1: the avatar panel folds to width 0, its buttons stop taking the mouse and the rows
+    // under the portrait leave the window; 0: back.
     void SetCollapsed(int state);
     void PlayIntro();
     void PlayOutro();

@@ -40,6 +40,7 @@
 #include "gui/UiScale.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -840,4 +841,60 @@ TEST_F(PlanetFlow, TheUserMadeCheckBoxAndAUserMadeFocusSwitchTheGlobe)
     EXPECT_TRUE(planet->userMadeMode) << "already on: no switch back";
     StepUntilLoaded();
     EXPECT_EQ(planet->View(), 1);
+}
+
+namespace {
+
+bool Overlap(const FloatRect& a, const FloatRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+// The training view of a FlimbMaster whose intro was seen (its window holds "Video"), with a
+// puzzle's preview open, at several screen sizes: the back button leaves the FlimbMaster's
+// name readable, the window leaves the preview's tabs in sight and the preview stands whole
+// inside the screen's frame (build/screens/campaign-map-training-WxH.png).
+TEST_F(PlanetFlow, TheTrainingViewKeepsNameTabsAndPreviewInSight)
+{
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{800, 600},
+                                        std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        CloseAllWindows();
+        Step(10);
+        DXManager::Shutdown();
+        StartScreen(width, height);
+        PlanetInterface* planet = OpenPlanetWithRealMap();
+        auto boss = MappedBoss("Cartographer");
+        boss->introVideo = "Graphics\\Videos\\TheGardener-intro.ogv";
+        CurrentProfile().SetIntroViewed("Cartographer", true);
+        FlimbMasterWindow* window = SelectFlimbMaster(-1, boss.get());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->ActionButton(), nullptr) << "the Video row";
+        ContinueToTraining();
+        StepUntilLoaded();
+        Steps(25, 100);
+        auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+        ASSERT_NE(map, nullptr);
+        map->OpenNode(map->FindNodeByLevel("s_dm_first_steps.flevel"));
+        ASSERT_NE(map->Preview(), nullptr);
+        ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
+        Steps(10, 100);
+
+        Primitive* back = FindOpenWindow("PLANET_BACK");
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->visible);
+        EXPECT_FALSE(Overlap(back->rect, window->Title()->rect)) << "the back button covers the FlimbMaster's name";
+        const FloatRect preview = DrawnBounds(map->Preview());
+        EXPECT_FALSE(Overlap(DrawnBounds(window), preview)) << "the FlimbMaster's window covers the preview";
+        const float frame = 14.0f * GetUiScale();
+        EXPECT_LE(preview.bottom, float(height) - frame) << "the preview runs into the screen's frame";
+        EXPECT_GE(preview.top, 0.0f);
+        DrawFrameLikeTheGame();
+        std::error_code ignored;
+        std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
+        WritePicture("screens/campaign-map-training-" + size + ".png", width, height);
+    }
 }
