@@ -15,6 +15,7 @@
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsDataGrid.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/FrameWindow.h"
 #include "gui/GraphicButtons.h"
 #include "gui/GuiDevice.h"
@@ -231,6 +232,13 @@ void PlanetInterface::BuildTopBar(const FramePieces& frame)
     // It would cover PLANET_EXIT on the bar: shown in the training view only.
     backButton_->SetVisible(0);
     AddChildNear(backButton_, topBar_, true);
+
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    toolTip_->SetTip(exitButton_, TranslateText("Back to the main menu"));
+    toolTip_->SetTip(backButton_, TranslateText("Back to the planet"));
+    toolTip_->SetTip(userMode, TranslateText("Show the FlimbMasters made by players"));
+    AddChild(toolTip_);
 }
 
 PlanetInterface::Slide PlanetInterface::MakeSlide(Primitive* target, bool)

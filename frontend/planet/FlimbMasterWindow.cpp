@@ -10,6 +10,7 @@
 #include "gui/Animators.h"
 #include "gui/FlimbsDoor.h"
 #include "gui/FlimbsLayoutEngine.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GraphicButtons.h"
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
@@ -152,6 +153,11 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
     calloutLine_->enabled = 0;
     UpdateCalloutLine();
     AddChild(calloutLine_);
+    // What the window's controls do, under the pointer.
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    AddChild(toolTip_);
+    RefreshTips();
     sizeAnimation_ = new AnimateSize(avatarPanel_);
     sizeAnimation_->onFinished = [this](Primitive*, Primitive*) {
         if (Primitive* up = avatarPanel_->parent)
@@ -184,6 +190,28 @@ void FlimbMasterWindow::SetPortrait()
         portrait_->onClick = nullptr;
     if (auto* door = dynamic_cast<TrainingDoor*>(door_))
         door->leadsToTraining = unlocked_;
+    RefreshTips();
+}
+
+void FlimbMasterWindow::RefreshTips()
+{
+    if (!toolTip_)
+        return;
+    const std::string train = TranslateText("Train with this FlimbMaster");
+    for (Primitive* way : {static_cast<Primitive*>(portrait_), static_cast<Primitive*>(door_)}) {
+        if (!way)
+            continue;
+        if (unlocked_)
+            toolTip_->SetTip(way, train);
+        else
+            toolTip_->SetTip(way, TranslateText("This FlimbMaster is still locked"));
+    }
+    if (zoomButton_)
+        toolTip_->SetTip(zoomButton_, train);
+    if (actionButton_)
+        toolTip_->SetTip(actionButton_, actionButton_->name == kDeleteName
+                                            ? TranslateText("Delete this user-made FlimbMaster")
+                                            : TranslateText("Watch this FlimbMaster's video again"));
 }
 
 void FlimbMasterWindow::PointGlobeAtLevel()

@@ -898,3 +898,67 @@ TEST_F(PlanetFlow, TheTrainingViewKeepsNameTabsAndPreviewInSight)
         WritePicture("screens/campaign-map-training-" + size + ".png", width, height);
     }
 }
+
+// The pointer resting on what the planet shows explains it: a FlimbMaster's portrait in the
+// ribbon names it ("Unknown" while locked), the exit and back buttons and the window's
+// magnifier, door and Video say where they lead, and a puzzle's disc on the map gives the
+// puzzle's title (a shut one says it is locked).
+TEST_F(PlanetFlow, TheShieldsMagnifierExitAndDiscsExplainThemselves)
+{
+    const auto restOn = [this](int x, int y) {
+        for (int frame = 0; frame < 12; ++frame) {
+            now_ += 100;
+            SetGuiFrameElapsed(100);
+            UpdateGuiInput(x, y);
+            UpdateOpenWindows();
+        }
+    };
+    const auto centre = [](const Primitive* p) {
+        return IntPoint{int((p->rect.left + p->rect.right) / 2), int((p->rect.top + p->rect.bottom) / 2)};
+    };
+    PlanetInterface* planet = OpenPlanetWithRealMap();
+    Steps(30, 100);
+    // The ribbon's portraits, under the pointer.
+    ASSERT_FALSE(planet->Ribbon()->Buttons().empty());
+    FlimbMasterRibbonButton* first = planet->Ribbon()->Buttons().front();
+    EXPECT_EQ(planet->Ribbon()->ToolTips()->TipFor(first), first->Unlocked() ? first->Level()->bossName : "Unknown");
+    for (FlimbMasterRibbonButton* button : planet->Ribbon()->Buttons())
+        if (!button->Unlocked())
+            EXPECT_EQ(planet->Ribbon()->ToolTips()->TipFor(button), "Unknown");
+    const IntPoint portrait = centre(first);
+    restOn(portrait.x, portrait.y);
+    EXPECT_EQ(planet->Ribbon()->ToolTips()->ShownText(), first->Unlocked() ? first->Level()->bossName : "Unknown");
+    EXPECT_EQ(planet->ToolTips()->TipFor(FindOpenWindow("PLANET_EXIT")), "Back to the main menu");
+
+    auto boss = MappedBoss("Cartographer");
+    boss->introVideo = "Graphics\\Videos\\TheGardener-intro.ogv";
+    CurrentProfile().SetIntroViewed("Cartographer", true);
+    FlimbMasterWindow* window = SelectFlimbMaster(-1, boss.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->ZoomButton(), nullptr);
+    ASSERT_NE(window->ActionButton(), nullptr);
+    Steps(20, 100);
+    const IntPoint zoom = centre(window->ZoomButton());
+    restOn(zoom.x, zoom.y);
+    EXPECT_EQ(window->ToolTips()->ShownText(), "Train with this FlimbMaster");
+    EXPECT_EQ(window->ToolTips()->TipFor(window->Door()), "Train with this FlimbMaster");
+    EXPECT_EQ(window->ToolTips()->TipFor(window->ActionButton()), "Watch this FlimbMaster's video again");
+
+    ContinueToTraining();
+    StepUntilLoaded();
+    Steps(25, 100);
+    EXPECT_EQ(planet->ToolTips()->TipFor(FindOpenWindow("PLANET_BACK")), "Back to the planet");
+    auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+    ASSERT_NE(map, nullptr);
+    for (const auto& [file, tip] : {std::pair{"s_dm_first_steps.flevel", "First Steps"},
+                                    std::pair{"s_dm_exit_limit.flevel", "Locked puzzle"}}) {
+        LevelTrap* node = map->FindNodeByLevel(file);
+        ASSERT_NE(node, nullptr) << file;
+        const FloatPoint at = map->MapToScreen(node->x, node->y);
+        restOn(int(at.x) + 2, int(at.y) + 2);
+        ASSERT_EQ(map->HoveredNode(), node) << file;
+        ASSERT_NE(map->ToolTips(), nullptr);
+        EXPECT_EQ(map->ToolTips()->ShownText(), tip) << file;
+        EXPECT_TRUE(map->ToolTips()->IsShowing()) << file;
+    }
+}
