@@ -186,7 +186,10 @@ FlimbsMessageBox* OpenBox(const std::string& title, const std::string& text, std
 {
     if (logText)
         WriteLog("%s: %s\n", title.c_str(), text.c_str());
-    auto* box = new FlimbsMessageBox(title, text, std::move(buttons), closable);
+    // The game's paths are kept with backslashes; a player reads them with slashes.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    auto* box = new FlimbsMessageBox(title, shown, std::move(buttons), closable);
     box->Show();
     return box;
 }

@@ -1,5 +1,7 @@
 #include "MessageBoxFixture.h"
 
+#include "../support/LogCapture.h"
+
 #include "gui/FlimbsWindow.h"
 #include "gui/FlimbsWindow4.h"
 #include "gui/Label.h"
@@ -81,6 +83,17 @@ TEST_F(FlimbsMessageBoxTest, OpensCentredAndDrawsItsFrameTitleTextAndButtons)
     FlimbsMessageBox* tall = ShowMessageBox("Log", lines);
     EXPECT_GT(tall->rect.bottom - tall->rect.top, 768.0f);
     EXPECT_GE(tall->rect.top, 0.0f);
+}
+
+// A game path in a refusal reads with slashes on the screen; the log keeps it as written.
+TEST_F(FlimbsMessageBoxTest, PathsReadWithSlashesOnTheScreenAndAsWrittenInTheLog)
+{
+    LogCapture log;
+    FlimbsMessageBox* box =
+        ShowMessageBox("Error", "Couldn't get level info: Level\\no_such_level.flevel not found", {}, true);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), "Couldn't get level info: Level/no_such_level.flevel not found");
+    EXPECT_TRUE(log.Contains("Error: Couldn't get level info: Level\\no_such_level.flevel not found"));
 }
 
 TEST_F(FlimbsMessageBoxTest, ClosableBoxDrawsItsCloseButtonWhichClosesIt)
