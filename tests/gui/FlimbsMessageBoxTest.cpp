@@ -94,6 +94,10 @@ TEST_F(FlimbsMessageBoxTest, PathsReadWithSlashesOnTheScreenAndAsWrittenInTheLog
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Text(), "Couldn't get level info: Level/no_such_level.flevel not found");
     EXPECT_TRUE(log.Contains("Error: Couldn't get level info: Level\\no_such_level.flevel not found"));
+    // A backslash on its own, as in a list of the characters a name may not hold, stays.
+    FlimbsMessageBox* list = ShowMessageBox("Error", "Invalid character in level name ( / \\ : * )");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Text(), "Invalid character in level name ( / \\ : * )");
 }
 
 TEST_F(FlimbsMessageBoxTest, ClosableBoxDrawsItsCloseButtonWhichClosesIt)
