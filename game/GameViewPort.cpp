@@ -1,6 +1,7 @@
 #include "game/GameViewPort.h"
 
 #include "app/GameClock.h"
+#include "app/LanguageTexts.h"
 #include "app/StringUtil.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
@@ -19,6 +20,7 @@
 #include "world/FlimbQueries.h"
 #include "world/Groups.h"
 #include "world/Landscape.h"
+#include "world/TrapKinds.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldClock.h"
 #include "world/WorldState.h"
@@ -275,6 +277,32 @@ bool GameViewPort::GroupCountsAt(int32_t worldX, int32_t worldY, std::array<int3
     }
     CountGroupFlimbsAtPoint(worldX, worldY, counts);
     return true;
+}
+
+std::string GameViewPort::TipAt(int x, int y)
+{
+    Current current(this);
+    Landscape* land = Land();
+    if (!land)
+        return {};
+    const FloatPoint world = land->UnprojectPoint(static_cast<float>(x), static_cast<float>(y));
+    const int32_t wx = static_cast<int32_t>(std::lround(world.x)), wy = static_cast<int32_t>(std::lround(world.y));
+    for (int32_t kind = 1; kind < kTrapKindTableSize; ++kind) {
+        if (!KindTraits(kind).pickup_capable)
+            continue;
+        for (const Trap* trap : GetTrapsOfKind(uint32_t(kind))) {
+            if (!trap || !trap->pickup_mode || !trap->alive || !trap->visible)
+                continue;
+            const gfx::RECT r = trap->GetBounds();
+            if (wx < r.left || wx >= r.right || wy < r.top || wy >= r.bottom)
+                continue;
+            std::string tip = TranslateText(TrapTypeName(kind)) + " " + TranslateText("pick-up");
+            if (trap->pickup_left > 1)
+                tip += StringPrintf(" (%d %s)", trap->pickup_left, TranslateText("left").c_str());
+            return tip;
+        }
+    }
+    return {};
 }
 
 void GameViewPort::DrawGroupCounts()

@@ -78,6 +78,8 @@ public:
     bool ShowCounts() const override { return showGroupCounts != 0; }
     // Opens the stamp tool with the image.
     void SetCurrentStamp(const std::string& stampImage) override { AddStampUI(stampImage); }
+    // A pick-up under the point: its kind's name and, when several are left, how many.
+    std::string TipAt(int x, int y) override;
     // In a Multiverse match: drops the selection when the view follows it, then pans,
     // clamped, one universe (landscape width / universes) to the right, wrapping once; the
     // controller's other-view switch counts the universe shown.

@@ -46,4 +46,7 @@ public:
     // Multiverse matches: pans to the next universe (the next player's or group's share of
     // the landscape).
     virtual void ShowNextUniverse() {}
+    // What a thing of the level under the screen point (pixels) says of itself under the
+    // pointer (a pick-up names itself); empty for nothing.
+    virtual std::string TipAt(int x, int y) { (void)x, (void)y; return {}; }
 };

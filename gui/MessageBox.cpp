@@ -13,6 +13,7 @@
 #include "platform/input/ScanCodes.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -186,7 +187,14 @@ FlimbsMessageBox* OpenBox(const std::string& title, const std::string& text, std
 {
     if (logText)
         WriteLog("%s: %s\n", title.c_str(), text.c_str());
-    auto* box = new FlimbsMessageBox(title, text, std::move(buttons), closable);
+    // The game's paths are kept with backslashes; a player reads them with slashes. A
+    // backslash standing alone (a list of characters) is no path's and stays.
+    std::string shown = text;
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        if (shown[i] == '\\' && !isSpace(shown[i - 1]) && !isSpace(shown[i + 1]))
+            shown[i] = '/';
+    auto* box = new FlimbsMessageBox(title, shown, std::move(buttons), closable);
     box->Show();
     return box;
 }

@@ -112,7 +112,8 @@ IconButton::~IconButton()
 void IconButton::SetIcon(const std::string& iconName, int columns, int rows, bool left)
 {
     ImageCache::ReleaseImage(icon);
-    icon = ImageCache::GetImage(iconName);
+    // No name, no icon: the cache is not asked for a picture named by its folder alone.
+    icon = iconName.empty() ? nullptr : ImageCache::GetImage(iconName);
     iconLeft = left ? 1 : 0;
     if (!icon)
         return;

@@ -115,7 +115,7 @@ void ChatWindow::Update()
     int shown = 0;
     float widest = 0.0f;
     auto& entries = log_->Entries();
-    for (auto it = entries.rbegin(); it != entries.rend() && ChatLineVisible(it->time, now); ++it) {
+    for (auto it = entries.rbegin(); it != entries.rend() && !it->retired && ChatLineVisible(it->time, now); ++it) {
         ++shown;
         if (it->age == 0.0f)
             it->age = MeasureLine(it->sender, it->text);
@@ -145,6 +145,8 @@ uint8_t ChatWindow::WindowAlpha() const
 {
     if (!log_ || log_->Entries().empty())
         return 0;
+    if (log_->Entries().back().retired)
+        return 0;
     return shown_ < 2 ? ChatLineAlpha(log_->Entries().back().time, Now()) : alpha;
 }
 
@@ -162,7 +164,7 @@ void ChatWindow::Draw()
     const float iconHeight = 18.0f * s;
     float bottom = rect.bottom - margins.bottom;
     const auto& entries = log_->Entries();
-    for (auto it = entries.rbegin(); it != entries.rend() && ChatLineVisible(it->time, now); ++it) {
+    for (auto it = entries.rbegin(); it != entries.rend() && !it->retired && ChatLineVisible(it->time, now); ++it) {
         const uint8_t lineAlpha = ChatLineAlpha(it->time, now);
         const float top = bottom - lineHeight;
         if (top < rect.top) // the box is still growing

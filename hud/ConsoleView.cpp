@@ -67,7 +67,10 @@ public:
     void Commit() override {}
 };
 
-ConsoleView::ConsoleView() : fontId(FontManager::kConsoleFontId), textScale(GetUiScale())
+// The console's font is a small bitmap: drawn at a whole multiple of its pixels (never
+// shrunk), each letter keeps every stroke.
+ConsoleView::ConsoleView()
+    : fontId(FontManager::kConsoleFontId), textScale(std::max(1.0f, std::floor(GetUiScale())))
 {
     name = kWindowName;
     containerFlags |= kContainerWindow;

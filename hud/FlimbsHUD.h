@@ -100,6 +100,8 @@ public:
     static std::string& SavedChatText();
 
     Primitive* GameViewPanel() const { return viewPanel_; }
+    // The tips of the HUD's controls and of a pick-up under the pointer in the view.
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
     ScreenImage* TopBar() const { return topBar_; }
     FlimbActionButton* BeltButton(int index) const { return belt_[size_t(index)]; }
     FlimbsDoor* Door() const { return door_; }

@@ -134,6 +134,16 @@ void FlimbsHUD::Update()
     UpdateStatsStrip();
     UpdateTypingAndCheckpoints();
     UpdateMenuPause();
+    // A pick-up in the level under the pointer names itself.
+    if (toolTip_ && view_ && viewPanel_) {
+        std::string tip;
+        if (GetHoverPrimitive() == viewPanel_) {
+            int x = 0, y = 0;
+            GetPointerPosition(&x, &y);
+            tip = view_->TipAt(x, y);
+        }
+        toolTip_->SetTip(viewPanel_, tip);
+    }
     PrimContainer::Update();
 }
 

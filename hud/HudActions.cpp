@@ -4,6 +4,7 @@
 #include "gui/Animators.h"
 #include "gui/CheckBox.h"
 #include "gui/PrimContainer.h"
+#include "gui/UiScale.h"
 #include "gui/WindowList.h"
 #include "hud/HudGame.h"
 #include "app/LanguageTexts.h"
@@ -153,6 +154,10 @@ void MiniMapToggled(Primitive* control)
             return;
         window = made.get();
         window->SetName("MinimapWindow");
+        // In the middle of the game view, as in a playback: clear of the top bar's counters.
+        window->hAlign = kAlignHCentre;
+        window->vAlign = kAlignVCentre;
+        window->SetPosition(500.0f, HudGameViewCentreY() + DesignToVirtualY(14.0f));
         auto animator = std::make_unique<AnimateAlpha>(window);
         animator->excludeFromBounds = 1;
         fade = animator.get();

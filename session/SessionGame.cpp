@@ -166,6 +166,8 @@ void SessionGameState::ResetLevel()
     ClearCurrentGameMode();
     ResetGameController();
     GameController& controller = Controller();
+    // The clock starts again: the chat's lines of the level left are history now, not new.
+    controller.messages.RetireAll();
     controller.levelFile.clear();
     controller.levelTitle.clear();
     controller.gameState = kRunNone;

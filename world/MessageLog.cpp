@@ -21,3 +21,9 @@ void MessageLog::Clear(bool systemOnly)
     }
     std::erase_if(entries_, [](const Entry& entry) { return entry.sender == -1; });
 }
+
+void MessageLog::RetireAll()
+{
+    for (Entry& entry : entries_)
+        entry.retired = true;
+}

@@ -14,6 +14,7 @@ public:
         int32_t sender = -1; // a player id, -1 for a system message
         uint32_t time = 0;   // game time when added
         float age = 0.0f;    // advanced by the chat views while the entry is shown
+        bool retired = false; // from an earlier run of the clock: kept, no longer new
     };
     using ChangeCallback = std::function<void(int, int)>;
 
@@ -29,6 +30,9 @@ public:
     // Deletes every entry, or with systemOnly only those of sender -1 (the others keep their
     // order). The callback is not called.
     void Clear(bool systemOnly);
+    // The game clock starts again: every entry so far is from before it and is no longer
+    // new, whatever its time stamp says. The entries stay.
+    void RetireAll();
 
     const std::deque<Entry>& Entries() const { return entries_; }
     std::deque<Entry>& Entries() { return entries_; }

@@ -1,5 +1,6 @@
 #include "frontend/campaign/FlimbMasterMap.h"
 
+#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/StringUtil.h"
@@ -7,8 +8,10 @@
 #include "frontend/campaign/MapLevelPreview.h"
 #include "game/FlimbMasterLevelList.h"
 #include "game/GameServices.h"
+#include "game/LevelManager.h"
 #include "gui/Animators.h"
 #include "gui/GuiClock.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GuiDevice.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kPulseStepMs = 20;
 constexpr float kHoverRadius = 150.0f; // design pixels
 constexpr float kHoverGrowth = 0.25f;
 constexpr uint32_t kGreyTintBase = 128;
+constexpr float kFrameClearance = 20.0f; // design pixels above the bottom edge: the screen's frame and a gap
 
 uint8_t TruncAlpha(float value) { return uint8_t(std::clamp(int(value), 0, 255)); }
 
@@ -354,7 +358,8 @@ void FlimbMasterMap::OpenNode(LevelTrap* node)
     slide->onFinished = [slide](Primitive*, Primitive*) { slide->Deactivate(); };
     preview->AddChild(slide);
     AddChild(preview);
-    slide->Start(40.0f, 500.0f, 500);
+    // It rises to the screen's middle, its bottom clear of the frame round the screen.
+    slide->Start(40.0f, std::min(500.0f, 1000.0f - preview->GetSizeVirtual().y - DesignUnitsY(kFrameClearance)), 500);
     if (onSelection)
         onSelection(0, this);
     soundManager.PlayEffect(kOpenEffect, 0.6f);
@@ -420,7 +425,31 @@ void FlimbMasterMap::Update()
                 OpenNode(FindNodeByLevel(lastLevel_));
         }
     }
+    // The map itself carries the tip of the node under the pointer (made here, on the GUI
+    // thread: the map is built on a loader's).
+    if (!toolTip_) {
+        toolTip_ = new FlimbsToolTip(250.0f);
+        toolTip_->excludeFromBounds = 1;
+        AddChild(toolTip_);
+    }
+    // The container's own tip is the tooltip's text: set only while the map itself, not
+    // the preview over it, lies under the pointer.
+    toolTip_->SetText(hovered_ && zoom_ == 1.0f && GetHoverPrimitive() == this ? NodeTip(*hovered_) : std::string());
     PrimContainer::Update();
+}
+
+std::string FlimbMasterMap::NodeTip(const LevelTrap& node)
+{
+    if (!node.isUnlocked && !node.isBeaten && ConsoleInt("god") == 0)
+        return TranslateText("Locked puzzle");
+    auto known = titles_.find(&node);
+    if (known == titles_.end()) {
+        LevelChooserEntry facts;
+        if (!node.level_filename.empty())
+            Levels().ResolveLevel(node.level_filename, facts);
+        known = titles_.emplace(&node, facts.title.empty() ? node.level_filename : facts.title).first;
+    }
+    return known->second;
 }
 
 float FlimbMasterMap::NodeScale(LevelTrap& node, float x, float y)

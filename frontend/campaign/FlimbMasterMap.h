@@ -24,6 +24,7 @@
 
 struct FlimbMasterEntry;
 class AnimSurface;
+class FlimbsToolTip;
 class LevelTrap;
 class MapLevelPreview;
 class MapPrimitive;
@@ -86,6 +87,10 @@ public:
     const std::vector<LevelTrap*>& Nodes() const { return nodes_; }
     LevelTrap* SelectedNode() const { return selected_; }
     LevelTrap* HoveredNode() const { return hovered_; }
+    // The tip of the node under the pointer (made on the first frame); null before.
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
+    // What a node's tip says: its puzzle's title, "Locked puzzle" while it is shut.
+    std::string NodeTip(const LevelTrap& node);
     MapLevelPreview* Preview() const { return preview_; }
     const std::string& LastLevel() const { return lastLevel_; }
     float Zoom() const { return zoom_; }
@@ -118,6 +123,8 @@ private:
     std::vector<LevelTrap*> nodes_; // the level nodes of traps_, in order
     std::map<uint32_t, LevelTrap*> layerNodes_;
     std::map<const LevelTrap*, uint32_t> lastPulse_; // clock of each node's last pulse step
+    std::map<const LevelTrap*, std::string> titles_;  // each node's puzzle title, read once
+    FlimbsToolTip* toolTip_ = nullptr;
     gfx::RECT bounds_{};
     float zoom_ = 0.0f;
     LevelTrap* selected_ = nullptr;

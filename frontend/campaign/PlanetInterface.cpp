@@ -15,6 +15,7 @@
 #include "gui/Animators.h"
 #include "gui/FlimbsCheckBox.h"
 #include "gui/FlimbsDataGrid.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/FrameWindow.h"
 #include "gui/GraphicButtons.h"
 #include "gui/GuiDevice.h"
@@ -231,6 +232,13 @@ void PlanetInterface::BuildTopBar(const FramePieces& frame)
     // It would cover PLANET_EXIT on the bar: shown in the training view only.
     backButton_->SetVisible(0);
     AddChildNear(backButton_, topBar_, true);
+
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    toolTip_->SetTip(exitButton_, TranslateText("Back to the main menu"));
+    toolTip_->SetTip(backButton_, TranslateText("Back to the planet"));
+    toolTip_->SetTip(userMode, TranslateText("Show the FlimbMasters made by players"));
+    AddChild(toolTip_);
 }
 
 PlanetInterface::Slide PlanetInterface::MakeSlide(Primitive* target, bool)
@@ -339,7 +347,9 @@ void PlanetInterface::EnterTraining()
     if (windowSlide_.animation)
         windowSlide_.animation->Deactivate();
     windowSlide_ = MakeSlide(window, true);
-    SlideTo(windowSlide_, DesignUnitsX(35.0f), DesignUnitsY(46.0f));
+    // The window's name tab rests just under the back button, not behind it.
+    const float underBack = backButton_->GetRelativeRectVirtual().bottom + DesignUnitsY(4.0f);
+    SlideTo(windowSlide_, DesignUnitsX(35.0f), std::max(DesignUnitsY(46.0f), underBack));
     windowSlide_.animation->onFinished = [](Primitive*, Primitive*) {
         if (PlanetInterface* planet = Find())
             planet->OnTrainingPanelArrived();
@@ -367,8 +377,7 @@ void PlanetInterface::EnterTraining()
             },
             nullptr);
     }
-    // Over the FlimbMaster's panel, whose name tab comes to rest under it: drawn on top and
-    // offered the press first.
+    // Drawn on top and offered the press first.
     InsertChild(backButton_, true);
     backButton_->SetVisible(1);
     view_ = 1;

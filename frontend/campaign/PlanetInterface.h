@@ -17,6 +17,7 @@ class FlimbMasterMap;
 class FlimbMasterRibbon;
 class FlimbMasterVoiceBubble;
 class FlimbMasterWindow;
+class FlimbsToolTip;
 class FlimbsPlanetScene;
 class GraphicButton;
 class PresidentWindow;
@@ -66,6 +67,8 @@ public:
     AvatarWindow* Avatar() const { return avatar_; }
     FlimbMasterRibbon* Ribbon() const { return ribbon_; }
     PrimContainer* TopBar() const { return topBar_; }
+    // The tips of the exit, back and user-made controls.
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
     // The FlimbMaster window of the training view while it is open, else null.
     FlimbMasterWindow* TrainingWindow() const;
     FlimbMasterVoiceBubble* SpeechBubble() const { return speech_; }
@@ -104,6 +107,7 @@ private:
     PrimContainer* topBar_ = nullptr;
     GraphicButton* backButton_ = nullptr;
     GraphicButton* exitButton_ = nullptr;
+    FlimbsToolTip* toolTip_ = nullptr;
     FlimbMasterWindow* flimbMasterWindow_ = nullptr;
     Primitive* map_ = nullptr;
     FlimbMasterVoiceBubble* speech_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/planet/CampaignProgress.h"
+#include "app/LanguageTexts.h"
 #include "game/FlimbMasterLevelList.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GraphicButtons.h"
 #include "gui/GuiClock.h"
 #include "gui/ScreenImage.h"
@@ -212,8 +214,20 @@ FlimbMasterRibbon::FlimbMasterRibbon(const std::vector<const FlimbMasterEntry*>&
         leftArrow_->SetPosition(0.0f, rowY_ - l.y * 0.5f);
         rightArrow_->SetPosition(1000.0f - r.x, rowY_ - r.y * 0.5f);
     }
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    AddChild(toolTip_);
+    RefreshTips();
     scrollPosition_ = scrollTarget_ = HalfVisible();
     ScrollBy(-1);
+}
+
+void FlimbMasterRibbon::RefreshTips()
+{
+    // A portrait names its FlimbMaster once the player may meet it, as its window does.
+    for (FlimbMasterRibbonButton* button : buttons_)
+        toolTip_->SetTip(button, button->Unlocked() && button->Level() ? button->Level()->bossName
+                                                                       : TranslateText("Unknown"));
 }
 
 void FlimbMasterRibbon::ScrollBy(int step)
@@ -236,6 +250,7 @@ void FlimbMasterRibbon::RefreshButtons()
 {
     for (FlimbMasterRibbonButton* button : buttons_)
         button->Refresh();
+    RefreshTips();
 }
 
 void FlimbMasterRibbon::Update()

@@ -11,6 +11,7 @@
 
 struct FlimbMasterEntry;
 class AnimSurface;
+class FlimbsToolTip;
 class GraphicButton;
 
 class FlimbMasterRibbonButton : public Button {
@@ -78,6 +79,8 @@ public:
     float ButtonWidth() const { return buttonWidth_; }
     GraphicButton* LeftArrow() const { return leftArrow_; }
     GraphicButton* RightArrow() const { return rightArrow_; }
+    // Each portrait's tip: its FlimbMaster's name, "Unknown" while locked.
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
     // The dock layout for a pointer at (mx, my), screen thousandths.
     void LayoutAt(float mx, float my);
     // The nominal centre (thousandths) of button i at the present scroll position.
@@ -85,6 +88,7 @@ public:
 
 private:
     float HalfVisible() const { return float(visibleCount_) / 2.0f; }
+    void RefreshTips();
 
     std::vector<FlimbMasterRibbonButton*> buttons_;
     int count_ = 0;
@@ -98,4 +102,5 @@ private:
     GraphicButton* leftArrow_ = nullptr;
     GraphicButton* rightArrow_ = nullptr;
     bool laying_ = false;
+    FlimbsToolTip* toolTip_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "gui/Animators.h"
 #include "gui/FlimbsDoor.h"
 #include "gui/FlimbsLayoutEngine.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GraphicButtons.h"
 #include "gui/Label.h"
 #include "gui/ScreenImage.h"
@@ -152,6 +153,11 @@ FlimbMasterWindow::FlimbMasterWindow(const FlimbMasterEntry* level) : level_(lev
     calloutLine_->enabled = 0;
     UpdateCalloutLine();
     AddChild(calloutLine_);
+    // What the window's controls do, under the pointer.
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    AddChild(toolTip_);
+    RefreshTips();
     sizeAnimation_ = new AnimateSize(avatarPanel_);
     sizeAnimation_->onFinished = [this](Primitive*, Primitive*) {
         if (Primitive* up = avatarPanel_->parent)
@@ -184,6 +190,28 @@ void FlimbMasterWindow::SetPortrait()
         portrait_->onClick = nullptr;
     if (auto* door = dynamic_cast<TrainingDoor*>(door_))
         door->leadsToTraining = unlocked_;
+    RefreshTips();
+}
+
+void FlimbMasterWindow::RefreshTips()
+{
+    if (!toolTip_)
+        return;
+    const std::string train = TranslateText("Train with this FlimbMaster");
+    for (Primitive* way : {static_cast<Primitive*>(portrait_), static_cast<Primitive*>(door_)}) {
+        if (!way)
+            continue;
+        if (unlocked_)
+            toolTip_->SetTip(way, train);
+        else
+            toolTip_->SetTip(way, TranslateText("This FlimbMaster is still locked"));
+    }
+    if (zoomButton_)
+        toolTip_->SetTip(zoomButton_, train);
+    if (actionButton_)
+        toolTip_->SetTip(actionButton_, actionButton_->name == kDeleteName
+                                            ? TranslateText("Delete this user-made FlimbMaster")
+                                            : TranslateText("Watch this FlimbMaster's video again"));
 }
 
 void FlimbMasterWindow::PointGlobeAtLevel()
@@ -243,10 +271,26 @@ void FlimbMasterWindow::SetCollapsed(int state)
                              static_cast<Primitive*>(door_)})
         if (taker)
             taker->enabled = collapse ? 0 : 1;
-    if (actionButton_ && actionButton_->name == kDeleteName) {
-        actionButton_->enabled = collapse ? 0 : 1;
-        actionButton_->SetVisible(collapse ? 0 : 1);
+    // Folded, the window keeps its name and portrait: the rows below them (door, zoom, Video
+    // or Delete) leave the map's left side, where the puzzle preview rises, and come back
+    // when the window unfolds.
+    // The avatar panel stays shown while its width animates (a hidden one is not updated).
+    if (avatarPanel_)
+        avatarPanel_->excludeFromBounds = collapse ? 1 : 0;
+    for (Primitive* row : {Client()->FindChild("spacer"), static_cast<Primitive*>(zoomButton_),
+                           static_cast<Primitive*>(actionButton_)}) {
+        if (!row)
+            continue;
+        row->excludeFromBounds = collapse ? 1 : 0;
+        row->SetVisible(collapse ? 0 : 1);
     }
+    if (actionButton_)
+        actionButton_->enabled = collapse ? 0 : 1;
+    // The client keeps the larger of its rows and its own size: it is cut to its rows first.
+    float rowsHeight = 0.0f;
+    Client()->PrimContainer::GetSize(nullptr, &rowsHeight);
+    Client()->SetSize(kKeepCoordinate, rowsHeight);
+    AdjustSize(3, 0.0f, 0.0f);
 }
 
 void FlimbMasterWindow::PlayFilm(const std::string& file)

@@ -13,6 +13,7 @@
 struct FlimbMasterEntry;
 class AnimateSize;
 class FlimbsDoor;
+class FlimbsToolTip;
 class FlimbsPlanetScene;
 class GraphicButton;
 class IconButton;
@@ -43,7 +44,8 @@ public:
     // The window's layout, then the callout starts at the title's right end.
     void UpdateAbsolutePosition() override;
     bool GetSize(float* width, float* height) override;
-    // 1: the avatar panel folds to width 0 and its buttons stop taking the mouse; 0: back.
+    // 1: the avatar panel folds to width 0, its buttons stop taking the mouse and the rows
+    // under the portrait leave the window; 0: back.
     void SetCollapsed(int state);
     void PlayIntro();
     void PlayOutro();
@@ -59,10 +61,12 @@ public:
     PlanetLedgerLine* CalloutLine() const { return calloutLine_; }
     PrimContainer* AvatarPanel() const { return avatarPanel_; }
     AnimateSize* SizeAnimation() const { return sizeAnimation_; }
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
     float BuiltWidth() const { return builtWidth_; }
 
 private:
     void PlayFilm(const std::string& file);
+    void RefreshTips();
 
     PrimContainer* avatarPanel_ = nullptr;
     PlanetLedgerLine* calloutLine_ = nullptr;
@@ -76,6 +80,7 @@ private:
     IconButton* actionButton_ = nullptr;
     FlimbsDoor* door_ = nullptr;
     bool unlocked_ = false;
+    FlimbsToolTip* toolTip_ = nullptr;
 };
 
 // A speaker's bubble with black text centred in it, in the type and size of the other

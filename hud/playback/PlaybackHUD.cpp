@@ -1,10 +1,13 @@
 #include "hud/playback/PlaybackHUD.h"
 
+#include "app/LanguageTexts.h"
 #include "app/StringUtil.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/GuiDevice.h"
 #include "gui/UiScale.h"
 #include "gui/WidgetText.h"
 #include "gui/WindowList.h"
+#include "hud/BeltWorld.h"
 #include "hud/HudGame.h"
 #include "hud/playback/PlaybackActions.h"
 #include "hud/playback/PlaybackVCR.h"
@@ -18,6 +21,7 @@
 #include "world/WorldState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -74,6 +78,9 @@ PlaybackHUD::PlaybackHUD()
     vcr_->SetCollapsed(false);
 
     icons_ = LoadBeltIcons();
+    toolTip_ = new FlimbsToolTip(250.0f);
+    toolTip_->excludeFromBounds = 1;
+    AddChild(toolTip_);
 }
 
 PlaybackHUD::~PlaybackHUD()
@@ -136,8 +143,35 @@ Primitive* PlaybackHUD::HitTest(int x, int y)
     return PrimContainer::HitTest(x, y);
 }
 
+int PlaybackHUD::CountsBarTypeAt(int x, int y)
+{
+    const float s = GetUiScale();
+    const float middle = float(GetScreenWidth()) / 2.0f;
+    if (float(y) < 0.0f || float(y) >= 50.0f * s)
+        return -1;
+    // Each icon is centred on its cell, 50 design pixels wide.
+    const float fromFirst = float(x) - (middle - 250.0f * s - 25.0f * s);
+    const int type = int(std::floor(fromFirst / (50.0f * s)));
+    return fromFirst >= 0.0f && type < kCountedTypes ? type : -1;
+}
+
 void PlaybackHUD::Update()
 {
+    // The counts bar is drawn, not built of controls: the icon under the pointer names its
+    // morph as the tip of the game view under it.
+    std::string tip;
+    if (!World().hideOverlays && GetHoverPrimitive() == viewPanel_) {
+        int x = 0, y = 0;
+        GetPointerPosition(&x, &y);
+        const int type = CountsBarTypeAt(x, y);
+        if (type >= 0 && BeltRowOfType(type) >= 0) {
+            IBeltWorld* world = GetBeltWorld();
+            tip = world ? world->TypeName(type) : std::string();
+            if (!tip.empty() && GroupMorphCount(CurrentHudGame().LocalGroup(), type) == kMorphNotAllowed)
+                tip += " (" + TranslateText("not in this level") + ")";
+        }
+    }
+    toolTip_->SetTip(viewPanel_, tip);
     PrimContainer::Update();
     // Each level the replay loads is first shown whole, centred.
     const Landscape* land = GameLandscape();

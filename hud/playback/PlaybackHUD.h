@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class FlimbsToolTip;
 class PlaybackVCR;
 
 // One cell of the counts bar: the icon's frame, its alpha and whether the number shows.
@@ -60,6 +61,10 @@ public:
 
     Primitive* GameViewPanel() const { return viewPanel_; }
     PlaybackVCR* VCR() const { return vcr_; }
+    // The flimb type of the counts bar's icon under a screen point, or -1.
+    static int CountsBarTypeAt(int x, int y);
+    // The morph named under the pointer when it rests on the counts bar.
+    FlimbsToolTip* ToolTips() const { return toolTip_; }
 
 private:
     void DrawCountsBar();
@@ -69,6 +74,7 @@ private:
     PlaybackVCR* vcr_ = nullptr;
     BeltIcons icons_{};
     std::string framedLevel_;
+    FlimbsToolTip* toolTip_ = nullptr;
 };
 
 // The open playback HUD, or null.

@@ -102,6 +102,13 @@ int TransitionedCutscene::OnKey(int, int code, bool, IInputDevice&)
     return 1;
 }
 
+Primitive* TransitionedCutscene::OnLeftButton(int, int, int phase)
+{
+    if (phase == kPhaseDown && (skippable_ || GodModeOne()))
+        skipRequested_ = true;
+    return this;
+}
+
 void TransitionedCutscene::ReadPosition(int64_t& position, int64_t& duration) const
 {
     position = video_ ? video_->GetPosition() : 0;

@@ -43,6 +43,9 @@ public:
     // Escape (down or up) asks for the skip when the cutscene is skippable or "god" is 1;
     // Escape is always taken, other keys never.
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+    // A press of the left button skips as Escape does; every press is taken, none reaches
+    // the screen under the clip.
+    Primitive* OnLeftButton(int x, int y, int phase) override;
     // The children, then: while the clip plays, the second iris a second before its end or
     // on a skip.
     void Update() override;

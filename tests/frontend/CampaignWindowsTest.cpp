@@ -120,7 +120,12 @@ TEST_F(CampaignWindows, VideoOrDeleteAndWhatTheyDo)
         CurrentProfile().SetOutroViewed(c.boss, c.outroSeen);
         auto* planet = new PlanetInterfaceStandIn;
         OpenWindow(planet, true);
-        auto* window = new FlimbMasterWindow(boss.get());
+        FlimbMasterWindow* window = nullptr;
+        {
+            LogCapture built;
+            window = new FlimbMasterWindow(boss.get());
+            EXPECT_FALSE(built.Contains("Could not load the bitmap")) << "every picture of the window is found";
+        }
         OpenWindow(window, true);
         Step(100);
         IconButton* action = window->ActionButton();

@@ -132,6 +132,25 @@ TEST_F(CutsceneTest, EscapeSkipsOnlyASkippableCutsceneOrUnderGodOne)
     EXPECT_TRUE(cutscene->SkipRequested());
 }
 
+// A click on the playing clip skips what Escape skips; a clip that Escape cannot skip
+// keeps playing, and the click never reaches the screen under it.
+TEST_F(CutsceneTest, AClickSkipsWhatEscapeSkips)
+{
+    for (const auto& [skippable, god] : {std::pair{true, 0}, std::pair{false, 0}, std::pair{false, 1}}) {
+        ScopedConsoleInt godMode("god", god);
+        auto* cutscene = new TransitionedCutscene(screen, kLongClip, skippable);
+        OpenWindow(cutscene, true);
+        UntilPlaying(cutscene);
+        ClickOn(cutscene);
+        Step(20);
+        const bool skips = skippable || god == 1;
+        EXPECT_EQ(cutscene->IsClosing(), skips) << skippable << " " << god;
+        CloseAllWindows();
+        screen = new PrimContainer;
+        OpenWindow(screen, false);
+    }
+}
+
 TEST_F(CutsceneTest, ALongClipEndsASecondBeforeItsEnd)
 {
     TransitionedCutscene* cutscene = Open(kLongClip, true);

@@ -10,10 +10,12 @@
 #include "app/UserFolders.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
 #include "gui/Button.h"
+#include "gui/PrimContainer.h"
 #include "media/KBManager.h"
 #include "media/PngFile.h"
 #include "platform/window/MainWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +100,22 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->onClick) << name;
         button->onClick(button->parent, button);
+    }
+    // The pixels a primitive and its shown children cover.
+    static FloatRect DrawnBounds(Primitive* root)
+    {
+        FloatRect bounds = root->rect;
+        if (auto* container = dynamic_cast<PrimContainer*>(root))
+            for (Primitive* child : container->Children()) {
+                if (!child->active || !child->visible || child->excludeFromBounds)
+                    continue;
+                const FloatRect inner = DrawnBounds(child);
+                bounds.left = std::min(bounds.left, inner.left);
+                bounds.top = std::min(bounds.top, inner.top);
+                bounds.right = std::max(bounds.right, inner.right);
+                bounds.bottom = std::max(bounds.bottom, inner.bottom);
+            }
+        return bounds;
     }
     // A frame of the open windows as the game draws it (linear filtering).
     static void DrawFrameLikeTheGame()

@@ -40,6 +40,7 @@
 #include "gui/UiScale.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -840,4 +841,124 @@ TEST_F(PlanetFlow, TheUserMadeCheckBoxAndAUserMadeFocusSwitchTheGlobe)
     EXPECT_TRUE(planet->userMadeMode) << "already on: no switch back";
     StepUntilLoaded();
     EXPECT_EQ(planet->View(), 1);
+}
+
+namespace {
+
+bool Overlap(const FloatRect& a, const FloatRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+// The training view of a FlimbMaster whose intro was seen (its window holds "Video"), with a
+// puzzle's preview open, at several screen sizes: the back button leaves the FlimbMaster's
+// name readable, the window leaves the preview's tabs in sight and the preview stands whole
+// inside the screen's frame (build/screens/campaign-map-training-WxH.png).
+TEST_F(PlanetFlow, TheTrainingViewKeepsNameTabsAndPreviewInSight)
+{
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{800, 600},
+                                        std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        CloseAllWindows();
+        Step(10);
+        DXManager::Shutdown();
+        StartScreen(width, height);
+        PlanetInterface* planet = OpenPlanetWithRealMap();
+        auto boss = MappedBoss("Cartographer");
+        boss->introVideo = "Graphics\\Videos\\TheGardener-intro.ogv";
+        CurrentProfile().SetIntroViewed("Cartographer", true);
+        FlimbMasterWindow* window = SelectFlimbMaster(-1, boss.get());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->ActionButton(), nullptr) << "the Video row";
+        ContinueToTraining();
+        StepUntilLoaded();
+        Steps(25, 100);
+        auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+        ASSERT_NE(map, nullptr);
+        map->OpenNode(map->FindNodeByLevel("s_dm_first_steps.flevel"));
+        ASSERT_NE(map->Preview(), nullptr);
+        ASSERT_TRUE(map->Preview()->WaitForWorker(60000));
+        Steps(10, 100);
+
+        Primitive* back = FindOpenWindow("PLANET_BACK");
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->visible);
+        EXPECT_FALSE(Overlap(back->rect, window->Title()->rect)) << "the back button covers the FlimbMaster's name";
+        const FloatRect preview = DrawnBounds(map->Preview());
+        EXPECT_FALSE(Overlap(DrawnBounds(window), preview)) << "the FlimbMaster's window covers the preview";
+        const float frame = 14.0f * GetUiScale();
+        EXPECT_LE(preview.bottom, float(height) - frame) << "the preview runs into the screen's frame";
+        EXPECT_GE(preview.top, 0.0f);
+        DrawFrameLikeTheGame();
+        std::error_code ignored;
+        std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
+        WritePicture("screens/campaign-map-training-" + size + ".png", width, height);
+    }
+}
+
+// The pointer resting on what the planet shows explains it: a FlimbMaster's portrait in the
+// ribbon names it ("Unknown" while locked), the exit and back buttons and the window's
+// magnifier, door and Video say where they lead, and a puzzle's disc on the map gives the
+// puzzle's title (a shut one says it is locked).
+TEST_F(PlanetFlow, TheShieldsMagnifierExitAndDiscsExplainThemselves)
+{
+    const auto restOn = [this](int x, int y) {
+        for (int frame = 0; frame < 12; ++frame) {
+            now_ += 100;
+            SetGuiFrameElapsed(100);
+            UpdateGuiInput(x, y);
+            UpdateOpenWindows();
+        }
+    };
+    const auto centre = [](const Primitive* p) {
+        return IntPoint{int((p->rect.left + p->rect.right) / 2), int((p->rect.top + p->rect.bottom) / 2)};
+    };
+    PlanetInterface* planet = OpenPlanetWithRealMap();
+    Steps(30, 100);
+    // The ribbon's portraits, under the pointer.
+    ASSERT_FALSE(planet->Ribbon()->Buttons().empty());
+    FlimbMasterRibbonButton* first = planet->Ribbon()->Buttons().front();
+    EXPECT_EQ(planet->Ribbon()->ToolTips()->TipFor(first), first->Unlocked() ? first->Level()->bossName : "Unknown");
+    for (FlimbMasterRibbonButton* button : planet->Ribbon()->Buttons())
+        if (!button->Unlocked())
+            EXPECT_EQ(planet->Ribbon()->ToolTips()->TipFor(button), "Unknown");
+    const IntPoint portrait = centre(first);
+    restOn(portrait.x, portrait.y);
+    EXPECT_EQ(planet->Ribbon()->ToolTips()->ShownText(), first->Unlocked() ? first->Level()->bossName : "Unknown");
+    EXPECT_EQ(planet->ToolTips()->TipFor(FindOpenWindow("PLANET_EXIT")), "Back to the main menu");
+
+    auto boss = MappedBoss("Cartographer");
+    boss->introVideo = "Graphics\\Videos\\TheGardener-intro.ogv";
+    CurrentProfile().SetIntroViewed("Cartographer", true);
+    FlimbMasterWindow* window = SelectFlimbMaster(-1, boss.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->ZoomButton(), nullptr);
+    ASSERT_NE(window->ActionButton(), nullptr);
+    Steps(20, 100);
+    const IntPoint zoom = centre(window->ZoomButton());
+    restOn(zoom.x, zoom.y);
+    EXPECT_EQ(window->ToolTips()->ShownText(), "Train with this FlimbMaster");
+    EXPECT_EQ(window->ToolTips()->TipFor(window->Door()), "Train with this FlimbMaster");
+    EXPECT_EQ(window->ToolTips()->TipFor(window->ActionButton()), "Watch this FlimbMaster's video again");
+
+    ContinueToTraining();
+    StepUntilLoaded();
+    Steps(25, 100);
+    EXPECT_EQ(planet->ToolTips()->TipFor(FindOpenWindow("PLANET_BACK")), "Back to the planet");
+    auto* map = dynamic_cast<FlimbMasterMap*>(planet->Map());
+    ASSERT_NE(map, nullptr);
+    for (const auto& [file, tip] : {std::pair{"s_dm_first_steps.flevel", "First Steps"},
+                                    std::pair{"s_dm_exit_limit.flevel", "Locked puzzle"}}) {
+        LevelTrap* node = map->FindNodeByLevel(file);
+        ASSERT_NE(node, nullptr) << file;
+        const FloatPoint at = map->MapToScreen(node->x, node->y);
+        restOn(int(at.x) + 2, int(at.y) + 2);
+        ASSERT_EQ(map->HoveredNode(), node) << file;
+        ASSERT_NE(map->ToolTips(), nullptr);
+        EXPECT_EQ(map->ToolTips()->ShownText(), tip) << file;
+        EXPECT_TRUE(map->ToolTips()->IsShowing()) << file;
+    }
 }

@@ -20,6 +20,7 @@
 #include "session/NetInfoFile.h"
 #include "session/SessionServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <utime.h>
@@ -187,7 +188,12 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
     Press("Playback");
     ASSERT_NE(Box(), nullptr);
     // The box names the reason.
-    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + PlaybackFolder() +
+    // The box names the path with slashes, the log as written.
+    const auto slashed = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + slashed(PlaybackFolder()) +
                                  "s_dm_first_steps_000.flimbs] is damaged or missing");
     EXPECT_TRUE(log.Contains("Playback file [" + PlaybackFolder() + "s_dm_first_steps_000.flimbs] is damaged or missing"));
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
@@ -210,7 +216,7 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
     ASSERT_EQ(menu->SelectedRecording(), invalid);
     Press("Playback");
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + invalid + "] contains invalid data");
+    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + slashed(invalid) + "] contains invalid data");
     EXPECT_TRUE(log.Contains("Playback file [" + invalid + "] contains invalid data"));
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
     Box()->Press(0);

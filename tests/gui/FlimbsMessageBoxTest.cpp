@@ -1,5 +1,7 @@
 #include "MessageBoxFixture.h"
 
+#include "../support/LogCapture.h"
+
 #include "gui/FlimbsWindow.h"
 #include "gui/FlimbsWindow4.h"
 #include "gui/Label.h"
@@ -81,6 +83,21 @@ TEST_F(FlimbsMessageBoxTest, OpensCentredAndDrawsItsFrameTitleTextAndButtons)
     FlimbsMessageBox* tall = ShowMessageBox("Log", lines);
     EXPECT_GT(tall->rect.bottom - tall->rect.top, 768.0f);
     EXPECT_GE(tall->rect.top, 0.0f);
+}
+
+// A game path in a refusal reads with slashes on the screen; the log keeps it as written.
+TEST_F(FlimbsMessageBoxTest, PathsReadWithSlashesOnTheScreenAndAsWrittenInTheLog)
+{
+    LogCapture log;
+    FlimbsMessageBox* box =
+        ShowMessageBox("Error", "Couldn't get level info: Level\\no_such_level.flevel not found", {}, true);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), "Couldn't get level info: Level/no_such_level.flevel not found");
+    EXPECT_TRUE(log.Contains("Error: Couldn't get level info: Level\\no_such_level.flevel not found"));
+    // A backslash on its own, as in a list of the characters a name may not hold, stays.
+    FlimbsMessageBox* list = ShowMessageBox("Error", "Invalid character in level name ( / \\ : * )");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Text(), "Invalid character in level name ( / \\ : * )");
 }
 
 TEST_F(FlimbsMessageBoxTest, ClosableBoxDrawsItsCloseButtonWhichClosesIt)

@@ -5,12 +5,14 @@
 
 #include "../support/TestWorld.h"
 
+#include "game/GameController.h"
 #include "gui/Button.h"
 #include "gui/FlimbsScrollBar.h"
 #include "hud/ChatEditBox.h"
 #include "hud/ChatText.h"
 #include "hud/ChatWindows.h"
 #include "media/KBManager.h"
+#include "session/SessionGame.h"
 #include "session/SessionServices.h"
 
 namespace {
@@ -108,6 +110,28 @@ TEST_F(ChatTest, TheWindowShowsYoungLinesAndShrinksWhenTheyAreGone)
     EXPECT_GT(window->GetSizeVirtual().y, empty);
     Frames(20, 16);
     EXPECT_NEAR(window->GetSizeVirtual().y, empty, 0.01f) << "shrunk to no lines over 400 ms";
+}
+
+// A notice of a level played and restarted (the clock starts again at 0) is not new in the
+// level that follows: the window shows no line and no frame, the history keeps it.
+TEST_F(ChatTest, ALevelStartedAgainLeavesTheLastLevelsNoticesInTheHistoryOnly)
+{
+    auto* window = new ChatWindow(&Controller().messages);
+    scene->AddWidget(window);
+    Controller().messages.Add("Checkpoint 1 set", -2);
+    Frames(3, 16);
+    ASSERT_EQ(window->ShownLines(), 1);
+    SessionGame().ResetLevel();
+    World().clock.gameTime = 0;
+    Controller().messages.Add("Welcome", -1);
+    Frames(3, 16);
+    EXPECT_EQ(window->ShownLines(), 1) << "only the line of the new clock";
+    At(9600);
+    Frames(3, 16);
+    EXPECT_EQ(window->ShownLines(), 0);
+    EXPECT_EQ(window->WindowAlpha(), 0);
+    ASSERT_EQ(Controller().messages.Entries().size(), 2u) << "the history keeps both";
+    Controller().messages.Clear(false);
 }
 
 TEST_F(ChatTest, TheHistoryGrowsToTenRowsAndItsScrollBarFollowsOnlyAtTheEnd)

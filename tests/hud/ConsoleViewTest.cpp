@@ -12,12 +12,15 @@
 #include "hud/Console.h"
 #include "hud/ConsoleView.h"
 #include "media/ButtonPresses.h"
+#include "media/DXManager.h"
 #include "media/Draw2D.h"
 #include "media/FontManager.h"
 #include "media/KBManager.h"
 #include "media/InputClock.h"
 #include "media/PngFile.h"
 #include "platform/input/ScanCodes.h"
+
+#include <cmath>
 
 namespace {
 
@@ -319,3 +322,35 @@ TEST_F(ConsoleViewTest, TypedLineIsDrawnEditedAndItsOutputShown)
 }
 
 } // namespace
+
+// The console's small bitmap font is drawn at whole multiples of its own pixels: shrunk to
+// the interface scale, thin strokes fell between the samples (";" read ":", "=" one bar,
+// "a" an "e"). On a small screen every typed letter's pixels are the font's own
+// (build/console-glyphs-WxH.png).
+TEST_F(ConsoleViewTest, TheFontIsDrawnAtWholePixelsOnEveryScreen)
+{
+    for (const auto& [w, h] : {std::pair{1024, 600}, std::pair{1280, 720}, std::pair{800, 600}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        CloseAllWindows();
+        Frame();
+        FontManager::ReleaseFonts();
+        DXManager::Shutdown();
+        StartScreen(w, h);
+        Console::AddLine("statehash - writes the world state hash; a=b _x_ Q W", 0xFF0AFF0Au);
+        ConsoleView* view = OpenView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_GE(view->textScale, 1.0f);
+        EXPECT_EQ(view->textScale, std::floor(view->textScale)) << "a whole multiple of the font's pixels";
+        EXPECT_EQ(view->Input()->textScale, view->textScale);
+        view->Input()->SetText("hash; a=b");
+        Frame();
+        DrawFrame([] { DrawOpenWindows(); });
+        std::vector<uint32_t> pixels(size_t(w) * 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y) * w + x] = 0xFF000000u | Pixel(x, y);
+        WritePngFile(std::string(FLIMBS_GAME_DIR) + "/console-glyphs-" + std::to_string(w) + "x" + std::to_string(h) +
+                         ".png",
+                     pixels.data(), w, 120);
+    }
+}

@@ -783,6 +783,13 @@ TEST_F(FlimbsHudTest, KeyActionsReachTheHudByName)
     Primitive* minimap = h.FindChild("MinimapWindow");
     ASSERT_NE(minimap, nullptr);
     EXPECT_TRUE(minimap->visible);
+    // In the middle of the game view, under the top bar and its counters.
+    Primitive* view = h.FindChild("MOUSEPORT");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(h.TopBar(), nullptr);
+    EXPECT_NEAR((minimap->rect.left + minimap->rect.right) / 2.0f, (view->rect.left + view->rect.right) / 2.0f, 2.0f);
+    EXPECT_GE(minimap->rect.top, h.TopBar()->rect.bottom) << "the minimap covers the top bar";
+    EXPECT_LE(minimap->rect.bottom, view->rect.bottom);
     EXPECT_TRUE(h.FindChild("MinimapCheckBox")->IsChecked());
     HudKeyActions::MiniMap(0);
     Step(20);

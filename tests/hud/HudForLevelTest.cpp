@@ -18,7 +18,10 @@
 #include "session/GameSessions.h"
 #include "session/NetCommand.h"
 #include "session/SessionGame.h"
+#include "traps/Trap.h"
 #include "traps_flow/SkyTrap.h"
+#include "gui/FlimbsToolTip.h"
+#include "gui/WindowList.h"
 #include "world/TrapRegistry.h"
 
 #include <cmath>
@@ -80,6 +83,54 @@ TEST_F(HudForLevelTest, ALoadedLevelOpensTheHudWithItsViewAndTheSessionsEndClose
     OpenWindow(session, true);
     session->Close();
     EXPECT_EQ(FindFlimbsHUD(), nullptr);
+}
+
+// A pick-up lying in the level names itself when the pointer rests on it (how many are left
+// when several); the landscape beside it says nothing.
+TEST_F(HudForLevelTest, APickUpInTheLevelNamesItselfUnderThePointer)
+{
+    InstallHudGameView(); // the game's own view, which knows the level's traps
+    struct StandInAgain {
+        ~StandInAgain() { SetHudGameViewMaker(nullptr); }
+    } standInAgain;
+    ASSERT_EQ(LoadLevel(), 0);
+    FlimbsHUD* hud = FindFlimbsHUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GameView(), nullptr);
+    ASSERT_NE(hud->ToolTips(), nullptr);
+    const FloatRect view = hud->GameView()->VisibleRect();
+    // Clear of the level's intro in the middle of the view.
+    const float sx = view.left + (view.right - view.left) * 0.15f, sy = view.top + (view.bottom - view.top) * 0.2f;
+    std::unique_ptr<Trap> made = Trap::Create(1); // a Teleport: a kind that can be a pick-up
+    ASSERT_NE(made, nullptr);
+    Trap* pickUp = made.get();
+    pickUp->pickup_mode = 1;
+    pickUp->pickup_left = 3;
+    RegisterTrap(std::move(made));
+    const auto restOn = [](int x, int y) {
+        for (int frame = 0; frame < 12; ++frame) {
+            now_ += 100;
+            SetGuiFrameElapsed(100);
+            UpdateGuiInput(x, y);
+            UpdateOpenWindows();
+        }
+        SetGuiFrameElapsed(0);
+    };
+    // Placed there (found by where world points are drawn, once the view has settled).
+    restOn(int(sx), int(sy));
+    const FloatPoint origin = hud->GameView()->WorldToScreen(0.0f, 0.0f);
+    const FloatPoint step = hud->GameView()->WorldToScreen(100.0f, 100.0f);
+    ASSERT_NE(step.x, origin.x);
+    pickUp->x = (sx - origin.x) * 100.0f / (step.x - origin.x);
+    pickUp->y = (sy - origin.y) * 100.0f / (step.y - origin.y);
+    const FloatPoint at = hud->GameView()->WorldToScreen(pickUp->x, pickUp->y);
+    restOn(int(std::lround(at.x)), int(std::lround(at.y)));
+    ASSERT_EQ(GetHoverPrimitive(), hud->GameViewPanel()) << "the view under the pointer";
+    EXPECT_TRUE(hud->ToolTips()->IsShowing());
+    EXPECT_EQ(hud->ToolTips()->ShownText(), "Teleport pick-up (3 left)");
+    pickUp->pickup_mode = 0; // an ordinary teleport says nothing
+    restOn(int(std::lround(at.x)), int(std::lround(at.y)) + 1);
+    EXPECT_FALSE(hud->ToolTips()->IsShowing());
 }
 
 // The rows above and below the view (the HUD's bars and panels) kept from frame to frame:

@@ -11,7 +11,9 @@
 #include "gui/FlimbsSliderBar.h"
 #include "gui/GraphicButtons.h"
 #include "gui/Label.h"
+#include "gui/FlimbsToolTip.h"
 #include "gui/UiScale.h"
+#include "hud/BeltWorld.h"
 #include "hud/ChatWindows.h"
 #include "hud/playback/PlaybackActions.h"
 #include "hud/playback/PlaybackHUD.h"
@@ -232,6 +234,37 @@ TEST_F(PlaybackViewerTest, ButtonsTipsAndThePlayButtonInPlaceOfPauseWhilePaused)
     EXPECT_EQ(State(), kPlaybackPaused);
     EXPECT_EQ(vcr->Button(PlaybackVCR::kPlaySlot)->visible, 1);
     EXPECT_EQ(vcr->Button(PlaybackVCR::kPauseSlot)->visible, 0);
+}
+
+// The counts bar's icons are only drawn: the pointer resting on one names its morph, and
+// away from the bar nothing is said.
+TEST_F(PlaybackViewerTest, TheCountsBarNamesTheMorphUnderThePointer)
+{
+    LoadUpdates(5);
+    PlaybackHUD* hud = OpenHud();
+    ASSERT_NE(hud->ToolTips(), nullptr);
+    ASSERT_NE(GetBeltWorld(), nullptr);
+    const float s = GetUiScale(), middle = float(GetScreenWidth()) / 2.0f;
+    const auto restOn = [](int x, int y) {
+        for (int frame = 0; frame < 12; ++frame) {
+            now_ += 100;
+            SetGuiFrameElapsed(100);
+            UpdateGuiInput(x, y);
+            UpdateOpenWindows();
+        }
+        SetGuiFrameElapsed(0);
+    };
+    for (const int type : {0, 3, 10}) {
+        const int x = int(middle - 250.0f * s + 50.0f * s * float(type)), y = int(30.0f * s);
+        EXPECT_EQ(PlaybackHUD::CountsBarTypeAt(x, y), type);
+        restOn(x, y);
+        EXPECT_TRUE(hud->ToolTips()->IsShowing()) << type;
+        EXPECT_EQ(hud->ToolTips()->ShownText().rfind(GetBeltWorld()->TypeName(type), 0), 0u)
+            << type << ": " << hud->ToolTips()->ShownText();
+    }
+    EXPECT_EQ(PlaybackHUD::CountsBarTypeAt(int(middle - 300.0f * s), int(30.0f * s)), -1);
+    restOn(int(middle), GetScreenHeight() / 2);
+    EXPECT_FALSE(hud->ToolTips()->IsShowing()) << "off the bar";
 }
 
 TEST_F(PlaybackViewerTest, EndOfPlaybackIsPostedOncePerEnd)

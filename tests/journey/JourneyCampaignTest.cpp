@@ -454,9 +454,6 @@ TEST(Journey, CampaignFromTheMainMenu)
         EXPECT_TRUE(map->FindNodeByLevel(kFinalLevel)->isUnlocked) << "the next node opens";
         game.Frames(30);
         EXPECT_TRUE(RunningGame::WritePicture("journey-planet.png"));
-        std::error_code ignored;
-        fs::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
-        EXPECT_TRUE(RunningGame::WritePicture("screens/campaign-map-after-win.png"));
         EXPECT_EQ(LogText().find("could not be unlocked"), std::string::npos) << "the won puzzle is unlocked";
         EXPECT_EQ(LogText().find("ExtractFile: ["), std::string::npos);
 

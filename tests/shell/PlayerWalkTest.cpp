@@ -563,10 +563,10 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
     EXPECT_GT(changed, 0.15) << "the tip beside the pointer, in the last picture of 10 s (-1: none taken)";
 }
 
-// The campaign with the real pointer: the main menu's Pilgrimage, the ribbon's first
-// FlimbMaster, its door; the map reopens the last puzzle played in its preview, and the
-// pointer resting on Play shows "Play this puzzle" in the skinned tooltip
-// (build/map-play-tip-walk.png).
+// The campaign with the real pointer on a 1280 x 720 screen, First Steps won before: the
+// main menu's Pilgrimage, the ribbon's first FlimbMaster, its door; the map reopens the last
+// puzzle played in its preview (build/screens/campaign-map-after-win.png), and the pointer
+// resting on Play shows "Play this puzzle" in the skinned tooltip (build/map-play-tip-walk.png).
 TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
@@ -579,12 +579,14 @@ TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
     std::filesystem::remove(layout, ignored);
     std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
     WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1280</res-x><res-y>720</res-y></flimbs-config>");
     WriteText(GetUserPath("Profiles\\walker.xml"),
               "<flimbs-profile><settings><fullscreen>0</fullscreen></settings><flimbmasters>"
               "<flimbmaster name=\"The Gardener\"><intro_viewed>1</intro_viewed>"
               "<last_level_played>s_dm_first_steps.flevel</last_level_played></flimbmaster>"
-              "</flimbmasters></flimbs-profile>");
+              "</flimbmasters><singleplayer_stats qdots_total=\"0\" medallion_total=\"0\" points_total=\"10\" "
+              "playtime_total=\"0\"><level filename=\"s_dm_first_steps\" nAttempts=\"1\" nPasses=\"1\"/>"
+              "</singleplayer_stats></flimbs-profile>");
     int shots = 0;
     std::string reached, lastLayout;
     const auto step = [&](const char* what, bool done) {
@@ -606,7 +608,19 @@ TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
                                     WaitForText(LogFilePath(), "Worldmap loaded", std::chrono::seconds(60))) ||
                 !step("FlimbMaster", pointer_walk::ClickControl(d, layout, "The Gardener", std::chrono::seconds(30))) ||
                 !step("map", pointer_walk::ClickControl(d, layout, "portrait", std::chrono::seconds(30))) ||
-                !step("preview", pointer_walk::PointAtControl(d, layout, "PLAY", std::chrono::seconds(60))) ||
+                !step("preview", pointer_walk::WaitForControl(layout, "PLAY", std::chrono::seconds(60)).has_value()))
+                return;
+            // The preview has risen; the picture before the pointer goes to Play.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (OnWindow(d, "xdotool key --window \"$w\" F12"))
+                if (const std::optional<Image> picture = ReadShot(shots++)) {
+                    std::error_code made;
+                    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", made);
+                    KeepPicture(*picture, "screens/campaign-map-after-win.png");
+                }
+            // Its tab stands clear of the FlimbMaster's window.
+            if (!step("the Preview tab", pointer_walk::WaitForControl(layout, "Preview", std::chrono::seconds(10)).has_value()) ||
+                !step("pointed at Play", pointer_walk::PointAtControl(d, layout, "PLAY", std::chrono::seconds(60))) ||
                 !step("the tip", TipShown(layout, "Play this puzzle")))
                 return;
             if (OnWindow(d, "xdotool key --window \"$w\" F12"))
