@@ -94,6 +94,7 @@ void FrameRecorder::Begin(const RasterSetup& setup, Texture* const textures[2])
     recording_.commands.push_back(Command{Op::Setup, INT_MIN, INT_MAX, uint32_t(recording_.setups.size())});
     recording_.setups.push_back(setup);
     setupKeyed_ = (keying_ || keyEnded_) && setup.target == recording_.keep.target;
+    setupRows_ = {setup.clip.top, setup.clip.bottom - 1};
     if (setupKeyed_ && keying_) {
         bool unkeyable = setup.zEnable || setup.stencilEnable;
         setupKey_.assign(1, kSetupTag);
@@ -211,15 +212,19 @@ void FrameRecorder::Add(Op op, uint32_t index, const RasterVertex* const* vertic
         recording_.vertices.push_back(*vertices[i]);
     if (!setupKeyed_)
         return;
+    // The rows the set-up's clip lets it reach.
+    const int top = std::max(command.top, setupRows_.first), bottom = std::min(command.bottom, setupRows_.second);
+    if (top > bottom)
+        return;
     Keep& keep = recording_.keep;
     if (keyEnded_) {
-        DrawnAfter(command.top, command.bottom);
+        DrawnAfter(top, bottom);
         return;
     }
     if (keep.unkeyable)
         return;
     int first = 0, last = -1;
-    StripsReached(command.top, command.bottom, first, last);
+    StripsReached(top, bottom, first, last);
     bool outside = false;
     for (int strip = first; strip <= last && !outside; ++strip)
         outside = StripOutside(strip);
@@ -240,7 +245,7 @@ void FrameRecorder::Add(Op op, uint32_t index, const RasterVertex* const* vertic
     keep.key.push_back(uint64_t(op));
     for (int i = 0; i < count; ++i)
         AppendVertexKey(keep.key, *vertices[i]);
-    KeyCommand(command.top, command.bottom, from);
+    KeyCommand(top, bottom, from);
 }
 
 void FrameRecorder::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)

@@ -190,6 +190,7 @@ private:
     bool keyEnded_ = false;    // after EndKeptRows within the same record
     bool setupKeyed_ = false;  // the current set-up draws into the kept target
     bool setupUnsafe_ = false; // and tests depth or stencil
+    std::pair<int, int> setupRows_{0, -1}; // the rows its clip lets it reach
     std::vector<uint64_t> setupKey_;
     uint32_t setupSerial_ = 0;
     std::pair<uint32_t, uint32_t> setupPart_{0, 0};

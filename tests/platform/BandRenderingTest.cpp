@@ -637,9 +637,10 @@ TEST_F(BandRendering, KeptRowsNothingWroteAreLeftAsTheyStood)
 }
 
 // The same frames on two to four bands: each band leaves the kept rows it draws on as they
-// stood where their draws stayed the same, and draws them where a counter moved, a texel
-// changed, a pointer was drawn after the kept rows or a pixel was written through the
-// surface. Every picture is the one drawn on one band without keeping.
+// stood where their draws stayed the same (a depth-tested draw clipped to the view's rows
+// included), and draws them where a counter moved, a texel changed, a pointer was drawn
+// after the kept rows or a pixel was written through the surface. Every picture is the one
+// drawn on one band without keeping.
 TEST_F(BandRendering, KeptRowsOnBandsGiveThePicturesOfOneBand)
 {
     Ref<Texture> art; // made anew for each run of the frames, which rewrite its texels
@@ -651,6 +652,16 @@ TEST_F(BandRendering, KeptRowsOnBandsGiveThePicturesOfOneBand)
         if (n % 11 == 7)
             art->Level(0)->WritePixel(uint32_t(n) % 13, 4, 0xFF000000u + uint32_t(n) * 0x10203u);
         DrawPanels(n / 3 * 4, art.get(), counter.get(), true);
+        // Depth-tested, over every row but clipped to the view's.
+        device_->BeginScene();
+        const D3DVIEWPORT9 whole{0, 0, kWidth, kHeight, 0.0f, 1.0f}, view{0, 25, kWidth, kHeight - 47, 0.0f, 1.0f};
+        device_->SetViewport(&view);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device_->SetTexture(0, counter.get());
+        DrawQuad(Quad(100.0f + float(n), 48.0f, 30.0f, 200.0f, 0.1f, 0xFFFFFFFFu, 0xFF8080FFu, 0.5f));
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->SetViewport(&whole);
+        device_->EndScene();
         if (n % 4 == 1) {
             device_->BeginScene();
             device_->SetTexture(0, pointer.get());
