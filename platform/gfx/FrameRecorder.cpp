@@ -157,6 +157,11 @@ void FrameRecorder::DropKeptRows()
 void FrameRecorder::StripsReached(int top, int bottom, int& first, int& last) const
 {
     const int strips = int(recording_.keep.strips.size());
+    if (strips == 0) {
+        first = 0;
+        last = -1;
+        return;
+    }
     first = int(std::clamp<int64_t>(top, 0, int64_t(strips) * kStripRows - 1) / kStripRows);
     last = int(std::clamp<int64_t>(bottom, 0, int64_t(strips) * kStripRows - 1) / kStripRows);
 }
