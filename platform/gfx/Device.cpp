@@ -237,9 +237,12 @@ Device::~Device()
         std::string spent;
         for (int band = 0; band < recorder_->Bands(); ++band)
             spent += (band ? ", " : "") + std::to_string(int(recorder_->BandMilliseconds(band))) + " ms";
-        platform::PlatformLog("Band rendering: %llu records made on %d bands over %llu frames, CPU time by band: %s\n",
+        platform::PlatformLog("Band rendering: %llu records made on %d bands over %llu frames, CPU time by band: %s; "
+                              "%llu records left %llu strips of kept rows as they stood\n",
                               static_cast<unsigned long long>(recorder_->FlushCount()), recorder_->Bands(),
-                              static_cast<unsigned long long>(presentCount_), spent.c_str());
+                              static_cast<unsigned long long>(presentCount_), spent.c_str(),
+                              static_cast<unsigned long long>(recorder_->KeptRecords()),
+                              static_cast<unsigned long long>(recorder_->KeptStrips()));
     }
     recorder_.reset(); // makes what is recorded and joins the band threads
 }
@@ -292,6 +295,7 @@ void Device::ApplyBandCount(int bands)
     if (bands > 1) {
         recorder_ = std::make_unique<detail::FrameRecorder>(bands);
         recorder_->SetSubmittedHook(&Device::ShowPresentedFrame, this);
+        recorder_->SetKeptRowsVerifying(keptRowsVerifying_);
     }
 }
 
@@ -315,12 +319,17 @@ void Device::BeginKeptRows(int top, int bottom)
 {
     if (keptRows_)
         keptRows_->Flush();
-    if (!rowKeeping_ || recorder_ || !CanDraw() || !backBuffer_ || renderTarget_.get() != backBuffer_.get()
+    if (!rowKeeping_ || !CanDraw() || !backBuffer_ || renderTarget_.get() != backBuffer_.get()
         || backBuffer_->Generation() != clearedGeneration_)
         return;
     // Rows a ClearAround left to the draws lie within the band: the kept rows were cleared.
     if (clearedAround_.bottom > clearedAround_.top && (clearedAround_.top < top || clearedAround_.bottom > bottom))
         return;
+    if (recorder_) {
+        // Each band keeps the rows it draws on.
+        recorder_->KeepRows(backBuffer_.get(), top, bottom, clearedColour_);
+        return;
+    }
     if (!keptRows_) {
         keptRows_ = std::make_unique<detail::KeptRows>(*rasterizer_);
         keptRows_->SetVerifying(keptRowsVerifying_);
@@ -332,6 +341,8 @@ void Device::EndKeptRows()
 {
     if (keptRows_)
         keptRows_->End();
+    if (recorder_)
+        recorder_->EndKeptRows();
 }
 
 void Device::SetRowKeeping(bool on)
@@ -339,6 +350,8 @@ void Device::SetRowKeeping(bool on)
     rowKeeping_ = on;
     if (!on && keptRows_)
         keptRows_->Drop();
+    if (!on && recorder_)
+        recorder_->DropKeptRows();
 }
 
 void Device::SetKeptRowsVerifying(bool on)
@@ -346,6 +359,8 @@ void Device::SetKeptRowsVerifying(bool on)
     keptRowsVerifying_ = on;
     if (keptRows_)
         keptRows_->SetVerifying(on);
+    if (recorder_)
+        recorder_->SetKeptRowsVerifying(on);
 }
 
 uint64_t Device::KeptRowsReused() const
@@ -355,7 +370,7 @@ uint64_t Device::KeptRowsReused() const
 
 uint64_t Device::KeptRowsPartlyReused() const
 {
-    return keptRows_ ? keptRows_->PartReuses() : 0;
+    return (keptRows_ ? keptRows_->PartReuses() : 0) + (recorder_ ? recorder_->KeptRecords() : 0);
 }
 
 uint64_t Device::KeptRowsLeft() const
@@ -365,7 +380,7 @@ uint64_t Device::KeptRowsLeft() const
 
 uint64_t Device::KeptRowsMismatches() const
 {
-    return keptRows_ ? keptRows_->Mismatches() : 0;
+    return (keptRows_ ? keptRows_->Mismatches() : 0) + (recorder_ ? recorder_->KeptMismatches() : 0);
 }
 
 HRESULT Device::CreateSwapChain()
@@ -486,6 +501,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
     FlushRecordedDraws();
     if (keptRows_)
         keptRows_->Drop();
+    if (recorder_)
+        recorder_->DropKeptRows();
     // Everything in the default pool must be gone, the swap chain included.
     const bool backBufferHeld = backBuffer_ && backBuffer_->RefCount() > (renderTarget_.get() == backBuffer_.get() ? 2u : 1u);
     const bool depthHeld = autoDepth_ && autoDepth_->RefCount() > (depthStencil_.get() == autoDepth_.get() ? 2u : 1u);
@@ -844,7 +861,7 @@ HRESULT Device::ClearAround(const RECT& covered, D3DCOLOR colour)
     }
     const D3DVIEWPORT9& vp = state_.viewport;
     const bool wholeViewport = vp.X == 0 && vp.Y == 0 && int32_t(vp.Width) == width && int32_t(vp.Height) == height;
-    if (!recorder_ && wholeViewport && renderTarget_.get() == backBuffer_.get()) {
+    if (wholeViewport && renderTarget_.get() == backBuffer_.get()) {
         clearedGeneration_ = backBuffer_->Generation();
         clearedColour_ = colour;
         clearedAround_ = inner;
@@ -878,6 +895,12 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                     const bool opaque = renderTarget_->Format() == D3DFMT_X8R8G8B8;
                     recorder_->Fill(renderTarget_.get(), r, 0, opaque ? (colour | 0xFF000000u) : colour);
                     renderTarget_->MarkModified();
+                    if (renderTarget_.get() == backBuffer_.get() && r.left == 0 && r.top == 0 && r.right == full.right
+                        && r.bottom == full.bottom) {
+                        clearedGeneration_ = backBuffer_->Generation();
+                        clearedColour_ = colour;
+                        clearedAround_ = RECT{};
+                    }
                 } else {
                     ColorFill(renderTarget_.get(), &r, colour);
                     if (renderTarget_.get() == backBuffer_.get() && r.left == 0 && r.top == 0 && r.right == full.right

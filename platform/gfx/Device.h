@@ -161,14 +161,15 @@ public:
     // rows were kept are not made again; the pictures are the same. Begin right after a
     // Clear of the whole back buffer, or a ClearAround whose rectangle lies within the band's
     // rows (otherwise nothing is kept this frame); Present ends it.
-    // One band only (with bands, nothing is kept). On by default; FLIMBS_KEEP_ROWS=0 in
+    // With bands, each band leaves the rows it draws on as they stand where their draws
+    // stayed the same (FrameRecorder). On by default; FLIMBS_KEEP_ROWS=0 in
     // the environment or SetRowKeeping(false) turns it off.
     void BeginKeptRows(int top, int bottom);
     void EndKeptRows();
     void SetRowKeeping(bool on);
     // Test hooks: kept rows also drawn and compared; frames that copied kept rows back, and
-    // frames that copied back the strips of rows that stayed the same and drew the others,
-    // and frames whose drawn rows differed from the kept ones.
+    // frames that copied back (or, with bands, left) the strips of rows that stayed the same
+    // and drew the others, and frames whose drawn rows differed from the kept ones.
     void SetKeptRowsVerifying(bool on);
     uint64_t KeptRowsReused() const;
     uint64_t KeptRowsPartlyReused() const;

@@ -19,10 +19,19 @@
 // hook may instead hand Submit a copy of the finished frame to make (into the window's
 // buffer): Submit then starts the next record at once and copies the rows top to bottom
 // while the threads draw, each slice waiting until the rows it draws on are copied.
+//
+// Rows kept (KeepRows ... EndKeptRows, as KeptRows does on one band): the draws into the
+// target that reach rows outside the band are keyed by strips of KeptRows::kStripRows rows.
+// A strip wholly outside the band whose key equals that of the record made just before, with
+// nothing else written into the target since, still holds what its draws would make: each
+// slice leaves the target's pixels of such strips as they stand (it still makes the other
+// surfaces' writes there). Draws into the target after EndKeptRows make the strips they
+// reach drawn, in this record and the next.
 
 #include "platform/gfx/Rasterizer.h"
 
 #include <atomic>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -61,6 +70,18 @@ public:
     // Sets the rectangle's pixels of a 32-bit surface to (pixel & keep) | value.
     void Fill(Surface* surface, const RECT& rect, uint32_t keep, uint32_t value);
 
+    // Keys the record's draws into target (just cleared whole with clearColour, nothing drawn
+    // into it since) outside rows [top, bottom) until EndKeptRows.
+    void KeepRows(Surface* target, int top, int bottom, uint32_t clearColour);
+    void EndKeptRows();
+    // Forgets the kept strips (the target is gone or resized).
+    void DropKeptRows();
+    // Checking: the strips left as they stood are drawn as well and compared.
+    void SetKeptRowsVerifying(bool on) { verifying_ = on; }
+    uint64_t KeptRecords() const { return keptRecords_; }   // records that left strips as they stood
+    uint64_t KeptStrips() const { return keptStrips_; }     // strips left
+    uint64_t KeptMismatches() const { return mismatches_.load(); }
+
     // Makes every recorded draw and forgets them.
     void Flush() override;
     void Settle(const Surface& surface, bool change) override;
@@ -91,6 +112,22 @@ private:
         uint32_t keep, value;
     };
 
+    // A record's key of the kept rows: the draws into the target reaching each strip.
+    using Parts = std::vector<std::pair<uint32_t, uint32_t>>; // [begin, end) offsets into key
+    struct Keep {
+        bool on = false; // keyed from KeepRows to EndKeptRows within the record
+        bool unkeyable = false;
+        Surface* target = nullptr;
+        int top = 0, bottom = 0;
+        std::vector<uint64_t> key;
+        size_t headerSize = 0;
+        std::vector<Parts> strips;
+        std::vector<uint8_t> drawnAfter; // strips drawn into after EndKeptRows
+        std::vector<uint8_t> left;       // strips the slices leave as they stand
+        bool anyLeft = false;
+        void Clear();
+    };
+
     struct Record {
         uint64_t number = 1; // records are made in the order of their numbers
         std::vector<Command> commands;
@@ -100,6 +137,7 @@ private:
         std::vector<Surface*> marked;
         uint32_t height = 0; // rows split between the slices
         bool submitted = false;
+        Keep keep;
     };
 
     // A surface the record writes (written) or samples.
@@ -112,6 +150,19 @@ private:
     // Copies copy_ out, row blocks at a time, opening the rows to the slices' draws.
     void CopyOut();
     void Replay(int slice);
+    // Replays the record on rows [rowsTop, rowsEnd) of one slice; with leaveTarget, only
+    // the writes into surfaces other than the kept target.
+    void ReplayRows(int slice, int rowsTop, int rowsEnd, bool leaveTarget);
+    // Keying: the strips a command on rows [top, bottom] reaches.
+    void StripsReached(int top, int bottom, int& first, int& last) const;
+    bool StripOutside(int strip) const;
+    // Notes a command into the kept target on rows [top, bottom] in the key (from `from`).
+    void KeyCommand(int top, int bottom, size_t from);
+    void DrawnAfter(int top, int bottom);
+    // Decides the strips of making_ to leave; forgets the kept key when the record writes
+    // the target otherwise.
+    void ChooseLeftStrips();
+    void KeptRecordMade();
     // Moves the slices' borders towards an even share of the last record's cost.
     void Rebalance();
     static void ReplayJob(void* recorder, int slice);
@@ -133,6 +184,25 @@ private:
     std::vector<double> spent_; // and on all records
     bool flushing_ = false;
     uint64_t flushes_ = 0;
+
+    // Keying the record being recorded.
+    bool keying_ = false;      // between KeepRows and EndKeptRows
+    bool keyEnded_ = false;    // after EndKeptRows within the same record
+    bool setupKeyed_ = false;  // the current set-up draws into the kept target
+    bool setupUnsafe_ = false; // and tests depth or stencil
+    std::pair<int, int> setupRows_{0, -1}; // the rows its clip lets it reach
+    std::vector<uint64_t> setupKey_;
+    uint32_t setupSerial_ = 0;
+    std::pair<uint32_t, uint32_t> setupPart_{0, 0};
+    bool setupPartAdded_ = false;
+    std::vector<uint32_t> stripSetup_;
+    // The kept record made last: its key, and the target's count of other writes then.
+    Keep kept_;
+    bool keptValid_ = false;
+    uint64_t keptWrites_ = 0;
+    bool verifying_ = false;
+    uint64_t keptRecords_ = 0, keptStrips_ = 0;
+    std::atomic<uint64_t> mismatches_{0};
 };
 
 } // namespace gfx::detail

@@ -25,6 +25,47 @@ bool ReachesOutside(const RasterVertex* const* vertices, int count, int top, int
 
 } // namespace
 
+void AppendSetupKey(std::vector<uint64_t>& key, const RasterSetup& setup, Texture* const textures[2], bool& unkeyable)
+{
+    const RECT& c = setup.clip;
+    key.insert(key.end(),
+               {uint64_t(uint32_t(c.left)), uint64_t(uint32_t(c.top)), uint64_t(uint32_t(c.right)),
+                uint64_t(uint32_t(c.bottom)), uint64_t(setup.cull), uint64_t(setup.flatShading),
+                uint64_t(setup.alphaTest), uint64_t(setup.alphaFunc), uint64_t(setup.alphaRef),
+                uint64_t(setup.textureFactor), uint64_t(setup.stageCount), uint64_t(setup.blend.enable),
+                uint64_t(setup.blend.src), uint64_t(setup.blend.dst), uint64_t(setup.blend.op),
+                uint64_t(setup.blend.writeMask), uint64_t(setup.blend.opaqueTarget), uint64_t(setup.zEnable),
+                uint64_t(setup.stencilEnable)});
+    for (int st = 0; st < setup.stageCount; ++st) {
+        const StageSetup& s = setup.stages[st];
+        key.insert(key.end(), {uint64_t(s.colorOp), uint64_t(s.colorArg1), uint64_t(s.colorArg2), uint64_t(s.alphaOp),
+                               uint64_t(s.alphaArg1), uint64_t(s.alphaArg2), uint64_t(s.texcoordIndex),
+                               uint64_t(s.hasTexture), uint64_t(s.magSampler.bilinear),
+                               uint64_t(s.minSampler.bilinear), uint64_t(s.magSampler.addressU),
+                               uint64_t(s.magSampler.addressV), uint64_t(s.minSampler.addressU),
+                               uint64_t(s.minSampler.addressV), uint64_t(s.mips.count), uint64_t(s.mips.linear)});
+        Texture* texture = textures[st];
+        if (!s.hasTexture || !texture)
+            continue;
+        // The serial names the texture for as long as the device lives; the generations
+        // name its pixels.
+        if (texture->Serial() == 0)
+            unkeyable = true;
+        key.push_back(texture->Serial());
+        key.push_back(texture->GetLevelCount());
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+            key.push_back(texture->Level(level)->Generation());
+    }
+}
+
+void AppendVertexKey(std::vector<uint64_t>& key, const RasterVertex& v)
+{
+    const double values[] = {v.x, v.y, v.z, v.rhw, v.diffuse[0], v.diffuse[1], v.diffuse[2], v.diffuse[3],
+                             v.u[0], v.u[1], v.v[0], v.v[1]};
+    for (double value : values)
+        key.push_back(std::bit_cast<uint64_t>(value));
+}
+
 KeptRows::~KeptRows()
 {
     Forget();
@@ -82,36 +123,7 @@ void KeptRows::Setup(const RasterSetup& setup, Texture* const textures[2])
     pending_ = setup;
     pendingRecorded_ = false;
     pendingKey_.clear();
-    const RECT& c = setup.clip;
-    pendingKey_.insert(pendingKey_.end(),
-                       {uint64_t(uint32_t(c.left)), uint64_t(uint32_t(c.top)), uint64_t(uint32_t(c.right)),
-                        uint64_t(uint32_t(c.bottom)), uint64_t(setup.cull), uint64_t(setup.flatShading),
-                        uint64_t(setup.alphaTest), uint64_t(setup.alphaFunc), uint64_t(setup.alphaRef),
-                        uint64_t(setup.textureFactor), uint64_t(setup.stageCount), uint64_t(setup.blend.enable),
-                        uint64_t(setup.blend.src), uint64_t(setup.blend.dst), uint64_t(setup.blend.op),
-                        uint64_t(setup.blend.writeMask), uint64_t(setup.blend.opaqueTarget),
-                        uint64_t(setup.zEnable), uint64_t(setup.stencilEnable)});
-    for (int st = 0; st < setup.stageCount; ++st) {
-        const StageSetup& s = setup.stages[st];
-        pendingKey_.insert(pendingKey_.end(),
-                           {uint64_t(s.colorOp), uint64_t(s.colorArg1), uint64_t(s.colorArg2), uint64_t(s.alphaOp),
-                            uint64_t(s.alphaArg1), uint64_t(s.alphaArg2), uint64_t(s.texcoordIndex),
-                            uint64_t(s.hasTexture), uint64_t(s.magSampler.bilinear), uint64_t(s.minSampler.bilinear),
-                            uint64_t(s.magSampler.addressU), uint64_t(s.magSampler.addressV),
-                            uint64_t(s.minSampler.addressU), uint64_t(s.minSampler.addressV), uint64_t(s.mips.count),
-                            uint64_t(s.mips.linear)});
-        Texture* texture = textures[st];
-        if (!s.hasTexture || !texture)
-            continue;
-        // The serial names the texture for as long as the device lives; the generations
-        // name its pixels.
-        if (texture->Serial() == 0)
-            unkeyable_ = true;
-        pendingKey_.push_back(texture->Serial());
-        pendingKey_.push_back(texture->GetLevelCount());
-        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
-            pendingKey_.push_back(texture->Level(level)->Generation());
-    }
+    AppendSetupKey(pendingKey_, setup, textures, unkeyable_);
     // The textures may not change while the record samples them.
     for (int st = 0; st < setup.stageCount; ++st)
         if (Texture* texture = textures[st]; texture && setup.stages[st].hasTexture)
@@ -137,10 +149,7 @@ bool KeptRows::Record(const RasterVertex* const* vertices, int count)
 
 void KeptRows::KeyVertex(const RasterVertex& v)
 {
-    const double values[] = {v.x, v.y, v.z, v.rhw, v.diffuse[0], v.diffuse[1], v.diffuse[2], v.diffuse[3],
-                             v.u[0], v.u[1], v.v[0], v.v[1]};
-    for (double value : values)
-        key_.push_back(std::bit_cast<uint64_t>(value));
+    AppendVertexKey(key_, v);
     vertices_.push_back(v);
 }
 

@@ -31,6 +31,13 @@
 
 namespace gfx::detail {
 
+// Appends to key what a set-up's pixels depend on (its pipeline set-up, the serials and
+// generations of the textures it samples); a sampled texture without a serial sets
+// unkeyable. The vertices' part is AppendVertexKey's.
+void AppendSetupKey(std::vector<uint64_t>& key, const RasterSetup& setup, Texture* const textures[2],
+                    bool& unkeyable);
+void AppendVertexKey(std::vector<uint64_t>& key, const RasterVertex& v);
+
 class KeptRows final : public PendingDraws {
 public:
     explicit KeptRows(Rasterizer& rasterizer) : rasterizer_(rasterizer) {}

@@ -186,6 +186,55 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsAroundTheViewAreTheFramesDrawnWithou
     EXPECT_GT(device->KeptRowsReused() - reusedBefore, 200u) << "the rows were kept on many frames";
 }
 
+// The same frames on two bands: each band leaves the rows around the view it draws on as
+// they stood while their draws stay the same (the left rows also drawn and compared), and a
+// frame now and then drawn without keeping is the same.
+TEST_F(HudForLevelTest, FramesKeepingTheRowsOnBandsAreTheFramesDrawnWithout)
+{
+    ASSERT_EQ(LoadLevel(), 0);
+    FlimbsHUD* hud = FindFlimbsHUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GameView(), nullptr);
+    const Primitive* view = hud->GameView()->Panel();
+    const int top = int(view->rect.top), bottom = int(view->rect.bottom);
+    gfx::Device* device = DXManager::GetDevice();
+    const gfx::Surface* back = DXManager::GetBackBuffer(); // read only: a write would end the keeping
+    const size_t rowBytes = size_t(back->Width()) * 4;
+    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) {
+        DrawFrame([&] {
+            if (keep)
+                device->BeginKeptRows(top, bottom);
+            DrawOpenWindows();
+            if (keep)
+                device->EndKeptRows();
+        });
+        pixels.resize(rowBytes * back->Height());
+        for (uint32_t y = 0; y < back->Height(); ++y)
+            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
+    };
+    device->SetBandCount(2);
+    device->SetKeptRowsVerifying(true);
+    const uint64_t leftBefore = device->KeptRowsPartlyReused();
+    std::vector<uint8_t> kept, drawn;
+    int differing = 0;
+    for (int update = 0; update < 120; ++update) {
+        now_ += 16;
+        SetGuiFrameElapsed(16);
+        UpdateWorld();
+        UpdateOpenWindows();
+        frame(true, kept);
+        if (update % 20 == 19) {
+            frame(false, drawn);
+            differing += kept != drawn ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(device->KeptRowsMismatches(), 0u);
+    EXPECT_GT(device->KeptRowsPartlyReused() - leftBefore, 60u) << "the rows were left on many frames";
+    device->SetKeptRowsVerifying(false);
+    device->SetBandCount(1);
+}
+
 // As the game clears its frames: the colour only around what the view's sky covers, rows
 // around the view kept. The same bytes as frames drawn after a whole clear, over a back
 // buffer left in a colour no picture has.

@@ -635,3 +635,69 @@ TEST_F(BandRendering, KeptRowsNothingWroteAreLeftAsTheyStood)
     EXPECT_GT(device_->KeptRowsLeft(), 0u);
     EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
 }
+
+// The same frames on two to four bands: each band leaves the kept rows it draws on as they
+// stood where their draws stayed the same (a depth-tested draw clipped to the view's rows
+// included), and draws them where a counter moved, a texel changed, a pointer was drawn
+// after the kept rows or a pixel was written through the surface. Every picture is the one
+// drawn on one band without keeping.
+TEST_F(BandRendering, KeptRowsOnBandsGiveThePicturesOfOneBand)
+{
+    Ref<Texture> art; // made anew for each run of the frames, which rewrite its texels
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    Ref<Texture> pointer = MakeTexture(5, 7, 6);
+    const auto frame = [&](int n) {
+        if (n == 0)
+            art = MakeTexture(13, 9, 3);
+        if (n % 11 == 7)
+            art->Level(0)->WritePixel(uint32_t(n) % 13, 4, 0xFF000000u + uint32_t(n) * 0x10203u);
+        DrawPanels(n / 3 * 4, art.get(), counter.get(), true);
+        // Depth-tested, over every row but clipped to the view's.
+        device_->BeginScene();
+        const D3DVIEWPORT9 whole{0, 0, kWidth, kHeight, 0.0f, 1.0f}, view{0, 25, kWidth, kHeight - 47, 0.0f, 1.0f};
+        device_->SetViewport(&view);
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device_->SetTexture(0, counter.get());
+        DrawQuad(Quad(100.0f + float(n), 48.0f, 30.0f, 200.0f, 0.1f, 0xFFFFFFFFu, 0xFF8080FFu, 0.5f));
+        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device_->SetViewport(&whole);
+        device_->EndScene();
+        if (n % 4 == 1) {
+            device_->BeginScene();
+            device_->SetTexture(0, pointer.get());
+            Blended(true);
+            const float y = n % 8 < 4 ? 6.0f : float(kHeight) - 6.0f;
+            DrawQuad(Quad(20.0f + float(n) * 9.0f, y, 5.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu));
+            Blended(false);
+            device_->EndScene();
+        }
+        if (n % 9 == 5)
+            backBuffer_->WritePixel(uint32_t(n), 3, 0xFF00FF00u);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    constexpr int kFrames = 30;
+    std::vector<std::vector<uint32_t>> drawn;
+    device_->SetRowKeeping(false);
+    for (int n = 0; n < kFrames; ++n) {
+        frame(n);
+        drawn.push_back(Picture());
+    }
+    device_->SetRowKeeping(true);
+    for (int bands : {2, 3, 4}) {
+        for (bool verifying : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bands << " bands" << (verifying ? ", verifying" : ""));
+            device_->SetBandCount(bands);
+            device_->SetKeptRowsVerifying(verifying);
+            const uint64_t leftBefore = device_->KeptRowsPartlyReused();
+            for (int n = 0; n < kFrames; ++n) {
+                frame(n);
+                // Read only now and then: a read between frames writes nothing.
+                if (n % 5 == 4 || n == kFrames - 1)
+                    ASSERT_EQ(Picture(), drawn[size_t(n)]) << "frame " << n;
+            }
+            EXPECT_GE(device_->KeptRowsPartlyReused() - leftBefore, 10u) << "strips were left on many frames";
+            EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
+            device_->SetBandCount(1);
+        }
+    }
+}
