@@ -8,6 +8,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +74,6 @@ int Count(const std::string& text, const std::string& what)
     return count;
 }
 
-// The X screen as a picture, through ffmpeg's X11 grabber; empty without it.
-platform::image::Image GrabScreen(const std::string& display, const std::string& file)
-{
-    platform::image::Image image;
-    if (!OnPath("ffmpeg"))
-        return image;
-    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + display +
-                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
-        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
-    return image;
-}
-
 } // namespace
 
 // Main menu, Extras, "Level Editor", New: a girder from the terrain picker (F3, the
@@ -106,13 +93,10 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 // left no line is given again.
 TEST(Journey, LevelDesignerRoundTrip)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = pointer_walk::FreshLayoutFile();
+    const std::string& layout = desktop.Layout();
     const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     std::error_code ignored;
     std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
@@ -185,7 +169,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     platform::image::Image picture;
     const auto started = std::chrono::steady_clock::now();
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
@@ -221,7 +205,7 @@ TEST(Journey, LevelDesignerRoundTrip)
                      OnWindow(d, click("level_settings_close"));
             // The first save asks the file name and type: Enter takes what it offers.
             saved = single && step(Keys("F9") + " && sleep 1.5 && " + Keys("Return"), "Level editor: saved [", 1);
-            picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
+            picture = saved ? GrabScreen(d, "journey-editor.png")
                             : platform::image::Image{};
             // The test play: once the level has loaded (the lag set at its start), Space on its
             // intro's Start (again while a slow frame lost it; in play the key does nothing);
@@ -358,6 +342,4 @@ TEST(Journey, LevelDesignerRoundTrip)
         EXPECT_GT(Share(picture, 20, 690, 500, 740, [](int r, int g, int b) { return r + g + b > 200; }), 0.3)
             << "the tool bar";
     }
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    std::filesystem::remove(GetUserPath("Profiles\\player.xml"), ignored);
 }
