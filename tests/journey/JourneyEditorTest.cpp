@@ -97,7 +97,6 @@ TEST(Journey, LevelDesignerRoundTrip)
     const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     const std::string& layout = desktop.Layout();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     std::error_code ignored;
     std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
     std::filesystem::remove(GetUserPath("User\\Packages\\MyPackage.fpak"), ignored);
@@ -147,8 +146,8 @@ TEST(Journey, LevelDesignerRoundTrip)
     const auto trap = [&](const char* tab, const char* button, const char* type) {
         return add(
             [&, tab, button](const std::string& pause) {
-                return OnWindow(d, Keys("F4") + " && sleep " + pause) && OnWindow(d, click(tab) + " && sleep " + pause) &&
-                       OnWindow(d, click(button));
+                return OnWindow(d, Keys("F4") + " && sleep " + pause) &&
+                       OnWindow(d, desktop.ClickOn(tab) + " && sleep " + pause) && OnWindow(d, desktop.ClickOn(button));
             },
             std::string("Level editor: added [Trap: ") + type + "]");
     };
@@ -174,9 +173,9 @@ TEST(Journey, LevelDesignerRoundTrip)
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            editing = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
-                      step(click("Level Editor"), "Front end: premap_menu", 1) &&
-                      step(click("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);
+            editing = mainMenu && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 1) &&
+                      step(desktop.ClickOn("Level Editor"), "Front end: premap_menu", 1) &&
+                      step(desktop.ClickOn("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);
             // The Start gives 3 flimbs (its panel's "Flimbs", a click on the view closing it)
             // and stands above the girder, 300 pixels left and 400 up; the Exit stands on the
             // girder below it.
@@ -202,7 +201,7 @@ TEST(Journey, LevelDesignerRoundTrip)
             // "Level Type" list's first row picks "Single-Player"; Close.
             single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5") &&
                      OnWindow(d, pointer_walk::ClickInside(layout, "filetype", -1, 16) + " && sleep 0.5") &&
-                     OnWindow(d, click("level_settings_close"));
+                     OnWindow(d, desktop.ClickOn("level_settings_close"));
             // The first save asks the file name and type: Enter takes what it offers.
             saved = single && step(Keys("F9") + " && sleep 1.5 && " + Keys("Return"), "Level editor: saved [", 1);
             picture = saved ? GrabScreen(d, "journey-editor.png")
@@ -218,31 +217,32 @@ TEST(Journey, LevelDesignerRoundTrip)
                       LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 30);
             played = won;
             back = played && OnWindow(d, Keys("Escape")) &&
-                   step(click("Exit"), "Level editor: back from the test play of", 1);
+                   step(desktop.ClickOn("Exit"), "Level editor: back from the test play of", 1);
             // Three steps on the Shock, undone and saved (the file is there: Yes overwrites).
             undone = back && OnWindow(d, "sleep 1 && " + ClickAt(kShockX, kViewY) + " && sleep 0.5 && " +
                                              Keys("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
-                     step(Keys("F9"), "File Exists: ", 1) && step(click("Yes"), "Level editor: saved [", 2);
+                     step(Keys("F9"), "File Exists: ", 1) && step(desktop.ClickOn("Yes"), "Level editor: saved [", 2);
             redone = undone && OnWindow(d, "sleep 1 && " + withHeld("ctrl", "y y y")) &&
-                     step(Keys("F9"), "File Exists: ", 2) && step(click("Yes"), "Level editor: saved [", 3);
+                     step(Keys("F9"), "File Exists: ", 2) && step(desktop.ClickOn("Yes"), "Level editor: saved [", 3);
             // The package creator: the level searched for, added, packed. The list refills after
             // the search (a busy game first finishes the preview it is making); the row and Add
             // are clicked again while a slow frame lost the click and the package lists nothing.
             const bool creator = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
-                                 step(click("back_button"), "Front end: main_menu", 2) &&
-                                 step(click("Extras"), "Front end: Extra Menu", 2) &&
-                                 step(click("Package Creator"), "Front end: package_creator", 1);
+                                 step(desktop.ClickOn("back_button"), "Front end: main_menu", 2) &&
+                                 step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 2) &&
+                                 step(desktop.ClickOn("Package Creator"), "Front end: package_creator", 1);
             // The search is typed again, its field emptied first, while a slow frame lost the
             // click on the field or a key and the list did not refill.
             bool found = false;
             for (int attempt = 0; attempt < 3 && creator && !found; ++attempt)
-                found = TypeLevelSearch(d, click("search"), "Untitled") && searched("Untitled");
+                found = TypeLevelSearch(d, desktop.ClickOn("search"), "Untitled") && searched("Untitled");
             bool added = false;
             for (int attempt = 0; attempt < 3 && found && !added; ++attempt)
                 added = OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
-                        OnWindow(d, click("addLevel")) && captionShows("total_levels", "1");
+                        OnWindow(d, desktop.ClickOn("addLevel")) && captionShows("total_levels", "1");
             packed = added &&
-                     step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
+                     step(desktop.ClickOn("createPackage"),
+                          "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
         });
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     std::printf("The round trip took %lld s\n", static_cast<long long>(took.count()));

@@ -740,7 +740,6 @@ TEST(GameProgram, EditorFromTheMainMenu)
     const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     const std::string& layout = desktop.Layout();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     const auto logCount = [](const std::string& text) {
         const std::string log = ReadFile(LogFilePath());
         int count = 0;
@@ -763,9 +762,9 @@ TEST(GameProgram, EditorFromTheMainMenu)
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && OnWindow(d, click("Extras")) && logHas("Front end: Extra Menu", 1, 30) &&
-                        OnWindow(d, click("Level Editor")) && logHas("Front end: premap_menu", 1, 30);
-            editing = startMenu && OnWindow(d, click("new_level")) &&
+            startMenu = mainMenu && OnWindow(d, desktop.ClickOn("Extras")) && logHas("Front end: Extra Menu", 1, 30) &&
+                        OnWindow(d, desktop.ClickOn("Level Editor")) && logHas("Front end: premap_menu", 1, 30);
+            editing = startMenu && OnWindow(d, desktop.ClickOn("new_level")) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 30);
             // The palette's Machines tab, then its first button, the Start trap. A loaded machine
             // may take the clicks before the palette is up: the save's refusal is closed with
@@ -776,20 +775,22 @@ TEST(GameProgram, EditorFromTheMainMenu)
                     OnWindow(d, pointer_walk::ClickOn(layout, "OK", std::chrono::seconds(5)));
                 // F9 on a new level asks its name in the Save As dialog: Return takes the offered one.
                 placedAndSaved = OnWindow(d, pause + " && " + key("F4")) &&
-                                 OnWindow(d, click("Machines")) && OnWindow(d, pause + " && " + click("add_trap_21")) &&
+                                 OnWindow(d, desktop.ClickOn("Machines")) &&
+                                 OnWindow(d, pause + " && " + desktop.ClickOn("add_trap_21")) &&
                                  OnWindow(d, pause + " && " + key("F9") + " && " + pause + " && " + key("Return")) &&
                                  logHas("Level editor: saved [", 1, 30);
             }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
                      logHas("Game Map and Info loaded successfully!", 1, 20);
             backInEditor = played &&
-                           OnWindow(d, "sleep 1.5 && " + key("Escape")) && OnWindow(d, click("Exit")) &&
+                           OnWindow(d, "sleep 1.5 && " + key("Escape")) && OnWindow(d, desktop.ClickOn("Exit")) &&
                            logHas("Level editor: back from the test play of", 1, 30);
             startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
                              logHas("Front end: premap_menu", 2, 30);
-            mainMenuAgain = startMenuAgain && OnWindow(d, click("back_button")) && logHas("Front end: main_menu", 2, 30);
-            ended = mainMenuAgain && OnWindow(d, click("Quit")) && logHas("Front end: quit_menu", 1, 30) &&
-                    OnWindow(d, click("quit_game")) &&
+            mainMenuAgain = startMenuAgain && OnWindow(d, desktop.ClickOn("back_button")) &&
+                            logHas("Front end: main_menu", 2, 30);
+            ended = mainMenuAgain && OnWindow(d, desktop.ClickOn("Quit")) && logHas("Front end: quit_menu", 1, 30) &&
+                    OnWindow(d, desktop.ClickOn("quit_game")) &&
                     logHas("Front end: Credits, then quit", 1, 30) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
                     logHas(kShutdownLines.back(), 1, 20);
         });
@@ -847,7 +848,6 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
     const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     const std::string& layout = desktop.Layout();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
     // Waits (at most `seconds`) until the text's count has stayed the same for 1.5 s.
     const auto settled = [&](const std::string& text, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -874,15 +874,15 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
-                        step(click("Level Editor"), "Front end: premap_menu", 1);
+            startMenu = mainMenu && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 1) &&
+                        step(desktop.ClickOn("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load. The search is typed again, its field emptied first, when
             // a slow frame lost the click on the field or a key and the list did not refill or the
             // box does not show the search (within 5 s).
             bool searched = false;
             for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt)
-                searched = TypeLevelSearch(d, click("search"), "first_steps") &&
+                searched = TypeLevelSearch(d, desktop.ClickOn("search"), "first_steps") &&
                            pointer_walk::WaitForCaption(layout, "search", "first_steps", std::chrono::seconds(5));
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
@@ -891,11 +891,12 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt) {
                 // A later try types the search again: a key taken late may have changed the list.
-                if (attempt > 0 && TypeLevelSearch(d, click("search"), "first_steps"))
+                if (attempt > 0 && TypeLevelSearch(d, desktop.ClickOn("search"), "first_steps"))
                     settled(" refreshed ", 20);
                 const std::string row = pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30));
                 const bool rowClicked = OnWindow(d, row);
-                opened = rowClicked && step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
+                opened = rowClicked &&
+                         step(desktop.ClickOn("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
                 if (!opened)
                     openTrail += "attempt " + std::to_string(attempt + 1) + ": " +
                                  (row == "false" ? "the list never stood still on screen" :
@@ -904,9 +905,9 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                                  "\n" + LayoutLinesNaming(layout, {"search", "levels", "load_level"});
             }
             startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
-            mainMenuAgain = startMenuAgain && step(click("back_button"), "Front end: main_menu", 2);
-            creator = mainMenuAgain && step(click("Extras"), "Front end: Extra Menu", 2) &&
-                      step(click("Package Creator"), "Front end: package_creator", 1);
+            mainMenuAgain = startMenuAgain && step(desktop.ClickOn("back_button"), "Front end: main_menu", 2);
+            creator = mainMenuAgain && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 2) &&
+                      step(desktop.ClickOn("Package Creator"), "Front end: package_creator", 1);
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/GameDesktop.h"
+#include "tests/support/PointerWalk.h"
 
 #include "platform/image/ImageCodec.h"
 
@@ -56,6 +57,12 @@ public:
     // The game on this desktop, writing the layout file: its extra environment.
     std::vector<std::string> Environment() const;
 
+    // The commands (for OnWindow) that click the control where it is drawn, once it shows
+    // (pointer_walk::ClickOn on the layout file).
+    std::string ClickOn(const std::string& nameOrCaption) const
+    {
+        return pointer_walk::ClickOn(layout_, nameOrCaption);
+    }
     // F12 on the game's window, then the screenshot it writes (the walk's next one), waited
     // for up to `limit`; nothing when the key or the picture did not come.
     std::optional<platform::image::Image> Shot(std::chrono::milliseconds limit = std::chrono::seconds(5));
