@@ -54,10 +54,25 @@ void RandomFlips(Particle& p, RandomGenerator& random)
         p.flags |= kParticleFlipY;
 }
 
-void Book(Particle& p)
+// A fixed number of bounces and an elasticity drawn from low..high.
+void Bounces(Particle& p, RandomGenerator& random, uint8_t bounces, int elasticLow, int elasticHigh)
 {
+    p.bounces = bounces;
+    p.elasticity = static_cast<uint8_t>(EmitterRange(random, elasticLow, elasticHigh));
+}
+
+// The recipe every emitter follows: a dust particle at the pixel (none when the pool is
+// full), shaped by `shape` with the generator of the record's role, then booked.
+template <class Shape>
+void EmitDust(BashEmitter& emitter, int x, int y, uint32_t colour, bool persistent, const Shape& shape)
+{
+    const AreaEffectParams& record = Record(emitter);
+    Particle* p = NewDust(record, x, y, colour, persistent);
+    if (!p)
+        return;
+    shape(record, *p, ParticleRandom(record.Role()));
     if (ParticleManager* manager = Particles())
-        manager->CountParticle(p);
+        manager->CountParticle(*p);
 }
 
 // A unit vector from (fromX, fromY) to (toX, toY); a random way when they are one point.
@@ -102,171 +117,140 @@ bool EmitsVisualParticles(BashEmitter::Callback emitter, bool persistent)
 
 void EmitSpray(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, record.persistent != 0);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = record.vx + float(EmitterRange(random, -5, 5));
-    p->vy = record.vy + float(EmitterRange(random, -5, 5));
-    SpinAndAlpha(*p, random);
-    RandomFlips(*p, random);
-    if (record.persistent) {
-        p->flags |= kParticleKept;
-        if (record.bridge)
-            p->flags2 |= kParticle2StampMode;
-    } else {
-        p->flags2 |= kParticle2LightGravity;
-    }
-    p->bounces = static_cast<uint8_t>(EmitterRange(random, 3, 5));
-    p->life = 500;
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 25, 35));
-    p->delay = record.delay;
-    Book(*p);
+    const bool persistent = Record(emitter).persistent != 0;
+    EmitDust(emitter, x, y, colour, persistent, [](const auto& record, Particle& p, auto& random) {
+        p.vx = record.vx + float(EmitterRange(random, -5, 5));
+        p.vy = record.vy + float(EmitterRange(random, -5, 5));
+        SpinAndAlpha(p, random);
+        RandomFlips(p, random);
+        if (record.persistent) {
+            p.flags |= kParticleKept;
+            if (record.bridge)
+                p.flags2 |= kParticle2StampMode;
+        } else {
+            p.flags2 |= kParticle2LightGravity;
+        }
+        p.bounces = static_cast<uint8_t>(EmitterRange(random, 3, 5));
+        p.life = 500;
+        p.elasticity = static_cast<uint8_t>(EmitterRange(random, 25, 35));
+        p.delay = record.delay;
+    });
 }
 
 void EmitTowards(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    float ux = 0.0f, uy = 0.0f;
-    UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
-    p->vx = ux * 8.0f;
-    p->vy = uy * 8.0f + float(EmitterRange(random, -1, 1));
-    SpinAndAlpha(*p, random);
-    p->flags2 |= kParticle2LightGravity;
-    p->bounces = 5;
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 10, 14));
-    p->delay = 0;
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        float ux = 0.0f, uy = 0.0f;
+        UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
+        p.vx = ux * 8.0f;
+        p.vy = uy * 8.0f + float(EmitterRange(random, -1, 1));
+        SpinAndAlpha(p, random);
+        p.flags2 |= kParticle2LightGravity;
+        Bounces(p, random, 5, 10, 14);
+        p.delay = 0;
+    });
 }
 
 void EmitScatter(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = (record.vx + (float(x) - record.x)) * 0.5f + float(EmitterRange(random, -3, 3));
-    p->vy = (record.vy + (float(y) - record.y)) * 0.5f + float(EmitterRange(random, -3, 3));
-    SpinAndAlpha(*p, random);
-    p->flags |= kParticleSlowBounce;
-    p->flags2 |= kParticle2LightGravity;
-    p->bounces = 99;
-    p->life = static_cast<uint16_t>(EmitterRange(random, 30, 39));
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 50, 69));
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        p.vx = (record.vx + (float(x) - record.x)) * 0.5f + float(EmitterRange(random, -3, 3));
+        p.vy = (record.vy + (float(y) - record.y)) * 0.5f + float(EmitterRange(random, -3, 3));
+        SpinAndAlpha(p, random);
+        p.flags |= kParticleSlowBounce;
+        p.flags2 |= kParticle2LightGravity;
+        p.bounces = 99;
+        p.life = static_cast<uint16_t>(EmitterRange(random, 30, 39));
+        p.elasticity = static_cast<uint8_t>(EmitterRange(random, 50, 69));
+    });
 }
 
 void EmitShard(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    p->vx = record.vx + (float(x) - record.x) + float(EmitterRange(random, -2, 1));
-    p->vy = record.vy + (float(y) - record.y) + float(EmitterRange(random, -2, 1));
-    SpinAndAlpha(*p, random);
-    p->bounces = 5;
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 10, 14));
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        p.vx = record.vx + (float(x) - record.x) + float(EmitterRange(random, -2, 1));
+        p.vy = record.vy + (float(y) - record.y) + float(EmitterRange(random, -2, 1));
+        SpinAndAlpha(p, random);
+        Bounces(p, random, 5, 10, 14);
+    });
 }
 
 void EmitBurst(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    const float dx = float(x) - record.x, dy = float(y) - record.y;
-    switch (record.burstPattern) {
-    case 1: { // a fast ring
-        float ux = 0.0f, uy = 0.0f;
-        UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
-        p->vx = ux * 9.0f;
-        p->vy = uy * 9.0f;
-        break;
-    }
-    case 2: { // a five-pointed star: tips 50 pixels out between the sector bounds
-        float ux = 0.0f, uy = 0.0f;
-        UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
-        // Degrees counter-clockwise from +x with y up; bounds at 54, -18, -90, -162 and 126,
-        // so the tips stand at 90, 18, -54, -126 and 162.
-        const float degrees = Atan2Deg(-uy, ux);
-        float fromTip = std::fmod(std::fabs(degrees - 90.0f), 72.0f);
-        fromTip = std::min(fromTip, 72.0f - fromTip);
-        const float radius = 50.0f - (50.0f - 19.0f) * fromTip / 36.0f;
-        p->vx = ux * radius * 0.1f;
-        p->vy = uy * radius * 0.1f;
-        break;
-    }
-    default: // an expanding cloud
-        p->vx = 0.75f * dx;
-        p->vy = 0.75f * dy;
-        break;
-    }
-    SpinAndAlpha(*p, random);
-    p->flags &= static_cast<uint8_t>(~kParticleFalls);
-    p->bounces = 10;
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 55, 74));
-    p->delay = 1;
-    p->life = static_cast<uint16_t>(EmitterRange(random, 10, 34));
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        const float dx = float(x) - record.x, dy = float(y) - record.y;
+        switch (record.burstPattern) {
+        case 1: { // a fast ring
+            float ux = 0.0f, uy = 0.0f;
+            UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
+            p.vx = ux * 9.0f;
+            p.vy = uy * 9.0f;
+            break;
+        }
+        case 2: { // a five-pointed star: tips 50 pixels out between the sector bounds
+            float ux = 0.0f, uy = 0.0f;
+            UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
+            // Degrees counter-clockwise from +x with y up; bounds at 54, -18, -90, -162 and 126,
+            // so the tips stand at 90, 18, -54, -126 and 162.
+            const float degrees = Atan2Deg(-uy, ux);
+            float fromTip = std::fmod(std::fabs(degrees - 90.0f), 72.0f);
+            fromTip = std::min(fromTip, 72.0f - fromTip);
+            const float radius = 50.0f - (50.0f - 19.0f) * fromTip / 36.0f;
+            p.vx = ux * radius * 0.1f;
+            p.vy = uy * radius * 0.1f;
+            break;
+        }
+        default: // an expanding cloud
+            p.vx = 0.75f * dx;
+            p.vy = 0.75f * dy;
+            break;
+        }
+        SpinAndAlpha(p, random);
+        p.flags &= static_cast<uint8_t>(~kParticleFalls);
+        Bounces(p, random, 10, 55, 74);
+        p.delay = 1;
+        p.life = static_cast<uint16_t>(EmitterRange(random, 10, 34));
+    });
 }
 
 void EmitReceptacle(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    float ux = 0.0f, uy = 0.0f;
-    UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
-    p->vx = ux * 12.0f;
-    p->vy = uy * 12.0f;
-    p->spin = float(random.Next() % 30);
-    RandomFlips(*p, random);
-    p->flags &= static_cast<uint8_t>(~kParticleFalls);
-    p->flags2 |= kParticle2LightGravity;
-    p->alpha = 64;
-    p->fade = -3;
-    p->bounces = 10;
-    p->elasticity = static_cast<uint8_t>(EmitterRange(random, 55, 74));
-    p->delay = 1;
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        float ux = 0.0f, uy = 0.0f;
+        UnitTowards(record.x, record.y, float(x), float(y), random, ux, uy);
+        p.vx = ux * 12.0f;
+        p.vy = uy * 12.0f;
+        p.spin = float(random.Next() % 30);
+        RandomFlips(p, random);
+        p.flags &= static_cast<uint8_t>(~kParticleFalls);
+        p.flags2 |= kParticle2LightGravity;
+        p.alpha = 64;
+        p.fade = -3;
+        Bounces(p, random, 10, 55, 74);
+        p.delay = 1;
+    });
 }
 
 void EmitQdot(BashEmitter& emitter, int x, int y, uint32_t colour)
 {
-    AreaEffectParams& record = Record(emitter);
-    Particle* p = NewDust(record, x, y, colour, false);
-    if (!p)
-        return;
-    RandomGenerator& random = ParticleRandom(record.Role());
-    float dx = float(x) - record.x, dy = float(y) - record.y;
-    if (dx == 0.0f && dy == 0.0f) {
-        dx = float(EmitterRange(random, -5, 5));
-        dy = float(EmitterRange(random, -5, 5));
-    }
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (length > 0.0f) {
-        p->vx = dx / length * 12.0f;
-        p->vy = dy / length * 12.0f;
-    } else {
-        p->vx = float(EmitterRange(random, -1, 1));
-        p->vy = float(EmitterRange(random, -1, 1));
-    }
-    SpinAndAlpha(*p, random);
-    RandomFlips(*p, random);
-    p->life = 10;
-    Book(*p);
+    EmitDust(emitter, x, y, colour, false, [x, y](const auto& record, Particle& p, auto& random) {
+        float dx = float(x) - record.x, dy = float(y) - record.y;
+        if (dx == 0.0f && dy == 0.0f) {
+            dx = float(EmitterRange(random, -5, 5));
+            dy = float(EmitterRange(random, -5, 5));
+        }
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length > 0.0f) {
+            p.vx = dx / length * 12.0f;
+            p.vy = dy / length * 12.0f;
+        } else {
+            p.vx = float(EmitterRange(random, -1, 1));
+            p.vy = float(EmitterRange(random, -1, 1));
+        }
+        SpinAndAlpha(p, random);
+        RandomFlips(p, random);
+        p.life = 10;
+    });
 }
 
 void SpawnFromImage(const ImageBreakUp& breakUp, AreaEffectParams* record)

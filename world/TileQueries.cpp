@@ -5,6 +5,7 @@
 #include "app/SimMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,57 @@ uint32_t TileSum(const uint8_t* map)
     }
     // Byte i of every group of 16 adds i: 1,024 groups x (0 + 1 + ... + 15).
     return sum + 122880u;
+}
+
+// A rectangle query across the landscape's edges, one edge after the other (right, left,
+// bottom, top). A wall edge answers `wall` for this call; an open edge clips the rectangle;
+// a wrapping edge asks the part on this side first (a call of its own) and wraps the rest
+// over (the opposite edge of that axis is then not looked at). `inside` answers the
+// rectangle left within the landscape; `add(answer, part)` folds a part's answer in and says
+// whether the answer is final.
+template <class Answer, class Inside, class Add>
+Answer AcrossEdges(const TileStore& store, std::array<int, 4> rect, Answer wall, const Inside& inside,
+                   const Add& add)
+{
+    Answer answer{};
+    for (int axis = 0; axis < 2; ++axis) { // rect[axis] is the low end, rect[axis + 2] the high end
+        const int size = axis == 0 ? store.Width() : store.Height();
+        int& low = rect[axis];
+        int& high = rect[axis + 2];
+        if (high > size - 1) {
+            const int32_t mode = store.edgeModes[axis == 0 ? TileStore::kEdgeRight : TileStore::kEdgeBottom];
+            if (IsWall(mode))
+                return wall;
+            if (IsOpen(mode)) {
+                high = size - 1;
+            } else {
+                std::array<int, 4> part = rect;
+                part[axis + 2] = size - 1;
+                if (add(answer, AcrossEdges(store, part, wall, inside, add)))
+                    return answer;
+                low = 0;
+                high -= size;
+                continue;
+            }
+        }
+        if (low < 0) {
+            const int32_t mode = store.edgeModes[axis == 0 ? TileStore::kEdgeLeft : TileStore::kEdgeTop];
+            if (IsWall(mode))
+                return wall;
+            if (IsOpen(mode)) {
+                low = 0;
+            } else {
+                std::array<int, 4> part = rect;
+                part[axis] = 0;
+                if (add(answer, AcrossEdges(store, part, wall, inside, add)))
+                    return answer;
+                low += size;
+                high = size - 1;
+            }
+        }
+    }
+    add(answer, inside(rect[0], rect[1], rect[2], rect[3]));
+    return answer;
 }
 
 } // namespace
@@ -84,7 +136,8 @@ uint8_t TileStore::HitTestPoint(int x, int y) const
     return MaterialAt(x, y);
 }
 
-bool TileStore::ScanRect(bool findEmpty, bool findAny, int x0, int y0, int x1, int y1) const
+template <class Visit>
+bool TileStore::WalkMaterial(int x0, int y0, int x1, int y1, Visit visit) const
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -102,11 +155,9 @@ bool TileStore::ScanRect(bool findEmpty, bool findAny, int x0, int y0, int x1, i
             const int ye = std::min(y1, (ty << kTileShift) + kTileMask) & kTileMask;
             for (int x = xs; x <= xe; ++x) {
                 const uint8_t* column = map + (x & kTileMask) * kTileSize;
-                for (int y = ys; y <= ye; ++y) {
-                    const uint8_t m = column[y];
-                    if (findEmpty ? m == 0 : findAny ? m != 0 : (m != 0 && m != 7 && m != 17))
+                for (int y = ys; y <= ye; ++y)
+                    if (visit(column[y]))
                         return true;
-                }
             }
         }
     }
@@ -115,149 +166,34 @@ bool TileStore::ScanRect(bool findEmpty, bool findAny, int x0, int y0, int x1, i
 
 bool TileStore::HitTestRect(bool findEmpty, bool findAny, int x0, int y0, int x1, int y1) const
 {
-    const int w = width_, h = height_;
-    bool leftDone = false;
-    if (x1 > w - 1) {
-        const int32_t mode = edgeModes[kEdgeRight];
-        if (IsWall(mode))
-            return true;
-        if (IsOpen(mode)) {
-            x1 = w - 1;
-        } else {
-            if (HitTestRect(findEmpty, findAny, x0, y0, w - 1, y1))
-                return true;
-            x0 = 0;
-            x1 -= w;
-            leftDone = true;
-        }
-    }
-    if (!leftDone && x0 < 0) {
-        const int32_t mode = edgeModes[kEdgeLeft];
-        if (IsWall(mode))
-            return true;
-        if (IsOpen(mode)) {
-            x0 = 0;
-        } else {
-            if (HitTestRect(findEmpty, findAny, 0, y0, x1, y1))
-                return true;
-            x0 += w;
-            x1 = w - 1;
-        }
-    }
-    bool topDone = false;
-    if (y1 > h - 1) {
-        const int32_t mode = edgeModes[kEdgeBottom];
-        if (IsWall(mode))
-            return true;
-        if (IsOpen(mode)) {
-            y1 = h - 1;
-        } else {
-            if (HitTestRect(findEmpty, findAny, x0, y0, x1, h - 1))
-                return true;
-            y0 = 0;
-            y1 -= h;
-            topDone = true;
-        }
-    }
-    if (!topDone && y0 < 0) {
-        const int32_t mode = edgeModes[kEdgeTop];
-        if (IsWall(mode))
-            return true;
-        if (IsOpen(mode)) {
-            y0 = 0;
-        } else {
-            if (HitTestRect(findEmpty, findAny, x0, 0, x1, y1))
-                return true;
-            y0 += h;
-            y1 = h - 1;
-        }
-    }
-    return ScanRect(findEmpty, findAny, x0, y0, x1, y1);
-}
-
-int64_t TileStore::CountRect(int x0, int y0, int x1, int y1) const
-{
-    const int w = width_, h = height_;
-    int64_t count = 0;
-    bool leftDone = false;
-    if (x1 > w - 1) {
-        const int32_t mode = edgeModes[kEdgeRight];
-        if (IsWall(mode))
-            return 1;
-        if (IsOpen(mode)) {
-            x1 = w - 1;
-        } else {
-            count += CountRect(x0, y0, w - 1, y1);
-            x0 = 0;
-            x1 -= w;
-            leftDone = true;
-        }
-    }
-    if (!leftDone && x0 < 0) {
-        const int32_t mode = edgeModes[kEdgeLeft];
-        if (IsWall(mode))
-            return 1;
-        if (IsOpen(mode)) {
-            x0 = 0;
-        } else {
-            count += CountRect(0, y0, x1, y1);
-            x0 += w;
-            x1 = w - 1;
-        }
-    }
-    bool topDone = false;
-    if (y1 > h - 1) {
-        const int32_t mode = edgeModes[kEdgeBottom];
-        if (IsWall(mode))
-            return 1;
-        if (IsOpen(mode)) {
-            y1 = h - 1;
-        } else {
-            count += CountRect(x0, y0, x1, h - 1);
-            y0 = 0;
-            y1 -= h;
-            topDone = true;
-        }
-    }
-    if (!topDone && y0 < 0) {
-        const int32_t mode = edgeModes[kEdgeTop];
-        if (IsWall(mode))
-            return 1;
-        if (IsOpen(mode)) {
-            y0 = 0;
-        } else {
-            count += CountRect(x0, 0, x1, y1);
-            y0 += h;
-            y1 = h - 1;
-        }
-    }
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, w - 1);
-    y1 = std::min(y1, h - 1);
-    if (x0 > x1 || y0 > y1)
-        return count;
-    for (int tx = x0 >> kTileShift; tx <= x1 >> kTileShift; ++tx) {
-        const int xs = std::max(x0, tx << kTileShift), xe = std::min(x1, (tx << kTileShift) + kTileMask);
-        for (int ty = y0 >> kTileShift; ty <= y1 >> kTileShift; ++ty) {
-            const uint8_t* map = tiles_[TileSlot(tx, ty)].material.get();
-            if (!map)
-                continue;
-            const int ys = std::max(y0, ty << kTileShift) & kTileMask;
-            const int ye = std::min(y1, (ty << kTileShift) + kTileMask) & kTileMask;
-            for (int x = xs; x <= xe; ++x) {
-                const uint8_t* column = map + (x & kTileMask) * kTileSize;
-                for (int y = ys; y <= ye; ++y)
-                    count += column[y] != 0 ? 1 : 0;
-            }
-        }
-    }
-    return count;
+    const auto found = [findEmpty, findAny](uint8_t m) {
+        return findEmpty ? m == 0 : findAny ? m != 0 : (m != 0 && m != 7 && m != 17);
+    };
+    return AcrossEdges(
+        *this, {x0, y0, x1, y1}, true,
+        [&](int left, int top, int right, int bottom) { return WalkMaterial(left, top, right, bottom, found); },
+        [](bool& answer, bool part) {
+            answer = answer || part;
+            return answer;
+        });
 }
 
 int32_t TileStore::CountSolidPixels(int x0, int y0, int x1, int y1) const
 {
-    const int64_t count = CountRect(x0, y0, x1, y1);
+    const int64_t count = AcrossEdges(
+        *this, {x0, y0, x1, y1}, int64_t(1),
+        [this](int left, int top, int right, int bottom) {
+            int64_t solid = 0;
+            WalkMaterial(left, top, right, bottom, [&solid](uint8_t m) {
+                solid += m != 0 ? 1 : 0;
+                return false;
+            });
+            return solid;
+        },
+        [](int64_t& answer, int64_t part) {
+            answer += part;
+            return false;
+        });
     return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
 

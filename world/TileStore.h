@@ -232,8 +232,11 @@ private:
     bool MakeTerrain(Tile& tile);
     bool MakeBack(Tile& tile);
     void SaveUndo(Tile& tile);
-    int64_t CountRect(int x0, int y0, int x1, int y1) const;
-    bool ScanRect(bool findEmpty, bool findAny, int x0, int y0, int x1, int y1) const;
+    // Hands every material byte of the rectangle, clipped to the landscape, to `visit` (tile
+    // by tile, column by column; tiles without a map passed over) until it returns true;
+    // true when it did.
+    template <class Visit>
+    bool WalkMaterial(int x0, int y0, int x1, int y1, Visit visit) const;
     uint32_t BashWrapped(const BashJob& job, int64_t left, int64_t top, int64_t right, int64_t bottom,
                          bool noWrap);
     uint32_t BashTiles(const BashJob& job, int64_t left, int64_t top, int64_t right, int64_t bottom);

@@ -9,6 +9,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -113,20 +114,15 @@ std::vector<std::pair<float, float>> PlacesOf(const std::string& text)
 
 TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    ASSERT_TRUE(display.HasWindowManager());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
     game_desktop::WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
               "<flimbs-config><last-profile>player</last-profile><window-left>0</window-left><window-top>0</window-top>"
               "<window-right>1280</window-right><window-bottom>720</window-bottom></flimbs-config>");
     game_desktop::WriteText(GetUserPath("Profiles\\player.xml"), "<flimbs-profile><settings/></flimbs-profile>");
-    const std::string layout = GetUserRoot() + "/layout-bottom-edge.txt";
+    const std::string& layout = desktop.Layout();
     const std::string saved = "Level\\s_dm_bottom-edge.flevel";
     std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
     std::filesystem::remove(GetUserPath(saved), ignored);
 
     const auto click = [&](const std::string& control, const std::string& line, int count) {
@@ -198,7 +194,7 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     platform::image::Image wholePicture;
     platform::image::Image picture;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)

@@ -8,6 +8,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +74,6 @@ int Count(const std::string& text, const std::string& what)
     return count;
 }
 
-// The X screen as a picture, through ffmpeg's X11 grabber; empty without it.
-platform::image::Image GrabScreen(const std::string& display, const std::string& file)
-{
-    platform::image::Image image;
-    if (!OnPath("ffmpeg"))
-        return image;
-    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + display +
-                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
-        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
-    return image;
-}
-
 } // namespace
 
 // Main menu, Extras, "Level Editor", New: a girder from the terrain picker (F3, the
@@ -106,14 +93,10 @@ platform::image::Image GrabScreen(const std::string& display, const std::string&
 // left no line is given again.
 TEST(Journey, LevelDesignerRoundTrip)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = pointer_walk::FreshLayoutFile();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
     std::filesystem::remove_all(GetUserPath("Cache\\LevelBackups"), ignored);
     std::filesystem::remove(GetUserPath("User\\Packages\\MyPackage.fpak"), ignored);
@@ -163,8 +146,8 @@ TEST(Journey, LevelDesignerRoundTrip)
     const auto trap = [&](const char* tab, const char* button, const char* type) {
         return add(
             [&, tab, button](const std::string& pause) {
-                return OnWindow(d, Keys("F4") + " && sleep " + pause) && OnWindow(d, click(tab) + " && sleep " + pause) &&
-                       OnWindow(d, click(button));
+                return OnWindow(d, Keys("F4") + " && sleep " + pause) &&
+                       OnWindow(d, desktop.ClickOn(tab) + " && sleep " + pause) && OnWindow(d, desktop.ClickOn(button));
             },
             std::string("Level editor: added [Trap: ") + type + "]");
     };
@@ -185,14 +168,14 @@ TEST(Journey, LevelDesignerRoundTrip)
     platform::image::Image picture;
     const auto started = std::chrono::steady_clock::now();
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             bool mainMenu = false;
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            editing = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
-                      step(click("Level Editor"), "Front end: premap_menu", 1) &&
-                      step(click("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);
+            editing = mainMenu && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 1) &&
+                      step(desktop.ClickOn("Level Editor"), "Front end: premap_menu", 1) &&
+                      step(desktop.ClickOn("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);
             // The Start gives 3 flimbs (its panel's "Flimbs", a click on the view closing it)
             // and stands above the girder, 300 pixels left and 400 up; the Exit stands on the
             // girder below it.
@@ -218,10 +201,10 @@ TEST(Journey, LevelDesignerRoundTrip)
             // "Level Type" list's first row picks "Single-Player"; Close.
             single = linked && OnWindow(d, "sleep 1 && " + Keys("F2") + " && sleep 1.5") &&
                      OnWindow(d, pointer_walk::ClickInside(layout, "filetype", -1, 16) + " && sleep 0.5") &&
-                     OnWindow(d, click("level_settings_close"));
+                     OnWindow(d, desktop.ClickOn("level_settings_close"));
             // The first save asks the file name and type: Enter takes what it offers.
             saved = single && step(Keys("F9") + " && sleep 1.5 && " + Keys("Return"), "Level editor: saved [", 1);
-            picture = saved ? GrabScreen(d, std::string(FLIMBS_GAME_DIR) + "/journey-editor.png")
+            picture = saved ? GrabScreen(d, "journey-editor.png")
                             : platform::image::Image{};
             // The test play: once the level has loaded (the lag set at its start), Space on its
             // intro's Start (again while a slow frame lost it; in play the key does nothing);
@@ -234,7 +217,7 @@ TEST(Journey, LevelDesignerRoundTrip)
                       LogHas("End of level pop-up 0: You have passed this puzzle!", 1, 30);
             played = won;
             back = played && OnWindow(d, Keys("Escape")) &&
-                   step(click("Exit"), "Level editor: back from the test play of", 1);
+                   step(desktop.ClickOn("Exit"), "Level editor: back from the test play of", 1);
             // Three steps on the Shock, undone and saved (over the level's own file: no question).
             undone = back && OnWindow(d, "sleep 1 && " + ClickAt(kShockX, kViewY) + " && sleep 0.5 && " +
                                              Keys("Down Down Down") + " && sleep 0.5 && " + withHeld("ctrl", "z z z")) &&
@@ -245,20 +228,21 @@ TEST(Journey, LevelDesignerRoundTrip)
             // the search (a busy game first finishes the preview it is making); the row and Add
             // are clicked again while a slow frame lost the click and the package lists nothing.
             const bool creator = redone && step(Keys("F12"), "Front end: premap_menu", 2) &&
-                                 step(click("back_button"), "Front end: main_menu", 2) &&
-                                 step(click("Extras"), "Front end: Extra Menu", 2) &&
-                                 step(click("Package Creator"), "Front end: package_creator", 1);
+                                 step(desktop.ClickOn("back_button"), "Front end: main_menu", 2) &&
+                                 step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 2) &&
+                                 step(desktop.ClickOn("Package Creator"), "Front end: package_creator", 1);
             // The search is typed again, its field emptied first, while a slow frame lost the
             // click on the field or a key and the list did not refill.
             bool found = false;
             for (int attempt = 0; attempt < 3 && creator && !found; ++attempt)
-                found = TypeLevelSearch(d, click("search"), "Untitled") && searched("Untitled");
+                found = TypeLevelSearch(d, desktop.ClickOn("search"), "Untitled") && searched("Untitled");
             bool added = false;
             for (int attempt = 0; attempt < 3 && found && !added; ++attempt)
                 added = OnWindow(d, "sleep 1.5 && " + pointer_walk::ClickInside(layout, "levels", -1, 21) + " && sleep 0.5") &&
-                        OnWindow(d, click("addLevel")) && captionShows("total_levels", "1");
+                        OnWindow(d, desktop.ClickOn("addLevel")) && captionShows("total_levels", "1");
             packed = added &&
-                     step(click("createPackage"), "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
+                     step(desktop.ClickOn("createPackage"),
+                          "Package: built [User\\Packages\\MyPackage.fpak] with 1 levels", 1);
         });
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     std::printf("The round trip took %lld s\n", static_cast<long long>(took.count()));
@@ -358,6 +342,4 @@ TEST(Journey, LevelDesignerRoundTrip)
         EXPECT_GT(Share(picture, 20, 690, 500, 740, [](int r, int g, int b) { return r + g + b > 200; }), 0.3)
             << "the tool bar";
     }
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    std::filesystem::remove(GetUserPath("Profiles\\player.xml"), ignored);
 }

@@ -8,6 +8,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,6 @@ using namespace game_desktop;
 namespace {
 
 constexpr std::chrono::seconds kPictureWalkLimit{30};
-
-// The X screen as a picture, through ffmpeg's X11 grabber; empty without it.
-platform::image::Image GrabPicture(const std::string& display, const std::string& name)
-{
-    platform::image::Image image;
-    const std::string file = std::string(FLIMBS_GAME_DIR) + "/" + name;
-    if (!OnPath("ffmpeg"))
-        return image;
-    const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + display +
-                                " -frames:v 1 '" + file + "' >/dev/null 2>&1";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0 && platform::image::ReadFileBytes(file, bytes))
-        platform::image::DecodeImage(bytes.data(), bytes.size(), image);
-    return image;
-}
 
 // Polls the layout file until a control of that name is drawn; false after the limit. (Pictures
 // and the palette's animated icons are found this way: nothing is pressed on them here.)
@@ -94,15 +80,11 @@ double BlackShare(const platform::image::Image& image, int left, int top, int ri
 // tooltip shows, a click opens the palette, and the pointer resting on a kind shows its name.
 TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool", "ffmpeg");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
     std::filesystem::remove_all(GetUserPath("Cache\\Previews"), ignored);
     const auto click = [&](const std::string& control, const std::string& line, int count) {
         return pointer_walk::ClickControl(d, layout, control, kPictureWalkLimit) && LogHas(line, count, 30);
@@ -112,7 +94,7 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
     std::optional<pointer_walk::DrawnControl> preview;
     platform::image::Image chooserPicture, toolBarPicture, palettePicture;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
@@ -128,7 +110,7 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
                     if (control.name == "PREVIEW_IMG")
                         preview = control;
                 if (preview) {
-                    chooserPicture = GrabPicture(d, "level-chooser.png");
+                    chooserPicture = GrabScreen(d, "level-chooser.png");
                     if (SlateShare(chooserPicture, *preview) < 0.5)
                         break;
                 }
@@ -139,14 +121,14 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
             tip = editing && pointer_walk::PointAtControl(d, layout, "tool_add-trap", kPictureWalkLimit) &&
                   TipShown(layout, "Add Contraption (F4)");
             if (tip)
-                toolBarPicture = GrabPicture(d, "editor-toolbar.png");
+                toolBarPicture = GrabScreen(d, "editor-toolbar.png");
             palette = tip && pointer_walk::ClickControl(d, layout, "tool_add-trap", kPictureWalkLimit) &&
                       Drawn(layout, "add_trap_35");
             // The palette over the level view takes the pointer: its kinds name themselves.
             kindTip = palette && pointer_walk::PointAtControl(d, layout, "add_trap_35", kPictureWalkLimit) &&
                       TipShown(layout, "Sky");
             if (palette)
-                palettePicture = GrabPicture(d, "add-contraption.png");
+                palettePicture = GrabScreen(d, "add-contraption.png");
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(chooser) << run.log;
@@ -169,30 +151,25 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
 // it, and the level plays under its sky, not on black.
 TEST(Journey, ANewPlayersFirstLevelHasASky)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool", "ffmpeg");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = GetUserRoot() + "/layout.txt";
-    std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
+    const std::string& layout = desktop.Layout();
     bool started = false, viewDrawn = false;
     double black = 1.0;
     platform::image::Image hud, sky;
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        {"-l", "s_dm_first_steps"}, desktop.Environment(),
         "Game Map and Info loaded successfully!", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             // The game view drawn (under the intro) before the HUD's picture.
             viewDrawn = Drawn(layout, "MOUSEPORT");
-            hud = GrabPicture(d, "hud-fresh-player.png");
+            hud = GrabScreen(d, "hud-fresh-player.png");
             started = OnWindow(d, Keys("Return"));
             // Pictures until the upper middle of the view, above the ground, shows its sky.
             const auto skyBy = std::chrono::steady_clock::now() + kPictureWalkLimit;
             while (started && black >= 0.05 && std::chrono::steady_clock::now() < skyBy) {
-                sky = GrabPicture(d, "first-steps-sky.png");
+                sky = GrabScreen(d, "first-steps-sky.png");
                 black = BlackShare(sky, 200, 80, 824, 300);
                 if (black >= 0.05)
                     std::this_thread::sleep_for(std::chrono::milliseconds(250));

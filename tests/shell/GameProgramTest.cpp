@@ -5,6 +5,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,6 @@
 using namespace game_desktop;
 
 namespace {
-
-// The picture as a PNG beside the game, for a look.
-void KeepPicture(const platform::image::Image& image, const std::string& file)
-{
-    std::vector<uint8_t> png;
-    if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4,
-                                                  false, png))
-        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
-}
 
 // The layout file's lines of the controls named, for a failure's message.
 std::string LayoutLinesNaming(const std::string& layoutFile, const std::vector<std::string>& names)
@@ -557,22 +549,16 @@ TEST(GameProgram, LaunchedLevelIsHostedRecordedAndStopsCleanly)
 // where this test clicks.
 TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     const auto logHas = [](const std::string& text, int seconds) {
         return WaitForText(LogFilePath(), text, std::chrono::seconds(seconds));
     };
-    std::error_code ignored; // an earlier test's screenshot must not stand for this one
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
     bool started = false, shot = false, menu = false, mainMenu = false, quitMenu = false, credits = false,
          ended = false;
     const auto flimbBlue = [](int r, int g, int b) { return b > 170 && r > 90 && r < 200 && g > 90 && g < 200 && b > r + 30; };
     platform::image::Image image; // the last picture taken
-    int shots = 0;
     double walking = -1.0; // the share of flimbs on the ground in it
     const ProgramRun run = RunProgram(
         {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d}, "Game Map and Info loaded successfully!",
@@ -584,20 +570,9 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
             const auto walkingBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (started && walking <= 0.002 && std::chrono::steady_clock::now() < walkingBy) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                char name[64];
-                std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", shots);
-                if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
-                    continue;
-                ++shots;
-                platform::image::Image picture;
-                for (int i = 0; i < 50 && !picture.width; ++i) {
-                    std::vector<uint8_t> bytes;
-                    if (!platform::image::ReadFileBytes(GetUserPath(name), bytes) ||
-                        !platform::image::DecodeImage(bytes.data(), bytes.size(), picture))
-                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                if (picture.width == 1024 && picture.height == 768) {
-                    image = std::move(picture);
+                std::optional<platform::image::Image> picture = desktop.Shot();
+                if (picture && picture->width == 1024 && picture->height == 768) {
+                    image = std::move(*picture);
                     shot = true;
                     walking = Share(image, 20, 480, 1000, 590, flimbBlue);
                 }
@@ -632,7 +607,7 @@ TEST(GameProgram, PlayThroughALevelAndQuitThroughTheMenus)
     // An empty morph slot is a dark socket.
     const auto socket = [](int r, int g, int b) { return r < 64 && g < 48 && b < 64; };
     EXPECT_GT(Share(image, 20, 590, 1000, 620, brown), 0.4) << "the ground across the view";
-    EXPECT_GT(walking, 0.002) << "flimbs on the ground, in the last of " << shots << " pictures in 30 s";
+    EXPECT_GT(walking, 0.002) << "flimbs on the ground, in the last of " << desktop.Shots() << " pictures in 30 s";
     EXPECT_GT(Share(image, 600, 640, 900, 750, socket), 0.3) << "the belt's morph slots";
     EXPECT_GT(Share(image, 0, 0, 1024, 8, [](int r, int g, int b) { return b > r && r > 30 && g < r + 20; }), 0.5)
         << "the HUD's frame";
@@ -645,24 +620,6 @@ namespace {
 // The back buffer's size in the pointer test: a 16:9 picture.
 constexpr int kPictureWidth = 1280;
 constexpr int kPictureHeight = 720;
-
-// The decoded screenshot of that number, waiting (bounded) for the game to write it: a JPEG
-// (F12) or a bitmap (Shift+F12).
-std::optional<platform::image::Image> ReadScreenshot(int number, const char* extension = "jpg")
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.%s", number, extension);
-    const std::string path = GetUserPath(name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::vector<uint8_t> bytes;
-        platform::image::Image image;
-        if (platform::image::ReadFileBytes(path, bytes) &&
-            platform::image::DecodeImage(bytes.data(), bytes.size(), image))
-            return image;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-}
 
 // Where the cursor's tip is drawn near (x, y): the top left of the pixels that differ
 // strongly between a picture with the cursor there and one with it far away.
@@ -859,32 +816,20 @@ TEST(PointerOnDesktop, ClicksLandAndTheCursorSitsOnThePointer)
 // this test clicks.
 TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    std::error_code ignored;
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
-    // F12, then the screenshot's picture (empty when none came).
-    const auto screenshot = [&](int index) {
-        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
-            return platform::image::Image{};
-        return ReadScreenshot(index).value_or(platform::image::Image{});
-    };
     const std::string solutionLine = "Playback Level\\Solutions\\s_dm_dig_and_build.flimbs: level s_dm_dig_and_build, "
                                      "result win, saved 10 of 6 required, 2689 updates, state hash dadc4f027a039204";
     const auto cream = [](int r, int g, int b) { return r > 220 && g > 200 && b > 170 && r >= b; };
     const auto dark = [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; };
     // Pictures `every` apart until one passes `shows`, at most `tries` of them: the last one.
     // What the test waits for comes later on a crowded machine.
-    int shots = 0;
     const auto pictureOnceItShows = [&](int tries, std::chrono::milliseconds every, auto shows) {
         platform::image::Image picture;
         for (int i = 0; i < tries; ++i) {
             std::this_thread::sleep_for(every);
-            picture = screenshot(shots++);
+            picture = desktop.Shot().value_or(platform::image::Image{});
             if (picture.width == 1024 && shows(picture))
                 break;
         }
@@ -936,8 +881,6 @@ TEST(HudJourney, IntroStartAndShowSolutionToItsWin)
     EXPECT_GT(Share(intro, 320, 230, 700, 440, cream), 0.4) << "the intro's bubble";
     EXPECT_GT(Share(solution, 300, 740, 720, 768, dark), 0.4) << "the playback controls";
     EXPECT_LT(Share(solution, 320, 230, 700, 440, cream), 0.1) << "no intro over the playback";
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
-    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
 
 // "-e" opens a level in the editor: the editor's line names the level and its object
@@ -991,14 +934,10 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
 // The screen is 1024 x 768, so the buttons lie where this test clicks.
 TEST(GameProgram, EditorFromTheMainMenu)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = pointer_walk::FreshLayoutFile();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
+    const std::string& layout = desktop.Layout();
     const auto logCount = [](const std::string& text) {
         const std::string log = ReadFile(LogFilePath());
         int count = 0;
@@ -1017,13 +956,13 @@ TEST(GameProgram, EditorFromTheMainMenu)
     bool mainMenu = false, startMenu = false, editing = false, placedAndSaved = false, played = false,
          backInEditor = false, startMenuAgain = false, mainMenuAgain = false, ended = false;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        {}, desktop.Environment(), "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, key("space")) && logHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && OnWindow(d, click("Extras")) && logHas("Front end: Extra Menu", 1, 30) &&
-                        OnWindow(d, click("Level Editor")) && logHas("Front end: premap_menu", 1, 30);
-            editing = startMenu && OnWindow(d, click("new_level")) &&
+            startMenu = mainMenu && OnWindow(d, desktop.ClickOn("Extras")) && logHas("Front end: Extra Menu", 1, 30) &&
+                        OnWindow(d, desktop.ClickOn("Level Editor")) && logHas("Front end: premap_menu", 1, 30);
+            editing = startMenu && OnWindow(d, desktop.ClickOn("new_level")) &&
                       logHas("Level editor: new level from [Level\\new.flevel]", 1, 30);
             // The palette's Machines tab, then its first button, the Start trap. A loaded machine
             // may take the clicks before the palette is up: the save's refusal is closed with
@@ -1034,20 +973,22 @@ TEST(GameProgram, EditorFromTheMainMenu)
                     OnWindow(d, pointer_walk::ClickOn(layout, "OK", std::chrono::seconds(5)));
                 // F9 on a new level asks its name in the Save As dialog: Return takes the offered one.
                 placedAndSaved = OnWindow(d, pause + " && " + key("F4")) &&
-                                 OnWindow(d, click("Machines")) && OnWindow(d, pause + " && " + click("add_trap_21")) &&
+                                 OnWindow(d, desktop.ClickOn("Machines")) &&
+                                 OnWindow(d, pause + " && " + desktop.ClickOn("add_trap_21")) &&
                                  OnWindow(d, pause + " && " + key("F9") + " && " + pause + " && " + key("Return")) &&
                                  logHas("Level editor: saved [", 1, 30);
             }
             played = placedAndSaved && OnWindow(d, "sleep 0.5 && " + key("F8")) &&
                      logHas("Game Map and Info loaded successfully!", 1, 20);
             backInEditor = played &&
-                           OnWindow(d, "sleep 1.5 && " + key("Escape")) && OnWindow(d, click("Exit")) &&
+                           OnWindow(d, "sleep 1.5 && " + key("Escape")) && OnWindow(d, desktop.ClickOn("Exit")) &&
                            logHas("Level editor: back from the test play of", 1, 30);
             startMenuAgain = backInEditor && OnWindow(d, "sleep 1 && " + key("F12")) &&
                              logHas("Front end: premap_menu", 2, 30);
-            mainMenuAgain = startMenuAgain && OnWindow(d, click("back_button")) && logHas("Front end: main_menu", 2, 30);
-            ended = mainMenuAgain && OnWindow(d, click("Quit")) && logHas("Front end: quit_menu", 1, 30) &&
-                    OnWindow(d, click("quit_game")) &&
+            mainMenuAgain = startMenuAgain && OnWindow(d, desktop.ClickOn("back_button")) &&
+                            logHas("Front end: main_menu", 2, 30);
+            ended = mainMenuAgain && OnWindow(d, desktop.ClickOn("Quit")) && logHas("Front end: quit_menu", 1, 30) &&
+                    OnWindow(d, desktop.ClickOn("quit_game")) &&
                     logHas("Front end: Credits, then quit", 1, 30) && OnWindow(d, "sleep 1 && " + key("Escape")) &&
                     logHas(kShutdownLines.back(), 1, 20);
         });
@@ -1090,8 +1031,6 @@ TEST(GameProgram, EditorFromTheMainMenu)
         ADD_FAILURE() << "no save in the log";
     }
     std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"));
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
-    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
 
 // The level editor's start menu and the package creator reached from the main menu on a real
@@ -1103,14 +1042,10 @@ TEST(GameProgram, EditorFromTheMainMenu)
 // busy machine lost (its line missing, nothing else changed) is given once more.
 TEST(GameProgram, EditorEntryFromTheMainMenu)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
-    const std::string layout = pointer_walk::FreshLayoutFile();
-    const auto click = [&](const std::string& nameOrCaption) { return pointer_walk::ClickOn(layout, nameOrCaption); };
+    const std::string& layout = desktop.Layout();
     // Waits (at most `seconds`) until the text's count has stayed the same for 1.5 s.
     const auto settled = [&](const std::string& text, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -1133,19 +1068,19 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
          creator = false;
     std::string openTrail; // what each try at opening the level found on screen
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu", std::chrono::milliseconds(0),
+        {}, desktop.Environment(), "Front end: IntroMenu", std::chrono::milliseconds(0),
         std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
                 mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
-            startMenu = mainMenu && step(click("Extras"), "Front end: Extra Menu", 1) &&
-                        step(click("Level Editor"), "Front end: premap_menu", 1);
+            startMenu = mainMenu && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 1) &&
+                        step(desktop.ClickOn("Level Editor"), "Front end: premap_menu", 1);
             // The search box: its text ("*") rubbed out and replaced, Return commits it; the one row
             // left is clicked before Load. The search is typed again, its field emptied first, when
             // a slow frame lost the click on the field or a key and the list did not refill or the
             // box does not show the search (within 5 s).
             bool searched = false;
             for (int attempt = 0; attempt < 3 && startMenu && !searched; ++attempt)
-                searched = TypeLevelSearch(d, click("search"), "first_steps") &&
+                searched = TypeLevelSearch(d, desktop.ClickOn("search"), "first_steps") &&
                            pointer_walk::WaitForCaption(layout, "search", "first_steps", std::chrono::seconds(5));
             // The list refills after the search (a busy game may first finish a preview): the
             // row is clicked once it has settled, and again (with Load) when a slow frame lost
@@ -1154,11 +1089,12 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                 settled(" refreshed ", 20);
             for (int attempt = 0; attempt < 3 && searched && !opened; ++attempt) {
                 // A later try types the search again: a key taken late may have changed the list.
-                if (attempt > 0 && TypeLevelSearch(d, click("search"), "first_steps"))
+                if (attempt > 0 && TypeLevelSearch(d, desktop.ClickOn("search"), "first_steps"))
                     settled(" refreshed ", 20);
                 const std::string row = pointer_walk::ClickInside(layout, "levels", -1, kFirstRowY, std::chrono::seconds(30));
                 const bool rowClicked = OnWindow(d, row);
-                opened = rowClicked && step(click("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
+                opened = rowClicked &&
+                         step(desktop.ClickOn("load_level"), "Level editor: opened [s_dm_first_steps.flevel]", 1);
                 if (!opened)
                     openTrail += "attempt " + std::to_string(attempt + 1) + ": " +
                                  (row == "false" ? "the list never stood still on screen" :
@@ -1167,9 +1103,9 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
                                  "\n" + LayoutLinesNaming(layout, {"search", "levels", "load_level"});
             }
             startMenuAgain = opened && step(Keys("F12"), "Front end: premap_menu", 2);
-            mainMenuAgain = startMenuAgain && step(click("back_button"), "Front end: main_menu", 2);
-            creator = mainMenuAgain && step(click("Extras"), "Front end: Extra Menu", 2) &&
-                      step(click("Package Creator"), "Front end: package_creator", 1);
+            mainMenuAgain = startMenuAgain && step(desktop.ClickOn("back_button"), "Front end: main_menu", 2);
+            creator = mainMenuAgain && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 2) &&
+                      step(desktop.ClickOn("Package Creator"), "Front end: package_creator", 1);
         });
     EXPECT_TRUE(mainMenu) << run.log;
     EXPECT_TRUE(startMenu) << "Extras and its Level Editor row\n" << run.log;
@@ -1190,8 +1126,6 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
         samples += entry.path().filename().string().rfind("s_", 0) == 0 ? 1 : 0;
     EXPECT_GE(std::stoi(listed[1].str()), samples) << listed[0].str();
     EXPECT_EQ(run.log.find("Error loading level"), std::string::npos);
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"));
-    std::filesystem::remove(GetUserPath("Profiles\\player.xml"));
 }
 
 // A checkpoint on a real X server, as a player makes and uses one: "-l s_dm_scenery" (a walk
@@ -1203,11 +1137,8 @@ TEST(GameProgram, EditorEntryFromTheMainMenu)
 // it). The screen is 1024 x 768, so the menu's rows lie where this test clicks.
 TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWorld)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     std::error_code ignored;
     std::filesystem::remove_all(GetUserPath("Profiles\\player"), ignored); // no checkpoint of an earlier run
@@ -1228,13 +1159,13 @@ TEST(HudCheckpointJourney, TheAutomaticCheckpointLoadedFromTheMenuRestoresItsWor
     std::string savedLine;
     bool hashing = false, saved = false, restarted = false, restored = false;
     // The in-game menu's rows are clicked where they are drawn, once they have flown in.
-    const std::string layout = pointer_walk::FreshLayoutFile();
+    const std::string& layout = desktop.Layout();
     const auto menuRow = [&](const std::string& caption) {
         return OnWindow(d, "xdotool key --window \"$w\" Escape") &&
                OnWindow(d, pointer_walk::ClickOn(layout, caption, std::chrono::seconds(30)));
     };
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_scenery"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        {"-l", "s_dm_scenery"}, desktop.Environment(),
         "Game Map and Info loaded successfully!",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
             // The console (its key's own character is rubbed out), then Start by the pointer.
@@ -1353,11 +1284,8 @@ TEST(MovieRecordingKeys, F8TwiceLeavesOnePlayableMovieAndSigtermClosesAnOpenOne)
 // test clicks.
 TEST(GameProgram, PilgrimageFromTheMainMenuVisitsThePlanet)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
+    WALK_ON_DESKTOP(desktop, "1024x768x24", false, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
     UsePlayerWindowFilling1024x768();
     const auto logHas = [](const std::string& text, int seconds) {
         return WaitForText(LogFilePath(), text, std::chrono::seconds(seconds));

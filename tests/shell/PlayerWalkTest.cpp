@@ -8,6 +8,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +102,6 @@ std::vector<Blob> FindFlimbs(const Image& image, int left, int top, int right, i
     return blobs;
 }
 
-void KeepPicture(const Image& image, const char* file)
-{
-    std::vector<uint8_t> png;
-    if (image.width && platform::image::EncodePng(image.argb.data(), image.width, image.height, image.width * 4, false, png))
-        platform::image::WriteFileBytes(std::string(FLIMBS_GAME_DIR) + "/" + file, png);
-}
-
 // The part (left, top, right, bottom; clipped to the picture) of a picture, kept as a file.
 void KeepPart(const Image& image, const std::array<int, 4>& area, const char* file)
 {
@@ -121,24 +115,7 @@ void KeepPart(const Image& image, const std::array<int, 4>& area, const char* fi
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             part.argb.push_back(image.argb[size_t(y) * image.width + x]);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", ignored);
     KeepPicture(part, file);
-}
-
-std::optional<Image> ReadShot(int number)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", number);
-    const std::string path = GetUserPath(name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::vector<uint8_t> bytes;
-        Image image;
-        if (platform::image::ReadFileBytes(path, bytes) && platform::image::DecodeImage(bytes.data(), bytes.size(), image))
-            return image;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
 }
 
 // Brown ground that is gone (the background shows) between two pictures, within 40 pixels of
@@ -190,20 +167,11 @@ bool TipShown(const std::string& layout, const std::string& text)
 
 TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    ASSERT_TRUE(display.HasWindowManager());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
-    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
-    WriteText(GetUserPath("Profiles\\walker.xml"),
-              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    UseWalker(1024, 600);
 
     // xdotool straight on the game's window, found once: a walker crosses its own width in
     // about a second, so the pointer must not wait on a window search before each step.
@@ -222,7 +190,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
         const Clock::time_point asked = Clock::now();
         if (window.empty() || !xdotool("key --window " + window + " F12"))
             return std::nullopt;
-        std::optional<Image> image = ReadShot(shots++);
+        std::optional<Image> image = ReadScreenshot(shots++);
         if (!image)
             return std::nullopt;
         return Shot{std::move(*image), asked + (Clock::now() - asked) / 2};
@@ -243,7 +211,7 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     const auto red = [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; };
     const auto green = [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; };
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        {"-l", "s_dm_first_steps"}, desktop.Environment(),
         "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             OnWindow(d, Keys("Return")); // the level's intro bubble
@@ -429,8 +397,6 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, green), 0.002) << "help rows";
     EXPECT_GT(Share(consoleHelp, 0, 0, consoleHelp.width, consoleHelp.height / 2, red), 0.0002) << "help's closing frame";
     EXPECT_TRUE(consoleClosed);
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
 
 // The HUD's controls explain themselves: with the real pointer resting on a control its
@@ -438,29 +404,16 @@ TEST(PlayerWalk, AWalkingFlimbClickedOnceDrillsFromTheBeltAndTheConsoleHelps)
 // differs from the one taken with the pointer away). build/tip-SPEED_SLIDER.png is kept.
 TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
-    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
-    WriteText(GetUserPath("Profiles\\walker.xml"),
-              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    UseWalker(1024, 600);
     const std::vector<std::string> names{"SPEED_SLIDER", "setcheckpoint", "MinimapCheckBox", "stamp"};
     std::vector<double> changed(names.size(), -1.0);
-    int shots = 0;
-    const auto shot = [&]() -> std::optional<Image> {
-        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
-            return std::nullopt;
-        return ReadShot(shots++);
-    };
+    const auto shot = [&] { return desktop.Shot(); };
     const ProgramRun run = RunProgram(
-        {"-l", "s_dm_first_steps"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+        {"-l", "s_dm_first_steps"}, desktop.Environment(),
         "Game Map and Info loaded successfully!", std::chrono::milliseconds(0), {}, [&] {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             OnWindow(d, Keys("Return")); // the level's intro bubble
@@ -494,35 +447,23 @@ TEST(PlayerWalk, HudControlsShowTheirTipsUnderTheRealPointer)
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_GT(changed[i], 0.15) << names[i] << ": the tooltip beside the pointer, in the last picture of 10 s"
                                     << " (-1: not reached)";
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }
 
 // A new player's first screen: "(what is this?)" beside the password explains itself under
 // the real pointer, its tip over everything on the screen (build/new-user-prompt.png).
 TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
     std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    int shots = 0;
-    const auto shot = [&]() -> std::optional<Image> {
-        if (!OnWindow(d, "xdotool key --window \"$w\" F12"))
-            return std::nullopt;
-        return ReadShot(shots++);
-    };
+    const auto shot = [&] { return desktop.Shot(); };
     std::optional<pointer_walk::DrawnControl> help;
     double changed = -1.0;
     Image resting;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: PromptForNewUser",
+        {}, desktop.Environment(), "Front end: PromptForNewUser",
         std::chrono::milliseconds(0), {}, [&] {
             // A label takes no presses: it is found drawn whole in the layout, not as a
             // control a press reaches.
@@ -569,25 +510,15 @@ TEST(PlayerWalk, TheNewUserPromptExplainsThePassword)
 // resting on Play shows "Play this puzzle" in the skinned tooltip (build/map-play-tip-walk.png).
 TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
-    std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    std::filesystem::remove_all(GetUserPath("Cache\\Screenshots"), ignored);
-    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1280</res-x><res-y>720</res-y></flimbs-config>");
-    WriteText(GetUserPath("Profiles\\walker.xml"),
-              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings><flimbmasters>"
-              "<flimbmaster name=\"The Gardener\"><intro_viewed>1</intro_viewed>"
-              "<last_level_played>s_dm_first_steps.flevel</last_level_played></flimbmaster>"
-              "</flimbmasters><singleplayer_stats qdots_total=\"0\" medallion_total=\"0\" points_total=\"10\" "
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
+    UseWalker(1280, 720,
+              "<flimbmasters><flimbmaster name=\"The Gardener\"><intro_viewed>1</intro_viewed>"
+              "<last_level_played>s_dm_first_steps.flevel</last_level_played></flimbmaster></flimbmasters>"
+              "<singleplayer_stats qdots_total=\"0\" medallion_total=\"0\" points_total=\"10\" "
               "playtime_total=\"0\"><level filename=\"s_dm_first_steps\" nAttempts=\"1\" nPasses=\"1\"/>"
-              "</singleplayer_stats></flimbs-profile>");
-    int shots = 0;
+              "</singleplayer_stats>");
     std::string reached, lastLayout;
     const auto step = [&](const char* what, bool done) {
         if (done)
@@ -597,7 +528,7 @@ TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
         return done;
     };
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), {}, [&] {
             for (int attempt = 0; attempt < 10 && reached.empty(); ++attempt)
                 if (OnWindow(d, Keys("space")) && WaitForText(LogFilePath(), "Front end: main_menu", std::chrono::seconds(2)))
@@ -612,22 +543,18 @@ TEST(PlayerWalk, ThePreviewsPlayExplainsItselfOnTheCampaignMap)
                 return;
             // The preview has risen; the picture before the pointer goes to Play.
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (OnWindow(d, "xdotool key --window \"$w\" F12"))
-                if (const std::optional<Image> picture = ReadShot(shots++)) {
-                    std::error_code made;
-                    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", made);
-                    KeepPicture(*picture, "screens/campaign-map-after-win.png");
-                }
+            if (const std::optional<Image> picture = desktop.Shot()) {
+                std::error_code made;
+                std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens", made);
+                KeepPicture(*picture, "screens/campaign-map-after-win.png");
+            }
             // Its tab stands clear of the FlimbMaster's window.
             if (!step("the Preview tab", pointer_walk::WaitForControl(layout, "Preview", std::chrono::seconds(10)).has_value()) ||
                 !step("pointed at Play", pointer_walk::PointAtControl(d, layout, "PLAY", std::chrono::seconds(60))) ||
                 !step("the tip", TipShown(layout, "Play this puzzle")))
                 return;
-            if (OnWindow(d, "xdotool key --window \"$w\" F12"))
-                if (const std::optional<Image> picture = ReadShot(shots++))
-                    KeepPicture(*picture, "map-play-tip-walk.png");
+            if (const std::optional<Image> picture = desktop.Shot())
+                KeepPicture(*picture, "map-play-tip-walk.png");
         });
     EXPECT_EQ(reached, "the tip") << "the step after it did not come; the layout then:\n" << lastLayout;
-    std::filesystem::remove(GetUserPath("Cache\\Settings\\global_config.xml"), ignored);
-    std::filesystem::remove(GetUserPath("Profiles\\walker.xml"), ignored);
 }

@@ -4,6 +4,7 @@
 #include "platform/image/ImageCodec.h"
 #include "tests/support/GameDesktop.h"
 #include "tests/support/PointerWalk.h"
+#include "tests/support/WalkDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -59,22 +60,14 @@ TEST(DisplayClaim, AClaimedNumberIsNobodyElsesUntilItIsClosed)
 // found where it is drawn, reachable, and the real pointer's click on it opens the Extra menu.
 TEST(PointerWalk, ClickingADrawnMainMenuRowOpensIt)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
-    std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1024</res-x><res-y>600</res-y></flimbs-config>");
-    WriteText(GetUserPath("Profiles\\walker.xml"),
-              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
+    UseWalker(1024, 600);
     bool onMainMenu = false, clicked = false, extras = false;
     pointer_walk::DrawnLayout seen;
     const ProgramRun run = RunProgram(
-        {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout}, "Front end: IntroMenu",
+        {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), {}, [&] {
             for (int attempt = 0; attempt < 10 && !onMainMenu; ++attempt)
                 onMainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
@@ -94,55 +87,24 @@ namespace {
 
 // The game's own screenshot (F12) of what the window shows now, kept as
 // "<game folder>/screens/<name>.png"; false when none came.
-bool KeepScreenshot(const std::string& display, const std::string& name)
+bool KeepScreenshot(WalkDesktop& desktop, const std::string& name)
 {
-    const std::filesystem::path folder = GetUserPath("Cache\\Screenshots");
-    const auto count = [&folder] {
-        std::error_code ignored;
-        int n = 0;
-        for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator();
-             ++it)
-            ++n;
-        return n;
-    };
-    const int before = count();
-    if (!OnWindow(display, Keys("F12")))
-        return false;
-    char file[64];
-    std::snprintf(file, sizeof file, "Cache\\Screenshots\\flimbs_screenshot_%04d.jpg", before);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<uint8_t> bytes;
-        platform::image::Image image;
-        if (count() > before && platform::image::ReadFileBytes(GetUserPath(file), bytes) &&
-            platform::image::DecodeImage(bytes.data(), bytes.size(), image)) {
-            const std::string out = std::string(FLIMBS_GAME_DIR) + "/screens";
-            std::filesystem::create_directories(out);
-            return WritePngFile(out + "/" + name + ".png", image.argb.data(), image.width, image.height);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    const std::optional<platform::image::Image> shot = desktop.Shot(std::chrono::seconds(20));
+    return shot && KeepPicture(*shot, "screens/" + name + ".png");
 }
 
 // A game on a 1280 x 720 desktop under openbox, as large as the desktop (the window shrinks
 // into the work area), on its main menu; `walk` runs while it does.
-ProgramRun RunOnDesktop(const std::string& display, const std::string& layout, const std::function<void()>& walk)
+ProgramRun RunOnDesktop(const WalkDesktop& desktop, const std::function<void()>& walk)
 {
-    std::error_code ignored;
-    std::filesystem::remove(layout, ignored);
-    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
-              "<flimbs-config><last-profile>walker</last-profile><res-x>1280</res-x><res-y>720</res-y></flimbs-config>");
-    WriteText(GetUserPath("Profiles\\walker.xml"),
-              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
-    return RunProgram({}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display, "FLIMBS_LAYOUT_OUT=" + layout},
-                      "Front end: IntroMenu", std::chrono::milliseconds(0), {}, [&] {
-                          bool onMainMenu = false;
-                          for (int attempt = 0; attempt < 10 && !onMainMenu; ++attempt)
-                              onMainMenu = OnWindow(display, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
-                          if (onMainMenu)
-                              walk();
-                      });
+    UseWalker(1280, 720);
+    return RunProgram({}, desktop.Environment(), "Front end: IntroMenu", std::chrono::milliseconds(0), {}, [&] {
+        bool onMainMenu = false;
+        for (int attempt = 0; attempt < 10 && !onMainMenu; ++attempt)
+            onMainMenu = OnWindow(desktop.Display(), Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+        if (onMainMenu)
+            walk();
+    });
 }
 
 constexpr auto kStep = std::chrono::seconds(30);
@@ -157,19 +119,16 @@ constexpr const char* kClearField = "End BackSpace BackSpace BackSpace BackSpace
 // the level.
 TEST(PointerWalk, FindAndHostATournament)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_TRUE(display.HasWindowManager());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     using pointer_walk::ClickControl;
     using pointer_walk::WaitForControl;
     bool browser = false, browserShot = false, back = false, host = false, hostShot = false, loaded = false;
-    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+    const ProgramRun run = RunOnDesktop(desktop, [&] {
         browser = ClickControl(d, layout, "Tournaments", kStep) && LogHas("Front end: multiplayer_menu", 1, 20) &&
                   ClickControl(d, layout, "Find Tournament", kStep) && WaitForControl(layout, "EARTH_EXIT", kStep);
-        browserShot = browser && KeepScreenshot(d, "find-tournament");
+        browserShot = browser && KeepScreenshot(desktop, "find-tournament");
         back = browser && ClickControl(d, layout, "EARTH_EXIT", kStep);
         if (back && !WaitForControl(layout, "Host Tournament", std::chrono::seconds(10)))
             back = ClickControl(d, layout, "Tournaments", kStep);
@@ -178,11 +137,11 @@ TEST(PointerWalk, FindAndHostATournament)
         // A free port: nothing of the machine's own is disturbed.
         host = host && ClickControl(d, layout, "serverport", kStep) &&
                OnWindow(d, Keys(std::string(kClearField) + " 0 Return"));
-        hostShot = host && KeepScreenshot(d, "host-tournament");
+        hostShot = host && KeepScreenshot(desktop, "host-tournament");
         loaded = host && ClickControl(d, layout, "Start level", kStep) &&
                  LogHas("Game Map and Info loaded successfully!", 1, 60);
         if (loaded)
-            KeepScreenshot(d, "hosted-level");
+            KeepScreenshot(desktop, "hosted-level");
     });
     EXPECT_TRUE(browser) << ReadFile(layout) << run.log;
     EXPECT_TRUE(browserShot);
@@ -198,16 +157,13 @@ TEST(PointerWalk, FindAndHostATournament)
 // a port of this machine where nobody listens ends in "Connect Error".
 TEST(PointerWalk, DirectConnectConnects)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_TRUE(display.HasWindowManager());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     using pointer_walk::ClickControl;
     using pointer_walk::WaitForControl;
     bool open = false, typed = false, answered = false, shot = false;
-    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+    const ProgramRun run = RunOnDesktop(desktop, [&] {
         open = ClickControl(d, layout, "Tournaments", kStep) && LogHas("Front end: multiplayer_menu", 1, 20) &&
                ClickControl(d, layout, "Direct Connect", kStep) && WaitForControl(layout, "Back", kStep) &&
                WaitForControl(layout, "Connect", kStep);
@@ -225,7 +181,7 @@ TEST(PointerWalk, DirectConnectConnects)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         answered = answered && std::chrono::steady_clock::now() < deadline;
-        shot = answered && KeepScreenshot(d, "direct-connect");
+        shot = answered && KeepScreenshot(desktop, "direct-connect");
     });
     EXPECT_TRUE(open) << ReadFile(layout) << run.log;
     EXPECT_TRUE(typed) << ReadFile(layout);
@@ -239,17 +195,14 @@ TEST(PointerWalk, DirectConnectConnects)
 // eyes picked.
 TEST(PointerWalk, AnAvatarMadeInTheEditorIsShownOnThePlanet)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
-        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
-    VirtualDisplay display("1280x720x24", true);
-    ASSERT_FALSE(display.Name().empty());
-    const std::string d = display.Name();
-    const std::string layout = GetUserRoot() + "/layout.txt";
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    const std::string& layout = desktop.Layout();
     std::error_code ignored;
     const std::filesystem::path saved = GetUserPath("User\\AvatarsData");
     std::filesystem::remove_all(saved, ignored);
     bool editor = false, picked = false, scaled = false, applied = false, planet = false, pictured = false;
-    const ProgramRun run = RunOnDesktop(d, layout, [&] {
+    const ProgramRun run = RunOnDesktop(desktop, [&] {
         if (!pointer_walk::ClickControl(d, layout, "Options", kStep) || !pointer_walk::ClickControl(d, layout, "New", kStep))
             return;
         editor = pointer_walk::WaitForControl(layout, "avatar_parts", kStep).has_value();
@@ -261,14 +214,14 @@ TEST(PointerWalk, AnAvatarMadeInTheEditorIsShownOnThePlanet)
                     picked = OnWindow(d, PointAt(cell.CentreX(), cell.CentreY()) + " && sleep 0.3 && xdotool click --window \"$w\" 1");
         scaled = picked && pointer_walk::ClickControl(d, layout, "ctrl-sizeup.png", kStep) &&
                  pointer_walk::ClickControl(d, layout, "ctrl-sizeup.png", kStep);
-        KeepScreenshot(d, "avatar-editor-walk");
+        KeepScreenshot(desktop, "avatar-editor-walk");
         applied = scaled && pointer_walk::ClickControl(d, layout, "Save and Apply", kStep) &&
                   pointer_walk::ClickControl(d, layout, "Okay", kStep);
         planet = applied && pointer_walk::ClickControl(d, layout, "Pilgrimage", kStep) &&
                  LogHas("Worldmap loaded", 1, 60);
         if (planet) {
             std::this_thread::sleep_for(std::chrono::seconds(3)); // the planet's windows fly in
-            pictured = KeepScreenshot(d, "avatar-edited");
+            pictured = KeepScreenshot(desktop, "avatar-edited");
         }
     });
     EXPECT_TRUE(editor) << run.log;

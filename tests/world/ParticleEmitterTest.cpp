@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,67 @@ TEST_F(ParticleEmitter, EachEmitterMakesItsParticle)
     ASSERT_EQ(live.size(), 1u);
     const float speed = std::sqrt(live[0].vx * live[0].vx + live[0].vy * live[0].vy);
     EXPECT_TRUE(std::fabs(speed - 12.0f) < 1e-3f || speed <= std::sqrt(2.0f)) << speed;
+}
+
+TEST_F(ParticleEmitter, EachEmitterDrawsItsNumbersInItsOwnOrder)
+{
+    // Every field an emitter sets, and the generator's next number (how many it drew), from
+    // one seed: a recipe that draws in another order or once more changes the line.
+    UseMap(AsciiMap(64, std::string(64, '.')));
+    ScopedConsoleInt full("enableparticles", 1);
+    const struct {
+        const char* what;
+        BashEmitter::Callback emitter;
+        bool persistent;
+        uint8_t burstPattern;
+        int x, y; // the pixel; the record's point is (20, 30)
+        const char* expected;
+    } cases[] = {
+        {"spray", EmitSpray, false, 0, 26, 22,
+         "v 2 -7 spin 25 alpha 236 flags 70 69 bounces 3 26 life 500 delay 7 fade 0 next 29072"},
+        {"spray, persistent", EmitSpray, true, 0, 26, 22,
+         "v 2 -7 spin 25 alpha 236 flags 198 65 bounces 3 26 life 500 delay 7 fade 0 next 29072"},
+        {"towards", EmitTowards, false, 0, 26, 22,
+         "v 4.8 -7.4 spin 24 alpha 194 flags 6 69 bounces 5 10 life 0 delay 0 fade 0 next 5828"},
+        {"scatter", EmitScatter, false, 0, 26, 22,
+         "v 4 -4 spin 25 alpha 236 flags 22 69 bounces 99 55 life 38 delay 1 fade 0 next 27477"},
+        {"shard", EmitShard, false, 0, 26, 22,
+         "v 6 -14 spin 25 alpha 236 flags 6 65 bounces 5 13 life 0 delay 1 fade 0 next 23405"},
+        {"burst, cloud", EmitBurst, false, 0, 26, 22,
+         "v 4.5 -6 spin 24 alpha 219 flags 4 65 bounces 10 70 life 10 delay 1 fade 0 next 5828"},
+        {"burst, ring", EmitBurst, false, 1, 26, 22,
+         "v 5.4 -7.2 spin 24 alpha 219 flags 4 65 bounces 10 70 life 10 delay 1 fade 0 next 5828"},
+        {"burst, star", EmitBurst, false, 2, 26, 22,
+         "v 1.18494 -1.57993 spin 24 alpha 219 flags 4 65 bounces 10 70 life 10 delay 1 fade 0 next 5828"},
+        {"burst, ring at the point", EmitBurst, false, 1, 20, 30,
+         "v 8.22191 3.66063 spin 24 alpha 194 flags 4 65 bounces 10 60 life 13 delay 1 fade 0 next 23405"},
+        {"receptacle", EmitReceptacle, false, 0, 26, 22,
+         "v 7.2 -9.6 spin 24 alpha 64 flags 68 69 bounces 10 60 life 0 delay 1 fade -3 next 5828"},
+        {"qdot", EmitQdot, false, 0, 26, 22,
+         "v 7.2 -9.6 spin 24 alpha 219 flags 102 65 bounces 0 85 life 10 delay 1 fade 0 next 5828"},
+        {"qdot at the point", EmitQdot, false, 0, 20, 30,
+         "v 0 -12 spin 25 alpha 236 flags 70 65 bounces 0 85 life 10 delay 1 fade 0 next 27477"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.ResetPool();
+        manager.SetEnabled(true);
+        AreaEffectParams record(c.emitter, 20.0f, 30.0f, 2.0f, -4.0f, 0.0f, 3, 1, 1, c.persistent);
+        record.delay = 7;
+        record.burstPattern = c.burstPattern;
+        RandomGenerator& random = ParticleRandom(record.Role());
+        random.Seed(12345);
+        c.emitter(record, c.x, c.y, 0xFF336699u);
+        const std::vector<Particle> live = LiveOf(c.persistent ? manager.SimulationPool() : manager.VisualPool());
+        ASSERT_EQ(live.size(), 1u);
+        const Particle& p = live[0];
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "v %.6g %.6g spin %g alpha %d flags %d %d bounces %d %d life %d delay %d fade %d next %u",
+                      double(p.vx), double(p.vy), double(p.spin), p.alpha, p.flags, p.flags2, p.bounces, p.elasticity,
+                      p.life, p.delay, p.fade, unsigned(random.Next()));
+        EXPECT_EQ(std::string(line), c.expected);
+    }
 }
 
 TEST_F(ParticleEmitter, AKeptSprayLandsAsItsRecordSays)

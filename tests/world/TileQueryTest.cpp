@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 namespace {
@@ -118,6 +119,37 @@ TEST_F(TileQueries, CountSolidPixelsAddsEveryWrappedPiece)
     EXPECT_EQ(land->CountSolidPixels(0, 250, 10, 260), 1); // a wall answers 1 at once
     land->edgeModes = {kEdgeWrap, kEdgeWrap, kEdgeWrap, kEdgeWrap};
     EXPECT_GE(land->CountSolidPixels(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 16);
+}
+
+TEST_F(TileQueries, AWallInsideAWrappedPartCountsOneForThatPart)
+{
+    // 256 x 256 with a 2 x 2 block in each corner.
+    land = std::make_unique<Landscape>();
+    ASSERT_EQ(land->Create(256, 256), TileStore::kCreated);
+    for (int x : {0, 254})
+        for (int y : {0, 254})
+            land->SetPixel(1, true, 0xFF112233u, x, y, x + 1, y + 1);
+    const struct {
+        std::array<int32_t, 4> edges; // top, bottom, left, right
+        int x0, y0, x1, y1;
+        int count;
+        bool hit;
+    } cases[] = {
+        // The part left of the right edge meets the left wall (1); the wrapped rest holds 4.
+        {{kEdgeOpen, kEdgeOpen, kEdgeWall, kEdgeWrap}, -2, 0, 257, 1, 5, true},
+        // The wall after a wrapped part answers for the whole rectangle: what was counted goes.
+        {{kEdgeOpen, kEdgeWall, kEdgeOpen, kEdgeWrap}, 254, 0, 257, 257, 1, true},
+        // Top wraps onto the bottom rows; the bottom wall is never reached.
+        {{kEdgeWrap, kEdgeWall, kEdgeOpen, kEdgeOpen}, 0, -2, 1, 1, 8, true},
+        {{kEdgeWrap, kEdgeWall, kEdgeOpen, kEdgeOpen}, 10, -2, 11, 1, 0, false},
+        // Right wraps, and the wrapped part then crosses the top onto the bottom rows.
+        {{kEdgeWrap, kEdgeOpen, kEdgeOpen, kEdgeWrap}, 254, -2, 257, 1, 16, true},
+    };
+    for (const auto& c : cases) {
+        land->edgeModes = c.edges;
+        EXPECT_EQ(land->CountSolidPixels(c.x0, c.y0, c.x1, c.y1), c.count) << c.x0 << "," << c.y0;
+        EXPECT_EQ(land->HitTestRect(false, false, c.x0, c.y0, c.x1, c.y1), c.hit) << c.x0 << "," << c.y0;
+    }
 }
 
 TEST_F(TileQueries, ProbeSolidWalksTheSegment)
