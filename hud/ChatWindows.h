@@ -83,6 +83,10 @@ public:
 
     FlimbsScrollBar* ScrollBar() const { return bar_; }
     float RowHeight() const { return rowHeight_; }
+    // At most `rows` rows (1 .. kVisibleRows) tall, for a place with room for fewer; the
+    // older lines then scroll.
+    void SetRowLimit(int rows);
+    int RowLimit() const { return rowLimit_; }
     // The scroll offset in pixels.
     float ScrollOffset() const;
 
@@ -91,6 +95,7 @@ private:
     ChatIcons icons_;
     float rowHeight_;
     float widest_; // virtual units
+    int rowLimit_ = kVisibleRows;
     size_t lastLength_ = 0;
     int lastDistance_ = 0;
     FlimbsScrollBar* bar_ = nullptr;

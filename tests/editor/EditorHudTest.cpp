@@ -24,6 +24,8 @@
 #include "gui/ToolTip.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "hud/ChatWindows.h"
+#include "gui/FlimbsScrollBar.h"
 #include "media/ButtonPresses.h"
 #include "media/ImageCache.h"
 #include "media/InputClock.h"
@@ -481,6 +483,40 @@ TEST_F(EditorHud, TheLayoutCallsThePaletteOverTheHudUncovered)
     }
     EXPECT_TRUE(seenPalette);
     CloseWindow(&editor);
+}
+
+} // namespace
+
+namespace {
+
+// However many notices the editor has written, the message list stays above the status line
+// and shows the newest one.
+TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
+{
+    editor.Open();
+    auto* hud = new LevelEditorHUD(editor);
+    editor.AddChild(hud);
+    editor.messages.Clear(false);
+    auto* list = dynamic_cast<ChatHistoryView*>(hud->FindChild("LEVEL_EDITOR_MESSAGES"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 1; i <= 12; ++i) {
+        editor.messages.Add(StringPrintf("Notice %d", i), -1);
+        for (int frame = 0; frame < 2; ++frame) {
+            hud->Update();
+            hud->UpdateAbsolutePosition();
+        }
+        SCOPED_TRACE(i);
+        for (const SimpleLabel* label : {hud->posLabel, hud->cursorLabel, hud->objectsLabel}) {
+            ASSERT_GT(label->rect.bottom, label->rect.top);
+            EXPECT_LE(list->rect.bottom, label->rect.top + 0.5f);
+        }
+        const int shown = int(std::lround((list->rect.bottom - list->rect.top) / list->RowHeight()));
+        EXPECT_GE(shown, 2);
+        if (i > shown) {
+            ASSERT_NE(list->ScrollBar(), nullptr);
+            EXPECT_EQ(list->ScrollBar()->DistanceFromEnd(), 0);
+        }
+    }
 }
 
 } // namespace
