@@ -5,6 +5,7 @@
 #include "app/ConsoleParam.h"
 #include "app/PlayerProfile.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
+#include "gui/ComboBox.h"
 #include "gui/DrawnLayout.h"
 #include "gui/GuiClock.h"
 #include "gui/GuiDevice.h"
@@ -87,6 +88,8 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"proximity panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_24", "right:MOUSEPORT"},
          {}, 0, nullptr, {"tool_"}, true},
         {"exit panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
+        {"start panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_21", "right:MOUSEPORT"},
          {}, 0, nullptr, {"tool_"}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
@@ -348,6 +351,45 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
     return faults;
 }
 
+// Each drop-down list of the screen, opened, shows every entry up to its row limit, wholly
+// on the screen.
+std::vector<std::string> DropDownFaults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    for (const DrawnControl& c : CollectDrawnControls()) {
+        auto* combo = dynamic_cast<ComboBox*>(c.primitive);
+        if (!combo || !c.enabled || !Reachable(c) || combo->GetCount() == 0)
+            continue;
+        bool texts = false; // a list of empty entries draws nothing
+        for (int i = 0; i < combo->GetCount(); ++i)
+            texts = texts || !combo->List().GetItemText(i).empty();
+        if (!texts)
+            continue;
+        combo->OpenList();
+        SimpleListBox& list = combo->List();
+        list.UpdateAbsolutePosition();
+        const int wanted = std::min(combo->GetCount(), std::max(combo->maxVisibleRows, 1));
+        const std::string label = screen + ": the list of \"" + (c.name.empty() ? c.caption : c.name) + "\"";
+        const int entriesShown = std::min(list.visibleRows, combo->GetCount() - list.topIndex);
+        if (entriesShown < wanted)
+            faults.push_back(label + " shows " + std::to_string(entriesShown) + " of its " +
+                             std::to_string(combo->GetCount()) + " entries");
+        // As drawn: clipped by no container it lies in.
+        const std::vector<DrawnControl> drawn = CollectDrawnControls();
+        const auto shown = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnControl& d) { return d.primitive == &list; });
+        if (shown == drawn.end())
+            faults.push_back(label + " is not drawn");
+        else if (!shown->whole)
+            faults.push_back(label + " is cut to " + std::to_string(int((shown->bottom - shown->top) / list.RowHeight())) +
+                             " rows");
+        if (list.rect.left < 0.0f || list.rect.top < 0.0f || list.rect.right > float(GetScreenWidth()) ||
+            list.rect.bottom > float(GetScreenHeight()))
+            faults.push_back(label + " lies off the screen");
+        combo->CloseList();
+    }
+    return faults;
+}
+
 class ScreenAudit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -393,6 +435,8 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
             DrawOneFrame();
             SavePicture(size, entry);
             for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr, entry.underOnPurpose))
+                faults.push_back(std::move(fault));
+            for (std::string& fault : DropDownFaults(where))
                 faults.push_back(std::move(fault));
             if (entry.pressAnywhereLeadsTo) {
                 // Nothing of the screen it covers shows through; a press anywhere goes back.
