@@ -30,6 +30,7 @@ constexpr int kMouseLeftCode = 12;
 constexpr int kMouseRightCode = 13;
 constexpr float kPanelMargin = 40.0f;
 constexpr float kPanelRise = 100.0f;
+constexpr float kPanelGap = 8.0f; // pixels between a panel and the HUD control beside it
 constexpr float kVirtualScreen = 1000.0f;
 
 bool Inside(const gfx::RECT& r, const EditorPoint& p)
@@ -152,6 +153,14 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
     panel->GetSize(&w, &h);
     left = std::max(margin, std::min(left, kVirtualScreen - margin - w));
     top = std::max(margin, std::min(top, kVirtualScreen - margin - h));
+    // Clear of the HUD's collapse box, which would show inside the panel's edge: left of it.
+    if (Primitive* box = editor.FindChild("collapse_lower_panel"); box && box->visible) {
+        const float boxLeft = Primitive::ToVirtualX(box->rect.left), boxTop = Primitive::ToVirtualY(box->rect.top);
+        const float boxRight = Primitive::ToVirtualX(box->rect.right);
+        const float boxBottom = Primitive::ToVirtualY(box->rect.bottom);
+        if (left < boxRight && left + w > boxLeft && top < boxBottom && top + h > boxTop)
+            left = std::max(0.0f, boxLeft - Primitive::ToVirtualX(kPanelGap * scale) - w);
+    }
     panel->SetPosition(left, top);
     OpenWindow(panel, true);
 }

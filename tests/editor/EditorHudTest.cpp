@@ -519,4 +519,37 @@ TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
     }
 }
 
+// A contraption's panel opened from the lower right, where the pointer may be, keeps clear
+// of the lower panel's collapse box: the box never shows inside the panel's edge.
+TEST_F(EditorHudDrawing, APanelOpenedAtTheLowerRightLeavesTheCollapseBoxBesideIt)
+{
+    editor.Open();
+    auto* hud = new LevelEditorHUD(editor);
+    editor.AddChild(hud);
+    hud->UpdateAbsolutePosition();
+    Primitive* box = hud->FindChild("collapse_lower_panel");
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->rect.right, box->rect.left);
+    auto placed = std::make_unique<MapTrap>(Trap::Create(22));
+    placed->SetPosition(900, 400);
+    MapObject* exit = editor.AddObject(std::move(placed));
+    editor.ToggleSelection(exit, true);
+    const int keptX = msManager.X(), keptY = msManager.Y();
+    for (const int y : {300, 560, 640, 719}) {
+        msManager.SetCursorPosition(1279, y);
+        TheEditorScreen().OpenSelectionPanel(editor);
+        Primitive* panel = editor.propsPanel;
+        ASSERT_NE(panel, nullptr) << y;
+        panel->UpdateAbsolutePosition();
+        const FloatRect a = panel->rect, b = box->rect;
+        const bool overlap = a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+        EXPECT_FALSE(overlap) << "pointer at y " << y << ": panel " << a.left << ".." << a.right << " x " << a.top
+                              << ".." << a.bottom << ", box " << b.left << ".." << b.right << " x " << b.top << ".."
+                              << b.bottom;
+        EXPECT_GE(a.left, 0.0f);
+        editor.CloseObjectPanel(true);
+    }
+    msManager.SetCursorPosition(keptX, keptY);
+}
+
 } // namespace
