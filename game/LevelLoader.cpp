@@ -6,6 +6,7 @@
 #include "app/GameException.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
+#include "app/UserFolders.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"
@@ -25,6 +26,7 @@
 #include "world/WorldState.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -143,6 +145,20 @@ int32_t RemapGroupForUniverse(const LevelLoader& loader, int32_t group, int32_t 
 
 namespace {
 
+// How a level edited by hand is made readable again: the rehash program beside the game
+// signs the file anew.
+std::string RehashAdvice(const std::string& gamePath)
+{
+    // The player's copy is the one read when there is one.
+    std::string file = gamePath;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::error_code error;
+    file = std::filesystem::is_regular_file(GetUserPath(gamePath), error) ? GetUserPath(gamePath)
+                                                                          : GetProgramFolder() + "/" + file;
+    return "A level edited by hand must be signed again before it opens: run\n" + GetProgramFolder() +
+           "/Bin/rehash \"" + file + "\"\nand open it again.";
+}
+
 // The file's part of the record: its time, checksum and folder.
 struct LevelFileFacts {
     FileTime fileTime = 0;
@@ -198,8 +214,12 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
     try {
         xmlNode* defaultsRoot = nullptr;
         xmlNode* root = Roots(*loader, defaultsRoot);
-        if (mode != kLevelLoadPreview && !XmlVerifyHash(root))
-            throw GameException("Invalid hash on flimbs level file");
+        if (mode != kLevelLoadPreview && !XmlVerifyHash(root)) {
+            WriteLog("Error: LoadFlimbsLevel() : Invalid hash on flimbs level file\n");
+            loader->failure = "The level file is damaged: Invalid hash on flimbs level file.\n\n" +
+                              RehashAdvice(loader->path);
+            return loader;
+        }
         ReadLevelGlobals(*loader, Section(root, "globals"), Section(defaultsRoot, "globals"));
         loader->loaded = true;
     } catch (const GameException& e) {
