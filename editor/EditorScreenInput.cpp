@@ -8,6 +8,7 @@
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
 #include "game/EditorViewPort.h"
+#include "gui/LayoutPanel.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/GraphicButtons.h"
 #include "gui/UiScale.h"
@@ -149,6 +150,9 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
     const float margin = Primitive::ToVirtualX(kPanelMargin * scale);
     float left = Primitive::ToVirtualX(static_cast<float>(msManager.X())) + margin;
     float top = Primitive::ToVirtualY(static_cast<float>(msManager.Y()) - kPanelRise * scale);
+    // A panel taller than the screen scrolls within it.
+    if (auto* rows = dynamic_cast<LayoutPanel*>(panel))
+        rows->LimitHeight(kVirtualScreen - 2.0f * margin);
     float w = 0.0f, h = 0.0f;
     panel->GetSize(&w, &h);
     left = std::max(margin, std::min(left, kVirtualScreen - margin - w));

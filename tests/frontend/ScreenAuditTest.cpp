@@ -96,6 +96,9 @@ const std::vector<ScreenEntry>& ScreenTable()
          {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "drag:MOUSEPORT@0.5,0.5>0.93,0.78",
           "right:MOUSEPORT@0.93,0.78"},
          {}, 0, nullptr, {"tool_"}, true},
+        // A panel taller than the screen: its rows scroll.
+        {"tall contraption panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_50", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
         {"start panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_21", "right:MOUSEPORT"},
          {}, 0, nullptr, {"tool_"}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
@@ -455,6 +458,61 @@ std::vector<std::string> DropDownFaults(const std::string& screen)
     return faults;
 }
 
+// The containers under `node` (itself included) that scroll with a scroll bar.
+void CollectScrollingPages(Primitive* node, std::vector<PrimContainer*>& out)
+{
+    auto* container = dynamic_cast<Container<Primitive>*>(node);
+    if (!container || !node->visible)
+        return;
+    if (auto* page = dynamic_cast<PrimContainer*>(node); page && dynamic_cast<IScrollDelegate*>(page->InputDelegate()))
+        out.push_back(page);
+    for (Primitive* child : container->CopyChildList())
+        CollectScrollingPages(child, out);
+}
+
+// Each page of the screen that scrolls moves with a wheel step down with the pointer over it
+// (where no control of its own takes the pointer), as its scroll bar would move it.
+std::vector<std::string> WheelFaults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    std::vector<PrimContainer*> pages;
+    for (Primitive* window : OpenWindows())
+        if (window->visible && window->active)
+            CollectScrollingPages(window, pages);
+    for (PrimContainer* page : pages) {
+        auto* scroll = dynamic_cast<IScrollDelegate*>(page->InputDelegate());
+        const int kept = scroll->GetScrollPosition();
+        scroll->SetScrollPosition(1, true);
+        const bool scrolls = scroll->GetScrollPosition() > 0;
+        scroll->SetScrollPosition(0, true);
+        if (!scrolls)
+            continue;
+        std::string name = page->name;
+        for (const Primitive* up = page; name.empty() && up; up = up->parent)
+            name = up->name;
+        bool tried = false;
+        for (const float share : {0.2f, 0.4f, 0.6f, 0.8f}) {
+            const int x = int(page->rect.left + 8.0f), y = int(page->rect.top + share * (page->rect.bottom - page->rect.top));
+            if (x < 0 || y < 0 || x >= GetScreenWidth() || y >= GetScreenHeight())
+                continue;
+            tried = true;
+            UpdateGuiInput(x, y);
+            RouteWheel(0);
+            if (scroll->GetScrollPosition() <= 0) {
+                const Primitive* under = PressTargetAt(x, y);
+                faults.push_back(screen + ": the page of \"" + name + "\" does not scroll with the wheel at (" +
+                                 std::to_string(x) + ", " + std::to_string(y) + ")" +
+                                 (under ? " over \"" + under->name + "\"" : ""));
+            }
+            scroll->SetScrollPosition(0, true);
+        }
+        if (!tried)
+            faults.push_back(screen + ": the page of \"" + name + "\" lies off the screen");
+        scroll->SetScrollPosition(kept, true);
+    }
+    return faults;
+}
+
 class ScreenAudit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -502,6 +560,8 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
             for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr, entry.underOnPurpose))
                 faults.push_back(std::move(fault));
             for (std::string& fault : DropDownFaults(where))
+                faults.push_back(std::move(fault));
+            for (std::string& fault : WheelFaults(where))
                 faults.push_back(std::move(fault));
             if (entry.pressAnywhereLeadsTo) {
                 // Nothing of the screen it covers shows through; a press anywhere goes back.
