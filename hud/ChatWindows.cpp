@@ -252,8 +252,10 @@ void ChatHistoryView::Update()
 bool ChatHistoryView::GetSize(float* width, float* height)
 {
     const int lines = log_ ? int(std::min<size_t>(log_->Entries().size(), 1000)) : 0;
+    // The scroll bar stands beside the rows, not over their ends.
+    const float bar = bar_ ? ToVirtualY(17.0f * GetUiScale()) : 0.0f;
     if (width)
-        *width = ToVirtualX(3.0f * GetUiScale()) + widest_;
+        *width = ToVirtualX(3.0f * GetUiScale()) + widest_ + bar;
     if (height)
         *height = ToVirtualY(rowHeight_ * float(std::min(ChatHistoryRows(lines), rowLimit_)));
     return true;

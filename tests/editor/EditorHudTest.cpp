@@ -515,6 +515,11 @@ TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
         if (i > shown) {
             ASSERT_NE(list->ScrollBar(), nullptr);
             EXPECT_EQ(list->ScrollBar()->DistanceFromEnd(), 0);
+            // The bar stands beside the rows' texts, not over their ends.
+            list->Draw();
+            hud->Update();
+            hud->UpdateAbsolutePosition();
+            EXPECT_GE(list->ScrollBar()->rect.left + 0.5f, list->rect.left + Primitive::ToPixelsX(list->RowsWidth()));
         }
     }
 }
