@@ -344,6 +344,14 @@ TEST_F(PackageCreatorScreen, TheGameTypeListOffersSinglePlayerLevels)
     ASSERT_GE(list.visibleRows, 3);
     EXPECT_EQ(list.topIndex, 0) << "the list starts at its first entry";
     EXPECT_EQ(list.GetItemText(0), "Singleplayer");
+    creator->SetPosition(500.0f - creator->GetSizeVirtual().x / 2.0f, 20.0f);
+    creator->UpdateAbsolutePosition();
+    type->CloseList();
+    type->OpenList();
+    DrawFrame([] { DrawOpenWindows(); });
+    fs::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+    EXPECT_TRUE(DXManager::SurfaceToFile(DXManager::kFormatPng, nullptr, DXManager::GetBackBuffer(),
+                                         std::string(FLIMBS_GAME_DIR) + "/screens/package-creator-game-types.png", 0));
     type->CloseList();
     type->SetSelection(0, true);
     creator->Chooser()->FinishPreview();
