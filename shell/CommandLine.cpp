@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include "app/AtomicFile.h"
+#include "app/FileManager.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
@@ -147,7 +148,11 @@ std::string CopyLevelIntoPlayerFolder(const std::string& argument, std::string* 
             return fail("the file cannot be written there");
     }
     WriteLog("Command line: [%s] copied into the level folder as [%s]\n", argument.c_str(), target.string().c_str());
-    return "Level\\" + fileName;
+    const std::string gamePath = "Level\\" + fileName;
+    // Written during the run: the file index learns of it, or the game would not find it.
+    if (fileManager)
+        fileManager->IndexNames(nullptr, 0, gamePath.c_str());
+    return gamePath;
 }
 
 void SetProcessArguments(int argc, char** argv)

@@ -354,12 +354,16 @@ void GameWnd::OfferLevelCopy(const std::string& path, bool forEditing)
             ShowMessageBox("Error", failure, {}, true);
             return;
         }
+        // The front end shown meanwhile makes way, as when a level is chosen in its menus.
+        DeactivateAllWindowsButMessageBoxes();
         std::string reason;
-        if (forEditing ? !EditLevel(level, &reason) : !LaunchLevelAsHost(level))
+        if (forEditing ? !EditLevel(level, &reason) : !LaunchLevelAsHost(level)) {
+            ShowIntro();
             ShowMessageBox("Error",
                            (forEditing ? "The level editor could not open " : "The game could not start ") + level +
                                (reason.empty() ? "." : ".\n\n" + reason),
                            {}, true);
+        }
     };
     ShowMessageBox("Open Level", text, {{TranslateText("Yes"), copyAndOpen}, {TranslateText("No"), nullptr}}, true);
 }
