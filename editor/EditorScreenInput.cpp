@@ -8,6 +8,7 @@
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
 #include "game/EditorViewPort.h"
+#include "gui/LayoutPanel.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/GraphicButtons.h"
 #include "gui/UiScale.h"
@@ -30,6 +31,7 @@ constexpr int kMouseLeftCode = 12;
 constexpr int kMouseRightCode = 13;
 constexpr float kPanelMargin = 40.0f;
 constexpr float kPanelRise = 100.0f;
+constexpr float kPanelGap = 8.0f; // pixels between a panel and the HUD control beside it
 constexpr float kVirtualScreen = 1000.0f;
 
 bool Inside(const gfx::RECT& r, const EditorPoint& p)
@@ -148,10 +150,21 @@ void EditorScreen::OpenSelectionPanel(MapEditor& editor)
     const float margin = Primitive::ToVirtualX(kPanelMargin * scale);
     float left = Primitive::ToVirtualX(static_cast<float>(msManager.X())) + margin;
     float top = Primitive::ToVirtualY(static_cast<float>(msManager.Y()) - kPanelRise * scale);
+    // A panel taller than the screen scrolls within it.
+    if (auto* rows = dynamic_cast<LayoutPanel*>(panel))
+        rows->LimitHeight(kVirtualScreen - 2.0f * margin);
     float w = 0.0f, h = 0.0f;
     panel->GetSize(&w, &h);
     left = std::max(margin, std::min(left, kVirtualScreen - margin - w));
     top = std::max(margin, std::min(top, kVirtualScreen - margin - h));
+    // Clear of the HUD's collapse box, which would show inside the panel's edge: left of it.
+    if (Primitive* box = editor.FindChild("collapse_lower_panel"); box && box->visible) {
+        const float boxLeft = Primitive::ToVirtualX(box->rect.left), boxTop = Primitive::ToVirtualY(box->rect.top);
+        const float boxRight = Primitive::ToVirtualX(box->rect.right);
+        const float boxBottom = Primitive::ToVirtualY(box->rect.bottom);
+        if (left < boxRight && left + w > boxLeft && top < boxBottom && top + h > boxTop)
+            left = std::max(0.0f, boxLeft - Primitive::ToVirtualX(kPanelGap * scale) - w);
+    }
     panel->SetPosition(left, top);
     OpenWindow(panel, true);
 }

@@ -70,7 +70,8 @@ bool Matches(const LevelChoice& level, const LevelQuery& query)
         return false;
     if (query.source == kLevelSourceUser && !level.entry.inUserFolder)
         return false;
-    return WildcardMatchNoCase(query.pattern, e.fileName);
+    // The search finds a level by the title the list shows as well as by its file name.
+    return WildcardMatchNoCase(query.pattern, e.fileName) || WildcardMatchNoCase(query.pattern, e.title);
 }
 
 } // namespace

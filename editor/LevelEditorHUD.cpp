@@ -160,8 +160,11 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
     messages->SetName("LEVEL_EDITOR_MESSAGES");
     // Right of the tool bar, which it must not cover on a narrow screen.
     const float toolBarRight = toolBar->GetPositionVirtual().x + toolBar->GetSizeVirtual().x;
-    messages->SetPosition(std::max(DesignUnitsX(560.0f), toolBarRight + DesignUnitsX(10.0f)),
-                          toolBar->GetPositionVirtual().y);
+    const float messagesTop = toolBar->GetPositionVirtual().y;
+    messages->SetPosition(std::max(DesignUnitsX(560.0f), toolBarRight + DesignUnitsX(10.0f)), messagesTop);
+    // The rows that fit above the status line; older notices scroll.
+    const float rowUnits = ToVirtualY(messages->RowHeight());
+    messages->SetRowLimit(rowUnits > 0.0f ? int((infoTop - messagesTop) / rowUnits) : 1);
     lowerPanel->AddChild(messages);
 
     lowerPanelSlider = new AnimatePosition(lowerPanel);

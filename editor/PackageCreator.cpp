@@ -193,6 +193,12 @@ bool PackageCreator::AddLevel()
         Refuse("Error", "You cannot mix singleplayer and multiplayer levels in a package.");
         return false;
     }
+    // A level listed twice would be written twice under one name, which the package's
+    // reader refuses.
+    if (std::any_of(listed.begin(), listed.end(), [&](const std::string& level) { return EqualsNoCase(level, name); })) {
+        Refuse("Error", "This level is already in the package.");
+        return false;
+    }
     if (name[0] == 's' && int(listed.size()) >= kMaxSinglePlayerLevels) {
         Refuse("Limit Reached", "Only 15 singleplayer levels are allowed in a package at this time.");
         return false;

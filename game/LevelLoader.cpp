@@ -6,6 +6,7 @@
 #include "app/GameException.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
+#include "app/UserFolders.h"
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"
@@ -25,6 +26,7 @@
 #include "world/WorldState.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -143,6 +145,20 @@ int32_t RemapGroupForUniverse(const LevelLoader& loader, int32_t group, int32_t 
 
 namespace {
 
+// How a level edited by hand is made readable again: the rehash program beside the game
+// signs the file anew.
+std::string RehashAdvice(const std::string& gamePath)
+{
+    // The player's copy is the one read when there is one.
+    std::string file = gamePath;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::error_code error;
+    file = std::filesystem::is_regular_file(GetUserPath(gamePath), error) ? GetUserPath(gamePath)
+                                                                          : GetProgramFolder() + "/" + file;
+    return "A level edited by hand must be signed again before it opens: run\n" + GetProgramFolder() +
+           "/Bin/rehash \"" + file + "\"\nand open it again.";
+}
+
 // The file's part of the record: its time, checksum and folder.
 struct LevelFileFacts {
     FileTime fileTime = 0;
@@ -150,15 +166,19 @@ struct LevelFileFacts {
     bool inUserFolder = false;
 };
 
+const char* const kInvalidHash = "Invalid hash on flimbs level file";
+
 // What opening checks and reads of the parsed document: its roots, its hash (but for a
-// preview) and its globals. Throws GameException with what the level lacks.
-void ReadOpening(LevelLoader& loader)
+// preview) and its globals. False when the hash does not hold; throws GameException with
+// what else the level lacks.
+bool ReadOpening(LevelLoader& loader)
 {
     xmlNode* defaultsRoot = nullptr;
     xmlNode* root = Roots(loader, defaultsRoot);
     if (loader.mode != kLevelLoadPreview && !XmlVerifyHash(root))
-        throw GameException("Invalid hash on flimbs level file");
+        return false;
     ReadLevelGlobals(loader, Section(root, "globals"), Section(defaultsRoot, "globals"));
+    return true;
 }
 
 // Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
@@ -207,7 +227,12 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
     }
 
     try {
-        ReadOpening(*loader);
+        if (!ReadOpening(*loader)) {
+            WriteLog("Error: LoadFlimbsLevel() : %s\n", kInvalidHash);
+            loader->failure = std::string("The level file is damaged: ") + kInvalidHash + ".\n\n" +
+                              RehashAdvice(loader->path);
+            return loader;
+        }
         loader->loaded = true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
@@ -261,7 +286,8 @@ std::string LevelOpenRefusal(std::string_view bytes, const std::string& label)
     RandomGenerator hashRandom;
     ScopedSimRandom scope(hashRandom);
     try {
-        ReadOpening(loader);
+        if (!ReadOpening(loader))
+            return kInvalidHash;
     } catch (const GameException& e) {
         return Trim(e.what());
     }

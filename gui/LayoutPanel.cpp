@@ -11,6 +11,7 @@
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -190,6 +191,25 @@ bool LayoutPanel::SetChecked(const std::string& key, bool checked)
 void LayoutPanel::ClearChanged()
 {
     engine_->ClearChanged();
+}
+
+void LayoutPanel::LimitHeight(float maxHeight)
+{
+    float width = 0.0f, height = 0.0f;
+    GetSize(&width, &height);
+    FlimbsWindow3Client* client = Client();
+    if (height <= maxHeight || !client)
+        return;
+    UpdateAbsolutePosition();
+    float bottom = client->rect.top;
+    for (const Primitive* child : client->Children())
+        bottom = std::max(bottom, child->rect.bottom);
+    constexpr float kFootMargin = 8.0f;    // pixels under the last row
+    constexpr float kScrollBarWidth = 18.0f; // pixels, at the UI scale
+    SetSize(width + ToVirtualX(kScrollBarWidth * GetUiScale()), maxHeight);
+    client->containerFlags |= kContainerAutoScroll;
+    client->SetContentHeight(bottom - client->rect.top + kFootMargin * GetUiScale());
+    UpdateAbsolutePosition();
 }
 
 void LayoutPanel::Finish()

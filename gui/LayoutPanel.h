@@ -70,6 +70,9 @@ public:
     void ClearChanged();
     // Lays the rows out and sizes the window around them.
     void Finish();
+    // A finished panel taller than `maxHeight` (virtual units) is cut to it, a scroll bar's
+    // width wider: its rows scroll, with the bar and with the wheel over them.
+    void LimitHeight(float maxHeight);
 
     // What the panel edits: an object id (a trap's id) and a kind, for the handlers of its
     // buttons to find it again.

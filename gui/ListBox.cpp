@@ -69,6 +69,13 @@ void ListBox::ComputeVisibleRows()
     const FloatRect area = TextArea();
     const float height = area.bottom - area.top;
     visibleRows = height > 0.0f ? static_cast<int>(height / RowHeight()) : 0;
+    // No blank rows at the foot while rows above are scrolled out: a selection made while the
+    // list had no height scrolled it as if one row showed.
+    if (visibleRows > 0 && topIndex > std::max(GetCount() - visibleRows, 0)) {
+        topIndex = std::max(GetCount() - visibleRows, 0);
+        if (scrollBar_)
+            scrollBar_->SetScrollPosition(topIndex, false);
+    }
 }
 
 int ListBox::RowAt(int x, int y, bool* outside) const

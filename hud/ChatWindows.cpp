@@ -198,10 +198,23 @@ float ChatHistoryView::ScrollOffset() const
     return bar_ ? float(std::max(0, bar_->GetScrollPosition())) * rowHeight_ : 0.0f;
 }
 
+void ChatHistoryView::SetRowLimit(int rows)
+{
+    rowLimit_ = std::clamp(rows, 1, int(kVisibleRows));
+    float w = 0.0f, h = 0.0f;
+    GetSize(&w, &h);
+    SetSize(w, h);
+    if (bar_) {
+        bar_->SetScrollRange(int(lastLength_), rowLimit_);
+        bar_->ScrollToEnd(false);
+        UpdateAbsolutePosition();
+    }
+}
+
 std::unique_ptr<Primitive> ChatHistoryView::EnsureScrollBar()
 {
     const size_t lines = log_ ? log_->Entries().size() : 0;
-    if (float(kVisibleRows) * rowHeight_ + 1.0f < float(lines) * rowHeight_)
+    if (float(rowLimit_) * rowHeight_ + 1.0f < float(lines) * rowHeight_)
         return std::make_unique<FlimbsScrollBar>();
     return nullptr;
 }
@@ -215,11 +228,11 @@ void ChatHistoryView::Update()
     const size_t length = log_ ? log_->Entries().size() : 0;
     const bool changed = length != lastLength_;
     lastLength_ = length;
-    if (length > size_t(kVisibleRows) && !bar_) {
+    if (length > size_t(rowLimit_) && !bar_) {
         if (std::unique_ptr<Primitive> made = EnsureScrollBar()) {
             bar_ = static_cast<FlimbsScrollBar*>(made.get());
             AddChild(made.release());
-            bar_->SetScrollRange(int(length), kVisibleRows);
+            bar_->SetScrollRange(int(length), rowLimit_);
             bar_->ScrollToEnd(false);
             lastDistance_ = 0;
             UpdateAbsolutePosition();
@@ -229,7 +242,7 @@ void ChatHistoryView::Update()
     if (!bar_)
         return;
     if (changed) {
-        bar_->SetScrollRange(int(length), kVisibleRows);
+        bar_->SetScrollRange(int(length), rowLimit_);
         UpdateAbsolutePosition();
         // New lines are followed only while the bar was at the end at the last update.
         if (lastDistance_ == 0 && bar_->DistanceFromEnd() != 0)
@@ -241,10 +254,12 @@ void ChatHistoryView::Update()
 bool ChatHistoryView::GetSize(float* width, float* height)
 {
     const int lines = log_ ? int(std::min<size_t>(log_->Entries().size(), 1000)) : 0;
+    // The scroll bar stands beside the rows, not over their ends.
+    const float bar = bar_ ? ToVirtualY(17.0f * GetUiScale()) : 0.0f;
     if (width)
-        *width = ToVirtualX(3.0f * GetUiScale()) + widest_;
+        *width = ToVirtualX(3.0f * GetUiScale()) + widest_ + bar;
     if (height)
-        *height = ToVirtualY(rowHeight_ * float(ChatHistoryRows(lines)));
+        *height = ToVirtualY(rowHeight_ * float(std::min(ChatHistoryRows(lines), rowLimit_)));
     return true;
 }
 

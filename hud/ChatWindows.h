@@ -74,7 +74,8 @@ public:
 
     void Update() override;
     void Draw() override;
-    // 3 pixels plus the widest row; rows for 3 .. 10 lines.
+    // 3 pixels plus the widest row (and the scroll bar's width when it has one); rows for
+    // 3 .. 10 lines, at most its row limit.
     bool GetSize(float* width, float* height) override;
     // The scroll bar at the right edge, as tall as the view.
     void UpdateAbsolutePosition() override;
@@ -83,14 +84,21 @@ public:
 
     FlimbsScrollBar* ScrollBar() const { return bar_; }
     float RowHeight() const { return rowHeight_; }
+    // At most `rows` rows (1 .. kVisibleRows) tall, for a place with room for fewer; the
+    // older lines then scroll.
+    void SetRowLimit(int rows);
+    int RowLimit() const { return rowLimit_; }
     // The scroll offset in pixels.
     float ScrollOffset() const;
+    // How far the drawn rows reach right of the left edge (virtual units, the last draw).
+    float RowsWidth() const { return widest_; }
 
 private:
     MessageLog* log_;
     ChatIcons icons_;
     float rowHeight_;
     float widest_; // virtual units
+    int rowLimit_ = kVisibleRows;
     size_t lastLength_ = 0;
     int lastDistance_ = 0;
     FlimbsScrollBar* bar_ = nullptr;

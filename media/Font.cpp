@@ -174,19 +174,33 @@ size_t Font::LayOut(std::string_view text, float scaleX, float wrapWidth)
         if (!line.empty() && line.back() == U'\r')
             line.remove_suffix(1);
         if (wrapWidth > 0) {
-            // Break at the last space that keeps the line within the width; a word wider
-            // than the width stands on a line of its own.
+            // Break at the last space that keeps the line within the width. A word wider
+            // than the width (a long path) is broken too, after its last '/' or '\\' that
+            // fits, else after its last character that fits, so that nothing runs past the
+            // width to be cut off where the text is clipped.
             while (LineWidth(line, scaleX) > wrapWidth) {
                 size_t cut = std::u32string_view::npos;
                 for (size_t i = line.find(U' '); i != std::u32string_view::npos; i = line.find(U' ', i + 1)) {
-                    if (LineWidth(line.substr(0, i), scaleX) > wrapWidth && cut != std::u32string_view::npos)
+                    if (LineWidth(line.substr(0, i), scaleX) > wrapWidth)
                         break;
                     cut = i;
                 }
-                if (cut == std::u32string_view::npos)
-                    break;
-                next().assign(line.substr(0, cut));
-                line.remove_prefix(cut + 1);
+                if (cut != std::u32string_view::npos) {
+                    next().assign(line.substr(0, cut));
+                    line.remove_prefix(cut + 1);
+                    continue;
+                }
+                size_t fits = 1; // at least one character a line, however narrow the width
+                while (fits < line.size() && LineWidth(line.substr(0, fits + 1), scaleX) <= wrapWidth)
+                    ++fits;
+                size_t split = fits;
+                for (size_t k = fits; k > 1; --k)
+                    if (line[k - 1] == U'/' || line[k - 1] == U'\\') {
+                        split = k;
+                        break;
+                    }
+                next().assign(line.substr(0, split));
+                line.remove_prefix(split);
             }
         }
         next().assign(line);

@@ -5,7 +5,8 @@
 // Text flags: kTextCentre (1) centres each line on x, kTextRight (16) ends it at x,
 // kTextVCentre (2) centres the block of lines on y (else y is the top), kTextHighlight
 // (0x80) lightens the colour. A colour of 0xFFFFFFFF (-1) is white. Lines are separated
-// by '\n'; a wrap width above 0 also breaks lines at spaces so none is wider.
+// by '\n'; a wrap width above 0 also breaks lines at spaces so none is wider, and breaks a
+// word wider than the width itself (after a '/' or '\\' where one fits).
 
 #include "platform/gfx/D3DTypes.h"
 

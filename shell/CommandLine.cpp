@@ -1,12 +1,17 @@
 #include "shell/CommandLine.h"
 
+#include "app/AtomicFile.h"
+#include "app/FileManager.h"
 #include "app/Log.h"
+#include "app/StringUtil.h"
 #include "app/UserFolders.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 const char* const kCommandLineHelp = "FlimbsGame.exe [options]\n"
                                      "\t-h\t\tShow Help\n"
@@ -92,6 +97,62 @@ std::string CommandLineLevelName(const std::string& argument, std::string* refus
                    " was not opened: the game opens levels only from its level folders (" + GetUserPath("Level") +
                    " and " + GetProgramFolder() + "/Level).";
     return {};
+}
+
+bool LevelFileCanBeCopiedIn(const std::string& argument)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(argument);
+    return argument.find('/') != std::string::npos && EqualsNoCase(file.extension().string(), ".flevel") &&
+           file.stem().string().find_first_not_of(' ') != std::string::npos && fs::is_regular_file(file, error);
+}
+
+namespace {
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+std::string CopyLevelIntoPlayerFolder(const std::string& argument, std::string* failure)
+{
+    namespace fs = std::filesystem;
+    const auto fail = [&](const std::string& why) {
+        WriteLog("Command line: [%s] not copied into the level folder: %s\n", argument.c_str(), why.c_str());
+        if (failure)
+            *failure = "The level " + argument + " could not be copied into " + GetUserPath("Level") + ": " + why;
+        return std::string();
+    };
+    if (!LevelFileCanBeCopiedIn(argument))
+        return fail("it is no level file (*.flevel)");
+    std::string bytes;
+    if (!ReadWholeFile(argument, bytes))
+        return fail("it cannot be read");
+    const std::string fileName = fs::path(argument).filename().string();
+    const fs::path target = fs::path(GetUserPath("Level")) / fileName;
+    std::error_code error;
+    if (fs::exists(target, error)) {
+        std::string there;
+        if (!ReadWholeFile(target, there) || there != bytes)
+            return fail("a different level named " + fileName + " is already there; rename the file to copy it in");
+    } else {
+        fs::create_directories(target.parent_path(), error);
+        if (!SaveBytesAtomically(target.string(), bytes.data(), bytes.size()))
+            return fail("the file cannot be written there");
+    }
+    WriteLog("Command line: [%s] copied into the level folder as [%s]\n", argument.c_str(), target.string().c_str());
+    const std::string gamePath = "Level\\" + fileName;
+    // Written during the run: the file index learns of it, or the game would not find it.
+    if (fileManager)
+        fileManager->IndexNames(nullptr, 0, gamePath.c_str());
+    return gamePath;
 }
 
 void SetProcessArguments(int argc, char** argv)

@@ -26,6 +26,14 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
 // without a '/' is a game name and stays.
 std::string CommandLineLevelName(const std::string& argument, std::string* refusal = nullptr);
 
+// A level file named on the command line from outside the level folders ("sent" to the
+// player) that may be copied into the player's level folder: a regular file named *.flevel.
+bool LevelFileCanBeCopiedIn(const std::string& argument);
+// Copies such a file into the player's level folder under its own name and returns its game
+// path ("Level\\name.flevel"); a file of that name already there is used only when it holds
+// the same bytes. Empty, with the reason in `failure`, when it cannot be copied.
+std::string CopyLevelIntoPlayerFolder(const std::string& argument, std::string* failure);
+
 // The process's arguments, stored once by main.
 void SetProcessArguments(int argc, char** argv);
 const std::vector<std::string>& ProcessArguments();

@@ -5,6 +5,7 @@
 #include "app/GameException.h"
 #include "app/GlobalConfig.h"
 #include "app/JvsBoard.h"
+#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/UserFolders.h"
 #include "editor/EditorServices.h"
@@ -264,6 +265,8 @@ int GameWnd::Run()
     ParseCommandLine(actions);
     bool acted = false;
     std::string refusal; // why the file named on the command line was not opened
+    std::string copyOffer; // a level sent from outside the level folders, offered to copy in
+    bool copyForEditing = false;
     if (actions.connectPort >= 0)
         acted = ConnectToServer(actions.connectPort);
     else if (!actions.launchFile.empty() && IsPlaybackFileName(actions.launchFile) && platform::IsHeadless()) {
@@ -279,12 +282,18 @@ int GameWnd::Run()
                                       ? actions.launchFile
                                       : CommandLineLevelName(actions.launchFile, &refusal);
         acted = !level.empty() && LaunchLevelAsHost(level);
+        if (level.empty() && !refusal.empty() && LevelFileCanBeCopiedIn(actions.launchFile))
+            copyOffer = actions.launchFile;
     } else if (!actions.editFile.empty()) {
         const std::string level = CommandLineLevelName(actions.editFile, &refusal);
         std::string reason;
         acted = !level.empty() && EditLevel(level, &reason);
         if (!level.empty() && !acted)
             refusal = "The level editor could not open " + actions.editFile + ".\n\n" + reason;
+        if (level.empty() && !refusal.empty() && LevelFileCanBeCopiedIn(actions.editFile)) {
+            copyOffer = actions.editFile;
+            copyForEditing = true;
+        }
     }
     if (!acted)
         ShowIntro();
@@ -293,7 +302,9 @@ int GameWnd::Run()
     for (const std::string& notice : startup_.Notices())
         ShowMessageBox("Error", notice, {}, true);
     // The refusal stands in front of the intro and the menus until the player answers it.
-    if (!refusal.empty())
+    if (!copyOffer.empty())
+        OfferLevelCopy(copyOffer, copyForEditing);
+    else if (!refusal.empty())
         ShowMessageBox("Error", refusal, {}, true);
     else
         RaiseMessageBoxes(); // one the launch showed itself
@@ -329,6 +340,32 @@ int GameWnd::Run()
         }
         RenderFrame();
     }
+}
+
+void GameWnd::OfferLevelCopy(const std::string& path, bool forEditing)
+{
+    const std::string folder = GetUserPath("Level");
+    const std::string text = "The level " + path + " lies outside the game's level folders (" + folder + " and " +
+                             GetProgramFolder() + "/Level).\n\nCopy it into " + folder + " and open it?";
+    const auto copyAndOpen = [path, forEditing](Primitive*, Button*) {
+        std::string failure;
+        const std::string level = CopyLevelIntoPlayerFolder(path, &failure);
+        if (level.empty()) {
+            ShowMessageBox("Error", failure, {}, true);
+            return;
+        }
+        // The front end shown meanwhile makes way, as when a level is chosen in its menus.
+        DeactivateAllWindowsButMessageBoxes();
+        std::string reason;
+        if (forEditing ? !EditLevel(level, &reason) : !LaunchLevelAsHost(level)) {
+            ShowIntro();
+            ShowMessageBox("Error",
+                           (forEditing ? "The level editor could not open " : "The game could not start ") + level +
+                               (reason.empty() ? "." : ".\n\n" + reason),
+                           {}, true);
+        }
+    };
+    ShowMessageBox("Open Level", text, {{TranslateText("Yes"), copyAndOpen}, {TranslateText("No"), nullptr}}, true);
 }
 
 void GameWnd::PollInput()

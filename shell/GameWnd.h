@@ -31,6 +31,9 @@ public:
     void Shutdown();
 
     void PollInput();
+    // Asks whether a level sent from outside the level folders is copied into the player's
+    // one; yes copies it and opens it, in the editor or as a game.
+    void OfferLevelCopy(const std::string& path, bool forEditing);
     void RenderFrame();
     // One game update of the world.
     static void UpdateWorld();

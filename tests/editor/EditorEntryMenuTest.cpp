@@ -199,7 +199,10 @@ TEST_F(EditorEntryMenu, LoadOpensTheEditorAndABrokenLevelGivesTheMenuBack)
     Press(FindOpenWindow("load_level"));
     Step(16);
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error loading level\n\nThe level file is damaged: Invalid hash on flimbs level file.");
+    EXPECT_EQ(Box()->Text().substr(0, Box()->Text().find("\n\nA level edited by hand")),
+              "Error loading level\n\nThe level file is damaged: Invalid hash on flimbs level file.");
+    EXPECT_NE(Box()->Text().find("/Bin/rehash \"" + GetUserPath("Level\\s_dm_qxbroken.flevel") + "\""), std::string::npos)
+        << Box()->Text();
     EXPECT_NE(FindOpenWindow("premap_menu"), nullptr);
     EXPECT_FALSE(IsWindowOpen(&editor));
     Box()->Press(0);

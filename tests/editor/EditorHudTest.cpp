@@ -24,6 +24,8 @@
 #include "gui/ToolTip.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "hud/ChatWindows.h"
+#include "gui/FlimbsScrollBar.h"
 #include "media/ButtonPresses.h"
 #include "media/ImageCache.h"
 #include "media/InputClock.h"
@@ -487,6 +489,78 @@ TEST_F(EditorHud, TheLayoutCallsThePaletteOverTheHudUncovered)
     }
     EXPECT_TRUE(seenPalette);
     CloseWindow(&editor);
+}
+
+} // namespace
+
+namespace {
+
+// However many notices the editor has written, the message list stays above the status line
+// and shows the newest one.
+TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
+{
+    editor.Open();
+    auto* hud = new LevelEditorHUD(editor);
+    editor.AddChild(hud);
+    editor.messages.Clear(false);
+    auto* list = dynamic_cast<ChatHistoryView*>(hud->FindChild("LEVEL_EDITOR_MESSAGES"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 1; i <= 12; ++i) {
+        editor.messages.Add(StringPrintf("Notice %d", i), -1);
+        for (int frame = 0; frame < 2; ++frame) {
+            hud->Update();
+            hud->UpdateAbsolutePosition();
+        }
+        SCOPED_TRACE(i);
+        for (const SimpleLabel* label : {hud->posLabel, hud->cursorLabel, hud->objectsLabel}) {
+            ASSERT_GT(label->rect.bottom, label->rect.top);
+            EXPECT_LE(list->rect.bottom, label->rect.top + 0.5f);
+        }
+        const int shown = int(std::lround((list->rect.bottom - list->rect.top) / list->RowHeight()));
+        EXPECT_GE(shown, 2);
+        if (i > shown) {
+            ASSERT_NE(list->ScrollBar(), nullptr);
+            EXPECT_EQ(list->ScrollBar()->DistanceFromEnd(), 0);
+            // The bar stands beside the rows' texts, not over their ends.
+            list->Draw();
+            hud->Update();
+            hud->UpdateAbsolutePosition();
+            EXPECT_GE(list->ScrollBar()->rect.left + 0.5f, list->rect.left + Primitive::ToPixelsX(list->RowsWidth()));
+        }
+    }
+}
+
+// A contraption's panel opened from the lower right, where the pointer may be, keeps clear
+// of the lower panel's collapse box: the box never shows inside the panel's edge.
+TEST_F(EditorHudDrawing, APanelOpenedAtTheLowerRightLeavesTheCollapseBoxBesideIt)
+{
+    editor.Open();
+    auto* hud = new LevelEditorHUD(editor);
+    editor.AddChild(hud);
+    hud->UpdateAbsolutePosition();
+    Primitive* box = hud->FindChild("collapse_lower_panel");
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->rect.right, box->rect.left);
+    auto placed = std::make_unique<MapTrap>(Trap::Create(22));
+    placed->SetPosition(900, 400);
+    MapObject* exit = editor.AddObject(std::move(placed));
+    editor.ToggleSelection(exit, true);
+    const int keptX = msManager.X(), keptY = msManager.Y();
+    for (const int y : {300, 560, 640, 719}) {
+        msManager.SetCursorPosition(1279, y);
+        TheEditorScreen().OpenSelectionPanel(editor);
+        Primitive* panel = editor.propsPanel;
+        ASSERT_NE(panel, nullptr) << y;
+        panel->UpdateAbsolutePosition();
+        const FloatRect a = panel->rect, b = box->rect;
+        const bool overlap = a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+        EXPECT_FALSE(overlap) << "pointer at y " << y << ": panel " << a.left << ".." << a.right << " x " << a.top
+                              << ".." << a.bottom << ", box " << b.left << ".." << b.right << " x " << b.top << ".."
+                              << b.bottom;
+        EXPECT_GE(a.left, 0.0f);
+        editor.CloseObjectPanel(true);
+    }
+    msManager.SetCursorPosition(keptX, keptY);
 }
 
 } // namespace

@@ -66,6 +66,31 @@ TEST(LevelChooserQuery, EachFilterNarrowsAndAllKeepsEverything)
         EXPECT_EQ(Files(FilterLevels(kLevels, c.query)), c.files);
 }
 
+// A search finds a level by the title the list shows as well as by its file name.
+TEST(LevelChooserQuery, TheSearchMatchesTitlesAndFileNames)
+{
+    const std::vector<LevelChoice> levels = {
+        Level("m_dm_twin_valleys.flevel", "Twin Valleys", 1, 0, 2, 10, false),
+        Level("s_dm_sunset_ridge.flevel", "Evening Walk", 0, 0, 1, 20, false),
+    };
+    const struct {
+        const char* pattern;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"*Twin V*", {"m_dm_twin_valleys.flevel"}},
+        {"*twin_v*", {"m_dm_twin_valleys.flevel"}},
+        {"*evening*", {"s_dm_sunset_ridge.flevel"}},
+        {"*sunset*", {"s_dm_sunset_ridge.flevel"}},
+        {"*a*", {"s_dm_sunset_ridge.flevel", "m_dm_twin_valleys.flevel"}},
+        {"*dusk*", {}},
+    };
+    for (const auto& c : cases) {
+        LevelQuery query;
+        query.pattern = c.pattern;
+        EXPECT_EQ(Files(FilterLevels(levels, query)), c.files) << c.pattern;
+    }
+}
+
 TEST(LevelChooserQuery, TitlesIgnoreCaseAndDatesPutTheNewestFirst)
 {
     LevelQuery byTitle;

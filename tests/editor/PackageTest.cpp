@@ -6,13 +6,16 @@
 #include "app/LevelPackage.h"
 #include "app/Random.h"
 #include "app/StandardFileManager.h"
+#include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "app/XmlUtil.h"
 #include "editor/FlimbsProgressBar.h"
 #include "editor/LevelChooser.h"
 #include "editor/PackageBuilder.h"
 #include "editor/PackageCreator.h"
+#include "gui/ComboBox.h"
 #include "gui/EditBox.h"
+#include "gui/ListBox.h"
 #include "gui/FlimbsMessageBox.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -59,6 +62,8 @@ protected:
         std::error_code ignored;
         for (const std::string& file : kUserLevels)
             fs::remove(GetUserPath("Level\\" + file), ignored);
+        for (const std::string& file : moreLevels_)
+            fs::remove(GetUserPath("Level\\" + file), ignored);
         fs::remove_all(GetUserPath("User\\Packages"), ignored);
         fs::remove_all(GetUserPath("Level\\UGC"), ignored);
         EditorWindowsFixture::TearDown();
@@ -74,6 +79,22 @@ protected:
         return snapshot;
     }
     static std::string Host() { return GetUserPath(PackagePath("MyPackage")); }
+    // More single-player levels ("s_dm_pkmoreNN.flevel") in the player's folder; their names.
+    std::vector<std::string> AddSinglePlayerLevels(int count)
+    {
+        const std::vector<uint8_t> bytes = ReadShippedLevel("s_dm_first_steps");
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            const std::string file = StringPrintf("s_dm_pkmore%02d.flevel", int(moreLevels_.size()) + 1);
+            std::ofstream(GetUserPath("Level\\" + file), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            moreLevels_.push_back(file);
+            names.push_back(file);
+        }
+        manager_->IndexNames(nullptr, 0, nullptr);
+        return names;
+    }
+    std::vector<std::string> moreLevels_;
     static PackageBuildResult Build(const PackageSnapshot& snapshot)
     {
         PackageJob job;
@@ -226,9 +247,15 @@ TEST_F(PackageCreatorScreen, RefusesMixingTheSixteenthSinglePlayerLevelABadNameA
     EXPECT_FALSE(creator->CreatePackage());
     EXPECT_EQ(BoxText(), "You must first select some levels to include in the package.");
     CloseBox();
-    Pick("s_dm_pkone.flevel");
-    for (int i = 0; i < 15; ++i)
-        ASSERT_TRUE(creator->AddLevel());
+    std::vector<std::string> single = {"s_dm_pkone.flevel", "s_dm_pktwo.flevel", "s_dm_pkthree.flevel"};
+    for (const std::string& more : AddSinglePlayerLevels(13))
+        single.push_back(more);
+    creator->Chooser()->Refill();
+    for (size_t i = 0; i < 15; ++i) {
+        Pick(single[i]);
+        ASSERT_TRUE(creator->AddLevel()) << single[i];
+    }
+    Pick(single[15]);
     EXPECT_FALSE(creator->AddLevel());
     EXPECT_EQ(BoxText(), "Only 15 singleplayer levels are allowed in a package at this time.");
     CloseBox();
@@ -286,10 +313,58 @@ TEST_F(PackageCreatorScreen, LoadLeavesOutTheGeneratedLevel)
     EXPECT_EQ(creator->Levels(), (std::vector<std::string>{"s_dm_pkone.flevel", "s_dm_pktwo.flevel"}));
 }
 
+// A level is listed once: adding it again is refused and the list stays as it was.
+TEST_F(PackageCreatorScreen, ALevelAlreadyListedIsRefused)
+{
+    for (const char* level : {"m_dm_pkfour.flevel", "m_dm_pkfive.flevel"}) {
+        Pick(level);
+        ASSERT_TRUE(creator->AddLevel());
+    }
+    Pick("m_dm_pkfour.flevel");
+    EXPECT_FALSE(creator->AddLevel());
+    EXPECT_EQ(BoxText(), "This level is already in the package.");
+    CloseBox();
+    EXPECT_EQ(creator->Levels(), (std::vector<std::string>{"m_dm_pkfour.flevel", "m_dm_pkfive.flevel"}));
+    EXPECT_EQ(creator->FindChild("total_levels")->GetText(), "2");
+}
+
+// The creator opens on multiplayer levels; its game type list, opened, offers single-player
+// ones too, and choosing them lists them.
+TEST_F(PackageCreatorScreen, TheGameTypeListOffersSinglePlayerLevels)
+{
+    creator->Chooser()->FinishPreview();
+    ComboBox* type = creator->Chooser()->Filter("game_type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetIntValue(), 1);
+    OpenWindow(creator.get(), true);
+    creator->UpdateAbsolutePosition();
+    type->OpenList();
+    ListBox& list = type->List();
+    list.UpdateAbsolutePosition();
+    ASSERT_GE(list.visibleRows, 3);
+    EXPECT_EQ(list.topIndex, 0) << "the list starts at its first entry";
+    EXPECT_EQ(list.GetItemText(0), "Singleplayer");
+    creator->SetPosition(500.0f - creator->GetSizeVirtual().x / 2.0f, 20.0f);
+    creator->UpdateAbsolutePosition();
+    type->CloseList();
+    type->OpenList();
+    DrawFrame([] { DrawOpenWindows(); });
+    fs::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+    EXPECT_TRUE(DXManager::SurfaceToFile(DXManager::kFormatPng, nullptr, DXManager::GetBackBuffer(),
+                                         std::string(FLIMBS_GAME_DIR) + "/screens/package-creator-game-types.png", 0));
+    type->CloseList();
+    type->SetSelection(0, true);
+    creator->Chooser()->FinishPreview();
+    Pick("s_dm_pkone.flevel");
+    EXPECT_TRUE(creator->AddLevel());
+}
+
 TEST_F(PackageCreatorScreen, DrawnWithFiveLevels)
 {
-    for (const char* level : {"s_dm_pkone.flevel", "s_dm_pktwo.flevel", "s_dm_pkthree.flevel", "s_dm_pkone.flevel",
-                              "s_dm_pktwo.flevel"}) {
+    const std::vector<std::string> more = AddSinglePlayerLevels(2);
+    creator->Chooser()->Refill();
+    for (const std::string& level : {std::string("s_dm_pkone.flevel"), std::string("s_dm_pktwo.flevel"),
+                                     std::string("s_dm_pkthree.flevel"), more[0], more[1]}) {
         Pick(level);
         ASSERT_TRUE(creator->AddLevel());
     }

@@ -5,6 +5,7 @@
 #include "app/ConsoleParam.h"
 #include "app/PlayerProfile.h"
 #include "frontend/menus/FlimbsMenuTemplate.h"
+#include "gui/ComboBox.h"
 #include "gui/DrawnLayout.h"
 #include "gui/GuiClock.h"
 #include "gui/GuiDevice.h"
@@ -15,6 +16,7 @@
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
 #include "media/InputClock.h"
+#include "media/MSManager.h"
 #include "platform/desktop/OpenUrl.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/MainWindow.h"
@@ -87,6 +89,17 @@ const std::vector<ScreenEntry>& ScreenTable()
         {"proximity panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_24", "right:MOUSEPORT"},
          {}, 0, nullptr, {"tool_"}, true},
         {"exit panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
+        // The exit dragged to the view's lower right corner: its panel opens beside the
+        // pointer, over the lower panel, and keeps clear of the lower panel's own controls.
+        {"exit panel, lower right",
+         {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_22", "drag:MOUSEPORT@0.5,0.5>0.93,0.78",
+          "right:MOUSEPORT@0.93,0.78"},
+         {}, 0, nullptr, {"tool_"}, true},
+        // A panel taller than the screen: its rows scroll.
+        {"tall contraption panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Logic", "add_trap_50", "right:MOUSEPORT"},
+         {}, 0, nullptr, {"tool_"}, true},
+        {"start panel", {"Extras", "Level Editor", "New", "tool_add-trap", "Machines", "add_trap_21", "right:MOUSEPORT"},
          {}, 0, nullptr, {"tool_"}, true},
         // Its two columns and its row of three buttons are wider than 800 pixels: open.
         {"package creator", {"Extras", "Package Creator"}, {}},
@@ -205,18 +218,44 @@ bool OpenScreen(const ScreenEntry& entry)
     Settle();
     for (const std::string& step : entry.path) {
         const std::vector<DrawnControl> all = CollectDrawnControls();
-        if (step.rfind("right:", 0) == 0) {
-            // A right click at the middle of the named control (the editor's view).
-            const auto view = std::find_if(all.begin(), all.end(), [&](const DrawnControl& c) { return c.name == step.substr(6); });
+        if (step.rfind("right:", 0) == 0 || step.rfind("drag:", 0) == 0) {
+            // "right:NAME[@fx,fy]": a right click on the named control (the editor's view), at
+            // its middle or at that share of its width and height; "drag:NAME@fx,fy>gx,gy": a
+            // left drag on it from one such point to the other.
+            const bool drag = step[0] == 'd';
+            const std::string rest = step.substr(drag ? 5 : 6);
+            const std::string name = rest.substr(0, rest.find('@'));
+            const auto view = std::find_if(all.begin(), all.end(), [&](const DrawnControl& c) { return c.name == name; });
             if (view == all.end()) {
-                ADD_FAILURE() << entry.screen << ": no \"" << step.substr(6) << "\" drawn";
+                ADD_FAILURE() << entry.screen << ": no \"" << name << "\" drawn";
                 return false;
             }
-            const int x = (view->left + view->right) / 2, y = (view->top + view->bottom) / 2;
+            float fx = 0.5f, fy = 0.5f, gx = 0.5f, gy = 0.5f;
+            if (rest.find('@') != std::string::npos)
+                std::sscanf(rest.c_str() + rest.find('@') + 1, "%f,%f>%f,%f", &fx, &fy, &gx, &gy);
+            const auto at = [&](float sx, float sy) {
+                return std::pair<int, int>{view->left + int(sx * float(view->right - view->left)),
+                                           view->top + int(sy * float(view->bottom - view->top))};
+            };
+            const auto [x, y] = at(fx, fy);
+            msManager.SetCursorPosition(x, y);
             UpdateGuiInput(x, y);
-            RouteRightButton(kPhaseDown, AuditNow(), x, y);
-            AuditNow() += 60;
-            RouteRightButton(kPhaseUp, AuditNow(), x, y);
+            if (drag) {
+                RouteLeftButton(kPhaseDown, AuditNow(), x, y);
+                const auto [tx, ty] = at(gx, gy);
+                for (int i = 1; i <= 10; ++i) {
+                    AuditNow() += 16;
+                    SetGuiFrameElapsed(16);
+                    msManager.SetCursorPosition(x + (tx - x) * i / 10, y + (ty - y) * i / 10);
+                    UpdateGuiInput(x + (tx - x) * i / 10, y + (ty - y) * i / 10);
+                    UpdateOpenWindows();
+                }
+                RouteLeftButton(kPhaseUp, AuditNow(), tx, ty);
+            } else {
+                RouteRightButton(kPhaseDown, AuditNow(), x, y);
+                AuditNow() += 60;
+                RouteRightButton(kPhaseUp, AuditNow(), x, y);
+            }
             Settle();
             continue;
         }
@@ -288,6 +327,34 @@ std::string TextCut(const DrawnControl& c)
     return {};
 }
 
+// The name of a window drawn after the control's own one that covers part of the control but
+// not all of it; empty when none does. Windows spread over the screen (backdrops, layers)
+// are left to the other checks.
+std::string PartlyUnder(const DrawnControl& c)
+{
+    Primitive* own = c.primitive;
+    while (own && own->parent)
+        own = own->parent;
+    const std::vector<Primitive*>& windows = OpenWindows(); // front first
+    const auto at = std::find(windows.begin(), windows.end(), own);
+    if (at == windows.end())
+        return {};
+    for (auto it = windows.begin(); it != at; ++it) {
+        const Primitive* window = *it;
+        if (!window->visible || !window->highlight || !window->enabled || !window->active)
+            continue;
+        const FloatRect r = window->rect;
+        if ((r.right - r.left) * 2 >= float(GetScreenWidth()) && (r.bottom - r.top) * 2 >= float(GetScreenHeight()))
+            continue;
+        const float w = std::min(r.right, float(c.right)) - std::max(r.left, float(c.left));
+        const float h = std::min(r.bottom, float(c.bottom)) - std::max(r.top, float(c.top));
+        const float area = float(c.right - c.left) * float(c.bottom - c.top);
+        if (w >= 1.0f && h >= 1.0f && w * h < area)
+            return window->name;
+    }
+    return {};
+}
+
 // The main menu's way out is Quit; the options panel closes with its Okay; the level editor's
 // tool bar has its Exit.
 const std::set<std::string> kWaysBack = {"Back", "back_button", "Exit", "EARTH_EXIT", "Cancel", "No Way!",
@@ -340,11 +407,109 @@ std::vector<std::string> Faults(const std::string& screen, bool pressAnywhereGoe
             if (Overlap(c, over) && over.primitive && c.primitive && !c.primitive->IsSelfOrAncestorOf(over.primitive))
                 faults.push_back(label + " lies under \"" + (over.caption.empty() ? over.name : over.caption) + "\"");
         }
+        // Another window drawn over part of it hides that part: what shows seems to belong
+        // to the window around it (a covered centre is found above).
+        if (const std::string over = PartlyUnder(c); !over.empty())
+            faults.push_back(label + " lies partly under the window \"" + over + "\"");
         if (Reachable(c) && (kWaysBack.count(c.caption) || kWaysBack.count(c.name)))
             wayBack = true;
     }
     if (!wayBack && !pressAnywhereGoesBack)
         faults.push_back(screen + ": no way back (Back, Exit, Cancel or a close box)");
+    return faults;
+}
+
+// Each drop-down list of the screen, opened, shows every entry up to its row limit, wholly
+// on the screen.
+std::vector<std::string> DropDownFaults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    for (const DrawnControl& c : CollectDrawnControls()) {
+        auto* combo = dynamic_cast<ComboBox*>(c.primitive);
+        if (!combo || !c.enabled || !Reachable(c) || combo->GetCount() == 0)
+            continue;
+        bool texts = false; // a list of empty entries draws nothing
+        for (int i = 0; i < combo->GetCount(); ++i)
+            texts = texts || !combo->List().GetItemText(i).empty();
+        if (!texts)
+            continue;
+        combo->OpenList();
+        SimpleListBox& list = combo->List();
+        list.UpdateAbsolutePosition();
+        const int wanted = std::min(combo->GetCount(), std::max(combo->maxVisibleRows, 1));
+        const std::string label = screen + ": the list of \"" + (c.name.empty() ? c.caption : c.name) + "\"";
+        const int entriesShown = std::min(list.visibleRows, combo->GetCount() - list.topIndex);
+        if (entriesShown < wanted)
+            faults.push_back(label + " shows " + std::to_string(entriesShown) + " of its " +
+                             std::to_string(combo->GetCount()) + " entries");
+        // As drawn: clipped by no container it lies in.
+        const std::vector<DrawnControl> drawn = CollectDrawnControls();
+        const auto shown = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnControl& d) { return d.primitive == &list; });
+        if (shown == drawn.end())
+            faults.push_back(label + " is not drawn");
+        else if (!shown->whole)
+            faults.push_back(label + " is cut to " + std::to_string(int((shown->bottom - shown->top) / list.RowHeight())) +
+                             " rows");
+        if (list.rect.left < 0.0f || list.rect.top < 0.0f || list.rect.right > float(GetScreenWidth()) ||
+            list.rect.bottom > float(GetScreenHeight()))
+            faults.push_back(label + " lies off the screen");
+        combo->CloseList();
+    }
+    return faults;
+}
+
+// The containers under `node` (itself included) that scroll with a scroll bar.
+void CollectScrollingPages(Primitive* node, std::vector<PrimContainer*>& out)
+{
+    auto* container = dynamic_cast<Container<Primitive>*>(node);
+    if (!container || !node->visible)
+        return;
+    if (auto* page = dynamic_cast<PrimContainer*>(node); page && dynamic_cast<IScrollDelegate*>(page->InputDelegate()))
+        out.push_back(page);
+    for (Primitive* child : container->CopyChildList())
+        CollectScrollingPages(child, out);
+}
+
+// Each page of the screen that scrolls moves with a wheel step down with the pointer over it
+// (where no control of its own takes the pointer), as its scroll bar would move it.
+std::vector<std::string> WheelFaults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    std::vector<PrimContainer*> pages;
+    for (Primitive* window : OpenWindows())
+        if (window->visible && window->active)
+            CollectScrollingPages(window, pages);
+    for (PrimContainer* page : pages) {
+        auto* scroll = dynamic_cast<IScrollDelegate*>(page->InputDelegate());
+        const int kept = scroll->GetScrollPosition();
+        scroll->SetScrollPosition(1, true);
+        const bool scrolls = scroll->GetScrollPosition() > 0;
+        scroll->SetScrollPosition(0, true);
+        if (!scrolls)
+            continue;
+        std::string name = page->name;
+        for (const Primitive* up = page; name.empty() && up; up = up->parent)
+            name = up->name;
+        bool tried = false;
+        for (const float share : {0.2f, 0.4f, 0.6f, 0.8f}) {
+            const int x = int(page->rect.left + 8.0f), y = int(page->rect.top + share * (page->rect.bottom - page->rect.top));
+            if (x < 0 || y < 0 || x >= GetScreenWidth() || y >= GetScreenHeight())
+                continue;
+            tried = true;
+            UpdateGuiInput(x, y);
+            RouteWheel(0);
+            if (scroll->GetScrollPosition() <= 0) {
+                const Primitive* under = PressTargetAt(x, y);
+                faults.push_back(screen + ": the page of \"" + name + "\" does not scroll with the wheel at (" +
+                                 std::to_string(x) + ", " + std::to_string(y) + ")" +
+                                 (under ? " over \"" + under->name + "\"" : ""));
+            }
+            scroll->SetScrollPosition(0, true);
+        }
+        if (!tried)
+            faults.push_back(screen + ": the page of \"" + name + "\" lies off the screen");
+        scroll->SetScrollPosition(kept, true);
+    }
     return faults;
 }
 
@@ -393,6 +558,10 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
             DrawOneFrame();
             SavePicture(size, entry);
             for (std::string& fault : Faults(where, entry.pressAnywhereLeadsTo != nullptr, entry.underOnPurpose))
+                faults.push_back(std::move(fault));
+            for (std::string& fault : DropDownFaults(where))
+                faults.push_back(std::move(fault));
+            for (std::string& fault : WheelFaults(where))
                 faults.push_back(std::move(fault));
             if (entry.pressAnywhereLeadsTo) {
                 // Nothing of the screen it covers shows through; a press anywhere goes back.

@@ -1,4 +1,5 @@
 // Level loading into the game (mode 0), the editor's model (mode 2) and previews (mode 3).
+#include "app/UserFolders.h"
 #include "app/Random.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
@@ -520,7 +521,17 @@ TEST_F(LevelLoaderTest, AnEditorLoadSaysWhyItFailedOrWhatItChanged)
         MapEditor editor;
         std::string said = "untouched";
         EXPECT_EQ(LoadLevelIntoMap(editor, c.path, &said), c.opens) << c.path;
-        EXPECT_EQ(said, c.said) << c.path;
+        // A wrong hash also says how to sign a level edited by hand again.
+        const size_t advice = said.find("\n\n");
+        EXPECT_EQ(said.substr(0, advice), c.said) << c.path;
+        if (std::string(c.path) == "Level\\m_dm_qxaltered.flevel") {
+            ASSERT_NE(advice, std::string::npos);
+            EXPECT_NE(said.find(GetProgramFolder() + "/Bin/rehash \"" + GetProgramFolder() + "/Level/m_dm_qxaltered.flevel\""),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(advice, std::string::npos) << said;
+        }
     }
 }
 

@@ -151,3 +151,23 @@ TEST_F(ComboBoxTest, KeysOnTheFocusedBoxAndAHostContainer)
 }
 
 } // namespace
+
+namespace {
+
+// An entry chosen before the list ever opened (while it had no rows) leaves no entry hidden
+// when it opens with room for them all.
+TEST_F(ComboBoxTest, AListOpenedWithRoomForEveryEntryShowsThemAll)
+{
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        ComboBox* combo = MakeCombo();
+        combo->SetSelection(chosen, false);
+        combo->OpenList();
+        ListBox& list = combo->List();
+        EXPECT_GE(list.visibleRows, 4) << chosen;
+        EXPECT_EQ(list.topIndex, 0) << chosen;
+        combo->CloseList();
+        CloseWindow(window);
+    }
+}
+
+} // namespace

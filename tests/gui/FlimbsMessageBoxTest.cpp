@@ -5,7 +5,13 @@
 #include "gui/FlimbsWindow.h"
 #include "gui/FlimbsWindow4.h"
 #include "gui/Label.h"
+#include "media/Font.h"
+#include "media/FontManager.h"
+#include "media/PngFile.h"
 #include "platform/input/ScanCodes.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -98,6 +104,41 @@ TEST_F(FlimbsMessageBoxTest, PathsReadWithSlashesOnTheScreenAndAsWrittenInTheLog
     FlimbsMessageBox* list = ShowMessageBox("Error", "Invalid character in level name ( / \\ : * )");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Text(), "Invalid character in level name ( / \\ : * )");
+}
+
+// A message naming a long path wraps it whole: no line runs past the text's width (where the
+// box would cut it off) and every letter of the path is on one of the lines.
+TEST_F(FlimbsMessageBoxTest, ALongPathIsWrappedWithEveryLetterInsideTheBox)
+{
+    const std::string folder = "/home/a-player-with-a-long-name/.local/share/flimbs-game-folder/Level";
+    const std::string text = "The level /tmp/sent/m_dm_from_a_friend.flevel lies outside the game's level folders (" +
+                             folder + " and /opt/flimbs/Level).\n\nCopy it into " + folder + " and open it?";
+    FlimbsMessageBox* box = ShowMessageBox("Open Level", text, {{"Yes", nullptr}, {"No", nullptr}});
+    Label* label = box->TextLabel();
+    ASSERT_NE(label, nullptr);
+    Font* font = FontManager::GetFont(label->FontId());
+    ASSERT_NE(font, nullptr);
+    const float width = label->rect.right - label->rect.left - label->margins.left - label->margins.right;
+    std::string joined;
+    for (const std::u32string& line : font->LayoutLines(label->ShownText(), label->TextScale(), width)) {
+        std::string bytes;
+        for (char32_t c : line)
+            bytes += char(c);
+        EXPECT_LE(font->TextWidth(bytes, label->TextScale()), width + 0.5f) << bytes;
+        joined += bytes + " ";
+    }
+    EXPECT_NE(joined.find(folder.substr(0, 20)), std::string::npos) << joined;
+    std::string letters = joined;
+    letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+    EXPECT_NE(letters.find("flimbs-game-folder/Leveland"), std::string::npos) << joined;
+    EXPECT_LE(label->rect.bottom, box->GetButton(0)->rect.top + 0.5f);
+    DrawFrame([] { DrawOpenWindows(); });
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            pixels.push_back(Pixel(x, y) | 0xFF000000u);
+    std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+    EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/screens/message-box-long-path.png", pixels.data(), 1024, 768));
 }
 
 TEST_F(FlimbsMessageBoxTest, ClosableBoxDrawsItsCloseButtonWhichClosesIt)

@@ -225,6 +225,53 @@ TEST_F(FontManagerTest, TextDrawnAfterLongerTextKeepsNothingOfIt)
     EXPECT_EQ(font->LineCount(""), 1u);
 }
 
+// The ASCII lines of a layout as text.
+static std::string LayoutLineText(const std::u32string& line)
+{
+    std::string text;
+    for (char32_t c : line)
+        text += c < 0x80 ? char(c) : '?';
+    return text;
+}
+
+// Wrapped text never runs past the wrap width, however long a word (a path) is, and loses
+// no character: a long path breaks after a folder separator that fits.
+TEST_F(FontManagerTest, WrappingBreaksAWordWiderThanTheLineAndKeepsEveryCharacter)
+{
+    Font* font = FontManager::GetFont(6);
+    ASSERT_NE(font, nullptr);
+    const std::string path = "/home/someone/.local/share/flimbs-player/Level";
+    const struct {
+        std::string text;
+        float width;
+    } cases[] = {
+        {"The level " + path + "/m_dm_sent.flevel lies outside the level folders (" + path + ").",
+         font->TextWidth("The level /home/someone/")},
+        {path, font->TextWidth("/home/someone/.lo")},
+        {"abcdefghijklmnopqrstuvwxyz", font->TextWidth("abcdefg")},
+        {"W", 1.0f}, // narrower than one letter: one letter a line
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::u32string> lines = font->LayoutLines(c.text, 1.0f, c.width);
+        std::u32string joined;
+        for (const std::u32string& line : lines) {
+            if (line.size() > 1)
+                EXPECT_LE(font->TextWidth(LayoutLineText(line)), c.width + 0.01f) << LayoutLineText(line);
+            joined += line;
+        }
+        std::string letters = c.text;
+        letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+        std::string kept = LayoutLineText(joined);
+        kept.erase(std::remove(kept.begin(), kept.end(), ' '), kept.end());
+        EXPECT_EQ(kept, letters) << c.text;
+    }
+    // The path breaks after its separators: each of its lines but the last ends with '/'.
+    const std::vector<std::u32string> lines = font->LayoutLines(path, 1.0f, font->TextWidth("/home/someone/.lo"));
+    ASSERT_GT(lines.size(), 1u);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].back(), U'/') << LayoutLineText(lines[i]);
+}
+
 TEST_F(FontManagerTest, SampleSheetOfEveryFont)
 {
     // Writes <build>/font_sample.png: a few lines in each of the ten fonts, then German.

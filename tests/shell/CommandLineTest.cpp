@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -73,4 +75,45 @@ TEST(CommandLine, ALevelGivenByItsHostPathOpensByItsGamePath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandLineLevelName(c.argument), c.name) << c.argument;
+}
+
+// A level sent from elsewhere is copied into the player's level folder under its own name; a
+// different level of that name there is never overwritten, and what is no level file stays out.
+TEST(CommandLine, ALevelFromOutsideIsCopiedIntoThePlayersLevelFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path sent = fs::temp_directory_path() / "flimbs-sent-levels";
+    fs::create_directories(sent);
+    const auto write = [](const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+    write(sent / "m_dm_sent.flevel", "<level one/>");
+    write(sent / "m_dm_clash.flevel", "<level two/>");
+    write(sent / "notes.txt", "text");
+    const fs::path user = GetUserPath("Level");
+    fs::create_directories(user);
+    write(user / "m_dm_clash.flevel", "<another level/>");
+    const struct {
+        fs::path file;
+        std::string name; // empty: refused
+    } cases[] = {
+        {sent / "m_dm_sent.flevel", "Level\\m_dm_sent.flevel"},
+        {sent / "m_dm_sent.flevel", "Level\\m_dm_sent.flevel"}, // the same bytes are there already
+        {sent / "m_dm_clash.flevel", ""},
+        {sent / "notes.txt", ""},
+        {sent / "m_dm_missing.flevel", ""},
+    };
+    for (const auto& c : cases) {
+        std::string failure;
+        EXPECT_EQ(CopyLevelIntoPlayerFolder(c.file.string(), &failure), c.name) << c.file;
+        EXPECT_EQ(failure.empty(), !c.name.empty()) << c.file << ": " << failure;
+    }
+    std::ifstream copied(user / "m_dm_sent.flevel", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "<level one/>");
+    std::ifstream kept(user / "m_dm_clash.flevel", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<another level/>");
+    std::string failure;
+    CopyLevelIntoPlayerFolder((sent / "m_dm_clash.flevel").string(), &failure);
+    EXPECT_NE(failure.find("rename the file"), std::string::npos) << failure;
+    fs::remove(user / "m_dm_sent.flevel");
+    fs::remove(user / "m_dm_clash.flevel");
+    fs::remove_all(sent);
 }

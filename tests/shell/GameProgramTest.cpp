@@ -922,6 +922,20 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
               std::string::npos)
         << damaged.log;
     std::filesystem::remove(fixture);
+    // A level sent from outside the level folders (a double-click on a file someone sent):
+    // the game offers to copy it into the player's level folder.
+    const std::filesystem::path sent = std::filesystem::temp_directory_path() / "flimbs-sent" / "m_dm_sent.flevel";
+    std::filesystem::create_directories(sent.parent_path());
+    std::filesystem::copy_file(std::string(FLIMBS_GAME_DIR) + "/Level/m_dm_three_hills.flevel", sent,
+                               std::filesystem::copy_options::overwrite_existing);
+    const ProgramRun outside = RunProgram({"-e", sent.string()}, {}, "Copy it into", std::chrono::milliseconds(200));
+    EXPECT_EQ(outside.exitCode, 0) << outside.log;
+    EXPECT_NE(outside.log.find("Open Level: The level " + sent.string() + " lies outside the game's level folders ("),
+              std::string::npos)
+        << outside.log;
+    EXPECT_NE(outside.log.find("Copy it into " + GetUserPath("Level") + " and open it?"), std::string::npos) << outside.log;
+    EXPECT_FALSE(std::filesystem::exists(GetUserPath("Level\\m_dm_sent.flevel"))) << "nothing copied unasked";
+    std::filesystem::remove_all(sent.parent_path());
 }
 
 // The level editor reached from the main menu on a real X server: Extras, "Level Editor"

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -236,4 +237,52 @@ TEST(PointerWalk, AnAvatarMadeInTheEditorIsShownOnThePlanet)
         if (it->path().extension() == ".flevel")
             text += CommandOutput("gzip -dc '" + it->path().string() + "' 2>/dev/null");
     EXPECT_NE(text.find("eyes_happy"), std::string::npos) << text.substr(0, 400);
+}
+
+// A level someone sent, opened from outside the level folders (as a double-click on the file
+// does): the game asks whether to copy it into the player's level folder; "Yes", pressed with
+// the real pointer, copies it there and opens it in the editor
+// (build/screens/sent-level-copied-into-editor.png).
+TEST(PointerWalk, ALevelSentFromElsewhereIsCopiedInAndOpened)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (tools/setup.sh installs them)";
+    VirtualDisplay display("1280x720x24", true);
+    ASSERT_TRUE(display.HasWindowManager());
+    const std::string d = display.Name();
+    const std::string layout = GetUserRoot() + "/layout.txt";
+    std::error_code ignored;
+    std::filesystem::remove(layout, ignored);
+    const std::filesystem::path sent = std::filesystem::temp_directory_path() / "flimbs-walk-sent" / "m_dm_walk_sent.flevel";
+    std::filesystem::create_directories(sent.parent_path());
+    std::filesystem::copy_file(std::string(FLIMBS_GAME_DIR) + "/Level/m_dm_three_hills.flevel", sent,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string copied = GetUserPath("Level\\m_dm_walk_sent.flevel");
+    std::filesystem::remove(copied, ignored);
+    WriteText(GetUserPath("Cache\\Settings\\global_config.xml"),
+              "<flimbs-config><last-profile>walker</last-profile><res-x>1280</res-x><res-y>720</res-y></flimbs-config>");
+    WriteText(GetUserPath("Profiles\\walker.xml"),
+              "<flimbs-profile><settings><fullscreen>0</fullscreen></settings></flimbs-profile>");
+    bool opened = false, shot = false;
+    const ProgramRun run = RunProgram({"-e", sent.string()}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + d, "FLIMBS_LAYOUT_OUT=" + layout},
+                                      "Open Level: The level", std::chrono::milliseconds(0), {}, [&] {
+                                          opened = pointer_walk::ClickControl(d, layout, "Yes", kStep) &&
+                                                   LogHas("Level editor: editing [Level\\m_dm_walk_sent.flevel]", 1, 30);
+                                          // The editor drawn with its tool bar: the desktop as a picture.
+                                          if (opened && pointer_walk::WaitForControl(layout, "tool_help", kStep) && OnPath("ffmpeg")) {
+                                              const std::string file = std::string(FLIMBS_GAME_DIR) + "/screens/sent-level-copied-into-editor.png";
+                                              std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+                                              const std::string grab = "ffmpeg -loglevel error -y -f x11grab -video_size 1280x720 -i " + d +
+                                                                       " -frames:v 1 '" + file + "' >/dev/null 2>&1";
+                                              shot = std::system(grab.c_str()) == 0 && std::filesystem::exists(file);
+                                          }
+                                      });
+    EXPECT_TRUE(opened) << ReadFile(layout) << run.log;
+    EXPECT_TRUE(shot || !OnPath("ffmpeg"));
+    EXPECT_NE(run.log.find("copied into the level folder as [" + copied + "]"), std::string::npos) << run.log;
+    EXPECT_TRUE(std::filesystem::exists(copied));
+    EXPECT_TRUE(std::filesystem::exists(sent)) << "the sent file stays where it was";
+    EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
+    std::filesystem::remove(copied, ignored);
+    std::filesystem::remove_all(sent.parent_path(), ignored);
 }
