@@ -8,7 +8,7 @@
 #include "media/Font.h"
 #include "media/FontManager.h"
 #include "platform/gfx/Device.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/ConsoleValues.h"
 #include "world/Landscape.h"
 #include "world/TileQuads.h"
@@ -114,7 +114,7 @@ void Landscape::Draw()
         // 3. The sky layer's world matrix.
         const bool showSky = ConsoleIntOr("showsky", 1) != 0;
         if (showSky) {
-            const std::vector<Trap*> skies = GetTrapsOfKind(kSkyTrapKind);
+            const std::vector<WorldTrap*> skies = WorldTrapsOfKind(kSkyTrapKind);
             if (!skies.empty())
                 skies.front()->SetupWorldMatrix();
         }
