@@ -1,6 +1,7 @@
 // The game view's own answers to the world's view questions (world/ViewServices.h): the
-// game viewport ("MOUSEPORT") and the game's landscape's current view. Installed when the
-// library loads.
+// game viewport ("MOUSEPORT") and the game's landscape's current view; and the flimb and
+// overlay pass of the landscape's draw. Installed when the library loads.
+#include "game/FlimbOverlay.h"
 #include "game/GameViewPort.h"
 #include "gui/WindowList.h"
 #include "media/SpriteDepth.h"
@@ -136,6 +137,7 @@ GameViewHooks GameViewAnswers()
     return answers;
 }
 
-[[maybe_unused]] const bool g_gameViewAnswersInstalled = (SetBuiltInGameViewHooks(GameViewAnswers()), true);
+[[maybe_unused]] const bool g_gameViewAnswersInstalled =
+    (SetBuiltInGameViewHooks(GameViewAnswers()), SetFlimbOverlayDraw(&DrawFlimbOverlay), true);
 
 } // namespace

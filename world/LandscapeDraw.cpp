@@ -1,6 +1,5 @@
 // The landscape's frame draw: the tiles of the current view in three dimensions, with the
 // traps, particles, flimbs and overlays in between.
-#include "game/FlimbOverlay.h"
 #include "gui/GuiDevice.h"
 #include "world/EditorOpen.h"
 #include "media/DXManager.h"
@@ -15,6 +14,7 @@
 #include "world/TileTextures.h"
 #include "world/TrapDraw.h"
 #include "world/TrapRegistry.h"
+#include "world/ViewServices.h"
 #include "world/WorldServices.h"
 #include "world/WorldState.h"
 
@@ -156,7 +156,7 @@ void Landscape::Draw()
 
     // 8. Traps, flimbs with their overlays, particles, traps in front.
     DrawTrapsMiddleLayer();
-    DrawFlimbOverlay(World());
+    DrawFlimbsAndOverlay(World());
     drawnFlimbs.Record(World());
     DrawParticlesInFront();
     DrawTrapsFrontLayer();

@@ -50,6 +50,21 @@ void ResetGameViewHooks()
     Hooks() = GameViewHooks{};
 }
 
+namespace {
+void (*g_flimbOverlayDraw)(WorldState& world) = nullptr;
+} // namespace
+
+void SetFlimbOverlayDraw(void (*draw)(WorldState& world))
+{
+    g_flimbOverlayDraw = draw;
+}
+
+void DrawFlimbsAndOverlay(WorldState& world)
+{
+    if (g_flimbOverlayDraw)
+        g_flimbOverlayDraw(world);
+}
+
 void SetBuiltInGameViewHooks(GameViewHooks hooks)
 {
     BuiltIns() = std::move(hooks);

@@ -55,6 +55,12 @@ struct GameViewHooks {
     std::function<void(uint32_t ms)> zoomToFit;
 };
 
+// The flimb and overlay pass of the landscape's frame draw: the views' own, installed when
+// the library loads; nothing is drawn without it.
+class WorldState;
+void SetFlimbOverlayDraw(void (*draw)(WorldState& world));
+void DrawFlimbsAndOverlay(WorldState& world);
+
 // Replaces the hooks; empty members keep the built-in answers.
 void SetGameViewHooks(GameViewHooks hooks);
 void ResetGameViewHooks();
