@@ -1,10 +1,11 @@
 // The game view's own answers to the world's view questions (world/ViewServices.h): the
 // game viewport ("MOUSEPORT") and the game's landscape's current view; and the flimb and
 // overlay pass of the landscape's draw. Installed when the library loads.
-#include "game/FlimbOverlay.h"
 #include "game/GameViewPort.h"
 #include "gui/WindowList.h"
 #include "media/SpriteDepth.h"
+#include "view/FlimbDraw.h"
+#include "view/FlimbOverlay.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/Landscape.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr float kUprightRotation = 4.712389f; // the untouched view: world y down on the screen
+constexpr float kUprightViewRotation = 4.712389f; // the untouched view: world y down on the screen
 
 // The current view of the game's landscape, or null.
 ViewPort* CurrentGameLandscapeView()
@@ -101,7 +102,7 @@ GameViewHooks GameViewAnswers()
     };
     answers.viewRotation = [] {
         const ViewPort* view = CurrentGameLandscapeView();
-        return view ? view->GetRotation() : kUprightRotation;
+        return view ? view->GetRotation() : kUprightViewRotation;
     };
     answers.openViewRotation = [](float& radians) {
         const auto* view = dynamic_cast<const ViewPort*>(FindOpenWindow("MOUSEPORT"));
@@ -113,7 +114,7 @@ GameViewHooks GameViewAnswers()
     answers.gameViewOpen = [] { return FindGameViewPort() != nullptr; };
     answers.resetViewDirection = [] {
         if (GameViewPort* view = FindGameViewPort())
-            view->InteractiveVP::SetRotation(kUprightRotation, -1, -1.0f);
+            view->InteractiveVP::SetRotation(kUprightViewRotation, -1, -1.0f);
     };
     answers.scrollTo = [](float x, float y, uint32_t ms) {
         if (GameViewPort* view = FindGameViewPort())
@@ -121,8 +122,8 @@ GameViewHooks GameViewAnswers()
     };
     answers.turnTo = [](uint8_t direction) {
         // The view's rotation that shows a gravity direction's floor at the bottom.
-        constexpr float kHalfPi = kUprightRotation / 3.0f;
-        constexpr float kTurns[4] = {kUprightRotation, kHalfPi, 0.0f, 2.0f * kHalfPi};
+        constexpr float kHalfPi = kUprightViewRotation / 3.0f;
+        constexpr float kTurns[4] = {kUprightViewRotation, kHalfPi, 0.0f, 2.0f * kHalfPi};
         if (GameViewPort* view = FindGameViewPort())
             view->SetRotation(kTurns[direction & 3], 500u);
     };
@@ -138,6 +139,7 @@ GameViewHooks GameViewAnswers()
 }
 
 [[maybe_unused]] const bool g_gameViewAnswersInstalled =
-    (SetBuiltInGameViewHooks(GameViewAnswers()), SetFlimbOverlayDraw(&DrawFlimbOverlay), true);
+    (SetBuiltInGameViewHooks(GameViewAnswers()), SetFlimbOverlayDraw(&DrawFlimbOverlay), SetFlimbDraw(&DrawFlimb),
+     true);
 
 } // namespace

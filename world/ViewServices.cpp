@@ -52,7 +52,19 @@ void ResetGameViewHooks()
 
 namespace {
 void (*g_flimbOverlayDraw)(WorldState& world) = nullptr;
+void (*g_flimbDraw)(const Flimb& flimb) = nullptr;
 } // namespace
+
+void SetFlimbDraw(void (*draw)(const Flimb& flimb))
+{
+    g_flimbDraw = draw;
+}
+
+void Flimb::Draw() const
+{
+    if (g_flimbDraw)
+        g_flimbDraw(*this);
+}
 
 void SetFlimbOverlayDraw(void (*draw)(WorldState& world))
 {

@@ -60,6 +60,8 @@ struct GameViewHooks {
 class WorldState;
 void SetFlimbOverlayDraw(void (*draw)(WorldState& world));
 void DrawFlimbsAndOverlay(WorldState& world);
+// One flimb's drawing (Flimb::Draw): the views' own, installed when the library loads.
+void SetFlimbDraw(void (*draw)(const Flimb& flimb));
 
 // Replaces the hooks; empty members keep the built-in answers.
 void SetGameViewHooks(GameViewHooks hooks);
