@@ -20,11 +20,11 @@ namespace {
 
 constexpr float kUprightViewRotation = 4.712389f; // the untouched view: world y down on the screen
 
-// The current view of the game's landscape, or null.
+// The current view of the game's landscape, or null. Every landscape viewport is a ViewPort.
 ViewPort* CurrentGameLandscapeView()
 {
     const Landscape* land = GameLandscape();
-    return land ? land->CurrentView() : nullptr;
+    return land ? static_cast<ViewPort*>(land->CurrentView()) : nullptr;
 }
 
 int32_t Rounded(float value)
@@ -49,7 +49,7 @@ GameViewHooks GameViewAnswers()
     };
     answers.restoreView = [](void* previous) {
         if (Landscape* land = GameLandscape())
-            land->MakeCurrent(static_cast<ViewPort*>(previous));
+            land->MakeCurrent(static_cast<LandscapeViewport*>(previous));
     };
     answers.visibleWorldRect = [] {
         const ViewPort* view = CurrentGameLandscapeView();
