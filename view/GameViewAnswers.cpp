@@ -1,13 +1,16 @@
 // The game view's own answers to the world's view questions (world/ViewServices.h): the
-// game viewport ("MOUSEPORT") and the game's landscape's current view; and the flimb and
-// overlay pass of the landscape's draw. Installed when the library loads.
+// game viewport ("MOUSEPORT") and the game's landscape's current view; the flimb and overlay
+// pass of the landscape's draw, one flimb's drawing and the players' name tags. Installed
+// when the library loads.
 #include "game/GameViewPort.h"
+#include "gui/Label.h"
 #include "gui/WindowList.h"
 #include "media/SpriteDepth.h"
 #include "view/FlimbDraw.h"
 #include "view/FlimbOverlay.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
+#include "world/FlimbUpdate.h"
 #include "world/Landscape.h"
 #include "world/ViewServices.h"
 #include "world/WorldState.h"
@@ -138,8 +141,18 @@ GameViewHooks GameViewAnswers()
     return answers;
 }
 
+// A player's name over the flimb: a centred label in the group's colour, marked as a name tag.
+void ShowNameTagLabel(Flimb& flimb, const std::string& name)
+{
+    auto* label = new Label(0, NameTagColour(flimb.group), kLabelCentre, name);
+    label->SetScale(0.8f);
+    label->tag = kNameTagMark;
+    DestroyFlimbTag(flimb);
+    flimb.tag = label;
+}
+
 [[maybe_unused]] const bool g_gameViewAnswersInstalled =
     (SetBuiltInGameViewHooks(GameViewAnswers()), SetFlimbOverlayDraw(&DrawFlimbOverlay), SetFlimbDraw(&DrawFlimb),
-     true);
+     SetNameTagShow(&ShowNameTagLabel), true);
 
 } // namespace

@@ -53,7 +53,19 @@ void ResetGameViewHooks()
 namespace {
 void (*g_flimbOverlayDraw)(WorldState& world) = nullptr;
 void (*g_flimbDraw)(const Flimb& flimb) = nullptr;
+void (*g_nameTagShow)(Flimb& flimb, const std::string& name) = nullptr;
 } // namespace
+
+void SetNameTagShow(void (*show)(Flimb& flimb, const std::string& name))
+{
+    g_nameTagShow = show;
+}
+
+void ShowNameTag(Flimb& flimb, const std::string& name)
+{
+    if (g_nameTagShow)
+        g_nameTagShow(flimb, name);
+}
 
 void SetFlimbDraw(void (*draw)(const Flimb& flimb))
 {

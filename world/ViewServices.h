@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct Flimb;
 
@@ -62,6 +63,10 @@ void SetFlimbOverlayDraw(void (*draw)(WorldState& world));
 void DrawFlimbsAndOverlay(WorldState& world);
 // One flimb's drawing (Flimb::Draw): the views' own, installed when the library loads.
 void SetFlimbDraw(void (*draw)(const Flimb& flimb));
+// A player's name over the flimb, as its tag (replacing the one before): the views' own,
+// installed when the library loads; nothing is shown without it.
+void SetNameTagShow(void (*show)(Flimb& flimb, const std::string& name));
+void ShowNameTag(Flimb& flimb, const std::string& name);
 
 // Replaces the hooks; empty members keep the built-in answers.
 void SetGameViewHooks(GameViewHooks hooks);
