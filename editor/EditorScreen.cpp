@@ -12,7 +12,7 @@
 #include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
 #include "game/EditorViewPort.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
 #include "levelmodel/MapEditor.h"

@@ -5,7 +5,7 @@
 #include "editor/EditorScreen.h"
 #include "editor/EditorToolBar.h"
 #include "game/EditorViewPort.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "gui/Animators.h"
 #include "gui/Button.h"
 #include "gui/FlimbsCheckBox.h"

@@ -1,7 +1,7 @@
 #include "editor/MapEditorGrid.h"
 
 #include "editor/EditorOptions.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "media/DXManager.h"
 #include "media/Draw2D.h"
 #include "platform/gfx/Device.h"

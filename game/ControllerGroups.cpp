@@ -102,44 +102,6 @@ Trap* FindCameraTrapOfGroup(uint8_t group)
     return cameras.empty() ? nullptr : cameras.front();
 }
 
-void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb)
-{
-    if (!flimb || LocalPlayerIsSpectator() || !ModeAcceptsCommand(flimb->id))
-        return;
-    WorldState& world = World();
-    uint8_t delay = 0;
-    if (world.preview.soundPlayed) {
-        // The order waits for as long as the preview looked ahead.
-        delay = world.preview.steps;
-        world.preview.steps = 1;
-        world.preview.state = 0;
-        world.preview.soundPlayed = false;
-        world.preview.source = nullptr;
-    }
-    uint8_t tag = 255;
-    for (int side = 0; side < 2; ++side) {
-        uint8_t& request = world.selectRequests[static_cast<size_t>(side)];
-        if (!request)
-            continue;
-        tag = side == 0 ? 98 : 99;
-        if (request == 1)
-            request = 0;
-        break;
-    }
-    if (CheckActionWithSound(*flimb, action)) {
-        const bool strip = action != kWalk && action != kAtomize && action != kLop && action != kNova;
-        if (Controller().runState == kRunRunning && strip)
-            HudAddToHistoryStrip(flimb);
-        SendUpdateFlimbType(flimb->id, action, tag, delay);
-    }
-    if (action == kGulp) {
-        const bool variant = (flimb->flags & kFlimbGulpVariant) != 0;
-        const bool wanted = flag == 0;
-        if (variant != wanted)
-            SendGulpChange(flimb->id, wanted ? 1 : 0);
-    }
-}
-
 void StopGroupSupply(uint8_t group)
 {
     for (Trap* trap : GroupTraps(kTrapStart, group))

@@ -12,6 +12,7 @@
 #include "game/LevelChooserEntry.h"
 #include "platform/gfx/D3DTypes.h"
 #include "traps/GroupTraps.h"
+#include "world/ActionChecks.h"
 #include "world/SimulationState.h"
 
 #include <array>
@@ -137,8 +138,6 @@ int32_t CountGroupFlimbs(uint8_t group);
 Trap* FindStartTrapOfGroup(uint8_t group);
 Trap* FindExitTrapOfGroup(uint8_t group);
 Trap* FindCameraTrapOfGroup(uint8_t group);
-// The controller's action order for the selected flimb (belt, action keys, held keys).
-void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb);
 // The group's Start traps release nothing more; in a local match no Copier copies again.
 void StopGroupSupply(uint8_t group);
 // The group order (the group goes SuperNova): its detonation flag raised, its supply stopped

@@ -7,12 +7,12 @@
 // World coordinates are landscape pixels (x right, y down). The camera's eye sits `distance`
 // above the plane; zoom = distance x tan(fov) / tan(pi / 4) (see media/Camera.h for the
 // field-of-view rule of the viewports).
-#include "gui/PrimContainer.h"
 #include "media/Camera.h"
+#include "world/LandscapeViewport.h"
 
 class Landscape;
 
-class ViewPort : public PrimContainer {
+class ViewPort : public LandscapeViewport {
 public:
     static constexpr float kPi = 3.14159265358979f;
     static constexpr float kDefaultRotation = 4.712389f; // 3 pi / 2: world y down on the screen
@@ -42,7 +42,7 @@ public:
     // targetRotation reduced into [0, 2 pi).
     float GetRotation() const;
 
-    Camera camera;
+    // The camera: LandscapeViewport::camera.
     // Where the rotation animation is heading (radians).
     float targetRotation = kDefaultRotation;
 
@@ -58,7 +58,7 @@ protected:
         Current& operator=(const Current&) = delete;
 
     private:
-        ViewPort* previous_ = nullptr;
+        LandscapeViewport* previous_ = nullptr;
         bool made_ = false;
     };
     // The eye height of the default zoom.

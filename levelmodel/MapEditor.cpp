@@ -554,7 +554,7 @@ void MapEditor::ApplyToObjects(Primitive* panel, bool commit)
     if (!panel)
         return;
     Landscape* landscape = view ? GameLandscape() : nullptr;
-    ViewPort* previous = landscape ? landscape->MakeCurrent(view) : nullptr;
+    LandscapeViewport* previous = landscape ? landscape->MakeCurrent(view) : nullptr;
     for (MapObject* object : std::vector<MapObject*>(selection)) {
         object->ApplyConfigProps(panel);
         if (undo)

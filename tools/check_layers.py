@@ -29,8 +29,7 @@ FLOORS.update({name: 9 for name in SCREENS})
 BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "levelmodel"),
-                 ("traps_flow", "game"), ("traps_flow", "levelmodel")}
+NOT_YET_APART = {("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
@@ -96,7 +95,7 @@ PLANTED = {
     "traps/Trap.cpp": '#include "traps_flow/StartTrap.h"\n',
     "tools/Tool.cpp": '#include "hud/Hud.h"\n#include "shell/GameWnd.h"\n',
     "world/Flimb.cpp": '#include "game/Controller.h"\n#include "session/Session.h"\n#include "modes/Mode.h"\n'
-                       '#include "levelmodel/MapTrap.h"\n',
+                       '#include "levelmodel/MapTrap.h"\n#include "traps/Trap.h"\n',
     "modes/Rules.cpp": '#include "levelmodel/MapTrap.h"\n#include "world/Flimb.h"\n#include "traps/Trap.h"\n'
                        '#include "view/Minimap.h"\n#include "game/Controller.h"\n',
     "view/Minimap.cpp": '#include "levelmodel/MapTrap.h"\n#include "net/Stats.h"\n',
@@ -114,7 +113,8 @@ PLANTED = {
     "tests/shell/GameTest.cpp": '#include "shell/GameWnd.h"\n',
 }
 EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "world/Flimb.cpp:2:",
-            "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
+            "world/Flimb.cpp:1:", "world/Flimb.cpp:3:", "world/Flimb.cpp:4:",
+            "world/Flimb.cpp:5:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
             "traps/Door.cpp:3:", "traps/Door.cpp:4:", "traps/Door.cpp:5:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
             "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
             "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:"]

@@ -10,6 +10,7 @@
 #include "world/FlimbQueries.h"
 #include "world/Landscape.h"
 #include "world/StateHash.h"
+#include "world/TrapKinds.h"
 #include "world/TrapDraw.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldServices.h"
@@ -39,8 +40,9 @@ bool TrapPointInRect(const gfx::RECT& r, int32_t px, int32_t py)
 
 } // namespace
 
-Trap::Trap(int32_t kindId) : kind(kindId)
+Trap::Trap(int32_t kindId)
 {
+    kind = kindId;
     id = World().traps.nextTrapId++;
 }
 
@@ -333,4 +335,24 @@ std::unique_ptr<Trap> Trap::Duplicate() const
     copy->ResetRuntime();
     copy->LoadGraphics();
     return copy;
+}
+
+Trap* FindTrapById(int32_t id)
+{
+    return static_cast<Trap*>(FindWorldTrap(id));
+}
+
+std::vector<Trap*> GetTrapsOfKind(uint32_t kind)
+{
+    std::vector<Trap*> traps;
+    for (WorldTrap* trap : WorldTrapsOfKind(kind))
+        traps.push_back(static_cast<Trap*>(trap));
+    return traps;
+}
+
+void ResendHoverTrapStates()
+{
+    for (Trap* trap : GetTrapsOfKind(kTrapHover))
+        if (trap->TakeMotionForResend())
+            SendTrapState(*trap, 0, -1);
 }

@@ -10,6 +10,7 @@
 // world owns it.
 #include "platform/gfx/D3DTypes.h"
 #include "world/FlimbList.h"
+#include "world/WorldTrap.h"
 
 #include <cstdint>
 #include <map>
@@ -48,7 +49,7 @@ struct TrapIdPair {
     uint32_t newId = 0;
 };
 
-class Trap {
+class Trap : public WorldTrap {
 public:
     explicit Trap(int32_t kind);
     // Releases the sprite; the links and cooldowns go with the trap.
@@ -68,6 +69,7 @@ public:
     // A deep copy with an id of its own: made by Create, every field copied (the kind's own
     // through CopyKindFields), fresh link records, ResetRuntime, then its own graphics.
     virtual std::unique_ptr<Trap> Duplicate() const;
+    std::unique_ptr<WorldTrap> DuplicateForWorld() const final { return Duplicate(); }
     // Called on a fresh duplicate: drops what it must not share with its source.
     virtual void ResetRuntime() {}
     virtual void SetScale(float sx, float sy);
@@ -152,6 +154,7 @@ public:
     virtual void StampIntoLandscape(Landscape& landscape, float factor);
     virtual void OnLevelLoaded() {}
     virtual void ForgetTrap(Trap* /*dying*/) {}
+    void ForgetDyingTrap(WorldTrap* dying) final { ForgetTrap(static_cast<Trap*>(dying)); }
     virtual void ReleaseGraphics();
     // Loads the kind's sprite from the trap specs when there is none.
     virtual void LoadGraphics();
@@ -276,12 +279,9 @@ public:
     // scale, the state flags, pickups, links and cooldowns (not the drawing frame).
     void HashCommonState(StateHasher& hasher) const;
 
-    // ---- Fields (declaration order of the common record) ------------------------------------
-    uint8_t zorder = 0;            // "zorder": behind the landscape
-    uint8_t flimborder = 0;        // "flimborder": behind the flimbs
-    uint8_t renderUnderShadow = 0; // "renderUnderShadow"
-    uint8_t alive = 1;             // 0: deleted at the next update pass
-    uint8_t visible = 1;
+    // ---- Fields (declaration order of the common record; zorder, flimborder,
+    // renderUnderShadow, alive, visible, registration, rotation, id, kind, x and y are the
+    // world's, WorldTrap) ---------------------------------------------------------------------
     uint8_t activated = 0;
     uint8_t animating = 1;
     uint8_t pickup_mode = 0;
@@ -292,16 +292,10 @@ public:
     float scale_x = 1.0f;
     float scale_y = 1.0f;
     uint32_t tint = 0x808080;
-    uint32_t registration = 0;
     std::vector<TrapLink> links;
-    float rotation = 0.0f; // degrees; "trap_rotation"
     uint8_t enabled = 1;
     uint8_t audible = 1;
-    uint32_t id = 0;
-    int32_t kind = 0;
     uint8_t frame = 0;
-    float x = 0.0f;
-    float y = 0.0f;
     AnimSurface* sprite = nullptr; // one image-cache reference, owned
     std::map<int32_t, uint32_t> cooldowns;
 
@@ -313,3 +307,10 @@ protected:
     // The children Load consumed, for kinds that keep the rest (the stand-in).
     std::vector<const xmlNode*> consumed_;
 };
+
+// The world's registered traps as traps (world/TrapRegistry.h).
+Trap* FindTrapById(int32_t id);
+// A copy of the kind's list, safe to walk while traps are registered or queued.
+std::vector<Trap*> GetTrapsOfKind(uint32_t kind);
+// Every moving Hover trap sends its state to the game server again.
+void ResendHoverTrapStates();

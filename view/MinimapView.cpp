@@ -3,7 +3,7 @@
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "game/GameViewPort.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/GuiDevice.h"
 #include "gui/PrimContainer.h"

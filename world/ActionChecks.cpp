@@ -4,6 +4,9 @@
 #include "media/SoundManager.h"
 #include "world/AnimationSpec.h"
 #include "world/Flimb.h"
+#include "world/GameHooks.h"
+#include "world/ModePort.h"
+#include "world/WorldState.h"
 
 namespace {
 
@@ -84,4 +87,42 @@ bool ActionAllowedByDirection(const Flimb& flimb, int side, uint8_t action)
     if ((action == kClob || action == kGulp) && flimb.type == kWalk && flimb.anim == 2)
         speed = -speed; // a turning walker already faces the other way
     return wantsPositive ? speed > 0 : speed < 0;
+}
+
+void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb)
+{
+    if (!flimb || LocalPlayerIsSpectator() || !ModeAcceptsCommand(flimb->id))
+        return;
+    WorldState& world = World();
+    uint8_t delay = 0;
+    if (world.preview.soundPlayed) {
+        // The order waits for as long as the preview looked ahead.
+        delay = world.preview.steps;
+        world.preview.steps = 1;
+        world.preview.state = 0;
+        world.preview.soundPlayed = false;
+        world.preview.source = nullptr;
+    }
+    uint8_t tag = 255;
+    for (int side = 0; side < 2; ++side) {
+        uint8_t& request = world.selectRequests[static_cast<size_t>(side)];
+        if (!request)
+            continue;
+        tag = side == 0 ? 98 : 99;
+        if (request == 1)
+            request = 0;
+        break;
+    }
+    if (CheckActionWithSound(*flimb, action)) {
+        const bool strip = action != kWalk && action != kAtomize && action != kLop && action != kNova;
+        if (Simulation().runState == kRunRunning && strip)
+            HudAddToHistoryStrip(flimb);
+        SendUpdateFlimbType(flimb->id, action, tag, delay);
+    }
+    if (action == kGulp) {
+        const bool variant = (flimb->flags & kFlimbGulpVariant) != 0;
+        const bool wanted = flag == 0;
+        if (variant != wanted)
+            SendGulpChange(flimb->id, wanted ? 1 : 0);
+    }
 }

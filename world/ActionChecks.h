@@ -15,3 +15,5 @@ bool CheckActionWithSound(const Flimb& flimb, uint8_t action);
 // side 1: the flimb faces the negative way, 2: the positive one (swapped under gravity 1
 // and 3). A turning Walk faces the other way for Clob and Gulp.
 bool ActionAllowedByDirection(const Flimb& flimb, int side, uint8_t action);
+// The player's action order for the selected flimb (belt, action keys, held keys).
+void NoteFlimbSelected(uint8_t action, uint8_t flag, Flimb* flimb);

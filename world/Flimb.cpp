@@ -4,7 +4,7 @@
 #include "app/StringUtil.h"
 #include "gui/Primitive.h"
 #include "media/AnimSurface.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/AnimationSpec.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbHandlers.h"
@@ -33,7 +33,7 @@ std::array<FlimbTypeHandler, kFlimbTypeCount>& Handlers()
 // the landscape.
 void FacingTarget(uint8_t group, int32_t& x, int32_t& y)
 {
-    for (Trap* exit : GetTrapsOfKind(kTrapExit)) {
+    for (WorldTrap* exit : WorldTrapsOfKind(kTrapExit)) {
         if (exit->Group() != group || !exit->IsOpen())
             continue;
         const gfx::RECT r = exit->GetBounds();

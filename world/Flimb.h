@@ -219,9 +219,9 @@ struct Flimb {
     // --- Computer control (world/FlimbCombat.cpp) -----------------------------------------
     void CheckEnemies();
 
-    // --- Drawing (world/FlimbDraw.cpp) ----------------------------------------------------
-    // Draws the flimb in the current view; nothing while it is not in the world. Reads the
-    // record only.
+    // --- Drawing (the views' own, view/FlimbDraw.h) ----------------------------------------
+    // Draws the flimb in the current view; nothing while it is not in the world, nor without
+    // the views' drawer (installed when the library loads). Reads the record only.
     void Draw() const;
 
     bool IsFree() const { return (flags & kFlimbFree) != 0; }

@@ -4,7 +4,7 @@
 #include "app/SimMath.h"
 #include "world/EditorOpen.h"
 #include "world/MatchOptions.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/FlimbFrame.h"
 #include "world/FlimbParticles.h"
 #include "world/FlimbSounds.h"
@@ -452,7 +452,7 @@ void Flimb::DigAt(bool stamp)
 
 bool Flimb::IsOverTrapKind() const
 {
-    for (Trap* hover : GetTrapsOfKind(kHoverTrapKind))
+    for (WorldTrap* hover : WorldTrapsOfKind(kHoverTrapKind))
         if (hover->CarriesFlimb(this))
             return true;
     return false;

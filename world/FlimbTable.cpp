@@ -3,7 +3,7 @@
 #include "app/Log.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/AnimationSpec.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
@@ -159,7 +159,7 @@ void ComputeHealthScale()
         if (!flimb.IsFree())
             scale = std::max(scale, flimb.energy);
     for (int32_t kind : {kTrapStart, kTrapFrozenFlimb})
-        for (const Trap* trap : GetTrapsOfKind(static_cast<uint32_t>(kind)))
+        for (const WorldTrap* trap : WorldTrapsOfKind(static_cast<uint32_t>(kind)))
             scale = std::max(scale, trap->FlimbEnergySetting());
     world.healthScale = scale;
 }
@@ -190,7 +190,7 @@ int32_t FindLeadingGroup()
     }
     std::array<double, kGroupCount> best;
     best.fill(999999.0);
-    for (const Trap* exit : GetTrapsOfKind(kTrapExit)) {
+    for (const WorldTrap* exit : WorldTrapsOfKind(kTrapExit)) {
         const uint8_t group = exit->Group();
         if (group >= kGroupCount || count[group] == 0)
             continue;

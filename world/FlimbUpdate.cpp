@@ -4,7 +4,6 @@
 #include "app/Random.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
-#include "gui/Label.h"
 #include "media/SoundManager.h"
 #include "world/ModePort.h"
 #include "world/AnimationSpec.h"
@@ -139,11 +138,7 @@ void ShowNameTags(const FlimbList& tagged)
             WriteLog("NO MATCHING PLAYER TO SHOW NAME %d\n", static_cast<int>(CurrentUpdateCounter()));
             continue;
         }
-        auto* label = new Label(0, NameTagColour(flimb->group), kLabelCentre, player->name);
-        label->SetScale(0.8f);
-        label->tag = kNameTagMark;
-        DestroyFlimbTag(*flimb);
-        flimb->tag = label;
+        ShowNameTag(*flimb, player->name);
     }
 }
 

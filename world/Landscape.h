@@ -22,7 +22,7 @@ class AnimSurface;
 class BitmapBaseSurface;
 struct Flimb;
 class TileTextures;
-class ViewPort;
+class LandscapeViewport;
 namespace gfx {
 class Surface;
 class VertexBuffer;
@@ -63,8 +63,8 @@ public:
     // One viewport at a time is current: its rectangle and centre are copied into the
     // landscape, and every conversion between screen and world goes through it. Returns the
     // view that was current; callers restore it (CurrentViewScope keeps the pairs nested).
-    ViewPort* MakeCurrent(ViewPort* viewport);
-    ViewPort* CurrentView() const { return view; }
+    LandscapeViewport* MakeCurrent(LandscapeViewport* viewport);
+    LandscapeViewport* CurrentView() const { return view; }
     // A screen point (pixels) on the world plane through the current view; the point itself
     // without one.
     FloatPoint UnprojectPoint(float x, float y) const;
@@ -85,14 +85,14 @@ public:
     // Makes a viewport current for the scope's life, then the one before it again.
     class CurrentViewScope {
     public:
-        CurrentViewScope(Landscape* landscape, ViewPort* viewport);
+        CurrentViewScope(Landscape* landscape, LandscapeViewport* viewport);
         ~CurrentViewScope();
         CurrentViewScope(const CurrentViewScope&) = delete;
         CurrentViewScope& operator=(const CurrentViewScope&) = delete;
 
     private:
         Landscape* landscape_;
-        ViewPort* previous_ = nullptr;
+        LandscapeViewport* previous_ = nullptr;
     };
 
     // --- Drawing (world/LandscapeDraw.cpp) ------------------------------------------------
@@ -218,7 +218,7 @@ public:
 
     // The current view and the part of it the landscape panel covers (pixels), and the
     // world point at its centre.
-    ViewPort* view = nullptr;
+    LandscapeViewport* view = nullptr;
     FloatRect viewRect;
     FloatPoint viewCentre;
     // The pixel-info text of the debugging tools, printed at the screen centre while shown.

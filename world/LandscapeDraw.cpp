@@ -1,6 +1,5 @@
 // The landscape's frame draw: the tiles of the current view in three dimensions, with the
 // traps, particles, flimbs and overlays in between.
-#include "game/FlimbOverlay.h"
 #include "gui/GuiDevice.h"
 #include "world/EditorOpen.h"
 #include "media/DXManager.h"
@@ -8,13 +7,14 @@
 #include "media/Font.h"
 #include "media/FontManager.h"
 #include "platform/gfx/Device.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/ConsoleValues.h"
 #include "world/Landscape.h"
 #include "world/TileQuads.h"
 #include "world/TileTextures.h"
 #include "world/TrapDraw.h"
 #include "world/TrapRegistry.h"
+#include "world/ViewServices.h"
 #include "world/WorldServices.h"
 #include "world/WorldState.h"
 
@@ -114,7 +114,7 @@ void Landscape::Draw()
         // 3. The sky layer's world matrix.
         const bool showSky = ConsoleIntOr("showsky", 1) != 0;
         if (showSky) {
-            const std::vector<Trap*> skies = GetTrapsOfKind(kSkyTrapKind);
+            const std::vector<WorldTrap*> skies = WorldTrapsOfKind(kSkyTrapKind);
             if (!skies.empty())
                 skies.front()->SetupWorldMatrix();
         }
@@ -156,7 +156,7 @@ void Landscape::Draw()
 
     // 8. Traps, flimbs with their overlays, particles, traps in front.
     DrawTrapsMiddleLayer();
-    DrawFlimbOverlay(World());
+    DrawFlimbsAndOverlay(World());
     drawnFlimbs.Record(World());
     DrawParticlesInFront();
     DrawTrapsFrontLayer();

@@ -6,13 +6,12 @@
 #include "app/GameClock.h"
 #include "app/KeyBindings.h"
 #include "app/StringUtil.h"
-#include "game/FlimbOverlay.h"
-#include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "media/KBManager.h"
 #include "world/ModePort.h"
+#include "world/ActionChecks.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
@@ -20,6 +19,7 @@
 #include "world/LandscapeKeys.h"
 #include "world/ParticleEmitters.h"
 #include "world/ViewServices.h"
+#include "world/SimulationState.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -70,7 +70,7 @@ bool SecondClass(const Flimb& flimb)
 // Orders the action of a held key for the new selection.
 void OrderHeldAction(Flimb& flimb)
 {
-    if (Controller().runState == kRunPaused)
+    if (Simulation().runState == kRunPaused)
         return;
     if (kbManager.IsBoundKeyDown(KeyNameForAction("GulpUp"))) {
         NoteFlimbSelected(kGulp, 1, &flimb);
@@ -120,7 +120,7 @@ std::vector<Candidate> CandidatesAt(WorldState& world, const std::vector<DrawnFl
 
 void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
 {
-    const GameController& controller = Controller();
+    const SimulationState& controller = Simulation();
     if (controller.playbackRunning || (controller.runState == kRunPaused && !FirstDebugSwitch()))
         return;
     WorldState& world = World();
@@ -129,7 +129,7 @@ void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
     world.selected = nullptr;
     focusFlimb = nullptr;
     if (ConsoleInt("touchscreen") != 0)
-        DrawFlimbOverlay(world);
+        DrawFlimbsAndOverlay(world);
 
     const std::vector<DrawnFlimb>* seen = drawnFlimbs.Seen(world);
     std::vector<Candidate> found = CandidatesAt(world, seen, x, y, static_cast<uint8_t>(ModeSelectionFilter()));
@@ -195,7 +195,7 @@ void Landscape::SelectFlimbAt(bool keep, int32_t x, int32_t y)
 
 Primitive* Landscape::OnLeftButton(int x, int y, int phase)
 {
-    if (Controller().runState == kRunPaused && !FirstDebugSwitch() && !SecondDebugSwitch())
+    if (Simulation().runState == kRunPaused && !FirstDebugSwitch() && !SecondDebugSwitch())
         return nullptr;
     if (Primitive* taker = PrimContainer::OnLeftButton(x, y, phase))
         return taker;
@@ -238,7 +238,7 @@ Primitive* Landscape::OnRightButton(int x, int y, int phase)
         return nullptr;
     int32_t worldX = 0, worldY = 0;
     ScreenToWorld(x, y, worldX, worldY);
-    if (kbManager.IsCtrlDown() && Controller().sessionKind != kSessionNetworked) {
+    if (kbManager.IsCtrlDown() && Simulation().sessionKind != kSessionNetworked) {
         // A local game digs at once, spraying what it takes away; a networked one must ask
         // the server like every change.
         AreaEffectParams spray(EmitSpray, static_cast<float>(worldX), static_cast<float>(worldY), 0.0f, 0.0f, 0.0f, 0,

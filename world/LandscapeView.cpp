@@ -1,6 +1,7 @@
 // The current view of the landscape and the conversions between screen and world through it.
-#include "game/ViewPort.h"
 #include "world/Landscape.h"
+
+#include "world/LandscapeViewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,9 @@ int32_t RoundToNearest(float value)
 
 } // namespace
 
-ViewPort* Landscape::MakeCurrent(ViewPort* viewport)
+LandscapeViewport* Landscape::MakeCurrent(LandscapeViewport* viewport)
 {
-    ViewPort* previous = view;
+    LandscapeViewport* previous = view;
     if (viewport == previous)
         return previous;
     view = viewport;
@@ -34,7 +35,7 @@ ViewPort* Landscape::MakeCurrent(ViewPort* viewport)
     return previous;
 }
 
-Landscape::CurrentViewScope::CurrentViewScope(Landscape* landscape, ViewPort* viewport) : landscape_(landscape)
+Landscape::CurrentViewScope::CurrentViewScope(Landscape* landscape, LandscapeViewport* viewport) : landscape_(landscape)
 {
     if (landscape_)
         previous_ = landscape_->MakeCurrent(viewport);

@@ -5,7 +5,7 @@
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
 #include "world/ModePort.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/Flimb.h"
 #include "world/FlimbParticles.h"
 #include "world/FlimbQueries.h"
@@ -34,13 +34,13 @@ constexpr uint32_t kMissileNeutralTint = 0xFF808080u;
 // What a Lop crater removes: everything but rock, steel and the one-way walls.
 constexpr uint32_t kCraterMaterials = ~((1u << 2) | (1u << 3) | (1u << 8) | (1u << 9));
 
-// The game's frozen-flimb traps: made by the trap factory, set up through the trap base,
-// registered in the world.
+// The game's frozen-flimb traps: made by the trap factory (MakeWorldTrap), set up through the
+// world's trap interface, registered in the world.
 class FactoryFrozenTraps : public FrozenFlimbTraps {
 public:
-    Trap* Freeze(const FrozenFlimbSettings& s) override
+    WorldTrap* Freeze(const FrozenFlimbSettings& s) override
     {
-        std::unique_ptr<Trap> trap = Trap::Create(kFrozenFlimbKind);
+        std::unique_ptr<WorldTrap> trap = MakeWorldTrap(kFrozenFlimbKind);
         if (!trap)
             return nullptr;
         trap->SetRotation(s.rotation);
@@ -50,11 +50,11 @@ public:
         trap->TakeFrozenFlimb(s.energy, s.facing, s.flimbSize, s.frozen, s.timer, s.state);
         trap->ReleaseGraphics();
         trap->LoadGraphics();
-        Trap* made = trap.get();
+        WorldTrap* made = trap.get();
         RegisterTrap(std::move(trap));
         return made;
     }
-    void Thaw(Trap& trap, uint8_t ownerGroup) override
+    void Thaw(WorldTrap& trap, uint8_t ownerGroup) override
     {
         if (trap.Group() == 255 && ownerGroup != 255) {
             trap.SetGroup(ownerGroup);
@@ -324,7 +324,7 @@ void Fireball::Update(Particle& p, ParticleStep& step)
         Sound(kSoundFireball, x, y);
         return;
     }
-    for (Trap* trap : GetTrapsOfKind(kFrozenFlimbKind)) {
+    for (WorldTrap* trap : WorldTrapsOfKind(kFrozenFlimbKind)) {
         if (!trap->alive || !Holds(trap->GetBounds(), x, y))
             continue;
         FrozenTraps()->Thaw(*trap, p.owner ? p.owner->group : 255);

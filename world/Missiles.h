@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct Flimb;
-class Trap;
+class WorldTrap;
 
 struct Missile {
     // The particle's death, then unless flags2 bit 0: the blast sound, a Lop crater (mask
@@ -63,13 +63,13 @@ public:
     virtual ~FrozenFlimbTraps() = default;
     // Makes the trap with the settings, loads its graphics and registers it; null when none
     // can be made.
-    virtual Trap* Freeze(const FrozenFlimbSettings& settings) = 0;
+    virtual WorldTrap* Freeze(const FrozenFlimbSettings& settings) = 0;
     // Sets the trap's thaw flag; a trap without a group (255) takes the group and reloads
     // its graphics.
-    virtual void Thaw(Trap& trap, uint8_t ownerGroup) = 0;
+    virtual void Thaw(WorldTrap& trap, uint8_t ownerGroup) = 0;
 };
 // The frozen-flimb traps the missiles use: the installed ones (tests), else the game's, made
-// by the trap factory (Trap::Create (17)) and set up through the trap base.
+// by the trap factory (MakeWorldTrap (17)) and set up through the world's trap interface.
 FrozenFlimbTraps* FrozenTraps();
 // Installs others (null: the game's again).
 void SetFrozenFlimbTraps(FrozenFlimbTraps* traps);

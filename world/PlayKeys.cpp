@@ -2,14 +2,15 @@
 
 #include "app/ConsoleParam.h"
 #include "app/GameClock.h"
-#include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "world/EditorOpen.h"
 #include "world/ModePort.h"
+#include "world/ActionChecks.h"
 #include "world/AnimationSpec.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/LandscapeKeys.h"
+#include "world/SimulationState.h"
 #include "world/WorldState.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void FollowFlimbKey(bool down)
 
 void ShowScoresKey(bool down)
 {
-    if (Controller().modeIndex == 1) {
+    if (Simulation().modeIndex == 1) {
         if (!down)
             HudPressScoreButton(down);
         return;
@@ -164,7 +165,7 @@ void ForceRightKey(bool down) { SelectionCycleKey<1>(down); }
 
 void SelectAction(uint8_t action, uint8_t argument, bool stamp)
 {
-    if (Controller().runState == kRunPaused)
+    if (Simulation().runState == kRunPaused)
         return;
     if (stamp)
         World().actionKeyStamp = std::max<uint32_t>(1, gameClock.Now());

@@ -2,7 +2,7 @@
 
 #include "app/Random.h"
 #include "world/ModePort.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/WorldServices.h"
 #include "world/WorldState.h"
 

@@ -4,7 +4,7 @@
 #include "media/AnimSurface.h"
 #include "media/DXManager.h"
 #include "platform/gfx/Device.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/ConsoleValues.h"
 #include "world/TrapKinds.h"
 #include "world/TrapRegistry.h"
@@ -23,7 +23,7 @@ TrapRegistries& Registries()
     return World().traps;
 }
 
-bool Drawable(const Trap& trap)
+bool Drawable(const WorldTrap& trap)
 {
     return KindTraits(trap.kind).layered || GodModeOn();
 }
@@ -39,7 +39,7 @@ void DrawHighlightMarker()
     TrapRegistries& registries = Registries();
     if (registries.highlightedTrapId < 0)
         return;
-    Trap* trap = FindTrapById(registries.highlightedTrapId);
+    WorldTrap* trap = FindWorldTrap(registries.highlightedTrapId);
     AnimSurface* marker = GroupSelectImage();
     if (!trap || !marker || !marker->bitmap)
         return;
@@ -67,7 +67,7 @@ int& BackgroundTilesDrawn()
     return g_backgroundTilesDrawn;
 }
 
-void AddTrapToDrawList(Trap* trap)
+void AddTrapToDrawList(WorldTrap* trap)
 {
     TrapRegistries& registries = Registries();
     if (!trap || !Drawable(*trap) || registries.drawMap.count(trap->id))
@@ -75,7 +75,7 @@ void AddTrapToDrawList(Trap* trap)
     if (!Meets(trap->GetBounds(), registries.visibleRect))
         return;
     auto after = std::find_if(registries.drawList.begin(), registries.drawList.end(),
-                              [trap](const Trap* t) { return t->registration > trap->registration; });
+                              [trap](const WorldTrap* t) { return t->registration > trap->registration; });
     registries.drawList.insert(after, trap);
     registries.drawMap[trap->id] = trap;
 }
@@ -111,7 +111,7 @@ void RebuildTrapDrawList()
     if (Simulation().runState != kRunPaused)
         for (const auto& trap : registries.all)
             trap->StepFrame();
-    for (Trap* trap : registries.drawList) {
+    for (WorldTrap* trap : registries.drawList) {
         if (!trap->visible)
             continue;
         trap->DrawBack();
@@ -122,14 +122,14 @@ void RebuildTrapDrawList()
 
 void DrawTrapsBackLayer()
 {
-    for (Trap* trap : Registries().drawList)
+    for (WorldTrap* trap : Registries().drawList)
         if (trap->visible && trap->zorder && trap->flimborder && !trap->renderUnderShadow)
             trap->Draw();
 }
 
 void DrawTrapsMiddleLayer()
 {
-    for (Trap* trap : Registries().drawList)
+    for (WorldTrap* trap : Registries().drawList)
         if (trap->visible && trap->flimborder && !trap->zorder)
             trap->Draw();
 }
@@ -145,11 +145,11 @@ void DrawTrapsFrontLayer()
     for (int32_t kind = 0; kind < kTrapKindCount; ++kind) {
         if (!KindTraits(kind).extra_pass)
             continue;
-        for (Trap* trap : GetTrapsOfKind(static_cast<uint32_t>(kind)))
+        for (WorldTrap* trap : WorldTrapsOfKind(static_cast<uint32_t>(kind)))
             if (trap->visible)
                 trap->ExtraPass();
     }
-    for (Trap* trap : Registries().drawList) {
+    for (WorldTrap* trap : Registries().drawList) {
         if (!trap->visible)
             continue;
         trap->DrawExtra();

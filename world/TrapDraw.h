@@ -1,10 +1,10 @@
 #pragma once
 // The trap layers of the landscape's frame draw, and the draw list they walk: the traps
 // whose bounds meet the visible part of the world, in registration order.
-class Trap;
+class WorldTrap;
 
 // Offers a trap that appeared or moved to the draw list.
-void AddTrapToDrawList(Trap* trap);
+void AddTrapToDrawList(WorldTrap* trap);
 // Empties the draw list; visible rectangle (-1, -1, -1, -1); registration numbers start
 // again at 0; no highlighted trap.
 void ResetTrapDrawState();

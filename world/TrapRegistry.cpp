@@ -1,7 +1,7 @@
 #include "world/TrapRegistry.h"
 
 #include "world/GameHooks.h"
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/TrapKinds.h"
 #include "world/ViewServices.h"
 #include "world/WorldServices.h"
@@ -17,9 +17,9 @@ TrapRegistries& KindRegistries()
 }
 
 // Removes the first entry whose trap has that id.
-void EraseFirstWithId(std::vector<Trap*>& list, uint32_t id)
+void EraseFirstWithId(std::vector<WorldTrap*>& list, uint32_t id)
 {
-    auto it = std::find_if(list.begin(), list.end(), [id](const Trap* t) { return t->id == id; });
+    auto it = std::find_if(list.begin(), list.end(), [id](const WorldTrap* t) { return t->id == id; });
     if (it != list.end())
         list.erase(it);
 }
@@ -36,11 +36,11 @@ template <typename Call>
 void ForEveryTrap(Call call)
 {
     // A copy: a trap may register or unregister traps from inside the call.
-    std::vector<Trap*> traps;
+    std::vector<WorldTrap*> traps;
     traps.reserve(KindRegistries().all.size());
     for (const auto& trap : KindRegistries().all)
         traps.push_back(trap.get());
-    for (Trap* trap : traps)
+    for (WorldTrap* trap : traps)
         call(*trap);
 }
 
@@ -49,15 +49,15 @@ void DestroyQueuedTraps()
     TrapRegistries& registries = KindRegistries();
     // Queue order; traps queued while the dying are told of go in the same pass, after them.
     while (!registries.pendingDeletions.empty()) {
-        Trap* dying = registries.pendingDeletions.front();
+        WorldTrap* dying = registries.pendingDeletions.front();
         for (int32_t kind = 0; kind < kTrapKindCount; ++kind) {
             if (!KindTraits(kind).notified_of_removal)
                 continue;
-            for (Trap* listener : std::vector<Trap*>(registries.byKind[static_cast<size_t>(kind)]))
-                listener->ForgetTrap(dying);
+            for (WorldTrap* listener : std::vector<WorldTrap*>(registries.byKind[static_cast<size_t>(kind)]))
+                listener->ForgetDyingTrap(dying);
         }
         // Unregistering takes it off the queue; a trap no registry owns is not ours to destroy.
-        std::unique_ptr<Trap> owned = UnregisterTrap(dying);
+        std::unique_ptr<WorldTrap> owned = UnregisterTrap(dying);
         if (!registries.pendingDeletions.empty() && registries.pendingDeletions.front() == dying) {
             registries.pendingDeletions.erase(registries.pendingDeletions.begin());
             registries.pendingDeletionIds.erase(dying->id);
@@ -68,12 +68,12 @@ void DestroyQueuedTraps()
 
 } // namespace
 
-void RegisterTrap(std::unique_ptr<Trap> owned)
+void RegisterTrap(std::unique_ptr<WorldTrap> owned)
 {
     if (!owned)
         return;
     TrapRegistries& registries = KindRegistries();
-    Trap* trap = owned.get();
+    WorldTrap* trap = owned.get();
     registries.all.push_back(std::move(owned));
     registries.byId[trap->id] = trap;
     if (trap->kind >= 0 && trap->kind < kTrapKindCount)
@@ -82,31 +82,31 @@ void RegisterTrap(std::unique_ptr<Trap> owned)
     registries.drawListDirty = true;
 }
 
-Trap* FindTrapById(int32_t id)
+WorldTrap* FindWorldTrap(int32_t id)
 {
     const auto& byId = KindRegistries().byId;
     auto it = byId.find(static_cast<uint32_t>(id));
     return it == byId.end() ? nullptr : it->second;
 }
 
-std::vector<Trap*> GetTrapsOfKind(uint32_t kind)
+std::vector<WorldTrap*> WorldTrapsOfKind(uint32_t kind)
 {
     if (kind >= static_cast<uint32_t>(kTrapKindCount))
         return {};
     return KindRegistries().byKind[kind];
 }
 
-Trap* FindParticleTrap(const Flimb* carrier)
+WorldTrap* FindParticleTrap(const Flimb* carrier)
 {
     if (!carrier)
         return nullptr;
-    for (Trap* trap : KindRegistries().byKind[kTrapParticle])
+    for (WorldTrap* trap : KindRegistries().byKind[kTrapParticle])
         if (trap->CarriesFlimb(carrier))
             return trap;
     return nullptr;
 }
 
-void QueueTrapDeletion(Trap* trap)
+void QueueTrapDeletion(WorldTrap* trap)
 {
     if (!trap)
         return;
@@ -116,13 +116,13 @@ void QueueTrapDeletion(Trap* trap)
         registries.pendingDeletions.push_back(trap);
 }
 
-void QueueTrapActivation(Trap* target, Flimb* by)
+void QueueTrapActivation(WorldTrap* target, Flimb* by)
 {
     if (target)
         KindRegistries().pendingActivations.emplace_back(target, by);
 }
 
-std::unique_ptr<Trap> UnregisterTrap(Trap* trap)
+std::unique_ptr<WorldTrap> UnregisterTrap(WorldTrap* trap)
 {
     if (!trap)
         return nullptr;
@@ -130,9 +130,9 @@ std::unique_ptr<Trap> UnregisterTrap(Trap* trap)
     auto byId = registries.byId.find(trap->id);
     if (byId != registries.byId.end() && byId->second == trap)
         registries.byId.erase(byId);
-    std::unique_ptr<Trap> owned;
+    std::unique_ptr<WorldTrap> owned;
     auto it = std::find_if(registries.all.begin(), registries.all.end(),
-                           [trap](const std::unique_ptr<Trap>& t) { return t.get() == trap; });
+                           [trap](const std::unique_ptr<WorldTrap>& t) { return t.get() == trap; });
     if (it != registries.all.end()) {
         owned = std::move(*it);
         registries.all.erase(it);
@@ -152,7 +152,7 @@ void DeleteAllTraps()
 {
     TrapRegistries& registries = KindRegistries();
     // Destroyed in list order; the lists are emptied before any destructor could look.
-    std::vector<std::unique_ptr<Trap>> dying = std::move(registries.all);
+    std::vector<std::unique_ptr<WorldTrap>> dying = std::move(registries.all);
     registries.all.clear();
     registries.byId.clear();
     for (auto& list : registries.byKind)
@@ -176,8 +176,8 @@ void SnapshotTraps(bool keep)
     registries.snapshotTaken = keep;
     if (!keep)
         return;
-    ForEveryTrap([&registries](Trap& trap) {
-        std::unique_ptr<Trap> copy = trap.Duplicate();
+    ForEveryTrap([&registries](WorldTrap& trap) {
+        std::unique_ptr<WorldTrap> copy = trap.DuplicateForWorld();
         if (!copy)
             return;
         copy->id = trap.id;
@@ -190,7 +190,7 @@ void SnapshotTraps(bool keep)
 
 void FreeSavedTraps()
 {
-    std::vector<std::unique_ptr<Trap>> saved = std::move(KindRegistries().saved);
+    std::vector<std::unique_ptr<WorldTrap>> saved = std::move(KindRegistries().saved);
     KindRegistries().saved.clear();
 }
 
@@ -206,35 +206,28 @@ bool AnyTraps()
 
 void NotifyTrapsFlimbRemoved(Flimb* flimb)
 {
-    ForEveryTrap([flimb](Trap& trap) { trap.ForgetObject(flimb); });
+    ForEveryTrap([flimb](WorldTrap& trap) { trap.ForgetObject(flimb); });
 }
 
 void NotifyTrapsFlimbExploded(Flimb* flimb)
 {
-    ForEveryTrap([flimb](Trap& trap) { trap.OnFlimbExploded(flimb); });
+    ForEveryTrap([flimb](WorldTrap& trap) { trap.OnFlimbExploded(flimb); });
 }
 
 void RunTrapsAfterLevelLoad()
 {
-    ForEveryTrap([](Trap& trap) { trap.OnLevelLoaded(); });
+    ForEveryTrap([](WorldTrap& trap) { trap.OnLevelLoaded(); });
 }
 
 void StampTrapsIntoLand()
 {
-    ForEveryTrap([](Trap& trap) { trap.StampLand(); });
+    ForEveryTrap([](WorldTrap& trap) { trap.StampLand(); });
     ClearLandscapePrimitives();
-}
-
-void ResendHoverTrapStates()
-{
-    for (Trap* trap : GetTrapsOfKind(kTrapHover))
-        if (trap->TakeMotionForResend())
-            SendTrapState(*trap, 0, -1);
 }
 
 bool HasGroupFrozenFlimbTrap(uint8_t group)
 {
-    for (Trap* trap : KindRegistries().byKind[kTrapFrozenFlimb])
+    for (WorldTrap* trap : KindRegistries().byKind[kTrapFrozenFlimb])
         if (trap->HoldsFlimbOfGroup(group))
             return true;
     return false;
@@ -253,9 +246,9 @@ void UpdateTraps()
         pass[1] = pass[0] ? 0 : 1;
         // The next entry is taken before the trap runs; the trap may queue but not register
         // or unregister traps of this kind.
-        const std::vector<Trap*>& list = registries.byKind[static_cast<size_t>(kind)];
+        const std::vector<WorldTrap*>& list = registries.byKind[static_cast<size_t>(kind)];
         for (size_t i = 0; i < list.size(); ++i) {
-            Trap* trap = list[i];
+            WorldTrap* trap = list[i];
             if (trap->alive)
                 trap->Update();
             else
@@ -268,7 +261,7 @@ void UpdateTraps()
 
 void DeliverQueuedActivations()
 {
-    std::vector<std::pair<Trap*, Flimb*>> activations = std::move(KindRegistries().pendingActivations);
+    std::vector<std::pair<WorldTrap*, Flimb*>> activations = std::move(KindRegistries().pendingActivations);
     KindRegistries().pendingActivations.clear();
     for (const auto& [target, by] : activations)
         target->Activate(by);
@@ -282,7 +275,7 @@ void TestFlimbAgainstTraps(Flimb* flimb)
     for (int32_t kind = 0; kind < kTrapKindCount; ++kind) {
         if (!KindTraits(kind).contact)
             continue;
-        for (Trap* trap : std::vector<Trap*>(registries.byKind[static_cast<size_t>(kind)])) {
+        for (WorldTrap* trap : std::vector<WorldTrap*>(registries.byKind[static_cast<size_t>(kind)])) {
             if (!trap->alive)
                 continue;
             if (trap->TestContact(flimb, 1, false, 0, 0, nullptr))

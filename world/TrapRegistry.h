@@ -8,28 +8,28 @@
 #include <memory>
 #include <vector>
 
-class Trap;
+class WorldTrap;
 struct Flimb;
 
 // Hands the trap to the registries: appended to the list of all traps and to its kind's
 // list, entered by id (replacing an earlier trap of that id), given the next registration
 // number; the draw list is rebuilt at the next frame.
-void RegisterTrap(std::unique_ptr<Trap> trap);
-Trap* FindTrapById(int32_t id);
+void RegisterTrap(std::unique_ptr<WorldTrap> trap);
+WorldTrap* FindWorldTrap(int32_t id);
 // A copy of the kind's list, safe to walk while traps are registered or queued.
-std::vector<Trap*> GetTrapsOfKind(uint32_t kind);
+std::vector<WorldTrap*> WorldTrapsOfKind(uint32_t kind);
 // The first Particle trap that the flimb carries, or null.
-Trap* FindParticleTrap(const Flimb* carrier);
+WorldTrap* FindParticleTrap(const Flimb* carrier);
 // Clears `alive` and queues the trap (once) for destruction at the end of the next trap pass.
-void QueueTrapDeletion(Trap* trap);
+void QueueTrapDeletion(WorldTrap* trap);
 // The target's Activate(by) runs at the end of the current trap pass.
-void QueueTrapActivation(Trap* target, Flimb* by);
+void QueueTrapActivation(WorldTrap* target, Flimb* by);
 // Activates the queued targets in the order queued and empties the queue (the end of the
 // trap pass).
 void DeliverQueuedActivations();
 // Takes the trap out of every registry and gives it back to the caller (null when it was
 // not registered); its pending activations and a pending deletion are dropped.
-std::unique_ptr<Trap> UnregisterTrap(Trap* trap);
+std::unique_ptr<WorldTrap> UnregisterTrap(WorldTrap* trap);
 // Destroys every registered trap (once each, in registration order) and empties every
 // registry, then the saved traps; next trap id 1, no highlighted trap.
 void DeleteAllTraps();
@@ -48,8 +48,6 @@ void RunTrapsAfterLevelLoad();
 // Every trap's StampLand; the landscape then drops its primitives.
 void StampTrapsIntoLand();
 
-// Every moving Hover trap sends its state to the game server again.
-void ResendHoverTrapStates();
 // True when a FrozenFlimb trap holds a flimb of the group.
 bool HasGroupFrozenFlimbTrap(uint8_t group);
 

@@ -3,7 +3,6 @@
 #include "app/XmlUtil.h"
 #include "media/ImageCache.h"
 #include "media/SpriteSheet.h"
-#include "traps/ModifyLandPrimStore.h"
 #include "world/AnimationSpec.h"
 #include "world/Groups.h"
 #include "world/TrapDraw.h"
@@ -15,6 +14,7 @@
 namespace {
 
 constexpr const char* kTrapRoot = "Graphics\\Traps\\";
+void (*g_trapsUnloadedHook)() = nullptr;
 
 struct TrapSpecState {
     XmlDocument document;
@@ -87,7 +87,13 @@ void UnloadTraps()
     ImageCache::ReleaseImage(TrapSpecStore().marker);
     TrapSpecStore().marker = nullptr;
     DeleteAllTraps();
-    ModifyLandPrimStore::Clear();
+    if (g_trapsUnloadedHook)
+        g_trapsUnloadedHook();
+}
+
+void SetTrapsUnloadedHook(void (*hook)())
+{
+    g_trapsUnloadedHook = hook;
 }
 
 void ReleaseTrapSpecs()

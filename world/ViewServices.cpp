@@ -1,10 +1,7 @@
 #include "world/ViewServices.h"
 
-#include "game/GameViewPort.h"
-#include "gui/WindowList.h"
 #include "media/MSManager.h"
 #include "media/SpriteDepth.h"
-#include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/Landscape.h"
 #include "world/SimulationState.h"
@@ -24,19 +21,22 @@ GameViewHooks& Hooks()
     return hooks;
 }
 
+GameViewHooks& BuiltIns()
+{
+    static GameViewHooks hooks;
+    return hooks;
+}
+
+// The hook a test set, else the built-in one (either may be empty).
+template <typename Function>
+const Function& Hook(Function GameViewHooks::*member)
+{
+    const Function& set = Hooks().*member;
+    return set ? set : BuiltIns().*member;
+}
+
 bool inBetweenFrame = false;
 
-// The current view of the game's landscape, or null.
-ViewPort* CurrentView()
-{
-    const Landscape* land = GameLandscape();
-    return land ? land->CurrentView() : nullptr;
-}
-
-int32_t Rounded(float value)
-{
-    return std::isfinite(value) ? static_cast<int32_t>(std::lround(value)) : 0;
-}
 
 } // namespace
 
@@ -50,82 +50,100 @@ void ResetGameViewHooks()
     Hooks() = GameViewHooks{};
 }
 
+namespace {
+void (*g_flimbOverlayDraw)(WorldState& world) = nullptr;
+void (*g_flimbDraw)(const Flimb& flimb) = nullptr;
+void (*g_nameTagShow)(Flimb& flimb, const std::string& name) = nullptr;
+} // namespace
+
+void SetNameTagShow(void (*show)(Flimb& flimb, const std::string& name))
+{
+    g_nameTagShow = show;
+}
+
+void ShowNameTag(Flimb& flimb, const std::string& name)
+{
+    if (g_nameTagShow)
+        g_nameTagShow(flimb, name);
+}
+
+void SetFlimbDraw(void (*draw)(const Flimb& flimb))
+{
+    g_flimbDraw = draw;
+}
+
+void Flimb::Draw() const
+{
+    if (g_flimbDraw)
+        g_flimbDraw(*this);
+}
+
+void SetFlimbOverlayDraw(void (*draw)(WorldState& world))
+{
+    g_flimbOverlayDraw = draw;
+}
+
+void DrawFlimbsAndOverlay(WorldState& world)
+{
+    if (g_flimbOverlayDraw)
+        g_flimbOverlayDraw(world);
+}
+
+void SetBuiltInGameViewHooks(GameViewHooks hooks)
+{
+    BuiltIns() = std::move(hooks);
+}
+
+// A test's pair of hooks, else the built-in pair.
 ScopedGameView::ScopedGameView()
 {
-    if (Hooks().makeGameViewCurrent) {
-        found_ = Hooks().makeGameViewCurrent(previous_);
-        return;
-    }
-    GameViewPort* view = FindGameViewPort();
-    Landscape* land = GameLandscape();
-    found_ = view != nullptr;
-    if (view && land)
-        previous_ = land->MakeCurrent(view);
+    const GameViewHooks& hooks = Hooks().makeGameViewCurrent ? Hooks() : BuiltIns();
+    if (hooks.makeGameViewCurrent)
+        found_ = hooks.makeGameViewCurrent(previous_);
 }
 
 ScopedGameView::~ScopedGameView()
 {
     if (!found_)
         return;
-    if (Hooks().makeGameViewCurrent) {
-        if (Hooks().restoreView)
-            Hooks().restoreView(previous_);
-        return;
-    }
-    if (Landscape* land = GameLandscape())
-        land->MakeCurrent(static_cast<ViewPort*>(previous_));
+    const GameViewHooks& hooks = Hooks().makeGameViewCurrent ? Hooks() : BuiltIns();
+    if (hooks.restoreView)
+        hooks.restoreView(previous_);
 }
 
 gfx::RECT VisibleWorldRect()
 {
-    if (Hooks().visibleWorldRect)
-        return Hooks().visibleWorldRect();
-    const ViewPort* view = CurrentView();
-    if (!view)
-        return gfx::RECT{};
-    FloatRect area = view->rect;
-    Landscape::ScreenRectToWorld(area);
-    return gfx::RECT{Rounded(area.left), Rounded(area.top), Rounded(area.right), Rounded(area.bottom)};
+    if (const auto& hook = Hook(&GameViewHooks::visibleWorldRect))
+        return hook();
+    return gfx::RECT{};
 }
 
 float CurrentViewWidth()
 {
-    if (Hooks().viewWidth)
-        return Hooks().viewWidth();
-    const ViewPort* view = CurrentView();
-    return view ? view->rect.right - view->rect.left : 0.0f;
+    if (const auto& hook = Hook(&GameViewHooks::viewWidth))
+        return hook();
+    return 0.0f;
 }
 
 float CurrentViewHeight()
 {
-    if (Hooks().viewHeight)
-        return Hooks().viewHeight();
-    const ViewPort* view = CurrentView();
-    return view ? view->rect.bottom - view->rect.top : 0.0f;
+    if (const auto& hook = Hook(&GameViewHooks::viewHeight))
+        return hook();
+    return 0.0f;
 }
 
 void CurrentViewCentre(float& x, float& y)
 {
     x = 0.0f;
     y = 0.0f;
-    if (Hooks().viewCentre) {
-        Hooks().viewCentre(x, y);
-        return;
-    }
-    if (const ViewPort* view = CurrentView()) {
-        x = view->camera.target.x;
-        y = view->camera.target.y;
-    }
+    if (const auto& hook = Hook(&GameViewHooks::viewCentre))
+        hook(x, y);
 }
 
 void PanGameViewToX(float x)
 {
-    if (Hooks().panToX) {
-        Hooks().panToX(x);
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->PanTo(static_cast<int>(x), static_cast<int>(view->Y()), 500, true);
+    if (const auto& hook = Hook(&GameViewHooks::panToX))
+        hook(x);
 }
 
 void MouseWorldPoint(int32_t& x, int32_t& y)
@@ -155,45 +173,28 @@ void WorldToScreen(float& x, float& y)
 
 float CurrentViewScale()
 {
-    if (Hooks().viewScale)
-        return Hooks().viewScale();
-    const ViewPort* view = CurrentView();
-    if (!view)
-        return 1.0f;
-    const float scale = view->camera.PixelsPerUnit(view->camera.EyeDistance() - SpriteDepth());
-    return scale > 0.0f ? scale : 1.0f;
+    if (const auto& hook = Hook(&GameViewHooks::viewScale))
+        return hook();
+    return 1.0f;
 }
 
 const Flimb* FollowedFlimb()
 {
-    if (Hooks().followedFlimb)
-        return Hooks().followedFlimb();
-    // The view follows the selected flimb while "follow_selected" is on, and a player's
-    // own (steered) flimb always.
-    const Flimb* selected = World().selected;
-    if (!selected || !FindGameViewPort())
-        return nullptr;
-    return ConsoleInt("follow_selected") != 0 || (selected->flags2 & 0x80) ? selected : nullptr;
+    if (const auto& hook = Hook(&GameViewHooks::followedFlimb))
+        return hook();
+    return nullptr;
 }
 
 void StopFollowingFlimb()
 {
-    if (Hooks().stopFollowing) {
-        Hooks().stopFollowing();
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->lastFollowed = nullptr;
+    if (const auto& hook = Hook(&GameViewHooks::stopFollowing))
+        hook();
 }
 
 void ShakeGameView()
 {
-    if (Hooks().shake) {
-        Hooks().shake();
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->Shake();
+    if (const auto& hook = Hook(&GameViewHooks::shake))
+        hook();
 }
 
 bool GroupDimmedInView(uint8_t group)
@@ -245,79 +246,53 @@ ScreenPlacement PlaceOnScreen(float worldX, float worldY)
 
 float GameViewRotation()
 {
-    if (Hooks().viewRotation)
-        return Hooks().viewRotation();
-    const ViewPort* view = CurrentView();
-    return view ? view->GetRotation() : kUprightRotation;
+    if (const auto& hook = Hook(&GameViewHooks::viewRotation))
+        return hook();
+    return kUprightRotation;
 }
 
 bool OpenGameViewPortRotation(float& radians)
 {
-    const auto* view = dynamic_cast<const ViewPort*>(FindOpenWindow("MOUSEPORT"));
-    if (!view)
-        return false;
-    radians = view->GetRotation();
-    return true;
+    if (const auto& hook = Hook(&GameViewHooks::openViewRotation))
+        return hook(radians);
+    return false;
 }
 
 bool GameViewOpen()
 {
-    if (Hooks().gameViewOpen)
-        return Hooks().gameViewOpen();
-    return FindGameViewPort() != nullptr;
+    if (const auto& hook = Hook(&GameViewHooks::gameViewOpen))
+        return hook();
+    return false;
 }
 
 void ResetGameViewDirection()
 {
-    if (Hooks().resetViewDirection) {
-        Hooks().resetViewDirection();
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->InteractiveVP::SetRotation(kUprightRotation, -1, -1.0f);
+    if (const auto& hook = Hook(&GameViewHooks::resetViewDirection))
+        hook();
 }
 
 void ScrollGameViewTo(float x, float y, uint32_t ms)
 {
-    if (Hooks().scrollTo) {
-        Hooks().scrollTo(x, y, ms);
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->PanTo(Rounded(x), Rounded(y), ms == 0 ? -1 : static_cast<int>(std::min<uint32_t>(ms, INT32_MAX)), true);
+    if (const auto& hook = Hook(&GameViewHooks::scrollTo))
+        hook(x, y, ms);
 }
 
 void TurnGameViewTo(uint8_t direction)
 {
-    if (Hooks().turnTo) {
-        Hooks().turnTo(direction);
-        return;
-    }
-    // The view's rotation that shows a gravity direction's floor at the bottom.
-    constexpr float kHalfPi = kUprightRotation / 3.0f;
-    constexpr float kTurns[4] = {kUprightRotation, kHalfPi, 0.0f, 2.0f * kHalfPi};
-    if (GameViewPort* view = FindGameViewPort())
-        view->SetRotation(kTurns[direction & 3], 500u);
+    if (const auto& hook = Hook(&GameViewHooks::turnTo))
+        hook(direction);
 }
 
 void CentreGameViewOn(const Flimb& flimb)
 {
-    if (Hooks().lookAt) {
-        Hooks().lookAt(flimb);
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->InteractiveVP::LookAt(flimb.x, flimb.y, view->GetZoom());
+    if (const auto& hook = Hook(&GameViewHooks::lookAt))
+        hook(flimb);
 }
 
 void ZoomGameViewToFit(uint32_t ms)
 {
-    if (Hooks().zoomToFit) {
-        Hooks().zoomToFit(ms);
-        return;
-    }
-    if (GameViewPort* view = FindGameViewPort())
-        view->SetZoom(view->GetFitZoom(true), ms == 0 ? -1 : static_cast<int>(std::min<uint32_t>(ms, INT32_MAX)));
+    if (const auto& hook = Hook(&GameViewHooks::zoomToFit))
+        hook(ms);
 }
 
 FloatRect ProjectRectOntoLandscape(float x, float y, float depth, float halfWidth, float halfHeight, float radians)

@@ -1,13 +1,14 @@
 #pragma once
 // The game view as the world's passes use it: the world looks up the game viewport
 // ("MOUSEPORT"), makes its view current around its work and reads the visible part of the
-// world. The answers come from the game's landscape's current view (the viewports of
-// game/); without a view screen and world coordinates are the same. Tests may install
-// their own answers as hooks.
+// world. The answers come from the game's landscape's current view, installed by the views
+// when the library loads (SetBuiltInGameViewHooks); without a view screen and world
+// coordinates are the same. Tests may install their own answers as hooks, which come first.
 #include "platform/gfx/D3DTypes.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct Flimb;
 
@@ -41,6 +42,9 @@ struct GameViewHooks {
     std::function<void(float screenX, float screenY, float& worldX, float& worldY)> screenToWorld;
     // The game view's rotation in radians, within [0, 2 pi).
     std::function<float()> viewRotation;
+    // The rotation of the open game viewport ("MOUSEPORT"), whichever view is current; false
+    // when it is not open.
+    std::function<bool(float& radians)> openViewRotation;
     // Match start: whether the game viewport ("MOUSEPORT") is open; its view direction reset
     // to the unit vector of 3 pi / 2; a scroll over `ms` to a world point; a turn to a gravity
     // direction 0..3; centring on a flimb; the zoom-out over `ms` to the whole landscape.
@@ -52,9 +56,23 @@ struct GameViewHooks {
     std::function<void(uint32_t ms)> zoomToFit;
 };
 
+// The flimb and overlay pass of the landscape's frame draw: the views' own, installed when
+// the library loads; nothing is drawn without it.
+class WorldState;
+void SetFlimbOverlayDraw(void (*draw)(WorldState& world));
+void DrawFlimbsAndOverlay(WorldState& world);
+// One flimb's drawing (Flimb::Draw): the views' own, installed when the library loads.
+void SetFlimbDraw(void (*draw)(const Flimb& flimb));
+// A player's name over the flimb, as its tag (replacing the one before): the views' own,
+// installed when the library loads; nothing is shown without it.
+void SetNameTagShow(void (*show)(Flimb& flimb, const std::string& name));
+void ShowNameTag(Flimb& flimb, const std::string& name);
+
 // Replaces the hooks; empty members keep the built-in answers.
 void SetGameViewHooks(GameViewHooks hooks);
 void ResetGameViewHooks();
+// The built-in answers (the game view's own); empty members answer as without a view.
+void SetBuiltInGameViewHooks(GameViewHooks hooks);
 
 // Makes the game view current for the object's life when it is open, then the view that was
 // current before again.

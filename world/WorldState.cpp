@@ -1,6 +1,6 @@
 #include "world/WorldState.h"
 
-#include "traps/Trap.h"
+#include "world/WorldTrap.h"
 #include "world/FlimbTable.h"
 #include "world/TrapRegistry.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class Trap;
+class WorldTrap;
 
 constexpr int kMaxFlimbs = 8000;
 constexpr int kTrapKindCount = 55;
@@ -52,17 +52,17 @@ struct QuantumPreview {
 
 struct TrapRegistries {
     // Owns every registered trap, in registration order.
-    std::vector<std::unique_ptr<Trap>> all;
-    std::unordered_map<uint32_t, Trap*> byId; // look-ups only, never walked
-    std::array<std::vector<Trap*>, kTrapKindCount> byKind;
-    std::vector<std::unique_ptr<Trap>> saved;
+    std::vector<std::unique_ptr<WorldTrap>> all;
+    std::unordered_map<uint32_t, WorldTrap*> byId; // look-ups only, never walked
+    std::array<std::vector<WorldTrap*>, kTrapKindCount> byKind;
+    std::vector<std::unique_ptr<WorldTrap>> saved;
     bool snapshotTaken = false;
-    std::vector<std::pair<Trap*, Flimb*>> pendingActivations;
+    std::vector<std::pair<WorldTrap*, Flimb*>> pendingActivations;
     // Queued deletions in queue order; each id once.
-    std::vector<Trap*> pendingDeletions;
+    std::vector<WorldTrap*> pendingDeletions;
     std::unordered_set<uint32_t> pendingDeletionIds;
-    std::vector<Trap*> drawList;
-    std::unordered_map<uint32_t, Trap*> drawMap;
+    std::vector<WorldTrap*> drawList;
+    std::unordered_map<uint32_t, WorldTrap*> drawMap;
     gfx::RECT visibleRect{-1, -1, -1, -1};
     bool drawListDirty = false;
     uint32_t registrationCounter = 0;

@@ -4,7 +4,7 @@
 
 #include "editor/MapEditorGrid.h"
 #include "editor/TurnedImageCache.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"

@@ -1,6 +1,6 @@
 // The flimb and overlay pass: wrapped copies, the layer order, the splat alerts and the
 // group counts' background rule.
-#include "game/FlimbOverlay.h"
+#include "view/FlimbOverlay.h"
 #include "game/GameViewPort.h"
 #include "tests/support/FlimbFixture.h"
 #include "tests/support/RecordingTrap.h"

@@ -2,17 +2,21 @@
 // event links, cooldowns, pickups, falling, bounds and the deep copy.
 #include "app/GameException.h"
 #include "app/XmlUtil.h"
+#include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedStandIn.h"
 #include "tests/support/SessionRecorder.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WorldFixture.h"
+#include "traps/ModifyLandPrimStore.h"
 #include "traps/StandInTrap.h"
 #include "traps/TrapFactory.h"
 #include "world/FlimbTable.h"
 #include "world/Landscape.h"
 #include "world/TrapRegistry.h"
+#include "world/TrapSpecs.h"
+#include "world/WorldTrap.h"
 #include "world/WorldServices.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +71,28 @@ TEST_F(TrapBaseTest, FactoryMakesEveryKindButTheThreeWithoutAClass)
             EXPECT_EQ(trap->kind, kind);
         }
     }
+}
+
+TEST_F(TrapBaseTest, TheWorldMakesAndUnloadsTrapsThroughTheHooksTheTrapsInstall)
+{
+    // The world's trap maker is the factory: the same kinds made, the same refused.
+    for (int32_t kind : {17, 21, 45, 16, 30, 0, 55}) {
+        std::unique_ptr<WorldTrap> made = MakeWorldTrap(kind);
+        EXPECT_EQ(made != nullptr, Trap::Create(kind) != nullptr) << "kind " << kind;
+        if (made) {
+            EXPECT_EQ(made->kind, kind);
+            EXPECT_NE(dynamic_cast<Trap*>(made.get()), nullptr);
+        }
+    }
+    // Unloading the traps also empties the store of modify-land primitives.
+    const bool specsLoaded = TrapSpecDocument() != nullptr;
+    ModifyLandPrimStore::Clear();
+    ASSERT_TRUE(ModifyLandPrimStore::Add(std::make_shared<ModifiedPrimitive>(std::make_unique<MapPrimitive>())));
+    ASSERT_EQ(ModifyLandPrimStore::Count(), 1u);
+    UnloadTraps();
+    EXPECT_EQ(ModifyLandPrimStore::Count(), 0u);
+    if (specsLoaded)
+        LoadTrapSpecs();
 }
 
 TEST_F(TrapBaseTest, NewTrapsTakeTheWorldsNextIdsAndTheBaseDefaults)

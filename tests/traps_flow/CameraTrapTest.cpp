@@ -52,7 +52,7 @@ protected:
     int UpdateCounting()
     {
         camera_->Update();
-        std::vector<std::pair<Trap*, Flimb*>> pending = std::move(World().traps.pendingActivations);
+        std::vector<std::pair<WorldTrap*, Flimb*>> pending = std::move(World().traps.pendingActivations);
         World().traps.pendingActivations.clear();
         int fired = 0;
         for (auto& [target, by] : pending) {

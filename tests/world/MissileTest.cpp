@@ -27,17 +27,17 @@ namespace {
 // recording trap of kind 17.
 class RecordingFrozenTraps : public FrozenFlimbTraps {
 public:
-    Trap* Freeze(const FrozenFlimbSettings& settings) override
+    WorldTrap* Freeze(const FrozenFlimbSettings& settings) override
     {
         frozen.push_back(settings);
         auto trap = std::make_unique<RecordingTrap>(17, journal);
         trap->x = settings.x;
         trap->y = settings.y;
-        Trap* made = trap.get();
+        WorldTrap* made = trap.get();
         RegisterTrap(std::move(trap));
         return made;
     }
-    void Thaw(Trap& trap, uint8_t ownerGroup) override { thawed.push_back({int32_t(trap.id), ownerGroup}); }
+    void Thaw(WorldTrap& trap, uint8_t ownerGroup) override { thawed.push_back({int32_t(trap.id), ownerGroup}); }
 
     std::vector<FrozenFlimbSettings> frozen;
     std::vector<std::pair<int32_t, uint8_t>> thawed;

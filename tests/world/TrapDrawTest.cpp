@@ -32,7 +32,7 @@ protected:
         return raw;
     }
 
-    std::vector<Trap*>& DrawList() { return World().traps.drawList; }
+    std::vector<WorldTrap*>& DrawList() { return World().traps.drawList; }
 
     std::vector<std::string> journal;
     TestWorld test;

@@ -124,7 +124,7 @@ TEST_F(TrapRegistryTest, RegistrationLookupsAndUnregistering)
     // The copy of a kind list stays as it was while the registries change.
     const std::vector<Trap*> copy = GetTrapsOfKind(19);
     QueueTrapActivation(a, nullptr);
-    std::unique_ptr<Trap> owned = UnregisterTrap(a);
+    std::unique_ptr<WorldTrap> owned = UnregisterTrap(a);
     EXPECT_EQ(owned.get(), a);
     EXPECT_EQ(copy.size(), 2u);
     EXPECT_EQ(GetTrapsOfKind(19), std::vector<Trap*>{b});
@@ -142,7 +142,7 @@ TEST_F(TrapRegistryTest, ATrapUnregisteredWhileQueuedIsNotDestroyedAgain)
     RecordingTrap* queued = Add(1);
     Add(1);
     QueueTrapDeletion(queued);
-    std::unique_ptr<Trap> taken = UnregisterTrap(queued);
+    std::unique_ptr<WorldTrap> taken = UnregisterTrap(queued);
     taken.reset();
     journal.clear();
     UpdateTraps();

@@ -1,7 +1,7 @@
-#include "game/HealthBars.h"
+#include "view/HealthBars.h"
 
-#include "game/FlimbOverlay.h"
-#include "game/ViewDraw.h"
+#include "view/FlimbOverlay.h"
+#include "view/ViewDraw.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "world/AnimationSpec.h"

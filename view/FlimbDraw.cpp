@@ -1,7 +1,9 @@
 // Drawing one flimb in the current view. Reads the record and changes nothing of it: the
 // in-between frame of 26-frame sheets and the halfway position are locals.
+#include "view/FlimbDraw.h"
+
 #include "app/StringUtil.h"
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 #include "gui/Primitive.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -80,42 +82,42 @@ uint32_t FlimbGroupColour(uint8_t group)
     return group < kGroupColours.size() ? kGroupColours[group] : 0xFFFFFFFFu;
 }
 
-void Flimb::Draw() const
+void DrawFlimb(const Flimb& flimb)
 {
-    if (!InWorld())
+    if (!flimb.InWorld())
         return;
-    const AnimSurface* surface = animation;
-    const FrameLayout layout = Layout();
+    const AnimSurface* surface = flimb.animation;
+    const FrameLayout layout = flimb.Layout();
     // 1. The frame shown: in the second half of an update a 26-frame sheet shows the
     // in-between frame of its pair.
-    int shown = std::clamp(static_cast<int>(frame), 0, layout.count - 1);
+    int shown = std::clamp(static_cast<int>(flimb.frame), 0, layout.count - 1);
     const bool paired = layout.count == 26;
     if (paired && InBetweenFrame() && shown % 2 == 0 && shown + 1 < layout.count)
         ++shown;
 
     // 2. Alpha.
-    uint8_t shownAlpha = CrowdAlpha(*this, alpha);
-    if (GroupDimmedInView(group))
+    uint8_t shownAlpha = CrowdAlpha(flimb, flimb.alpha);
+    if (GroupDimmedInView(flimb.group))
         shownAlpha = 16;
 
     // 3. Colour.
     uint32_t colour = 0xFFFFFF;
-    if (attributes & kAttrQuietEnd) {
+    if (flimb.attributes & kAttrQuietEnd) {
         colour = 0x000000;
         shownAlpha = std::min<uint8_t>(shownAlpha, 0x95);
     }
-    if (attributes & kAttrSureFooted)
+    if (flimb.attributes & kAttrSureFooted)
         colour = 0x303030;
-    if (attributes & kAttrSteered)
+    if (flimb.attributes & kAttrSteered)
         colour = 0xA4A4A4;
 
     // 4. Position and turn.
-    float px = static_cast<float>(x), py = static_cast<float>(y);
+    float px = static_cast<float>(flimb.x), py = static_cast<float>(flimb.y);
     if (paired && (shown & 1)) {
-        px = (static_cast<float>(prevX) + px) / 2.0f;
-        py = (static_cast<float>(prevY) + py) / 2.0f;
+        px = (static_cast<float>(flimb.prevX) + px) / 2.0f;
+        py = (static_cast<float>(flimb.prevY) + py) / 2.0f;
     }
-    if (type == kDrill && walkSpeed < 0)
+    if (flimb.type == kDrill && flimb.walkSpeed < 0)
         px -= 0.5f;
     const float worldX = px, worldY = py;
     WorldToScreen(px, py);
@@ -123,19 +125,19 @@ void Flimb::Draw() const
     at.x = px;
     at.y = py;
     const float zoom = CurrentViewScale();
-    const bool mirrored = (walkSpeed < 0) != (gravity == 1 || gravity == 3);
-    at.scaleX = drawScaleX * zoom * scale * (mirrored ? -1.0f : 1.0f);
-    at.scaleY = scale * drawScaleY * zoom;
-    at.rotation = GravitySpriteAngle(gravity) + 3.0f * kPi / 2.0f - GameViewRotation(); // the view's turn
-    if (type == kGraviturn)
-        at.rotation += static_cast<float>(angle) * kPi / 180.0f;
+    const bool mirrored = (flimb.walkSpeed < 0) != (flimb.gravity == 1 || flimb.gravity == 3);
+    at.scaleX = flimb.drawScaleX * zoom * flimb.scale * (mirrored ? -1.0f : 1.0f);
+    at.scaleY = flimb.scale * flimb.drawScaleY * zoom;
+    at.rotation = GravitySpriteAngle(flimb.gravity) + 3.0f * kPi / 2.0f - GameViewRotation(); // the view's turn
+    if (flimb.type == kGraviturn)
+        at.rotation += static_cast<float>(flimb.angle) * kPi / 180.0f;
     const gfx::D3DCOLOR tint = (static_cast<uint32_t>(shownAlpha) << 24) | colour;
 
     // 8. The copies over wrapping edges.
     std::array<Placement, 2> places{at, at};
     int placeCount = 1;
     if (const Landscape* land = GameLandscape(); land && land->Width() > 0 && land->Height() > 0) {
-        const gfx::RECT r = GetCurrentSprite();
+        const gfx::RECT r = flimb.GetCurrentSprite();
         const auto wraps = [&](int edge) { return land->edgeModes[size_t(edge)] == TileStore::kEdgeWrap; };
         float shiftX = 0, shiftY = 0;
         if (wraps(TileStore::kEdgeRight) && r.right > land->Width() - 1)
@@ -155,12 +157,12 @@ void Flimb::Draw() const
         }
     }
 
-    const bool special = (attributes & (kAttrQuietEnd | kAttrSureFooted | kAttrSteered)) != 0;
+    const bool special = (flimb.attributes & (kAttrQuietEnd | kAttrSureFooted | kAttrSteered)) != 0;
     for (int i = 0; i < placeCount; ++i) {
         const Placement& place = places[size_t(i)];
         if (surface) {
             // 5. Drown and Burn sink behind the scenery.
-            const bool sinks = type == kDrown || type == kBurn;
+            const bool sinks = flimb.type == kDrown || flimb.type == kBurn;
             std::optional<Draw2D::DepthTestScope> depth;
             if (sinks)
                 depth.emplace(gfx::D3DCMP_LESS);
@@ -173,12 +175,12 @@ void Flimb::Draw() const
         if (special) {
             if (const AnimSurface* halo = AnimationSpec::HaloImage()) {
                 const float t = static_cast<float>(CurrentGameTime()) * 4.08407f / 1000.0f;
-                const float pulse = (0.8f + 0.07f * std::sin(static_cast<float>(id) + t)) * shownAlpha;
+                const float pulse = (0.8f + 0.07f * std::sin(static_cast<float>(flimb.id) + t)) * shownAlpha;
                 const uint32_t haloAlpha = static_cast<uint32_t>(std::min(255.0f, pulse));
-                const uint32_t haloColour = (attributes & (kAttrSteered | kAttrQuietEnd)) ? 0xFFFFFF : 0x000000;
+                const uint32_t haloColour = (flimb.attributes & (kAttrSteered | kAttrQuietEnd)) ? 0xFFFFFF : 0x000000;
                 // Round the body: half the frame's height above the feet.
                 float ux = 0, uy = 0;
-                HeadDirection(gravity, ux, uy);
+                HeadDirection(flimb.gravity, ux, uy);
                 const float lift = static_cast<float>(layout.height) * place.scaleY / 2.0f;
                 Placement haloPlace = place;
                 haloPlace.x += ux * lift;
@@ -189,17 +191,17 @@ void Flimb::Draw() const
             }
         }
         // 7. The overlay.
-        if (overlay)
-            DrawFrame(*overlay, shown, place, tint);
+        if (flimb.overlay)
+            DrawFrame(*flimb.overlay, shown, place, tint);
         // A splat flashes in its group's colour in its first steps.
-        if (type == kSplat && (typeAge == 2 || typeAge == 4)) {
+        if (flimb.type == kSplat && (flimb.typeAge == 2 || flimb.typeAge == 4)) {
             if (AnimSurface* flash = ImageCache::GetImage(kSplatFlash)) {
-                const float radius = 6.0f * static_cast<float>(typeAge - 1);
+                const float radius = 6.0f * static_cast<float>(flimb.typeAge - 1);
                 const float size = static_cast<float>(std::max(1, flash->frameWidth));
                 Placement flashPlace = place;
                 flashPlace.scaleX = flashPlace.scaleY = 2.0f * radius / size;
                 flashPlace.rotation = 0;
-                const uint32_t groupColour = kGroupColours[group & 7] & 0xFFFFFF;
+                const uint32_t groupColour = kGroupColours[flimb.group & 7] & 0xFFFFFF;
                 DrawFrame(*flash, 0, flashPlace, 0x40000000u | groupColour, true);
                 ImageCache::ReleaseImage(flash);
             }
@@ -208,22 +210,23 @@ void Flimb::Draw() const
 
     // 9. Debug and fuse text over the head.
     const bool debug = ConsoleInt("debug_mode") != 0;
-    if (debug || (flags & kFlimbFuseLit)) {
+    if (debug || (flimb.flags & kFlimbFuseLit)) {
         std::string text;
         if (debug)
-            text = StringPrintf("(%d,%d) s%d i%d ", x, y, typeAge, id);
-        if (flags & kFlimbFuseLit)
-            text += StringPrintf("%d", fuse);
+            text = StringPrintf("(%d,%d) s%d i%d ", flimb.x, flimb.y, flimb.typeAge, flimb.id);
+        if (flimb.flags & kFlimbFuseLit)
+            text += StringPrintf("%d", flimb.fuse);
         if (Font* font = FontManager::GetFont(0)) {
-            const float rise = static_cast<float>(layout.height) * scale * zoom + (IsSelected() ? 30.0f : 0.0f);
-            font->DrawTextTransformed(at.x, at.y - rise, (kGroupColours[group & 7] & 0xFFFFFF) | 0xFF000000u, text,
+            const float rise =
+                static_cast<float>(layout.height) * flimb.scale * zoom + (flimb.IsSelected() ? 30.0f : 0.0f);
+            font->DrawTextTransformed(at.x, at.y - rise, (kGroupColours[flimb.group & 7] & 0xFFFFFF) | 0xFF000000u, text,
                                       kTextCentre);
         }
     }
 
     // 10. The name tag takes the flimb's alpha.
-    if (tag) {
-        tag->SetFlag(shownAlpha, 0);
-        tag->Draw();
+    if (flimb.tag) {
+        flimb.tag->SetFlag(shownAlpha, 0);
+        flimb.tag->Draw();
     }
 }

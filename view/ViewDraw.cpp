@@ -1,4 +1,4 @@
-#include "game/ViewDraw.h"
+#include "view/ViewDraw.h"
 
 #include "app/FileManager.h"
 #include "media/AnimSurface.h"
