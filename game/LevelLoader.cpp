@@ -9,6 +9,7 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"
+#include "game/LevelDocument.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelModelSink.h"
@@ -58,12 +59,6 @@ xmlNode* Roots(LevelLoader& loader, xmlNode*& defaultsRoot)
 xmlNode* Section(xmlNode* root, const char* name)
 {
     return XmlGetChild(XmlChildren(root), name);
-}
-
-// The first `element` of a section of the defaults document.
-xmlNode* DefaultsOf(xmlNode* defaultsRoot, const char* section, const char* element)
-{
-    return XmlGetChild(XmlChildren(Section(defaultsRoot, section)), element);
 }
 
 void ClearRecord(LevelLoader& loader)
@@ -279,19 +274,21 @@ void ReadLevelSections(LevelLoader& loader, const std::function<void()>& afterTr
     xmlNode* defaultsRoot = nullptr;
     xmlNode* root = Roots(loader, defaultsRoot);
     ApplyLevelGlobals(loader, root, defaultsRoot);
+    const LevelDocument document = ReadLevelDocument(root, defaultsRoot);
+    for (const std::string& warning : document.warnings)
+        WriteLog("WARNING: %s\n", warning.c_str());
 
     loader.universes = GetUniverseCount(loader);
     for (int32_t u = 0; u < loader.universes; ++u) {
         SimSrand(42);
         loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
         loader.offsetY = 0;
-        ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
-        ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"), defaultsRoot,
-                        u);
-        ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
+        BuildPreFlimbs(loader, document.flimbs, u);
+        BuildLevelGroups(loader, document.groups, u);
+        BuildLevelTraps(loader, document.traps, u);
         if (afterTraps)
             afterTraps();
-        ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"), u);
+        BuildLevelPrimitives(loader, document.primitives, u);
         if (u > 0)
             RelinkUniverse(loader);
     }

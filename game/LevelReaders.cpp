@@ -8,6 +8,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
+#include "game/LevelDocument.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelModelSink.h"
@@ -53,30 +54,7 @@ void ShowLevelError(const std::string& text)
         WriteLog("Error: %s\n", text.c_str());
 }
 
-const char* AttributeOf(const xmlNode* element, const xmlNode* defaults, const char* name)
-{
-    const char* value = XmlGetAttrValue(element, name);
-    if (!value)
-        value = XmlGetAttrValue(defaults, name);
-    if (!value)
-        throw GameException("Attribute not found in original or in defaults");
-    return value;
-}
-
-// A number of an old file's group ("mustsave", "numflimbs"): the group's own, else the
-// defaults group's, else 0.
-int32_t OldGroupNumber(xmlNode* group, xmlNode* defaults, const char* name)
-{
-    xmlNode* element = FindInsideSection(group, name);
-    if (!element)
-        element = FindInsideSection(defaults, name);
-    int32_t value = 0;
-    if (element && !ParseLeadingInt(XmlNodeText(element), value))
-        value = 0;
-    return value;
-}
-
-// A trap element read into a made trap: the trap's id is a new serial until the loader files it.
+// A trap element read into a made trap: the trap's id is a new serial until the builder files it.
 ReadLevelTrap ReadTrapElement(std::unique_ptr<Trap> made, xmlNode* element, xmlNode* defaults)
 {
     ReadLevelTrap read;
@@ -290,20 +268,21 @@ void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot
         model->TakeView(loader, globals, defaults);
 }
 
-void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildPreFlimbs(LevelLoader& loader, const std::vector<LevelFlimbRecord>& flimbs, int32_t universe)
 {
     WorldState& world = World();
     const bool multiverseMatch = loader.mode == kLevelLoadGame && loader.info.gameMode == 4;
-    for (xmlNode* element : LevelSectionElements(section, "flimb")) {
+    for (const LevelFlimbRecord& read : flimbs) {
         auto record = std::make_unique<Flimb>();
         record->Init();
         record->Setup(100, 100, static_cast<int16_t>(world.nextIdLow++), 0, kNoType, 0, kFlimbStartEnergy, 0, 1);
         ReadFlimbRecord placed;
-        placed.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
+        const uint32_t serial = TakeLevelObjectSerial();
+        placed.id = read.fileId ? read.fileId : serial;
         placed.record = std::move(record);
         int32_t readGroup = 0;
         uint32_t readGravity = 0;
-        ReadLevelFlimbFields(element, defaults, *placed.record, readGroup, readGravity);
+        ApplyLevelFlimbFields(read.fields, *placed.record, readGroup, readGravity);
         Flimb& flimb = *placed.record;
         if (readGroup < 0 || readGroup >= kLevelGroupCount || readGravity > 3) {
             WriteLog("WARNING: flimb %u has group %d and gravity %u; skipped\n", placed.id, readGroup, readGravity);
@@ -354,8 +333,7 @@ void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int
     }
 }
 
-void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, xmlNode* defaultsRoot,
-                     int32_t universe)
+void BuildLevelGroups(LevelLoader& loader, const std::vector<LevelGroupRecord>& groups, int32_t universe)
 {
     LevelChooserEntry& info = loader.info;
     LevelModelSink* model = ModelOf(loader);
@@ -367,36 +345,17 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
         }
         info.availableGroups = 0;
     }
-    xmlNode* defaultStart = FindInsideSection(defaults, "start");
-    xmlNode* defaultExit = FindInsideSection(defaults, "exit");
-    if (!defaultStart || !defaultExit) {
-        xmlNode* defaultTrap = XmlGetChild(XmlChildren(XmlGetChild(XmlChildren(defaultsRoot), "traps")), "trap");
-        defaultStart = defaultStart ? defaultStart : defaultTrap;
-        defaultExit = defaultExit ? defaultExit : defaultTrap;
-    }
-    for (xmlNode* element : LevelSectionElements(section, "group")) {
-        const char* idText = AttributeOf(element, defaults, "id");
-        const char* gravityText = AttributeOf(element, defaults, "group_gravity");
-        const char* defaultText = AttributeOf(element, defaults, "default_group");
-        int32_t id = -1, gravity = -1, isDefault = 0;
-        if (!ParseLeadingInt(idText, id) || id < 0 || id >= kLevelGroupCount) {
-            WriteLog("WARNING: level group id [%s] is not a group slot; skipped\n", idText);
-            continue;
-        }
-        if (!ParseLeadingInt(gravityText, gravity) || gravity < 0 || gravity > 3) {
-            WriteLog("WARNING: level group %d has gravity [%s]; skipped\n", id, gravityText);
-            continue;
-        }
-        const int32_t slot = RemapGroupForUniverse(loader, id, universe);
+    for (const LevelGroupRecord& group : groups) {
+        const int32_t slot = RemapGroupForUniverse(loader, group.id, universe);
         if (slot < 0 || slot >= kLevelGroupCount) {
-            WriteLog("WARNING: universe %d has no group slot; group %d skipped\n", universe, id);
+            WriteLog("WARNING: universe %d has no group slot; group %d skipped\n", universe, group.id);
             continue;
         }
         GroupSetup& record = model ? model->Group(slot) : info.groups[static_cast<size_t>(slot)];
-        record.gravity = static_cast<uint8_t>(gravity);
-        if (const char* available = XmlGetAttrValue(element, "available_group")) {
+        record.gravity = group.gravity;
+        if (group.available) {
             loader.availabilityDerived = false;
-            record.available = IsTrueText(available) ? 1 : 0;
+            record.available = *group.available ? 1 : 0;
         } else {
             record.available = 1;
         }
@@ -404,46 +363,40 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
         info.groups[static_cast<size_t>(slot)].present = 1;
         if (record.available)
             ++info.availableGroups;
-        if (ParseLeadingInt(defaultText, isDefault) && isDefault == 1 && universe == 0) {
+        if (group.isDefault && universe == 0) {
             loader.defaultGroup = slot;
             if (model)
                 model->TakeDefaultGroup(slot);
         }
-        for (int action = 0; action < kLevelActionCount; ++action)
-            record.actions[static_cast<size_t>(action)] =
-                static_cast<uint8_t>(std::clamp(XmlGetTagInt(element, LevelActionName(action), defaults, 0), 0, 255));
-        const int32_t mustSave = OldGroupNumber(element, defaults, "mustsave");
-        const int32_t flimbCount = OldGroupNumber(element, defaults, "numflimbs");
+        record.actions = group.actions;
 
         bool first = true;
-        for (xmlNode* start : LevelSectionElements(element, "start")) {
-            Trap* trap = PlaceGroupTrap(loader, kTrapStart, start, defaultStart, universe, slot);
+        for (xmlNode* start : group.starts) {
+            Trap* trap = PlaceGroupTrap(loader, kTrapStart, start, group.startDefaults, universe, slot);
             if (trap && first)
-                trap->SetFlimbsLeft(flimbCount);
+                trap->SetFlimbsLeft(group.flimbCount);
             first = false;
         }
-        for (xmlNode* exit : LevelSectionElements(element, "exit"))
-            if (Trap* trap = PlaceGroupTrap(loader, kTrapExit, exit, defaultExit, universe, slot))
-                trap->SetFlimbsWanted(mustSave);
+        for (xmlNode* exit : group.exits)
+            if (Trap* trap = PlaceGroupTrap(loader, kTrapExit, exit, group.exitDefaults, universe, slot))
+                trap->SetFlimbsWanted(group.mustSave);
     }
 }
 
-void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildLevelTraps(LevelLoader& loader, const std::vector<LevelTrapRecord>& traps, int32_t universe)
 {
     SimSrand(42);
-    for (xmlNode* element : LevelSectionElements(section, "trap")) {
+    for (const LevelTrapRecord& read : traps) {
         if (loader.progress)
             loader.progress();
-        std::string type = XmlGetTagText(element, "type", defaults);
-        if (type == "Freezer")
-            type = "Blaster";
+        const std::string& type = read.type;
         std::unique_ptr<Trap> made = Trap::Create(Trap::KindFromName(type.c_str()));
         if (!made) {
             WriteLog("WARNING: flimbs trap type is not recognized\n");
             continue;
         }
         made->ResetToStart(loader.mode);
-        ReadLevelTrap placed = ReadTrapElement(std::move(made), element, defaults);
+        ReadLevelTrap placed = ReadTrapElement(std::move(made), read.element, read.defaults);
         Trap* trap = placed.trap.get();
         trap->x += static_cast<float>(loader.offsetX);
         trap->y += static_cast<float>(loader.offsetY);
@@ -474,7 +427,7 @@ void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, in
     }
 }
 
-void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildLevelPrimitives(LevelLoader& loader, const std::vector<LevelPrimitiveRecord>& primitives, int32_t universe)
 {
     Landscape* landscape = loader.mode == kLevelLoadPreview ? loader.previewLandscape.get() : GameLandscape();
     if (loader.mode == kLevelLoadGame && universe == 0) {
@@ -490,12 +443,13 @@ void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* default
         landscape->CopyTiles(0, 0, loader.universeWidth - 1, loader.universeHeight - 1, loader.offsetX, 0);
         copied = true;
     }
-    for (xmlNode* element : LevelSectionElements(section, "prim")) {
+    for (const LevelPrimitiveRecord& read : primitives) {
         if (loader.progress)
             loader.progress();
         ReadLevelPrimitive primitive;
-        primitive.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
-        ReadLevelPrimitiveFields(element, defaults, primitive);
+        static_cast<LevelPrimitiveFields&>(primitive) = read.fields;
+        const uint32_t serial = TakeLevelObjectSerial();
+        primitive.id = read.fileId ? read.fileId : serial;
         if (primitive.bashType > kMaxBashType) {
             WriteLog("WARNING: primitive %u has bash type %u; skipped\n", primitive.id, primitive.bashType);
             continue;
