@@ -7,6 +7,7 @@
 
 typedef struct _xmlNode xmlNode;
 struct LevelPrimitiveFields;
+struct ReadLevelPrimitive;
 struct LevelFlimbRecord;
 struct LevelGroupRecord;
 struct LevelTrapRecord;
@@ -23,6 +24,11 @@ void BuildLevelGroups(LevelLoader& loader, const std::vector<LevelGroupRecord>& 
 void BuildLevelTraps(LevelLoader& loader, const std::vector<LevelTrapRecord>& traps, int32_t universe);
 void BuildLevelPrimitives(LevelLoader& loader, const std::vector<LevelPrimitiveRecord>& primitives,
                           int32_t universe);
+// A primitive's file name stays inside the game's graphics (else it is logged once).
+bool PrimitiveFileConfined(LevelLoader& loader, const ReadLevelPrimitive& primitive);
+// A game's check of a primitive's file: opened once per name; a missing one is counted in
+// the first universe (and logged with "missingprims").
+bool PrimitiveFileMissing(LevelLoader& loader, const ReadLevelPrimitive& primitive, bool confined, int32_t universe);
 // Points the links of the traps of a later universe at the copies in that universe.
 void RelinkUniverse(LevelLoader& loader);
 // Mode 0: works out which groups a player may take.
