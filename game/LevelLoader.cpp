@@ -341,12 +341,13 @@ void BuildLevelPreview(LevelLoader& loader)
 // The model's builder: the level goes to the model (without one it is read and dropped).
 void BuildLevelModel(LevelLoader& loader)
 {
-    if (loader.model)
-        loader.model->Begin(loader);
+    LevelModelSink* model = loader.builder->Model();
+    if (model)
+        model->Begin(loader);
     ReadLevelSections(loader, nullptr);
     PublishGlobals(loader);
-    if (loader.model)
-        loader.model->Finish();
+    if (model)
+        model->Finish();
 }
 
 // The world: traps registered, flimbs in the flimb table, primitives checked and stamped
