@@ -10,7 +10,9 @@
 #include "game/GameController.h"
 #include "world/GameHooks.h"
 #include "game/GameServices.h"
+#include "game/LevelDocument.h"
 #include "game/LevelFile.h"
+#include "game/LevelBuilders.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelModelSink.h"
 #include "game/LevelNames.h"
@@ -31,15 +33,15 @@
 
 namespace {
 
-// Modes 2 and 3 draw from the loader's own generator; mode 3 fills its own world too. Both
-// only on this thread, for the life of the object.
+// A model or a preview draws from the loader's own generator; a preview fills its own world
+// too. Both only on this thread, for the life of the object.
 class LoaderScope {
 public:
     explicit LoaderScope(LevelLoader& loader)
     {
-        if (loader.mode != kLevelLoadGame)
+        if (!loader.builder->Plays())
             random_.emplace(loader.privateRandom);
-        if (loader.mode == kLevelLoadPreview && loader.privateWorld)
+        if (loader.privateWorld)
             world_.emplace(*loader.privateWorld);
     }
 
@@ -60,12 +62,6 @@ xmlNode* Roots(LevelLoader& loader, xmlNode*& defaultsRoot)
 xmlNode* Section(xmlNode* root, const char* name)
 {
     return XmlGetChild(XmlChildren(root), name);
-}
-
-// The first `element` of a section of the defaults document.
-xmlNode* DefaultsOf(xmlNode* defaultsRoot, const char* section, const char* element)
-{
-    return XmlGetChild(XmlChildren(Section(defaultsRoot, section)), element);
 }
 
 void ClearRecord(LevelLoader& loader)
@@ -114,7 +110,7 @@ void PublishGlobals(const LevelLoader& loader)
 
 } // namespace
 
-LevelLoader::LevelLoader() = default;
+LevelLoader::LevelLoader() : builder(MakeWorldBuilder()) {}
 
 LevelLoader::~LevelLoader()
 {
@@ -123,7 +119,7 @@ LevelLoader::~LevelLoader()
 
 int32_t GetUniverseCount(const LevelLoader& loader)
 {
-    if (loader.mode != kLevelLoadGame || loader.info.gameMode != 4)
+    if (!loader.builder->Plays() || loader.info.gameMode != 4)
         return 1;
     if (loader.kind == kLevelSinglePlayer)
         return 2;
@@ -136,7 +132,7 @@ int32_t GetUniverseCount(const LevelLoader& loader)
 
 int32_t RemapGroupForUniverse(const LevelLoader& loader, int32_t group, int32_t universe)
 {
-    if (loader.mode != kLevelLoadGame || loader.info.gameMode != 4)
+    if (!loader.builder->Plays() || loader.info.gameMode != 4)
         return group;
     if (loader.kind == kLevelSinglePlayer)
         return universe == 1 && group == loader.defaultGroup ? CurrentLevelGlobals().flimbMasterGroup : group;
@@ -175,10 +171,20 @@ bool ReadOpening(LevelLoader& loader)
 {
     xmlNode* defaultsRoot = nullptr;
     xmlNode* root = Roots(loader, defaultsRoot);
-    if (loader.mode != kLevelLoadPreview && !XmlVerifyHash(root))
+    if (!loader.builder->DrawsOnly() && !XmlVerifyHash(root))
         return false;
     ReadLevelGlobals(loader, Section(root, "globals"), Section(defaultsRoot, "globals"));
     return true;
+}
+
+// The builder a load mode names: 2 the model's, 3 the preview's, any other the world's.
+std::unique_ptr<LevelBuilder> MakeLevelBuilder(int32_t mode, LevelModelSink* model)
+{
+    if (mode == kLevelLoadEditor)
+        return MakeModelBuilder(model);
+    if (mode == kLevelLoadPreview)
+        return MakePreviewBuilder();
+    return MakeWorldBuilder();
 }
 
 // Opens a level whose document `takeDocument` gives (null: missing or unparsable) and, when
@@ -190,9 +196,10 @@ std::unique_ptr<LevelLoader> OpenLevel(const std::string& levelName, int32_t mod
     auto loader = std::make_unique<LevelLoader>();
     loader->mode = mode;
     loader->model = model;
+    loader->builder = MakeLevelBuilder(mode, model);
     ClearRecord(*loader);
     loader->previewSize = previewSize > 0 ? previewSize : -1;
-    if (mode == kLevelLoadPreview)
+    if (loader->builder->DrawsOnly())
         loader->privateWorld = std::make_unique<WorldState>();
     LoaderScope scope(*loader);
 
@@ -305,23 +312,25 @@ void ReadLevelSections(LevelLoader& loader, const std::function<void()>& afterTr
     xmlNode* defaultsRoot = nullptr;
     xmlNode* root = Roots(loader, defaultsRoot);
     ApplyLevelGlobals(loader, root, defaultsRoot);
+    const LevelDocument document = ReadLevelDocument(root, defaultsRoot);
+    for (const std::string& warning : document.warnings)
+        WriteLog("WARNING: %s\n", warning.c_str());
 
     loader.universes = GetUniverseCount(loader);
     for (int32_t u = 0; u < loader.universes; ++u) {
         SimSrand(42);
         loader.offsetX = static_cast<int32_t>((static_cast<int64_t>(loader.info.width) * u) / loader.universes);
         loader.offsetY = 0;
-        ReadPreFlimbs(loader, Section(root, "preflimbs"), DefaultsOf(defaultsRoot, "preflimbs", "flimb"), u);
-        ReadLevelGroups(loader, Section(root, "groups"), DefaultsOf(defaultsRoot, "groups", "group"), defaultsRoot,
-                        u);
-        ReadLevelTraps(loader, Section(root, "traps"), DefaultsOf(defaultsRoot, "traps", "trap"), u);
+        BuildPreFlimbs(loader, document.flimbs, u);
+        BuildLevelGroups(loader, document.groups, u);
+        BuildLevelTraps(loader, document.traps, u);
         if (afterTraps)
             afterTraps();
-        ReadLevelPrimitives(loader, Section(root, "primitives"), DefaultsOf(defaultsRoot, "primitives", "prim"), u);
+        BuildLevelPrimitives(loader, document.primitives, u);
         if (u > 0)
             RelinkUniverse(loader);
     }
-    if (loader.mode != kLevelLoadPreview)
+    if (!loader.builder->DrawsOnly())
         XmlVerifyHash(root);
 }
 
@@ -358,15 +367,146 @@ void BuildLevelPreview(LevelLoader& loader)
 // The model's builder: the level goes to the model (without one it is read and dropped).
 void BuildLevelModel(LevelLoader& loader)
 {
-    if (loader.model)
-        loader.model->Begin(loader);
+    LevelModelSink* model = loader.builder->Model();
+    if (model)
+        model->Begin(loader);
     ReadLevelSections(loader, nullptr);
     PublishGlobals(loader);
-    if (loader.model)
-        loader.model->Finish();
+    if (model)
+        model->Finish();
 }
 
+// The world: traps registered, flimbs in the flimb table, primitives checked and stamped
+// into the game's landscape.
+class WorldBuilder : public LevelBuilder {
+public:
+    int32_t TrapLoadMode() const override { return kLevelLoadGame; }
+    bool Plays() const override { return true; }
+    void MakeSurface(LevelLoader& loader) override { MakeGameLandscape(loader); }
+    Landscape* Land(LevelLoader&) override { return GameLandscape(); }
+    void TakeTrap(LevelLoader&, ReadLevelTrap placed) override { RegisterTrap(std::move(placed.trap)); }
+    void TakeFlimb(LevelLoader&, uint32_t, std::unique_ptr<Flimb>& record) override
+    {
+        AddFlimbTo(World(), *record);
+        record.reset(); // the table holds the record now (its tag too)
+    }
+    void TakePrimitive(LevelLoader& loader, const ReadLevelPrimitive& primitive, int32_t universe) override
+    {
+        const bool confined = PrimitiveFileConfined(loader, primitive);
+        if (!PrimitiveFileMissing(loader, primitive, confined, universe))
+            Stamp(loader, primitive, Land(loader), 1.0f, false);
+    }
+    void Build(LevelLoader& loader, uint32_t started) override { BuildLevelWorld(loader, started); }
+
+    // The game's landscape cleared and made at the level's size, its edges the boundaries
+    // (Open 0, Closed 1, Wrap 2). A model read makes it too.
+    static void MakeGameLandscape(LevelLoader& loader)
+    {
+        Landscape* landscape = GameLandscape();
+        if (!landscape)
+            return;
+        landscape->Clear();
+        landscape->ClearPrimitives();
+        landscape->Create(loader.info.width, loader.info.height);
+        landscape->edgeModes[TileStore::kEdgeTop] = loader.boundaries[0];
+        landscape->edgeModes[TileStore::kEdgeBottom] = loader.boundaries[1];
+        landscape->edgeModes[TileStore::kEdgeLeft] = loader.boundaries[2];
+        landscape->edgeModes[TileStore::kEdgeRight] = loader.boundaries[3];
+    }
+
+    // A primitive stamped when it is enabled and lies right of and below -500 (offset in).
+    static void Stamp(LevelLoader& loader, const ReadLevelPrimitive& primitive, Landscape* landscape, float scale,
+                      bool preview)
+    {
+        if (primitive.bashOnLoad && primitive.posX + static_cast<float>(loader.offsetX) > -500.0f &&
+            primitive.posY + static_cast<float>(loader.offsetY) > -500.0f && landscape)
+            StampLevelPrimitive(*landscape, primitive, scale, loader.offsetX, loader.offsetY, preview);
+    }
+};
+
+// A preview: a private landscape, trap list and flimb list, drawn into an ARGB picture.
+class PreviewBuilder : public LevelBuilder {
+public:
+    int32_t TrapLoadMode() const override { return kLevelLoadPreview; }
+    bool DrawsOnly() const override { return true; }
+    void MakeSurface(LevelLoader& loader) override
+    {
+        const LevelChooserEntry& info = loader.info;
+        loader.previewScale =
+            static_cast<float>(loader.previewSize) / static_cast<float>(std::max(info.width, info.height));
+        const uint32_t w =
+            std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(info.width) * loader.previewScale));
+        const uint32_t h =
+            std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(info.height) * loader.previewScale));
+        loader.previewSurface =
+            gfx::Ref<gfx::Surface>(new gfx::Surface(w, h, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_SYSTEMMEM, 0));
+    }
+    Landscape* Land(LevelLoader& loader) override { return loader.previewLandscape.get(); }
+    void TakeTrap(LevelLoader& loader, ReadLevelTrap placed) override
+    {
+        loader.previewTraps.push_back(std::move(placed.trap));
+    }
+    void TakeFlimb(LevelLoader& loader, uint32_t, std::unique_ptr<Flimb>& record) override
+    {
+        loader.previewFlimbs.push_back(*record);
+    }
+    void TakePrimitive(LevelLoader& loader, const ReadLevelPrimitive& primitive, int32_t) override
+    {
+        if (!PrimitiveFileConfined(loader, primitive)) {
+            loader.missingPrimitiveFiles.insert(primitive.fileName);
+            return;
+        }
+        WorldBuilder::Stamp(loader, primitive, Land(loader), loader.previewScale, true);
+    }
+    void Build(LevelLoader& loader, uint32_t) override { BuildLevelPreview(loader); }
+};
+
+// The editor's model: the placed objects and globals go to it (without one they are read
+// and dropped); the game's landscape is made at the level's size.
+class ModelBuilder : public LevelBuilder {
+public:
+    explicit ModelBuilder(LevelModelSink* model) : model_(model) {}
+    int32_t TrapLoadMode() const override { return kLevelLoadEditor; }
+    LevelModelSink* Model() override { return model_; }
+    void MakeSurface(LevelLoader& loader) override { WorldBuilder::MakeGameLandscape(loader); }
+    Landscape* Land(LevelLoader&) override { return GameLandscape(); }
+    void TakeTrap(LevelLoader&, ReadLevelTrap placed) override
+    {
+        if (model_)
+            model_->AddTrap(std::move(placed));
+    }
+    void TakeFlimb(LevelLoader&, uint32_t id, std::unique_ptr<Flimb>& record) override
+    {
+        if (model_)
+            model_->AddFlimb({id, std::move(record)});
+    }
+    void TakePrimitive(LevelLoader&, const ReadLevelPrimitive& primitive, int32_t) override
+    {
+        if (model_)
+            model_->AddPrimitive(primitive);
+    }
+    void Build(LevelLoader& loader, uint32_t) override { BuildLevelModel(loader); }
+
+private:
+    LevelModelSink* model_ = nullptr;
+};
+
 } // namespace
+
+std::unique_ptr<LevelBuilder> MakeWorldBuilder()
+{
+    return std::make_unique<WorldBuilder>();
+}
+
+std::unique_ptr<LevelBuilder> MakePreviewBuilder()
+{
+    return std::make_unique<PreviewBuilder>();
+}
+
+std::unique_ptr<LevelBuilder> MakeModelBuilder(LevelModelSink* model)
+{
+    return std::make_unique<ModelBuilder>(model);
+}
 
 bool LoadLevel(LevelLoader& loader)
 {
@@ -379,23 +519,13 @@ bool LoadLevel(LevelLoader& loader)
     ModifyLandPrimStore::Clear();
     const uint32_t started = SteadyMilliseconds();
     try {
-        switch (loader.mode) {
-        case kLevelLoadGame:
-            BuildLevelWorld(loader, started);
-            break;
-        case kLevelLoadPreview:
-            BuildLevelPreview(loader);
-            break;
-        default:
-            BuildLevelModel(loader);
-            break;
-        }
+        loader.builder->Build(loader, started);
         return true;
     } catch (const GameException& e) {
         WriteLog("Error: LoadFlimbsLevel() : %s\n", e.what());
         loader.failure = std::string("The level file is damaged: ") + e.what() + ".";
-        if (loader.mode == kLevelLoadEditor && loader.model)
-            loader.model->Fail();
+        if (LevelModelSink* model = loader.builder->Model())
+            model->Fail();
         return false;
     }
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class Landscape;
+class LevelBuilder;
 struct LevelFileRead;
 class LevelModelSink;
 class WorldState;
@@ -48,6 +49,8 @@ public:
     LevelLoader& operator=(const LevelLoader&) = delete;
 
     int32_t mode = kLevelLoadGame;
+    // What the level is built into, picked from the mode when it is opened.
+    std::unique_ptr<LevelBuilder> builder;
     // A check of whether the game would open the level (LevelOpenRefusal): the globals are
     // read as a game load reads them, but no game mode is made and nothing is shown.
     bool checkOnly = false;

@@ -92,41 +92,64 @@ void ReadLevelPrimitiveFields(xmlNode* element, xmlNode* defaults, LevelPrimitiv
         p.landToBash = 0x200D6u;
 }
 
-void ReadLevelFlimbFields(xmlNode* element, xmlNode* defaults, Flimb& f, int32_t& readGroup, uint32_t& readGravity)
+LevelFlimbFields ReadLevelFlimbValues(xmlNode* element, xmlNode* defaults, const Flimb& current)
 {
-    f.x = ReadShort(element, "posX", defaults, "posx", f.x);
-    f.y = ReadShort(element, "posY", defaults, "posy", f.y);
+    LevelFlimbFields v;
+    v.x = ReadShort(element, "posX", defaults, "posx", current.x);
+    v.y = ReadShort(element, "posY", defaults, "posy", current.y);
+    v.scale = XmlGetTagFloatInRange(element, "scaleFactor", defaults, current.scale, kMinFlimbScale, kMaxFlimbScale,
+                                    "scale");
+    v.group = XmlGetTagInt(element, "group", defaults, current.group);
+    v.type = Flimb::TypeFromName(XmlGetTagText(element, "type", defaults, "flimb_type"));
+    v.step = XmlGetTagInt(element, "step", defaults, current.walkSpeed);
+    v.gravity = XmlGetTagUInt(element, "gravity", defaults);
+    v.light = XmlGetTagBool(element, "lightflimb", defaults);
+    v.dark = XmlGetTagBool(element, "darkflimb", defaults);
+    v.captureable = XmlGetTagBool(element, "captureable", defaults);
+    v.ai = XmlGetTagInt(element, "ai", defaults, current.autoBehaviour);
+    v.autoExplode = defaults && XmlGetTagBool(element, "auto_explode", defaults);
+    v.energy = static_cast<uint32_t>(XmlGetTagInt(element, "energy", defaults, current.energy));
+    return v;
+}
+
+void ApplyLevelFlimbFields(const LevelFlimbFields& v, Flimb& f, int32_t& readGroup, uint32_t& readGravity)
+{
+    f.x = v.x;
+    f.y = v.y;
     f.prevX = f.x;
     f.prevY = f.y;
-    f.scale = XmlGetTagFloatInRange(element, "scaleFactor", defaults, f.scale, kMinFlimbScale, kMaxFlimbScale, "scale");
-    readGroup = XmlGetTagInt(element, "group", defaults, f.group);
+    f.scale = v.scale;
+    readGroup = v.group;
     if (readGroup >= 0 && readGroup <= 255)
         f.group = static_cast<uint8_t>(readGroup);
     // The type as the record's own type change takes it (its counters and frame), quietly:
     // nothing sounds while a level is read.
-    f.type = Flimb::TypeFromName(XmlGetTagText(element, "type", defaults, "flimb_type"));
+    f.type = v.type;
     f.SetType(f.type, true);
-    const int32_t step = XmlGetTagInt(element, "step", defaults, f.walkSpeed);
-    if (step >= INT8_MIN && step <= INT8_MAX)
-        f.walkSpeed = static_cast<int8_t>(step);
+    if (v.step >= INT8_MIN && v.step <= INT8_MAX)
+        f.walkSpeed = static_cast<int8_t>(v.step);
     else
-        WriteLog("WARNING: Tag [step] value %d is out of range. Using %d\n", step, f.walkSpeed);
-    readGravity = XmlGetTagUInt(element, "gravity", defaults);
+        WriteLog("WARNING: Tag [step] value %d is out of range. Using %d\n", v.step, f.walkSpeed);
+    readGravity = v.gravity;
     if (readGravity <= 255)
         f.gravity = static_cast<uint8_t>(readGravity);
-    if (XmlGetTagBool(element, "lightflimb", defaults))
+    if (v.light)
         f.attributes |= kStyleLight;
-    if (XmlGetTagBool(element, "darkflimb", defaults))
+    if (v.dark)
         f.attributes |= kStyleDark;
-    if (XmlGetTagBool(element, "captureable", defaults))
+    if (v.captureable)
         f.attributes |= kStyleCaptureable;
-    f.autoBehaviour = static_cast<uint8_t>(XmlGetTagInt(element, "ai", defaults, f.autoBehaviour));
-    if (defaults && XmlGetTagBool(element, "auto_explode", defaults))
+    f.autoBehaviour = static_cast<uint8_t>(v.ai);
+    if (v.autoExplode)
         f.autoBehaviour |= 1;
-    const uint32_t energy = static_cast<uint32_t>(XmlGetTagInt(element, "energy", defaults, f.energy));
-    f.energy = static_cast<int32_t>(energy > 13023u ? 13023u : energy);
+    f.energy = static_cast<int32_t>(v.energy > 13023u ? 13023u : v.energy);
     if (f.type < kFlimbTypeCount)
         f.SetGroupAnimation(0, 0);
+}
+
+void ReadLevelFlimbFields(xmlNode* element, xmlNode* defaults, Flimb& f, int32_t& readGroup, uint32_t& readGravity)
+{
+    ApplyLevelFlimbFields(ReadLevelFlimbValues(element, defaults, f), f, readGroup, readGravity);
 }
 
 void ReadLevelTrapFields(xmlNode* element, xmlNode* defaults, Trap& trap, int32_t& mapOrder)

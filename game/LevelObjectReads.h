@@ -49,8 +49,30 @@ struct LevelPrimitiveFields {
 int32_t ImpliedAlphaThreshold(uint32_t bashType);
 // A primitive element's children (older names accepted) over the fields.
 void ReadLevelPrimitiveFields(xmlNode* element, xmlNode* defaults, LevelPrimitiveFields& fields);
-// A flimb element's children (older names accepted) into the record; "auto_explode" only
-// with defaults. readGroup and readGravity take the values before they were narrowed.
+// A flimb element's values as read, before they are narrowed into a record.
+struct LevelFlimbFields {
+    int16_t x = 100;
+    int16_t y = 100;
+    float scale = 1.0f;
+    int32_t group = 0;
+    uint8_t type = 0;
+    int32_t step = 3;
+    uint32_t gravity = 0;
+    bool light = false;
+    bool dark = false;
+    bool captureable = false;
+    int32_t ai = 0;
+    bool autoExplode = false;
+    uint32_t energy = 0;
+};
+
+// A flimb element's children (older names accepted); what is missing keeps `current`'s
+// value; "auto_explode" only with defaults.
+LevelFlimbFields ReadLevelFlimbValues(xmlNode* element, xmlNode* defaults, const Flimb& current);
+// The values into the record, as its own type change takes the type. readGroup and
+// readGravity take the values before they were narrowed.
+void ApplyLevelFlimbFields(const LevelFlimbFields& fields, Flimb& flimb, int32_t& readGroup, uint32_t& readGravity);
+// The two at once.
 void ReadLevelFlimbFields(xmlNode* element, xmlNode* defaults, Flimb& flimb, int32_t& readGroup,
                           uint32_t& readGravity);
 // A trap element's own children (Trap::Load with every part), then "map_order".

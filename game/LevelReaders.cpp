@@ -8,6 +8,7 @@
 #include "app/Log.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
+#include "game/LevelDocument.h"
 #include "game/LevelFile.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelModelSink.h"
@@ -38,10 +39,10 @@ ConsoleParam g_missingPrims("missingprims", ConsoleParamType::Int, "0",
 constexpr int32_t kMaxPreviewSize = kMaxLevelSide / 2;
 constexpr uint32_t kMaxBashType = 17;
 
-// The model a mode-2 read fills, or null.
+// The model the read fills, or null.
 LevelModelSink* ModelOf(const LevelLoader& loader)
 {
-    return loader.mode == kLevelLoadEditor ? loader.model : nullptr;
+    return loader.builder->Model();
 }
 
 // A message box over the game, or the log without a display.
@@ -53,30 +54,7 @@ void ShowLevelError(const std::string& text)
         WriteLog("Error: %s\n", text.c_str());
 }
 
-const char* AttributeOf(const xmlNode* element, const xmlNode* defaults, const char* name)
-{
-    const char* value = XmlGetAttrValue(element, name);
-    if (!value)
-        value = XmlGetAttrValue(defaults, name);
-    if (!value)
-        throw GameException("Attribute not found in original or in defaults");
-    return value;
-}
-
-// A number of an old file's group ("mustsave", "numflimbs"): the group's own, else the
-// defaults group's, else 0.
-int32_t OldGroupNumber(xmlNode* group, xmlNode* defaults, const char* name)
-{
-    xmlNode* element = FindInsideSection(group, name);
-    if (!element)
-        element = FindInsideSection(defaults, name);
-    int32_t value = 0;
-    if (element && !ParseLeadingInt(XmlNodeText(element), value))
-        value = 0;
-    return value;
-}
-
-// A trap element read into a made trap: the trap's id is a new serial until the loader files it.
+// A trap element read into a made trap: the trap's id is a new serial until the builder files it.
 ReadLevelTrap ReadTrapElement(std::unique_ptr<Trap> made, xmlNode* element, xmlNode* defaults)
 {
     ReadLevelTrap read;
@@ -88,27 +66,18 @@ ReadLevelTrap ReadTrapElement(std::unique_ptr<Trap> made, xmlNode* element, xmlN
     return read;
 }
 
-// Files a trap the reader made: its id is its object id plus 50000 per universe; the model
-// keeps the placed object, a preview or a game takes the trap. Later universes keep the ids
-// and the trap for relinking.
+// Files a trap the reader made: its id is its object id plus 50000 per universe; the builder
+// takes it. Later universes (only a game has them) keep the ids and the trap for relinking.
 void FileTrap(LevelLoader& loader, ReadLevelTrap placed, int32_t universe)
 {
     Trap* trap = placed.trap.get();
     placed.loadedId = placed.id;
     trap->id = placed.id + kUniverseIdStep * static_cast<uint32_t>(universe);
-    if (LevelModelSink* model = ModelOf(loader)) {
-        model->AddTrap(std::move(placed));
-        return;
-    }
     if (universe > 0) {
         loader.placed.push_back({placed.loadedId, trap->id});
         loader.placedTraps.push_back(trap);
     }
-    std::unique_ptr<Trap> owned = std::move(placed.trap);
-    if (loader.mode == kLevelLoadPreview)
-        loader.previewTraps.push_back(std::move(owned));
-    else if (loader.mode == kLevelLoadGame)
-        RegisterTrap(std::move(owned));
+    loader.builder->TakeTrap(loader, std::move(placed));
 }
 
 // A Start or Exit trap of an old file's group.
@@ -118,7 +87,7 @@ Trap* PlaceGroupTrap(LevelLoader& loader, int32_t kind, xmlNode* element, xmlNod
     std::unique_ptr<Trap> trap = Trap::Create(kind);
     if (!trap)
         return nullptr;
-    trap->ResetToStart(loader.mode);
+    trap->ResetToStart(loader.builder->TrapLoadMode());
     ReadLevelTrap placed = ReadTrapElement(std::move(trap), element, defaults);
     Trap* made = placed.trap.get();
     made->zorder = kind == kTrapExit ? 1 : 0;
@@ -174,7 +143,7 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
     info.width = XmlGetTagInt(globals, "width", defaults, kMinLevelWidth);
     info.height = XmlGetTagInt(globals, "height", defaults, kMinLevelHeight);
     info.permission = PermissionFromName(text("permission"));
-    if (loader.mode != kLevelLoadPreview) {
+    if (!loader.builder->DrawsOnly()) {
         const int32_t width = std::clamp(info.width, kMinLevelWidth, kMaxLevelSide);
         const int32_t height = std::clamp(info.height, kMinLevelHeight, kMaxLevelSide);
         if (width != info.width || height != info.height) {
@@ -212,7 +181,7 @@ void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults)
         modeName = GameModeKeyName(0);
     info.gameMode = GameModeIndexFromName(modeName);
 
-    if (loader.mode != kLevelLoadGame && loader.mode != kLevelLoadEditor)
+    if (loader.builder->DrawsOnly())
         return;
     if (loader.checkOnly) {
         CheckMultiverseWidth(loader);
@@ -265,51 +234,33 @@ void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot
     info.theme = XmlGetTagInt(globals, "theme", defaults, 1) - 1;
     if (model)
         model->TakeGlobals(loader, globals, defaults);
-    Landscape* landscape = loader.mode == kLevelLoadPreview ? nullptr : GameLandscape();
-    if (landscape) {
-        landscape->Clear();
-        landscape->ClearPrimitives();
-    }
     XmlGetTagText(globals, "backtile", defaults); // read and not used
-    if (loader.mode == kLevelLoadPreview) {
-        loader.previewScale =
-            static_cast<float>(loader.previewSize) / static_cast<float>(std::max(info.width, info.height));
-        const uint32_t w = std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(info.width) * loader.previewScale));
-        const uint32_t h = std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(info.height) * loader.previewScale));
-        loader.previewSurface = gfx::Ref<gfx::Surface>(
-            new gfx::Surface(w, h, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_SYSTEMMEM, 0));
-    } else if (landscape) {
-        landscape->Create(info.width, info.height);
-        // The boundaries are the landscape's edge modes: Open 0, Closed 1, Wrap 2.
-        landscape->edgeModes[TileStore::kEdgeTop] = loader.boundaries[0];
-        landscape->edgeModes[TileStore::kEdgeBottom] = loader.boundaries[1];
-        landscape->edgeModes[TileStore::kEdgeLeft] = loader.boundaries[2];
-        landscape->edgeModes[TileStore::kEdgeRight] = loader.boundaries[3];
-    }
+    loader.builder->MakeSurface(loader);
     if (model)
         model->TakeView(loader, globals, defaults);
 }
 
-void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildPreFlimbs(LevelLoader& loader, const std::vector<LevelFlimbRecord>& flimbs, int32_t universe)
 {
     WorldState& world = World();
-    const bool multiverseMatch = loader.mode == kLevelLoadGame && loader.info.gameMode == 4;
-    for (xmlNode* element : LevelSectionElements(section, "flimb")) {
+    const bool multiverseMatch = loader.builder->Plays() && loader.info.gameMode == 4;
+    for (const LevelFlimbRecord& read : flimbs) {
         auto record = std::make_unique<Flimb>();
         record->Init();
         record->Setup(100, 100, static_cast<int16_t>(world.nextIdLow++), 0, kNoType, 0, kFlimbStartEnergy, 0, 1);
         ReadFlimbRecord placed;
-        placed.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
+        const uint32_t serial = TakeLevelObjectSerial();
+        placed.id = read.fileId ? read.fileId : serial;
         placed.record = std::move(record);
         int32_t readGroup = 0;
         uint32_t readGravity = 0;
-        ReadLevelFlimbFields(element, defaults, *placed.record, readGroup, readGravity);
+        ApplyLevelFlimbFields(read.fields, *placed.record, readGroup, readGravity);
         Flimb& flimb = *placed.record;
         if (readGroup < 0 || readGroup >= kLevelGroupCount || readGravity > 3) {
             WriteLog("WARNING: flimb %u has group %d and gravity %u; skipped\n", placed.id, readGroup, readGravity);
             continue;
         }
-        if (loader.mode == kLevelLoadGame && placed.id == static_cast<uint32_t>(loader.zoomFlimbId))
+        if (loader.builder->Plays() && placed.id == static_cast<uint32_t>(loader.zoomFlimbId))
             loader.zoomFlimbId = flimb.id;
         const int32_t x = flimb.x + loader.offsetX;
         if (x > INT16_MAX) {
@@ -343,19 +294,11 @@ void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int
             if (loader.kind == kLevelSinglePlayer)
                 flimb.id = static_cast<int16_t>(10000 + world.nextIdHigh++);
         }
-        if (LevelModelSink* model = ModelOf(loader)) {
-            model->AddFlimb({placed.id, std::move(placed.record)});
-        } else if (loader.mode == kLevelLoadPreview) {
-            loader.previewFlimbs.push_back(flimb);
-        } else if (loader.mode == kLevelLoadGame) {
-            AddFlimbTo(world, flimb);
-            placed.record.reset(); // the table holds the record now (its tag too)
-        }
+        loader.builder->TakeFlimb(loader, placed.id, placed.record);
     }
 }
 
-void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, xmlNode* defaultsRoot,
-                     int32_t universe)
+void BuildLevelGroups(LevelLoader& loader, const std::vector<LevelGroupRecord>& groups, int32_t universe)
 {
     LevelChooserEntry& info = loader.info;
     LevelModelSink* model = ModelOf(loader);
@@ -367,36 +310,17 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
         }
         info.availableGroups = 0;
     }
-    xmlNode* defaultStart = FindInsideSection(defaults, "start");
-    xmlNode* defaultExit = FindInsideSection(defaults, "exit");
-    if (!defaultStart || !defaultExit) {
-        xmlNode* defaultTrap = XmlGetChild(XmlChildren(XmlGetChild(XmlChildren(defaultsRoot), "traps")), "trap");
-        defaultStart = defaultStart ? defaultStart : defaultTrap;
-        defaultExit = defaultExit ? defaultExit : defaultTrap;
-    }
-    for (xmlNode* element : LevelSectionElements(section, "group")) {
-        const char* idText = AttributeOf(element, defaults, "id");
-        const char* gravityText = AttributeOf(element, defaults, "group_gravity");
-        const char* defaultText = AttributeOf(element, defaults, "default_group");
-        int32_t id = -1, gravity = -1, isDefault = 0;
-        if (!ParseLeadingInt(idText, id) || id < 0 || id >= kLevelGroupCount) {
-            WriteLog("WARNING: level group id [%s] is not a group slot; skipped\n", idText);
-            continue;
-        }
-        if (!ParseLeadingInt(gravityText, gravity) || gravity < 0 || gravity > 3) {
-            WriteLog("WARNING: level group %d has gravity [%s]; skipped\n", id, gravityText);
-            continue;
-        }
-        const int32_t slot = RemapGroupForUniverse(loader, id, universe);
+    for (const LevelGroupRecord& group : groups) {
+        const int32_t slot = RemapGroupForUniverse(loader, group.id, universe);
         if (slot < 0 || slot >= kLevelGroupCount) {
-            WriteLog("WARNING: universe %d has no group slot; group %d skipped\n", universe, id);
+            WriteLog("WARNING: universe %d has no group slot; group %d skipped\n", universe, group.id);
             continue;
         }
         GroupSetup& record = model ? model->Group(slot) : info.groups[static_cast<size_t>(slot)];
-        record.gravity = static_cast<uint8_t>(gravity);
-        if (const char* available = XmlGetAttrValue(element, "available_group")) {
+        record.gravity = group.gravity;
+        if (group.available) {
             loader.availabilityDerived = false;
-            record.available = IsTrueText(available) ? 1 : 0;
+            record.available = *group.available ? 1 : 0;
         } else {
             record.available = 1;
         }
@@ -404,46 +328,40 @@ void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, x
         info.groups[static_cast<size_t>(slot)].present = 1;
         if (record.available)
             ++info.availableGroups;
-        if (ParseLeadingInt(defaultText, isDefault) && isDefault == 1 && universe == 0) {
+        if (group.isDefault && universe == 0) {
             loader.defaultGroup = slot;
             if (model)
                 model->TakeDefaultGroup(slot);
         }
-        for (int action = 0; action < kLevelActionCount; ++action)
-            record.actions[static_cast<size_t>(action)] =
-                static_cast<uint8_t>(std::clamp(XmlGetTagInt(element, LevelActionName(action), defaults, 0), 0, 255));
-        const int32_t mustSave = OldGroupNumber(element, defaults, "mustsave");
-        const int32_t flimbCount = OldGroupNumber(element, defaults, "numflimbs");
+        record.actions = group.actions;
 
         bool first = true;
-        for (xmlNode* start : LevelSectionElements(element, "start")) {
-            Trap* trap = PlaceGroupTrap(loader, kTrapStart, start, defaultStart, universe, slot);
+        for (xmlNode* start : group.starts) {
+            Trap* trap = PlaceGroupTrap(loader, kTrapStart, start, group.startDefaults, universe, slot);
             if (trap && first)
-                trap->SetFlimbsLeft(flimbCount);
+                trap->SetFlimbsLeft(group.flimbCount);
             first = false;
         }
-        for (xmlNode* exit : LevelSectionElements(element, "exit"))
-            if (Trap* trap = PlaceGroupTrap(loader, kTrapExit, exit, defaultExit, universe, slot))
-                trap->SetFlimbsWanted(mustSave);
+        for (xmlNode* exit : group.exits)
+            if (Trap* trap = PlaceGroupTrap(loader, kTrapExit, exit, group.exitDefaults, universe, slot))
+                trap->SetFlimbsWanted(group.mustSave);
     }
 }
 
-void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildLevelTraps(LevelLoader& loader, const std::vector<LevelTrapRecord>& traps, int32_t universe)
 {
     SimSrand(42);
-    for (xmlNode* element : LevelSectionElements(section, "trap")) {
+    for (const LevelTrapRecord& read : traps) {
         if (loader.progress)
             loader.progress();
-        std::string type = XmlGetTagText(element, "type", defaults);
-        if (type == "Freezer")
-            type = "Blaster";
+        const std::string& type = read.type;
         std::unique_ptr<Trap> made = Trap::Create(Trap::KindFromName(type.c_str()));
         if (!made) {
             WriteLog("WARNING: flimbs trap type is not recognized\n");
             continue;
         }
-        made->ResetToStart(loader.mode);
-        ReadLevelTrap placed = ReadTrapElement(std::move(made), element, defaults);
+        made->ResetToStart(loader.builder->TrapLoadMode());
+        ReadLevelTrap placed = ReadTrapElement(std::move(made), read.element, read.defaults);
         Trap* trap = placed.trap.get();
         trap->x += static_cast<float>(loader.offsetX);
         trap->y += static_cast<float>(loader.offsetY);
@@ -458,7 +376,7 @@ void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, in
                         trap->SetSecondUniverseStart(true);
                 } else if (trap->kind == kTrapExit) {
                     trap->SetGroup(static_cast<uint8_t>(remapped));
-                } else if (loader.mode == kLevelLoadGame && group == loader.defaultGroup &&
+                } else if (loader.builder->Plays() && group == loader.defaultGroup &&
                            !HasGroupFrozenFlimbTrap(static_cast<uint8_t>(remapped))) {
                     trap->SetGroup(static_cast<uint8_t>(remapped));
                     trap->TakeHeldFlimb();
@@ -474,28 +392,29 @@ void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, in
     }
 }
 
-void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe)
+void BuildLevelPrimitives(LevelLoader& loader, const std::vector<LevelPrimitiveRecord>& primitives, int32_t universe)
 {
-    Landscape* landscape = loader.mode == kLevelLoadPreview ? loader.previewLandscape.get() : GameLandscape();
-    if (loader.mode == kLevelLoadGame && universe == 0) {
+    Landscape* landscape = loader.builder->Land(loader);
+    if (universe == 0) {
         loader.primitiveFiles.clear();
         loader.missingPrimitiveFiles.clear();
         loader.missingPrimitives = 0;
     }
-    // A later universe copies the first one's terrain. The copy moves whole tiles, so a
-    // universe that does not begin on a tile is stamped again instead (a copy would sit up
-    // to 127 pixels away from its traps and flimbs).
+    // A later universe (only a game has them) copies the first one's terrain. The copy moves
+    // whole tiles, so a universe that does not begin on a tile is stamped again instead (a
+    // copy would sit up to 127 pixels away from its traps and flimbs).
     bool copied = false;
-    if (loader.mode == kLevelLoadGame && universe > 0 && landscape && loader.offsetX % kTileSize == 0) {
+    if (universe > 0 && landscape && loader.offsetX % kTileSize == 0) {
         landscape->CopyTiles(0, 0, loader.universeWidth - 1, loader.universeHeight - 1, loader.offsetX, 0);
         copied = true;
     }
-    for (xmlNode* element : LevelSectionElements(section, "prim")) {
+    for (const LevelPrimitiveRecord& read : primitives) {
         if (loader.progress)
             loader.progress();
         ReadLevelPrimitive primitive;
-        primitive.id = ReadLevelObjectId(element, TakeLevelObjectSerial());
-        ReadLevelPrimitiveFields(element, defaults, primitive);
+        static_cast<LevelPrimitiveFields&>(primitive) = read.fields;
+        const uint32_t serial = TakeLevelObjectSerial();
+        primitive.id = read.fileId ? read.fileId : serial;
         if (primitive.bashType > kMaxBashType) {
             WriteLog("WARNING: primitive %u has bash type %u; skipped\n", primitive.id, primitive.bashType);
             continue;
@@ -504,52 +423,49 @@ void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* default
         primitive.id += kUniverseIdStep * static_cast<uint32_t>(universe);
         if (universe > 0) {
             loader.placed.push_back({primitive.loadedId, primitive.id});
-            if (copied || loader.mode != kLevelLoadGame)
+            if (copied)
                 continue;
         }
-        if (LevelModelSink* model = ModelOf(loader)) {
-            model->AddPrimitive(primitive);
-            continue;
-        }
-        // A name from the file that leaves the game's graphics counts as missing.
-        const bool confined = IsPrimitiveNameAllowed(primitive.fileName);
-        if (!confined && !loader.missingPrimitiveFiles.count(primitive.fileName))
-            WriteLog("WARNING: primitive file [%.200s] lies outside the game's graphics; not stamped\n",
-                     primitive.fileName.c_str());
-        if (loader.mode == kLevelLoadGame) {
-            const std::string& file = primitive.fileName;
-            if (!loader.primitiveFiles.count(file) && !loader.missingPrimitiveFiles.count(file)) {
-                int handle = 0;
-                if (confined && fileManager)
-                    handle = fileManager->Open(file);
-                if (handle) {
-                    fileManager->Close(handle);
-                    loader.primitiveFiles.insert(file);
-                } else {
-                    loader.missingPrimitiveFiles.insert(file);
-                }
-            }
-            if (loader.missingPrimitiveFiles.count(file)) {
-                if (universe == 0) {
-                    ++loader.missingPrimitives;
-                    if (g_missingPrims.GetInt())
-                        WriteLog("MISSING PRIM: %s\n", file.c_str());
-                }
-                continue;
-            }
-        } else if (!confined) {
-            loader.missingPrimitiveFiles.insert(primitive.fileName);
-            continue;
-        }
-        if (primitive.bashOnLoad && primitive.posX + static_cast<float>(loader.offsetX) > -500.0f &&
-            primitive.posY + static_cast<float>(loader.offsetY) > -500.0f && landscape)
-            StampLevelPrimitive(*landscape, primitive, loader.mode == kLevelLoadPreview ? loader.previewScale : 1.0f,
-                                loader.offsetX, loader.offsetY, loader.mode == kLevelLoadPreview);
+        loader.builder->TakePrimitive(loader, primitive, universe);
     }
-    if (loader.mode == kLevelLoadGame && universe == loader.universes - 1 && loader.missingPrimitives > 0)
+    if (universe == loader.universes - 1 && loader.missingPrimitives > 0)
         loader.warnings.push_back({LevelLoadWarning::kChatLine,
                                    StringPrintf("Warning: [%d] missing primitive%s", loader.missingPrimitives,
                                                 loader.missingPrimitives > 1 ? "s" : "")});
+}
+
+bool PrimitiveFileConfined(LevelLoader& loader, const ReadLevelPrimitive& primitive)
+{
+    // A name from the file that leaves the game's graphics counts as missing.
+    const bool confined = IsPrimitiveNameAllowed(primitive.fileName);
+    if (!confined && !loader.missingPrimitiveFiles.count(primitive.fileName))
+        WriteLog("WARNING: primitive file [%.200s] lies outside the game's graphics; not stamped\n",
+                 primitive.fileName.c_str());
+    return confined;
+}
+
+bool PrimitiveFileMissing(LevelLoader& loader, const ReadLevelPrimitive& primitive, bool confined, int32_t universe)
+{
+    const std::string& file = primitive.fileName;
+    if (!loader.primitiveFiles.count(file) && !loader.missingPrimitiveFiles.count(file)) {
+        int handle = 0;
+        if (confined && fileManager)
+            handle = fileManager->Open(file);
+        if (handle) {
+            fileManager->Close(handle);
+            loader.primitiveFiles.insert(file);
+        } else {
+            loader.missingPrimitiveFiles.insert(file);
+        }
+    }
+    if (!loader.missingPrimitiveFiles.count(file))
+        return false;
+    if (universe == 0) {
+        ++loader.missingPrimitives;
+        if (g_missingPrims.GetInt())
+            WriteLog("MISSING PRIM: %s\n", file.c_str());
+    }
+    return true;
 }
 
 void RelinkUniverse(LevelLoader& loader)

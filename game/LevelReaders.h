@@ -3,18 +3,32 @@
 // GameException text on a fatal fault; the loader catches and logs it.
 #include "game/LevelLoader.h"
 
+#include <vector>
+
 typedef struct _xmlNode xmlNode;
 struct LevelPrimitiveFields;
+struct ReadLevelPrimitive;
+struct LevelFlimbRecord;
+struct LevelGroupRecord;
+struct LevelTrapRecord;
+struct LevelPrimitiveRecord;
 
 // The globals read when a level is opened (title, size, kind, game mode ...).
 void ReadLevelGlobals(LevelLoader& loader, xmlNode* globals, xmlNode* defaults);
 // The globals applied when the level is read (the editor's fields, boundaries, landscape).
 void ApplyLevelGlobals(LevelLoader& loader, xmlNode* root, xmlNode* defaultsRoot);
-void ReadPreFlimbs(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe);
-void ReadLevelGroups(LevelLoader& loader, xmlNode* section, xmlNode* defaults, xmlNode* defaultsRoot,
-                     int32_t universe);
-void ReadLevelTraps(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe);
-void ReadLevelPrimitives(LevelLoader& loader, xmlNode* section, xmlNode* defaults, int32_t universe);
+// The builders' steps over a level document's records, for one universe, in file order:
+// each object takes its ids (and its draws) as it is made.
+void BuildPreFlimbs(LevelLoader& loader, const std::vector<LevelFlimbRecord>& flimbs, int32_t universe);
+void BuildLevelGroups(LevelLoader& loader, const std::vector<LevelGroupRecord>& groups, int32_t universe);
+void BuildLevelTraps(LevelLoader& loader, const std::vector<LevelTrapRecord>& traps, int32_t universe);
+void BuildLevelPrimitives(LevelLoader& loader, const std::vector<LevelPrimitiveRecord>& primitives,
+                          int32_t universe);
+// A primitive's file name stays inside the game's graphics (else it is logged once).
+bool PrimitiveFileConfined(LevelLoader& loader, const ReadLevelPrimitive& primitive);
+// A game's check of a primitive's file: opened once per name; a missing one is counted in
+// the first universe (and logged with "missingprims").
+bool PrimitiveFileMissing(LevelLoader& loader, const ReadLevelPrimitive& primitive, bool confined, int32_t universe);
 // Points the links of the traps of a later universe at the copies in that universe.
 void RelinkUniverse(LevelLoader& loader);
 // Mode 0: works out which groups a player may take.

@@ -10,6 +10,9 @@
 #include "world/AnimationSpec.h"
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
+#include "world/FlimbSpawning.h"
+#include "world/Landscape.h"
+#include "world/WorldServices.h"
 #include "world/LevelDefaults.h"
 #include "world/SimulationState.h"
 
@@ -130,4 +133,32 @@ void SetGroupActionBudget(uint8_t action, uint8_t group, uint8_t uses)
 {
     if (action < kActionCount && group < 8)
         Controller().groups[group].uses[action] = uses;
+}
+
+Flimb* SpawnOrderedFlimb(const OrderedFlimb& order)
+{
+    if (order.group >= kControllerGroups) {
+        WriteLog("WARNING: CREATE_FLIMB for group %d refused: no such group\n", order.group);
+        return nullptr;
+    }
+    FlimbSpawnArgs spawn;
+    spawn.x = order.x;
+    spawn.y = order.y;
+    spawn.group = order.group;
+    spawn.size = order.sizeClass;
+    spawn.gravity = order.gravity;
+    spawn.ai = order.behaviour;
+    spawn.type = order.type < kFlimbTypeCount ? order.type : static_cast<uint8_t>(kWalk);
+    spawn.facing = static_cast<int8_t>(order.facing < 0 ? -1 : order.facing > 0 ? 1 : 0);
+    spawn.energy = order.energy;
+    spawn.attributes = order.attribute;
+    return SpawnFlimb(spawn);
+}
+
+void BashOrderedBrush(const OrderedBash& order)
+{
+    if (Landscape* land = GameLandscape())
+        land->BashPrimitiveFileAt(static_cast<int>(order.material), order.brushFile, BashOptions{},
+                                  order.affectedMaterials, order.scaleX, order.scaleY, order.degrees, order.centred,
+                                  order.tint, Landscape::kCacheLookup | Landscape::kCacheStore, false, order.x, order.y);
 }

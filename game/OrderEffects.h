@@ -7,6 +7,41 @@
 struct Flimb;
 class Trap;
 
+// CREATE_FLIMB's values as the session reads them from the record.
+struct OrderedFlimb {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint8_t group = 0;
+    int8_t sizeClass = 1;
+    uint8_t gravity = 0;   // 0 down, 1 up, 2 left, 3 right
+    uint8_t behaviour = 0; // mini-AI bits
+    uint8_t type = 0;
+    int16_t facing = 0;    // below 0 left, above 0 right, 0 the flimb picks
+    uint16_t energy = 0;
+    uint8_t attribute = 0; // one attribute bit to set, 0 for none
+};
+// CREATE_FLIMB: a new flimb of the group at the point; a type no table holds becomes Walk.
+// Null (logged) for a group beyond the game's groups or a full flimb table.
+Flimb* SpawnOrderedFlimb(const OrderedFlimb& order);
+
+// NET_BASH's values: the brush file bashed at the point with the material, tint, scale and
+// rotation (degrees), centred on the point or from its corner, where the materials allow.
+struct OrderedBash {
+    std::string brushFile;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t material = 0;
+    uint32_t tint = 0;
+    uint32_t affectedMaterials = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float degrees = 0.0f;
+    bool centred = false;
+};
+// NET_BASH: the brush into the game's landscape (through the primitive cache); nothing
+// without a landscape.
+void BashOrderedBrush(const OrderedBash& order);
+
 // CREATE_FLIMB of kind 'c': the flimb set down at the point, its jump and push cleared.
 void PlaceFlimbAt(Flimb& flimb, int32_t x, int32_t y);
 // Whether the flimb can take the type now: the belt's orders (0 .. 10) follow the action

@@ -198,22 +198,18 @@ Flimb* SessionGameState::SpawnFlimb(const SpawnArgs& a)
     // CREATE_FLIMB's fields in record order: the kind is the group, the flags the size class
     // (bit 7 is the record's own), byte 20 the gravity, byte 21 the behaviour, byte 22 the
     // type, u16 24 the facing, u16 26 the energy, byte 28 the attribute bit.
-    if (a.kind >= kControllerGroups) {
-        WriteLog("WARNING: CREATE_FLIMB for group %d refused: no such group\n", a.kind);
-        return nullptr;
-    }
-    FlimbSpawnArgs spawn;
-    spawn.x = a.x;
-    spawn.y = a.y;
-    spawn.group = a.kind;
-    spawn.size = static_cast<int8_t>(a.flags & 0x7F);
-    spawn.gravity = static_cast<uint8_t>(a.b20 & 3);
-    spawn.ai = a.b21;
-    spawn.type = a.b22 < kFlimbTypeCount ? a.b22 : static_cast<uint8_t>(kWalk);
-    spawn.facing = static_cast<int8_t>(static_cast<int16_t>(a.u24) < 0 ? -1 : a.u24 > 0 ? 1 : 0);
-    spawn.energy = a.u26;
-    spawn.attributes = a.b28;
-    return ::SpawnFlimb(spawn);
+    OrderedFlimb order;
+    order.x = a.x;
+    order.y = a.y;
+    order.group = a.kind;
+    order.sizeClass = static_cast<int8_t>(a.flags & 0x7F);
+    order.gravity = static_cast<uint8_t>(a.b20 & 3);
+    order.behaviour = a.b21;
+    order.type = a.b22;
+    order.facing = static_cast<int16_t>(a.u24);
+    order.energy = a.u26;
+    order.attribute = a.b28;
+    return SpawnOrderedFlimb(order);
 }
 
 bool SessionGameState::CanTakeType(const Flimb& flimb, uint8_t type)
@@ -248,12 +244,20 @@ void SessionGameState::SetDecoration(Flimb& flimb, const std::string& name)
 
 void SessionGameState::BashBrushFile(const NetBashArgs& args, float degrees)
 {
-    // The record's integers are the point, its further arguments the bash mode, the tint
-    // and the materials the bash affects; the flag centres the brush on the point.
-    if (Landscape* land = GameLandscape())
-        land->BashPrimitiveFileAt(static_cast<int>(args.c), args.brushFile, BashOptions{}, args.e, args.scaleX,
-                                  args.scaleY, degrees, args.flag != 0, args.d, Landscape::kCacheLookup | Landscape::kCacheStore,
-                                  false, args.a, args.b);
+    // The record's integers are the point, its further arguments the material, the affected
+    // materials and the tint; the flag centres the brush on the point.
+    OrderedBash order;
+    order.brushFile = args.brushFile;
+    order.x = args.a;
+    order.y = args.b;
+    order.material = args.c;
+    order.affectedMaterials = args.e;
+    order.tint = args.d;
+    order.scaleX = args.scaleX;
+    order.scaleY = args.scaleY;
+    order.degrees = degrees;
+    order.centred = args.flag != 0;
+    BashOrderedBrush(order);
 }
 
 bool SessionGameState::LoadTrapState(Trap& trap, const std::string& xml)

@@ -3,9 +3,11 @@
 #include "app/Random.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
+#include "game/LevelDocument.h"
 #include "game/LevelGlobals.h"
 #include "game/LevelLoader.h"
 #include "game/LevelModelSink.h"
+#include "game/LevelObjectReads.h"
 #include "levelmodel/LevelEditorBuilder.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
@@ -17,6 +19,8 @@
 #include "tests/support/ScopedConsoleInt.h"
 #include "tests/support/SessionRecorder.h"
 #include "traps/Trap.h"
+#include "app/XmlUtil.h"
+#include "world/LevelDefaults.h"
 #include "traps_flow/StartTrap.h"
 #include "world/Landscape.h"
 #include "world/TrapKinds.h"
@@ -639,6 +643,87 @@ TEST_F(LevelLoaderTest, ALevelIsReadOncePerOpening)
     std::unique_ptr<LevelLoader> loader = LoadFlimbsLevel("m_dm_once", kLevelLoadGame);
     EXPECT_TRUE(LoadLevel(*loader));
     EXPECT_FALSE(LoadLevel(*loader));
+}
+
+// The document holds the records in file order with the ids the file gives (0: none); it
+// draws no serial, id or random number, and says which groups it left out.
+TEST_F(LevelLoaderTest, ALevelsRecordsAreReadIntoItsDocument)
+{
+    LevelParts parts;
+    parts.groups = "<group id=\"1\" group_gravity=\"2\" default_group=\"1\" available_group=\"0\"><Nova>3</Nova>"
+                   "<start><x>5</x></start><exit><x>6</x></exit><exit><x>7</x></exit><mustsave>4</mustsave></group>"
+                   "<group id=\"9\" group_gravity=\"0\" default_group=\"0\"/>"
+                   "<group id=\"2\" group_gravity=\"7\" default_group=\"0\"/>"
+                   "<group id=\"3\" group_gravity=\"0\" default_group=\"0\"/>";
+    parts.traps = TrapText(21, "Freezer", 1, 2) + TrapText(22, "Exit", 3, 4);
+    parts.flimbs = FlimbText(31, 10, 20, 1, "<type>Clob</type>") + "<flimb><posX>70</posX><step>-3</step></flimb>";
+    parts.primitives = PrimText(41, 200, 300, "Graphics\\Terrain\\rock.png", "<bashtype>0</bashtype>");
+    const std::string text = parts.Text();
+    XmlDocument file = XmlParseBuffer(text.data(), text.size(), "records");
+    ASSERT_TRUE(file);
+
+    SimSrand(5);
+    const uint32_t generator = SimRandom().State();
+    const uint32_t serials = LevelObjectSerials().load();
+    const int32_t nextFlimbId = World().nextIdLow;
+    const LevelDocument document = ReadLevelDocument(XmlRoot(file.get()), XmlRoot(LevelDefaultsDocument()));
+    EXPECT_EQ(SimRandom().State(), generator);
+    EXPECT_EQ(LevelObjectSerials().load(), serials);
+    EXPECT_EQ(World().nextIdLow, nextFlimbId);
+
+    ASSERT_EQ(document.flimbs.size(), 2u);
+    EXPECT_EQ(document.flimbs[0].fileId, 31u);
+    EXPECT_EQ(document.flimbs[0].fields.x, 10);
+    EXPECT_EQ(document.flimbs[0].fields.group, 1);
+    EXPECT_EQ(document.flimbs[0].fields.type, kClob);
+    EXPECT_EQ(document.flimbs[1].fileId, 0u);
+    EXPECT_EQ(document.flimbs[1].fields.x, 70);
+    EXPECT_EQ(document.flimbs[1].fields.step, -3);
+
+    ASSERT_EQ(document.groups.size(), 2u);
+    const LevelGroupRecord& group = document.groups[0];
+    EXPECT_EQ(group.id, 1);
+    EXPECT_EQ(group.gravity, 2);
+    EXPECT_EQ(group.available, std::optional<bool>(false));
+    EXPECT_TRUE(group.isDefault);
+    EXPECT_EQ(group.actions[2], 3);
+    EXPECT_EQ(group.starts.size(), 1u);
+    EXPECT_EQ(group.exits.size(), 2u);
+    EXPECT_EQ(group.mustSave, 4);
+    EXPECT_EQ(document.groups[1].id, 3);
+    EXPECT_EQ(document.groups[1].available, std::nullopt);
+    EXPECT_EQ(document.warnings, (std::vector<std::string>{"level group id [9] is not a group slot; skipped",
+                                                            "level group 2 has gravity [7]; skipped"}));
+
+    ASSERT_EQ(document.traps.size(), 2u);
+    EXPECT_EQ(document.traps[0].type, "Blaster");
+    EXPECT_EQ(document.traps[1].type, "Exit");
+    ASSERT_EQ(document.primitives.size(), 1u);
+    EXPECT_EQ(document.primitives[0].fileId, 41u);
+    EXPECT_FLOAT_EQ(document.primitives[0].fields.posY, 300.0f);
+    EXPECT_EQ(document.primitives[0].fields.bashType, 0u);
+    EXPECT_EQ(document.primitives[0].fields.fileName, "Graphics\\Terrain\\rock.png");
+}
+
+// A level of two universes is read once: what the read leaves out is said once.
+TEST_F(LevelLoaderTest, ATwoUniverseLevelIsReadOnce)
+{
+    LevelParts parts;
+    parts.globals = "<width>2048</width><height>1000</height><singleplayer>1</singleplayer>"
+                    "<gamemode>MultiverseMatch</gamemode>";
+    parts.groups = "<group id=\"0\" group_gravity=\"0\" default_group=\"1\"/>"
+                   "<group id=\"12\" group_gravity=\"0\" default_group=\"0\"/>";
+    parts.flimbs = FlimbText(30, 40, 50, 0);
+    AddLevel("Level\\s_ar_once.flevel", parts.Text());
+    LogCapture log;
+    auto loader = Load("s_ar_once", kLevelLoadGame);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(loader->universes, 2);
+    EXPECT_EQ(FlimbCount(), 2);
+    const std::string& text = log.Text();
+    const std::string warning = "WARNING: level group id [12] is not a group slot; skipped";
+    ASSERT_NE(text.find(warning), std::string::npos);
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << text;
 }
 
 TEST_F(LevelLoaderTest, LoadingTwiceLeavesTheSameGeneratorState)

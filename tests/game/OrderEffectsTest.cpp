@@ -1,5 +1,6 @@
 // The world's part of the orders: a flimb's type order (moving, waiting or taken at once),
-// its partner taking it too, the gulp variant and the groups' action budgets.
+// its partner taking it too, the gulp variant, the groups' action budgets and a created
+// flimb.
 #include "../support/TestWorld.h"
 
 #include "game/GameController.h"
@@ -90,6 +91,50 @@ TEST_F(OrderEffects, ABudgetOutsideTheActionsOrGroupsChangesNothing)
     SetGroupActionBudget(255, 255, 1);
     for (size_t g = 0; g < before.size(); ++g)
         EXPECT_EQ(Controller().groups[g].uses, before[g].uses) << g;
+}
+
+// A created flimb takes the order's values; a type beyond the table walks; a group beyond
+// the game's groups makes nothing.
+TEST_F(OrderEffects, ACreatedFlimbTakesTheOrdersValues)
+{
+    const struct {
+        const char* what;
+        uint8_t group;
+        uint8_t type;
+        int16_t facing;
+        bool made;
+        uint8_t typeAfter;
+        int walkSign;
+    } cases[] = {
+        {"a Clob facing left", 3, kClob, -40, true, kClob, -1},
+        {"a type no table holds walks", 3, 250, 7, true, kWalk, 1},
+        {"no such group", 8, kWalk, 1, false, kWalk, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderedFlimb order;
+        order.x = 300;
+        order.y = 80;
+        order.group = c.group;
+        order.sizeClass = 2;
+        order.gravity = 1;
+        order.type = c.type;
+        order.facing = c.facing;
+        order.energy = 500;
+        order.attribute = kAttrMarked;
+        Flimb* made = SpawnOrderedFlimb(order);
+        ASSERT_EQ(made != nullptr, c.made);
+        if (!made)
+            continue;
+        EXPECT_EQ(made->x, 300);
+        EXPECT_EQ(made->group, c.group);
+        EXPECT_EQ(made->type, c.typeAfter);
+        EXPECT_EQ(made->gravity, 1);
+        EXPECT_FLOAT_EQ(made->scale, 2.0f);
+        EXPECT_EQ(made->energy, 500);
+        EXPECT_NE(made->attributes & kAttrMarked, 0);
+        EXPECT_EQ(made->walkSpeed > 0 ? 1 : -1, c.walkSign);
+    }
 }
 
 } // namespace
