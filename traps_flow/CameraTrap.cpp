@@ -4,15 +4,12 @@
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "game/EditorViewPort.h"
-#include "game/GameViewPort.h"
 #include "gui/EditBox.h"
 #include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
-#include "levelmodel/MapEditor.h"
-#include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/EditorOnlyDraw.h"
+#include "traps_flow/CameraView.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
@@ -56,26 +53,17 @@ void OnTestView(Primitive* /*parent*/, Button* /*button*/)
         camera->ApplyView();
 }
 
-// The view the camera settings read and show: the editor's view while the editor is open,
-// else the game's.
-InteractiveVP* CameraSettingsView()
-{
-    if (LevelEditorOpen())
-        return Editor().view;
-    return FindGameViewPort();
-}
-
 } // namespace
 
 bool CurrentViewAsCamera(int32_t& x, int32_t& y, float& zoom, float& minRollDegrees)
 {
-    InteractiveVP* view = CameraSettingsView();
+    const std::unique_ptr<CameraView> view = CameraSettingsView();
     if (!view)
         return false;
     x = TruncToInt(view->X());
     y = TruncToInt(view->Y());
-    zoom = view->GetZoom();
-    float degrees = view->GetRotation() * 180.0f / kCameraPi + 90.0f;
+    zoom = view->Zoom();
+    float degrees = view->Rotation() * 180.0f / kCameraPi + 90.0f;
     if (degrees >= 360.0f)
         degrees = 0.0f;
     minRollDegrees = degrees;
@@ -108,7 +96,7 @@ float CameraTrap::ViewAngleDegrees() const
 
 void CameraTrap::ApplyView() const
 {
-    InteractiveVP* view = CameraSettingsView();
+    const std::unique_ptr<CameraView> view = CameraSettingsView();
     if (!view)
         return;
     switch (cameraMode) {
@@ -144,7 +132,7 @@ void CameraTrap::Update()
             rollingUp = 0;
         roll += rollingUp ? kRollSpeed : -kRollSpeed;
         // The view is this game's own: rolling it changes nothing of the game.
-        if (GameViewPort* view = FindGameViewPort())
+        if (const std::unique_ptr<CameraView> view = CameraGameView())
             view->SetRotation(roll, -1, -1.0f);
     }
     if (!triggered)
