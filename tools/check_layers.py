@@ -2,8 +2,8 @@
 """Fails when a source folder includes a folder on a floor above its own.
 
 Floors, bottom to top: platform/; the ground app/; media/; gui/; the simulation (world/,
-traps/, traps_flow/, modes/, game/, levelmodel/ in that order: none includes one above it,
-except for the pairs not yet apart listed below); the views and their input view/; net/;
+traps/, traps_flow/, modes/, game/, levelmodel/, trap_panels/ in that order: none includes one
+above it, except for the pairs not yet apart listed below); the views and their input view/; net/;
 session/; hud/; the screens
 (frontend/, editor/, multiplayer/, installer/, registrar/: they may include one another);
 the program shell shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 # The simulation's folders, bottom to top. They share one floor among the others.
-SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel"]
+SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel", "trap_panels"]
 SCREENS = ["frontend", "editor", "multiplayer", "installer", "registrar"]
 FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "view": 5.5, "net": 6, "session": 7, "hud": 8,
           "shell": 10}

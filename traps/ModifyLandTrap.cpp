@@ -9,7 +9,7 @@
 #include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"
-#include "traps/PanelEditing.h"
+#include "traps/EditorModel.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
@@ -207,7 +207,7 @@ void ModifyLandTrap::Save(xmlNode* node) const
     const bool editor = LevelEditorOpen();
     std::vector<int32_t> written;
     for (const ModifyLandTarget& target : targets) {
-        const MapPrimitive* source = editor ? FindEditorPrimitive(target.prim_id)
+        const MapPrimitive* source = editor ? EditorModelPrimitive(target.prim_id)
                                             : (target.prim ? target.prim->prim.get() : nullptr);
         if (!source)
             continue;

@@ -66,7 +66,7 @@ public:
     // The record's final values from the pose its primitive starts at.
     void ComputeFinals(ModifyLandTarget& target, const PrimitivePose& start) const;
 
-    // ---- The level editor (traps/ModifyLandPanel.cpp) --------------------------------------
+    // ---- The level editor (trap_panels/ModifyLandPanel.cpp) -------------------------------------
     std::unique_ptr<LayoutPanel> BuildEditPanel() override;
     bool ApplyEditPanel(LayoutPanel* panel) override;
     // The event links, then a line to each target primitive in the model (0x880000FF; the

@@ -113,7 +113,7 @@ public:
     // Background: takes a new image (a game path; null re-fetches its own). Nothing here.
     virtual void SetImage(const char* /*name*/) {}
 
-    // ---- The editor (traps/TrapPanel.cpp) ---------------------------------------------------
+    // ---- The editor (trap_panels/TrapPanel.cpp) -------------------------------------------------
     // The links as red lines from the trap to each target found in the open editor, in
     // screen space. With a filter (a placed object) only the link to the filter's trap
     // counts, and the first one ends the walk with true. False without links, for a
@@ -211,7 +211,7 @@ public:
     // fields, HashCommonState).
     virtual void HashState(StateHasher& /*hasher*/) const {}
 
-    // ---- Editor handlers (traps/TrapPanel.cpp) ----------------------------------------------
+    // ---- Editor handlers (trap_panels/TrapPanel.cpp) --------------------------------------------
     // The trap whose panel was built last (null once it is gone), and the event id of the
     // last "Set ... Target" button.
     static Trap* EditedTrap();

@@ -57,7 +57,7 @@ public:
     // Whether the flimb passes the speed, group, type, class and facing tests.
     bool Qualifies(const Flimb& flimb) const;
 
-    // ---- The level editor (traps_flow/ProximityPanel.cpp) ----------------------------------
+    // ---- The level editor (trap_panels/ProximityPanel.cpp) ----------------------------------
     std::unique_ptr<LayoutPanel> BuildEditPanel() override;
     bool ApplyEditPanel(LayoutPanel* panel) override;
     // The event links, then an arrow to each action's target in the model (0xAA000000 for

@@ -5,7 +5,6 @@
 #include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "media/SoundManager.h"
-#include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps_flow/ScriptTargets.h"
@@ -44,17 +43,6 @@ void SoundTrap::Activate(Flimb* /*by*/)
 void SoundTrap::Draw()
 {
     DrawIconInEditor(*this);
-}
-
-void SoundTrap::OnSoundChosen(const std::string& fileName)
-{
-    auto* trap = dynamic_cast<SoundTrap*>(EditedTrap());
-    if (!trap)
-        return;
-    trap->sound_file = fileName;
-    trap->set_background = soundManager.GetMusicDuration(fileName) > 0.0;
-    if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
-        panel->SetChecked("set_background", trap->set_background);
 }
 
 void SoundTrap::Save(xmlNode* node) const

@@ -14,7 +14,7 @@
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps_flow/FlimbMasterTrap.h"
 #include "traps_flow/LevelTrap.h"

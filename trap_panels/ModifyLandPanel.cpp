@@ -16,7 +16,7 @@
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/DeviceDrawing.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "world/ViewServices.h"
 
 #include <algorithm>

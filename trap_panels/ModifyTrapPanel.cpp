@@ -15,7 +15,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "world/ConsoleValues.h"
 #include "world/ViewServices.h"
 

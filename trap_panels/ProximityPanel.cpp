@@ -12,7 +12,7 @@
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
 #include "media/Draw2D.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "traps/TrapGroupChoice.h"
 #include "world/Flimb.h"
 #include "gui/UiScale.h"
@@ -33,7 +33,7 @@ struct ProximityEditing {
     int32_t pendingMaxUse = -1;
 };
 
-ProximityEditing& Editing()
+ProximityEditing& ProximityPanelState()
 {
     static ProximityEditing state;
     return state;
@@ -92,13 +92,13 @@ std::vector<std::string> ProximityTrap::ActionLines() const
 
 ProximityTrap* ProximityTrap::PanelTrap()
 {
-    return dynamic_cast<ProximityTrap*>(Editing().trap.Get());
+    return dynamic_cast<ProximityTrap*>(ProximityPanelState().trap.Get());
 }
 
 std::unique_ptr<LayoutPanel> ProximityTrap::BuildEditPanel()
 {
     std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    Editing().trap.Set(this);
+    ProximityPanelState().trap.Set(this);
     LayoutPanel& p = *panel;
     // Actions.
     p.AddTextField(TranslateText("Action Delay"), "action_delay", "%d", 0,
@@ -217,8 +217,8 @@ void ProximityTrap::OnAddAction()
     if (!trap)
         return;
     LayoutPanel* panel = OpenPanelOfTrap(*trap);
-    Editing().pendingDelay = PanelNumber(panel, "action_delay", 0);
-    Editing().pendingMaxUse = PanelNumber(panel, "action_ttl", -1);
+    ProximityPanelState().pendingDelay = PanelNumber(panel, "action_delay", 0);
+    ProximityPanelState().pendingMaxUse = PanelNumber(panel, "action_ttl", -1);
     CloseObjectPanel(true);
     OpenTrapSelectionWindow({TranslateText("Select Traps"), TranslateText("Add Action"), "gfa44a", 75.0f, 20.0f},
                             &ProximityTrap::OnTargetsPicked);
@@ -240,8 +240,8 @@ void ProximityTrap::OnTargetsPicked(const std::vector<MapObject*>& selection)
         TriggerAction action;
         action.target = static_cast<int32_t>(picked->id);
         action.type = trap->new_action_type;
-        action.delay = Editing().pendingDelay;
-        action.maxUse = Editing().pendingMaxUse;
+        action.delay = ProximityPanelState().pendingDelay;
+        action.maxUse = ProximityPanelState().pendingMaxUse;
         trap->actions.push_back(action);
     }
     for (const TriggerAction& action : trap->actions)

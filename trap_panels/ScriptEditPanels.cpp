@@ -15,7 +15,7 @@
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "media/SoundManager.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "traps_flow/ChatTrap.h"
 #include "traps_flow/ModifyFrameTrap.h"
 #include "traps_flow/SoundTrap.h"
@@ -365,4 +365,15 @@ bool CameraWatchTrap::ApplyEditPanel(LayoutPanel* panel)
     if (panel->ReadInt("grav_id", grav_id))
         grav_id = std::clamp(grav_id, 0, static_cast<int32_t>(kRight));
     return true;
+}
+
+void SoundTrap::OnSoundChosen(const std::string& fileName)
+{
+    auto* trap = dynamic_cast<SoundTrap*>(EditedTrap());
+    if (!trap)
+        return;
+    trap->sound_file = fileName;
+    trap->set_background = soundManager.GetMusicDuration(fileName) > 0.0;
+    if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
+        panel->SetChecked("set_background", trap->set_background);
 }
