@@ -30,7 +30,7 @@ BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
 NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "levelmodel"),
-                 ("traps_flow", "levelmodel"), ("game", "levelmodel")}
+                 ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 

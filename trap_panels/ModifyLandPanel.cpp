@@ -2,6 +2,7 @@
 // the centre and line picks, the increment arrows, the looping companion, the link lines,
 // the prediction of where the primitives end and the centre markers.
 #include "traps/ModifyLandTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
@@ -162,148 +163,6 @@ void ModifyLandTrap::Predict(std::vector<const ModifyLandTrap*>& visited)
 ModifyLandTrap* ModifyLandTrap::PanelTrap()
 {
     return dynamic_cast<ModifyLandTrap*>(LandPanelRef().Get());
-}
-
-std::unique_ptr<LayoutPanel> ModifyLandTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    LandPanelRef().Set(this);
-    LayoutPanel& p = *panel;
-    const std::string none;
-    if (ListBox* list = p.AddList("curr_prims_list", PrimRows(*this))) {
-        float width = 0.0f, height = 0.0f;
-        list->GetSize(&width, &height);
-        list->SetSize(width, 70.0f);
-        AddPanelTip(p, list, "Prims that will be modified");
-    }
-    AddPanelTip(p, p.AddButton(TranslateText("Add Terrain"), "prim_button", [](Primitive*, Button*) {
-        CloseObjectPanel(true);
-        OpenTrapSelectionWindow({TranslateText("Select Terrain"), TranslateText("Done"), "gfaefa", 75.0f},
-                                &ModifyLandTrap::OnTargetsPicked);
-    }), "Target terrain object(s) to modify.");
-    AddPanelTip(p, p.AddButton(TranslateText("Remove Terrain"), "rmprim", [](Primitive*, Button*) { OnRemoveTarget(); }),
-                "Remove the selected terrain from the targets");
-    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", x_final_scale, none);
-    p.AddTextField(TranslateText("Inc."), "x_delta", "%.2f", x_delta, none);
-    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", y_final_scale, none);
-    p.AddTextField(TranslateText("Inc."), "y_delta", "%.2f", y_delta, none);
-    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", rotation_final, none);
-    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.2f", rot_delta, none);
-    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", infinite_rot != 0, TranslateText("Allow infinite rotation using inc."));
-    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", custom_center != 0, TranslateText("override center of rotation"));
-    p.AddTextField(none, "x_center", "%d", x_center, TranslateText("X center of rotation (absolute pos)"));
-    p.AddTextField(none, "y_center", "%d", y_center, TranslateText("Y center of rotation (absolute pos)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
-        ModifyLandTrap* trap = PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { OnCenterPicked(trapId, px, py); });
-        EditorNotice(TranslateText("Click at the center point."), -1);
-    }), "Manually set the rotation center by clicking");
-    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { OnAutoCenter(); }),
-                "Automatically set the custom center to be the center of all target traps");
-    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", x_final_pos, none);
-    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.2f", x_pos_delta, none);
-    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
-        ModifyLandTrap* trap = PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { OnLinePicked(trapId, px, py); });
-    }), "Click on the destination point and the trap will be set to move there on a line");
-    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", y_final_pos, none);
-    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.2f", y_pos_delta, none);
-    AddPanelTip(p, p.AddButton(TranslateText("Auto"), "xf98r", [](Primitive*, Button*) { OnStraightLine(); }),
-                "Reset the position increments to move in a straight line");
-    p.AddTextField(TranslateText("Mod. Speed"), "mod_speed", "%d", mod_speed, TranslateText("Perform modification every X updates"));
-    p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) { ApplyPanelChange(parent, button); });
-    p.Engine().NewRow();
-    if (IconButton* up = p.Engine().AddIconButton(none, "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
-        up->onClick = [](Primitive*, Button*) { ScaleIncrements(2.0f); };
-        AddPanelTip(p, up, "Double the increment values");
-    }
-    if (IconButton* down = p.Engine().AddIconButton(none, "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
-        down->onClick = [](Primitive*, Button*) { ScaleIncrements(0.5f); };
-        AddPanelTip(p, down, "Halve the increment values");
-    }
-    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
-                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
-                std::clamp(atomizeMode, 0, 3), TranslateText("When bashing, should particles be created"));
-    p.AddTextField(none, "liqx", "%d", liqx, TranslateText("X resolution of particles"));
-    p.AddTextField(none, "liqy", "%d", liqy, TranslateText("Y resolution of particles"));
-    const struct {
-        const char* caption;
-        const char* key;
-        uint8_t value;
-        const char* tip;
-    } flags[] = {
-        {"Explode", "explode_prim", explode_prim, "Explode bits when bashed as air"},
-        {"Air", "forceAir", forceAir, "For bash to be air (used for exploding prim directly)"},
-        {nullptr, "writeover", writeover, "Overwrite current image, typically unchecked for shrinking, checked for growing"},
-        {"Restore", "restore_land", restore_land, "Restore the land after a bash.  Allows holes to move inside land."},
-        {"Can Crush", "can_crush", can_crush, "Allows flimbs to be crushed"},
-        {"Relative", "relative", relative, "Adds final scale, rot, pos to prim instead using inc."},
-        {"Predict", "show_prim_prediction", show_prim_prediction, "Show the predicted final pos of the prims"},
-        {"Can Push", "can_push", can_push, nullptr},
-        {"Can Trigger", "can_trigger", can_trigger, "Flimbs can trigger by walking into this"},
-        {"Once", "oneshot", oneshot, "Once modification is done trap will delete itself"},
-    };
-    for (const auto& flag : flags) {
-        const std::string caption = flag.caption ? TranslateText(flag.caption) : TranslateText("Overwite", "Overwrite");
-        p.AddCheckBox(caption, flag.key, flag.value != 0, flag.tip ? TranslateText(flag.tip) : none);
-    }
-    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { MakeAnti(); }),
-                "Creates an anti version of this trap to help looping");
-    p.AddCheckBox(TranslateText("Mouse"), "mouseLink", mouseLink != 0,
-                  TranslateText("Move prim to current cursor position (FOR TESTING ONLY - NOT FOR RELEASE)"));
-    p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", no_rotate != 0,
-                  TranslateText("Only rotate the object position, not rotation"));
-    p.AddCheckBox(TranslateText("Platform"), "platform", platform != 0,
-                  TranslateText("Platform mode (for simple up/down left/right, or no rotate only)"));
-    return panel;
-}
-
-bool ModifyLandTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    constexpr float kMost = 1.0e6f;
-    for (auto [key, field] : {std::pair{"x_final_scale", &x_final_scale}, std::pair{"y_final_scale", &y_final_scale},
-                              std::pair{"x_delta", &x_delta}, std::pair{"y_delta", &y_delta},
-                              std::pair{"rot_delta", &rot_delta}, std::pair{"x_pos_delta", &x_pos_delta},
-                              std::pair{"y_pos_delta", &y_pos_delta}})
-        panel->ReadFloat(key, *field, 0.0f, kMost);
-    for (auto [key, field] : {std::pair{"rotation_final", &rotation_final}, std::pair{"x_final_pos", &x_final_pos},
-                              std::pair{"y_final_pos", &y_final_pos}, std::pair{"x_center", &x_center},
-                              std::pair{"y_center", &y_center}})
-        panel->ReadInt(key, *field);
-    if (panel->ReadInt("atomizeMode", atomizeMode))
-        atomizeMode = std::clamp(atomizeMode, 0, static_cast<int32_t>(kAtomizeBridge));
-    if (panel->ReadInt("mod_speed", mod_speed))
-        mod_speed = std::clamp(mod_speed, 1, 999);
-    for (auto [key, field] : {std::pair{"liqx", &liqx}, std::pair{"liqy", &liqy}})
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 1, 16);
-    for (auto [key, field] :
-         {std::pair{"writeover", &writeover}, std::pair{"can_trigger", &can_trigger}, std::pair{"relative", &relative},
-          std::pair{"infinite_rot", &infinite_rot}, std::pair{"show_prim_prediction", &show_prim_prediction},
-          std::pair{"custom_center", &custom_center}, std::pair{"explode_prim", &explode_prim},
-          std::pair{"restore_land", &restore_land}, std::pair{"oneshot", &oneshot}, std::pair{"mouseLink", &mouseLink},
-          std::pair{"no_rotate", &no_rotate}, std::pair{"forceAir", &forceAir}, std::pair{"can_crush", &can_crush},
-          std::pair{"platform", &platform}, std::pair{"can_push", &can_push}})
-        panel->ReadChecked(key, *field);
-    if (mouseLink)
-        relative = 0;
-    if (explode_prim && atomizeMode == kAtomizeNone)
-        atomizeMode = kAtomizeRender;
-    if (!custom_center)
-        no_rotate = 0;
-    if (show_prim_prediction) {
-        std::vector<const ModifyLandTrap*> visited;
-        Predict(visited);
-    }
-    return true;
 }
 
 // ---- Pickers and buttons ----------------------------------------------------------------
@@ -476,4 +335,158 @@ ModifyLandTrap* ModifyLandTrap::MakeAnti()
     EditorRecordChange(antiObject, kUndoCreated);
     RecordEdit(sourceObject);
     return anti;
+}
+
+template <>
+struct KindPanel<ModifyLandTrap> {
+    static std::unique_ptr<LayoutPanel> Build(ModifyLandTrap& trap);
+    static bool Apply(ModifyLandTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kModifyLandTrapPanelFiled = FileKindPanel<ModifyLandTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<ModifyLandTrap>::Build(ModifyLandTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    LandPanelRef().Set(&trap);
+    LayoutPanel& p = *panel;
+    const std::string none;
+    if (ListBox* list = p.AddList("curr_prims_list", PrimRows(trap))) {
+        float width = 0.0f, height = 0.0f;
+        list->GetSize(&width, &height);
+        list->SetSize(width, 70.0f);
+        AddPanelTip(p, list, "Prims that will be modified");
+    }
+    AddPanelTip(p, p.AddButton(TranslateText("Add Terrain"), "prim_button", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        OpenTrapSelectionWindow({TranslateText("Select Terrain"), TranslateText("Done"), "gfaefa", 75.0f},
+                                &ModifyLandTrap::OnTargetsPicked);
+    }), "Target terrain object(s) to modify.");
+    AddPanelTip(p, p.AddButton(TranslateText("Remove Terrain"), "rmprim", [](Primitive*, Button*) { ModifyLandTrap::OnRemoveTarget(); }),
+                "Remove the selected terrain from the targets");
+    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", trap.x_final_scale, none);
+    p.AddTextField(TranslateText("Inc."), "x_delta", "%.2f", trap.x_delta, none);
+    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", trap.y_final_scale, none);
+    p.AddTextField(TranslateText("Inc."), "y_delta", "%.2f", trap.y_delta, none);
+    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", trap.rotation_final, none);
+    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.2f", trap.rot_delta, none);
+    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", trap.infinite_rot != 0, TranslateText("Allow infinite rotation using inc."));
+    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", trap.custom_center != 0, TranslateText("override center of rotation"));
+    p.AddTextField(none, "x_center", "%d", trap.x_center, TranslateText("X center of rotation (absolute pos)"));
+    p.AddTextField(none, "y_center", "%d", trap.y_center, TranslateText("Y center of rotation (absolute pos)"));
+    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
+        ModifyLandTrap* trap = ModifyLandTrap::PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyLandTrap::OnCenterPicked(trapId, px, py); });
+        EditorNotice(TranslateText("Click at the center point."), -1);
+    }), "Manually set the rotation center by clicking");
+    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { ModifyLandTrap::OnAutoCenter(); }),
+                "Automatically set the custom center to be the center of all target traps");
+    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", trap.x_final_pos, none);
+    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.2f", trap.x_pos_delta, none);
+    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
+        ModifyLandTrap* trap = ModifyLandTrap::PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyLandTrap::OnLinePicked(trapId, px, py); });
+    }), "Click on the destination point and the trap will be set to move there on a line");
+    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", trap.y_final_pos, none);
+    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.2f", trap.y_pos_delta, none);
+    AddPanelTip(p, p.AddButton(TranslateText("Auto"), "xf98r", [](Primitive*, Button*) { ModifyLandTrap::OnStraightLine(); }),
+                "Reset the position increments to move in a straight line");
+    p.AddTextField(TranslateText("Mod. Speed"), "mod_speed", "%d", trap.mod_speed, TranslateText("Perform modification every X updates"));
+    p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) { ApplyPanelChange(parent, button); });
+    p.Engine().NewRow();
+    if (IconButton* up = p.Engine().AddIconButton(none, "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
+        up->onClick = [](Primitive*, Button*) { ModifyLandTrap::ScaleIncrements(2.0f); };
+        AddPanelTip(p, up, "Double the increment values");
+    }
+    if (IconButton* down = p.Engine().AddIconButton(none, "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
+        down->onClick = [](Primitive*, Button*) { ModifyLandTrap::ScaleIncrements(0.5f); };
+        AddPanelTip(p, down, "Halve the increment values");
+    }
+    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
+                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
+                std::clamp(trap.atomizeMode, 0, 3), TranslateText("When bashing, should particles be created"));
+    p.AddTextField(none, "liqx", "%d", trap.liqx, TranslateText("X resolution of particles"));
+    p.AddTextField(none, "liqy", "%d", trap.liqy, TranslateText("Y resolution of particles"));
+    const struct {
+        const char* caption;
+        const char* key;
+        uint8_t value;
+        const char* tip;
+    } flags[] = {
+        {"Explode", "explode_prim", trap.explode_prim, "Explode bits when bashed as air"},
+        {"Air", "forceAir", trap.forceAir, "For bash to be air (used for exploding prim directly)"},
+        {nullptr, "writeover", trap.writeover, "Overwrite current image, typically unchecked for shrinking, checked for growing"},
+        {"Restore", "restore_land", trap.restore_land, "Restore the land after a bash.  Allows holes to move inside land."},
+        {"Can Crush", "can_crush", trap.can_crush, "Allows flimbs to be crushed"},
+        {"Relative", "relative", trap.relative, "Adds final scale, rot, pos to prim instead using inc."},
+        {"Predict", "show_prim_prediction", trap.show_prim_prediction, "Show the predicted final pos of the prims"},
+        {"Can Push", "can_push", trap.can_push, nullptr},
+        {"Can Trigger", "can_trigger", trap.can_trigger, "Flimbs can trigger by walking into this"},
+        {"Once", "oneshot", trap.oneshot, "Once modification is done trap will delete itself"},
+    };
+    for (const auto& flag : flags) {
+        const std::string caption = flag.caption ? TranslateText(flag.caption) : TranslateText("Overwite", "Overwrite");
+        p.AddCheckBox(caption, flag.key, flag.value != 0, flag.tip ? TranslateText(flag.tip) : none);
+    }
+    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { ModifyLandTrap::MakeAnti(); }),
+                "Creates an anti version of this trap to help looping");
+    p.AddCheckBox(TranslateText("Mouse"), "mouseLink", trap.mouseLink != 0,
+                  TranslateText("Move prim to current cursor position (FOR TESTING ONLY - NOT FOR RELEASE)"));
+    p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", trap.no_rotate != 0,
+                  TranslateText("Only rotate the object position, not rotation"));
+    p.AddCheckBox(TranslateText("Platform"), "platform", trap.platform != 0,
+                  TranslateText("Platform mode (for simple up/down left/right, or no rotate only)"));
+    return panel;
+}
+
+bool KindPanel<ModifyLandTrap>::Apply(ModifyLandTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    constexpr float kMost = 1.0e6f;
+    for (auto [key, field] : {std::pair{"x_final_scale", &trap.x_final_scale}, std::pair{"y_final_scale", &trap.y_final_scale},
+                              std::pair{"x_delta", &trap.x_delta}, std::pair{"y_delta", &trap.y_delta},
+                              std::pair{"rot_delta", &trap.rot_delta}, std::pair{"x_pos_delta", &trap.x_pos_delta},
+                              std::pair{"y_pos_delta", &trap.y_pos_delta}})
+        panel->ReadFloat(key, *field, 0.0f, kMost);
+    for (auto [key, field] : {std::pair{"rotation_final", &trap.rotation_final}, std::pair{"x_final_pos", &trap.x_final_pos},
+                              std::pair{"y_final_pos", &trap.y_final_pos}, std::pair{"x_center", &trap.x_center},
+                              std::pair{"y_center", &trap.y_center}})
+        panel->ReadInt(key, *field);
+    if (panel->ReadInt("atomizeMode", trap.atomizeMode))
+        trap.atomizeMode = std::clamp(trap.atomizeMode, 0, static_cast<int32_t>(ModifyLandTrap::kAtomizeBridge));
+    if (panel->ReadInt("mod_speed", trap.mod_speed))
+        trap.mod_speed = std::clamp(trap.mod_speed, 1, 999);
+    for (auto [key, field] : {std::pair{"liqx", &trap.liqx}, std::pair{"liqy", &trap.liqy}})
+        if (panel->ReadInt(key, *field))
+            *field = std::clamp(*field, 1, 16);
+    for (auto [key, field] :
+         {std::pair{"writeover", &trap.writeover}, std::pair{"can_trigger", &trap.can_trigger}, std::pair{"relative", &trap.relative},
+          std::pair{"infinite_rot", &trap.infinite_rot}, std::pair{"show_prim_prediction", &trap.show_prim_prediction},
+          std::pair{"custom_center", &trap.custom_center}, std::pair{"explode_prim", &trap.explode_prim},
+          std::pair{"restore_land", &trap.restore_land}, std::pair{"oneshot", &trap.oneshot}, std::pair{"mouseLink", &trap.mouseLink},
+          std::pair{"no_rotate", &trap.no_rotate}, std::pair{"forceAir", &trap.forceAir}, std::pair{"can_crush", &trap.can_crush},
+          std::pair{"platform", &trap.platform}, std::pair{"can_push", &trap.can_push}})
+        panel->ReadChecked(key, *field);
+    if (trap.mouseLink)
+        trap.relative = 0;
+    if (trap.explode_prim && trap.atomizeMode == ModifyLandTrap::kAtomizeNone)
+        trap.atomizeMode = ModifyLandTrap::kAtomizeRender;
+    if (!trap.custom_center)
+        trap.no_rotate = 0;
+    if (trap.show_prim_prediction) {
+        std::vector<const ModifyLandTrap*> visited;
+        trap.Predict(visited);
+    }
+    return true;
 }

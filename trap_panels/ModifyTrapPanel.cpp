@@ -2,6 +2,7 @@
 // centre and line picks, the increment arrows, the looping companion, the link lines, the
 // prediction of where the targets end and the centre markers.
 #include "traps_flow/ModifyTrapTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
@@ -180,130 +181,6 @@ const ModifyTarget* ModifyTrapTrap::GetSelectedTarget(const ModifyTrapTrap& trap
                                                                       : nullptr;
 }
 
-std::unique_ptr<LayoutPanel> ModifyTrapTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    PanelRef().Set(this);
-    LayoutPanel& p = *panel;
-    AddPanelTip(p, p.AddList("curr_prims_list", TargetRows(*this)), "Traps that will be modified");
-    AddPanelTip(p, p.AddButton(TranslateText("Add Trap"), "trap_button", [](Primitive*, Button*) {
-        CloseObjectPanel(true);
-        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "f5efa"},
-                                &ModifyTrapTrap::OnTargetsPicked);
-    }), "Target trap object(s) to modify.");
-    AddPanelTip(p, p.AddButton(TranslateText("Remove Trap"), "rmtrap", [](Primitive*, Button*) { OnRemoveTarget(); }),
-           "Remove the selected trap from the targets");
-    AddPanelTip(p, p.AddButton(TranslateText("Links"), "s77j1", [](Primitive*, Button*) { OnSelectLinks(); }),
-           "Select the traps this trap links to");
-    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", x_final_scale, std::string());
-    p.AddTextField(TranslateText("Inc."), "x_delta", "%.3f", x_delta, std::string());
-    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", y_final_scale, std::string());
-    p.AddTextField(TranslateText("Inc."), "y_delta", "%.3f", y_delta, std::string());
-    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", rotation_final, std::string());
-    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.3f", rot_delta, std::string());
-    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", infinite_rot, TranslateText("Allow infinite rotation using inc."));
-    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", custom_center, TranslateText("override center of rotation"));
-    p.AddTextField(std::string(), "x_center", "%d", x_center, TranslateText("X center of rotation (absolute pos)"));
-    p.AddTextField(std::string(), "y_center", "%d", y_center, TranslateText("Y center of rotation (absolute pos)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
-        ModifyTrapTrap* trap = PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { OnCenterPicked(trapId, px, py); });
-        EditorNotice(TranslateText("Click at the center point."), -1);
-    }), "Manually set the rotation center by clicking");
-    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { OnAutoCenter(); }),
-           "Automatically set the custom center to be the center of all target traps");
-    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", x_final_pos, std::string());
-    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.3f", x_pos_delta, std::string());
-    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
-        ModifyTrapTrap* trap = PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { OnLinePicked(trapId, px, py); });
-    }), "Click on the destination point and the trap will be set to move there on a line");
-    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", y_final_pos, std::string());
-    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.3f", y_pos_delta, std::string());
-    p.AddTextField(TranslateText("Final Alpha"), "final_alpha", "%d", final_alpha,
-                   TranslateText("Valid Range from 0-255 for absolute mode"));
-    p.AddTextField(TranslateText("Inc."), "alpha_delta", "%d", alpha_delta, std::string());
-    p.AddTextField(TranslateText("Trigger ms"), "trigger_ms", "%d", trigger_ms,
-                   TranslateText("Perform modification every X ms (only valid for Background traps)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) {
-        ApplyPanelChange(parent, button);
-    }), "Update prediction");
-    p.Engine().NewRow();
-    if (IconButton* up = p.Engine().AddIconButton(std::string(), "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
-        up->onClick = [](Primitive*, Button*) { ScaleIncrements(2.0f); };
-        AddPanelTip(p, up, "Double the increment values");
-    }
-    if (IconButton* down = p.Engine().AddIconButton(std::string(), "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
-        down->onClick = [](Primitive*, Button*) { ScaleIncrements(0.5f); };
-        AddPanelTip(p, down, "Halve the increment values");
-    }
-    p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", can_trigger, TranslateText("Flimbs can trigger by walking into this"));
-    p.AddCheckBox(TranslateText("Once"), "oneshot", oneshot, TranslateText("Once modification is done trap will delete itself"));
-    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { MakeAnti(); }),
-           "Creates an anti version of this trap to help looping");
-    p.AddCheckBox(TranslateText("Relative"), "relative", relative,
-                  TranslateText("Adds final scale, rot, pos,alpha to prim instead using inc."));
-    p.AddCheckBox(TranslateText("Predict"), "show_trap_prediction", show_trap_prediction,
-                  TranslateText("Show the predicted final pos of the prims"));
-    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
-                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
-                std::clamp(atomizeMode, 0, 3), TranslateText("Convert this trap into particles"));
-    p.AddTextField(std::string(), "liqx", "%d", liqx, TranslateText("X resolution of particles"));
-    p.AddTextField(std::string(), "liqy", "%d", liqy, TranslateText("Y resolution of particles"));
-    p.AddCheckBox(TranslateText("Explode"), "explode_prim", explode_prim, TranslateText("Explode trap image"));
-    p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", no_rotate,
-                  TranslateText("Only rotate the object position, not rotation"));
-    return panel;
-}
-
-bool ModifyTrapTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    constexpr float kMost = 1.0e6f;
-    auto readFlag = [panel](const char* key, bool& field) {
-        uint8_t value = field ? 1 : 0;
-        if (panel->ReadChecked(key, value))
-            field = value != 0;
-    };
-    for (auto [key, field] : {std::pair{"x_final_scale", &x_final_scale}, std::pair{"y_final_scale", &y_final_scale},
-                              std::pair{"x_delta", &x_delta}, std::pair{"y_delta", &y_delta},
-                              std::pair{"rot_delta", &rot_delta}, std::pair{"x_pos_delta", &x_pos_delta},
-                              std::pair{"y_pos_delta", &y_pos_delta}})
-        panel->ReadFloat(key, *field, 0.0f, kMost);
-    for (auto [key, field] : {std::pair{"rotation_final", &rotation_final}, std::pair{"trigger_ms", &trigger_ms},
-                              std::pair{"x_final_pos", &x_final_pos}, std::pair{"y_final_pos", &y_final_pos},
-                              std::pair{"x_center", &x_center}, std::pair{"y_center", &y_center},
-                              std::pair{"final_alpha", &final_alpha}, std::pair{"alpha_delta", &alpha_delta},
-                              std::pair{"atomizeMode", &atomizeMode}})
-        panel->ReadInt(key, *field);
-    atomizeMode = std::clamp(atomizeMode, 0, static_cast<int32_t>(kAtomizeBridge));
-    for (auto [key, field] : {std::pair{"can_trigger", &can_trigger}, std::pair{"relative", &relative},
-                              std::pair{"infinite_rot", &infinite_rot},
-                              std::pair{"show_trap_prediction", &show_trap_prediction},
-                              std::pair{"custom_center", &custom_center}, std::pair{"explode_prim", &explode_prim},
-                              std::pair{"oneshot", &oneshot}, std::pair{"no_rotate", &no_rotate}})
-        readFlag(key, *field);
-    for (auto [key, field] : {std::pair{"liqx", &liqx}, std::pair{"liqy", &liqy}})
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 1, 16);
-    if (explode_prim && atomizeMode == kAtomizeNone)
-        atomizeMode = kAtomizeRender;
-    if (!custom_center)
-        no_rotate = false;
-    if (show_trap_prediction) {
-        std::vector<const ModifyTrapTrap*> visited;
-        Predict(visited);
-    }
-    return true;
-}
-
 // ---- Pickers and buttons ----------------------------------------------------------------
 
 void ModifyTrapTrap::OnTargetsPicked(const std::vector<MapObject*>& selection)
@@ -466,4 +343,140 @@ ModifyTrapTrap* ModifyTrapTrap::MakeAnti()
     EditorRecordChange(antiObject, kUndoCreated);
     RecordEdit(sourceObject);
     return anti;
+}
+
+template <>
+struct KindPanel<ModifyTrapTrap> {
+    static std::unique_ptr<LayoutPanel> Build(ModifyTrapTrap& trap);
+    static bool Apply(ModifyTrapTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kModifyTrapTrapPanelFiled = FileKindPanel<ModifyTrapTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<ModifyTrapTrap>::Build(ModifyTrapTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    PanelRef().Set(&trap);
+    LayoutPanel& p = *panel;
+    AddPanelTip(p, p.AddList("curr_prims_list", TargetRows(trap)), "Traps that will be modified");
+    AddPanelTip(p, p.AddButton(TranslateText("Add Trap"), "trap_button", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "f5efa"},
+                                &ModifyTrapTrap::OnTargetsPicked);
+    }), "Target trap object(s) to modify.");
+    AddPanelTip(p, p.AddButton(TranslateText("Remove Trap"), "rmtrap", [](Primitive*, Button*) { ModifyTrapTrap::OnRemoveTarget(); }),
+           "Remove the selected trap from the targets");
+    AddPanelTip(p, p.AddButton(TranslateText("Links"), "s77j1", [](Primitive*, Button*) { ModifyTrapTrap::OnSelectLinks(); }),
+           "Select the traps this trap links to");
+    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", trap.x_final_scale, std::string());
+    p.AddTextField(TranslateText("Inc."), "x_delta", "%.3f", trap.x_delta, std::string());
+    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", trap.y_final_scale, std::string());
+    p.AddTextField(TranslateText("Inc."), "y_delta", "%.3f", trap.y_delta, std::string());
+    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", trap.rotation_final, std::string());
+    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.3f", trap.rot_delta, std::string());
+    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", trap.infinite_rot, TranslateText("Allow infinite rotation using inc."));
+    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", trap.custom_center, TranslateText("override center of rotation"));
+    p.AddTextField(std::string(), "x_center", "%d", trap.x_center, TranslateText("X center of rotation (absolute pos)"));
+    p.AddTextField(std::string(), "y_center", "%d", trap.y_center, TranslateText("Y center of rotation (absolute pos)"));
+    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
+        ModifyTrapTrap* trap = ModifyTrapTrap::PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyTrapTrap::OnCenterPicked(trapId, px, py); });
+        EditorNotice(TranslateText("Click at the center point."), -1);
+    }), "Manually set the rotation center by clicking");
+    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { ModifyTrapTrap::OnAutoCenter(); }),
+           "Automatically set the custom center to be the center of all target traps");
+    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", trap.x_final_pos, std::string());
+    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.3f", trap.x_pos_delta, std::string());
+    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
+        ModifyTrapTrap* trap = ModifyTrapTrap::PanelTrap();
+        if (!trap)
+            return;
+        const uint32_t trapId = trap->id;
+        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyTrapTrap::OnLinePicked(trapId, px, py); });
+    }), "Click on the destination point and the trap will be set to move there on a line");
+    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", trap.y_final_pos, std::string());
+    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.3f", trap.y_pos_delta, std::string());
+    p.AddTextField(TranslateText("Final Alpha"), "final_alpha", "%d", trap.final_alpha,
+                   TranslateText("Valid Range from 0-255 for absolute mode"));
+    p.AddTextField(TranslateText("Inc."), "alpha_delta", "%d", trap.alpha_delta, std::string());
+    p.AddTextField(TranslateText("Trigger ms"), "trigger_ms", "%d", trap.trigger_ms,
+                   TranslateText("Perform modification every X ms (only valid for Background traps)"));
+    AddPanelTip(p, p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) {
+        ApplyPanelChange(parent, button);
+    }), "Update prediction");
+    p.Engine().NewRow();
+    if (IconButton* up = p.Engine().AddIconButton(std::string(), "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
+        up->onClick = [](Primitive*, Button*) { ModifyTrapTrap::ScaleIncrements(2.0f); };
+        AddPanelTip(p, up, "Double the increment values");
+    }
+    if (IconButton* down = p.Engine().AddIconButton(std::string(), "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
+        down->onClick = [](Primitive*, Button*) { ModifyTrapTrap::ScaleIncrements(0.5f); };
+        AddPanelTip(p, down, "Halve the increment values");
+    }
+    p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", trap.can_trigger, TranslateText("Flimbs can trigger by walking into this"));
+    p.AddCheckBox(TranslateText("Once"), "oneshot", trap.oneshot, TranslateText("Once modification is done trap will delete itself"));
+    AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { ModifyTrapTrap::MakeAnti(); }),
+           "Creates an anti version of this trap to help looping");
+    p.AddCheckBox(TranslateText("Relative"), "relative", trap.relative,
+                  TranslateText("Adds final scale, rot, pos,alpha to prim instead using inc."));
+    p.AddCheckBox(TranslateText("Predict"), "show_trap_prediction", trap.show_trap_prediction,
+                  TranslateText("Show the predicted final pos of the prims"));
+    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
+                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
+                std::clamp(trap.atomizeMode, 0, 3), TranslateText("Convert this trap into particles"));
+    p.AddTextField(std::string(), "liqx", "%d", trap.liqx, TranslateText("X resolution of particles"));
+    p.AddTextField(std::string(), "liqy", "%d", trap.liqy, TranslateText("Y resolution of particles"));
+    p.AddCheckBox(TranslateText("Explode"), "explode_prim", trap.explode_prim, TranslateText("Explode trap image"));
+    p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", trap.no_rotate,
+                  TranslateText("Only rotate the object position, not rotation"));
+    return panel;
+}
+
+bool KindPanel<ModifyTrapTrap>::Apply(ModifyTrapTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    constexpr float kMost = 1.0e6f;
+    auto readFlag = [panel](const char* key, bool& field) {
+        uint8_t value = field ? 1 : 0;
+        if (panel->ReadChecked(key, value))
+            field = value != 0;
+    };
+    for (auto [key, field] : {std::pair{"x_final_scale", &trap.x_final_scale}, std::pair{"y_final_scale", &trap.y_final_scale},
+                              std::pair{"x_delta", &trap.x_delta}, std::pair{"y_delta", &trap.y_delta},
+                              std::pair{"rot_delta", &trap.rot_delta}, std::pair{"x_pos_delta", &trap.x_pos_delta},
+                              std::pair{"y_pos_delta", &trap.y_pos_delta}})
+        panel->ReadFloat(key, *field, 0.0f, kMost);
+    for (auto [key, field] : {std::pair{"rotation_final", &trap.rotation_final}, std::pair{"trigger_ms", &trap.trigger_ms},
+                              std::pair{"x_final_pos", &trap.x_final_pos}, std::pair{"y_final_pos", &trap.y_final_pos},
+                              std::pair{"x_center", &trap.x_center}, std::pair{"y_center", &trap.y_center},
+                              std::pair{"final_alpha", &trap.final_alpha}, std::pair{"alpha_delta", &trap.alpha_delta},
+                              std::pair{"atomizeMode", &trap.atomizeMode}})
+        panel->ReadInt(key, *field);
+    trap.atomizeMode = std::clamp(trap.atomizeMode, 0, static_cast<int32_t>(ModifyTrapTrap::kAtomizeBridge));
+    for (auto [key, field] : {std::pair{"can_trigger", &trap.can_trigger}, std::pair{"relative", &trap.relative},
+                              std::pair{"infinite_rot", &trap.infinite_rot},
+                              std::pair{"show_trap_prediction", &trap.show_trap_prediction},
+                              std::pair{"custom_center", &trap.custom_center}, std::pair{"explode_prim", &trap.explode_prim},
+                              std::pair{"oneshot", &trap.oneshot}, std::pair{"no_rotate", &trap.no_rotate}})
+        readFlag(key, *field);
+    for (auto [key, field] : {std::pair{"liqx", &trap.liqx}, std::pair{"liqy", &trap.liqy}})
+        if (panel->ReadInt(key, *field))
+            *field = std::clamp(*field, 1, 16);
+    if (trap.explode_prim && trap.atomizeMode == ModifyTrapTrap::kAtomizeNone)
+        trap.atomizeMode = ModifyTrapTrap::kAtomizeRender;
+    if (!trap.custom_center)
+        trap.no_rotate = false;
+    if (trap.show_trap_prediction) {
+        std::vector<const ModifyTrapTrap*> visited;
+        trap.Predict(visited);
+    }
+    return true;
 }

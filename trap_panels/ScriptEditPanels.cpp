@@ -2,6 +2,7 @@
 // chat, unlock, land-watch and camera-watch) and their buttons; applying a panel takes what
 // the designer changed, within each control's range.
 #include "app/FileManager.h"
+#include "trap_panels/TrapPanels.h"
 #include "app/LanguageTexts.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
@@ -111,37 +112,6 @@ void CloseEditedPanel()
 
 // ---- Update trap ------------------------------------------------------------------------
 
-std::unique_ptr<LayoutPanel> UpdateTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Trigger Mod"), "trigger_mod", "%d", trigger_mod,
-                        TranslateText("Trigger every X updates"));
-    panel->AddTextField(std::string(), "trigger_val", "%d", trigger_val,
-                        TranslateText("Comparison value after Mod operation"));
-    panel->AddButton(TranslateText("Set Target"), "tartrap", [](Primitive*, Button*) {
-        CloseEditedPanel();
-        BeginTargetPick(&UpdateTrap::OnTargetPicked);
-        EditorNotice(TranslateText("Click on the target trap."), -1);
-    });
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    panel->AddCheckBox(TranslateText("Counter"), "counter", counter,
-                       TranslateText("Counter mode.  Increment when activated and trigger on mod."));
-    return panel;
-}
-
-bool UpdateTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("trigger_mod", trigger_mod))
-        trigger_mod = std::clamp(trigger_mod, 1, 9999);
-    panel->ReadInt("trigger_val", trigger_val);
-    uint8_t flag = 0;
-    if (panel->ReadChecked("counter", flag))
-        counter = flag != 0;
-    return true;
-}
-
 void UpdateTrap::OnTargetPicked(MapObject* source, MapObject* clicked)
 {
     auto* updater = dynamic_cast<UpdateTrap*>(PlacedTrap(source));
@@ -184,54 +154,6 @@ bool ModifyFrameTrap::DrawEditorLinks(MapObject* filter, bool draw)
     return linked;
 }
 
-std::unique_ptr<LayoutPanel> ModifyFrameTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    ModifyFramePanelRef().Set(this);
-    panel->AddChoice(TranslateText("Mode"), "mfmode",
-                     {TranslateText("Goto Frame"), TranslateText("Next Frame"), TranslateText("Prev Frame"),
-                      TranslateText("Animate"), TranslateText("Set Image")},
-                     mfmode);
-    panel->AddTextField(TranslateText("Goto Frame"), "goto_frame", "%d", goto_frame, std::string());
-    panel->AddTextField(TranslateText("Start Frame"), "start_frame", "%d", start_frame, std::string());
-    panel->AddTextField(TranslateText("End Frame"), "end_frame", "%d", end_frame, std::string());
-    panel->AddTextField(TranslateText("FPS"), "fps", "%d", fps, std::string());
-    panel->AddButton(TranslateText("Set Background Trap(s)"), "tartrap", [](Primitive*, Button*) {
-        CloseEditedPanel();
-        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "q7efa"},
-                                &ModifyFrameTrap::OnTargetsSelected);
-    });
-    panel->AddButton(TranslateText("Clear Background Trap(s)"), "tarcl", [](Primitive*, Button*) {
-        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get())) {
-            trap->targets.clear();
-            RecordEdit(ObjectOfTrap(*trap));
-        }
-    });
-    panel->Engine().NewRow();
-    panel->Engine().AddImageView("image", image.empty() ? kNoImage : image, 100.0f, 100.0f);
-    panel->AddButton(TranslateText("Set Image"), "sim991", [](Primitive*, Button*) {
-        auto* trap = dynamic_cast<ModifyFrameTrap*>(EditedTrap());
-        if (!trap)
-            return;
-        OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set Image"), trap->image.empty() ? "Graphics\\" : trap->image,
-                              [](const ChosenFile& chosen) { ModifyFrameTrap::OnImageChosen(chosen.filename); });
-    });
-    return panel;
-}
-
-bool ModifyFrameTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    for (auto [key, field] : {std::pair{"mfmode", &mfmode}, std::pair{"goto_frame", &goto_frame},
-                              std::pair{"start_frame", &start_frame}, std::pair{"end_frame", &end_frame}})
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 0, 127);
-    if (panel->ReadInt("fps", fps))
-        fps = std::clamp(fps, 1, 26);
-    return true;
-}
-
 void ModifyFrameTrap::OnTargetsSelected(const std::vector<MapObject*>& selection)
 {
     auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get());
@@ -258,114 +180,9 @@ void ModifyFrameTrap::OnImageChosen(const std::string& fileName)
 
 // ---- Sound and chat traps ---------------------------------------------------------------
 
-std::unique_ptr<LayoutPanel> SoundTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddButton(TranslateText("Set Sound"), std::string(), [](Primitive*, Button*) {
-        const auto* trap = dynamic_cast<SoundTrap*>(EditedTrap());
-        if (trap)
-            OpenEditorFileChooser(ChooserKind::Sound, TranslateText("Set Sound"), trap->sound_file.empty() ? "Sounds\\" : trap->sound_file,
-                                  [](const ChosenFile& chosen) { SoundTrap::OnSoundChosen(chosen.filename); });
-    });
-    panel->AddButton(TranslateText("Play Sound"), std::string(), [](Primitive*, Button*) {
-        if (auto* trap = dynamic_cast<SoundTrap*>(EditedTrap()))
-            trap->Activate(nullptr);
-    });
-    panel->AddButton(TranslateText("Stop Sound"), std::string(), [](Primitive*, Button*) { soundManager.StopMusic(); });
-    panel->AddCheckBox(TranslateText("Background Music"), "set_background", set_background, std::string());
-    return panel;
-}
-
-bool SoundTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    uint8_t flag = 0;
-    if (panel->ReadChecked("set_background", flag))
-        set_background = flag != 0;
-    return true;
-}
-
-std::unique_ptr<LayoutPanel> ChatTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTextBox(*panel, TranslateText("Speaker"), "speaker", speaker, TranslateText("Who is this message from?"),
-               200.0f, 0.0f);
-    AddTextBox(*panel, std::string(), "message", message, TranslateText("Message to display"), 200.0f, 150.0f);
-    return panel;
-}
-
-bool ChatTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadText(*panel, "message", message);
-    ReadText(*panel, "speaker", speaker);
-    return true;
-}
-
 // ---- Unlock trap ------------------------------------------------------------------------
 
-std::unique_ptr<LayoutPanel> UnlockTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddChoice(TranslateText("Mode:"), "umode", {TranslateText("FM Map"), TranslateText("Level")}, umode);
-    const std::vector<std::string> maps = ListedNames("Level\\f_*.flevel");
-    panel->AddChoice(TranslateText("FM map"), "fm_map_file", maps, IndexOf(maps, fm_map_file));
-    const std::vector<std::string> levels = ListedNames("Level\\s_*.flevel");
-    panel->AddChoice(TranslateText("Level"), "hidden_level", levels, IndexOf(levels, hidden_level));
-    return panel;
-}
-
-bool UnlockTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("umode", umode))
-        umode = std::clamp(umode, 0, 1);
-    ReadText(*panel, "fm_map_file", fm_map_file);
-    ReadText(*panel, "hidden_level", hidden_level);
-    return true;
-}
-
 // ---- Land-watch and camera-watch traps --------------------------------------------------
-
-std::unique_ptr<LayoutPanel> LandWatchTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddChoice(TranslateText("Watch Mode"), "watchMode",
-                     {TranslateText("All Air"), TranslateText("All Soil"), TranslateText("Any Air"),
-                      TranslateText("Any Soil"), TranslateText("On Change")},
-                     watchMode);
-    return panel;
-}
-
-bool LandWatchTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("watchMode", watchMode))
-        watchMode = std::clamp(watchMode, 0, static_cast<int32_t>(kOnChange));
-    return true;
-}
-
-std::unique_ptr<LayoutPanel> CameraWatchTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddChoice(TranslateText("Trigger On"), "grav_id",
-                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right")},
-                     grav_id);
-    return panel;
-}
-
-bool CameraWatchTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("grav_id", grav_id))
-        grav_id = std::clamp(grav_id, 0, static_cast<int32_t>(kRight));
-    return true;
-}
 
 void SoundTrap::OnSoundChosen(const std::string& fileName)
 {
@@ -376,4 +193,242 @@ void SoundTrap::OnSoundChosen(const std::string& fileName)
     trap->set_background = soundManager.GetMusicDuration(fileName) > 0.0;
     if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
         panel->SetChecked("set_background", trap->set_background);
+}
+
+template <>
+struct KindPanel<ChatTrap> {
+    static std::unique_ptr<LayoutPanel> Build(ChatTrap& trap);
+    static bool Apply(ChatTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<ModifyFrameTrap> {
+    static std::unique_ptr<LayoutPanel> Build(ModifyFrameTrap& trap);
+    static bool Apply(ModifyFrameTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<SoundTrap> {
+    static std::unique_ptr<LayoutPanel> Build(SoundTrap& trap);
+    static bool Apply(SoundTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<UnlockTrap> {
+    static std::unique_ptr<LayoutPanel> Build(UnlockTrap& trap);
+    static bool Apply(UnlockTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<UpdateTrap> {
+    static std::unique_ptr<LayoutPanel> Build(UpdateTrap& trap);
+    static bool Apply(UpdateTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<CameraWatchTrap> {
+    static std::unique_ptr<LayoutPanel> Build(CameraWatchTrap& trap);
+    static bool Apply(CameraWatchTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<LandWatchTrap> {
+    static std::unique_ptr<LayoutPanel> Build(LandWatchTrap& trap);
+    static bool Apply(LandWatchTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kChatTrapPanelFiled = FileKindPanel<ChatTrap>();
+[[maybe_unused]] const bool kModifyFrameTrapPanelFiled = FileKindPanel<ModifyFrameTrap>();
+[[maybe_unused]] const bool kSoundTrapPanelFiled = FileKindPanel<SoundTrap>();
+[[maybe_unused]] const bool kUnlockTrapPanelFiled = FileKindPanel<UnlockTrap>();
+[[maybe_unused]] const bool kUpdateTrapPanelFiled = FileKindPanel<UpdateTrap>();
+[[maybe_unused]] const bool kCameraWatchTrapPanelFiled = FileKindPanel<CameraWatchTrap>();
+[[maybe_unused]] const bool kLandWatchTrapPanelFiled = FileKindPanel<LandWatchTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<ChatTrap>::Build(ChatTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    AddTextBox(*panel, TranslateText("Speaker"), "speaker", trap.speaker, TranslateText("Who is this message from?"),
+               200.0f, 0.0f);
+    AddTextBox(*panel, std::string(), "message", trap.message, TranslateText("Message to display"), 200.0f, 150.0f);
+    return panel;
+}
+
+bool KindPanel<ChatTrap>::Apply(ChatTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    ReadText(*panel, "message", trap.message);
+    ReadText(*panel, "speaker", trap.speaker);
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<ModifyFrameTrap>::Build(ModifyFrameTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    ModifyFramePanelRef().Set(&trap);
+    panel->AddChoice(TranslateText("Mode"), "mfmode",
+                     {TranslateText("Goto Frame"), TranslateText("Next Frame"), TranslateText("Prev Frame"),
+                      TranslateText("Animate"), TranslateText("Set Image")},
+                     trap.mfmode);
+    panel->AddTextField(TranslateText("Goto Frame"), "goto_frame", "%d", trap.goto_frame, std::string());
+    panel->AddTextField(TranslateText("Start Frame"), "start_frame", "%d", trap.start_frame, std::string());
+    panel->AddTextField(TranslateText("End Frame"), "end_frame", "%d", trap.end_frame, std::string());
+    panel->AddTextField(TranslateText("FPS"), "fps", "%d", trap.fps, std::string());
+    panel->AddButton(TranslateText("Set Background Trap(s)"), "tartrap", [](Primitive*, Button*) {
+        CloseEditedPanel();
+        OpenTrapSelectionWindow({TranslateText("Select Trap(s)"), TranslateText("Done"), "q7efa"},
+                                &ModifyFrameTrap::OnTargetsSelected);
+    });
+    panel->AddButton(TranslateText("Clear Background Trap(s)"), "tarcl", [](Primitive*, Button*) {
+        if (auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFramePanelRef().Get())) {
+            trap->targets.clear();
+            RecordEdit(ObjectOfTrap(*trap));
+        }
+    });
+    panel->Engine().NewRow();
+    panel->Engine().AddImageView("image", trap.image.empty() ? kNoImage : trap.image, 100.0f, 100.0f);
+    panel->AddButton(TranslateText("Set Image"), "sim991", [](Primitive*, Button*) {
+        auto* trap = dynamic_cast<ModifyFrameTrap*>(ModifyFrameTrap::EditedTrap());
+        if (!trap)
+            return;
+        OpenEditorFileChooser(ChooserKind::Image, TranslateText("Set Image"), trap->image.empty() ? "Graphics\\" : trap->image,
+                              [](const ChosenFile& chosen) { ModifyFrameTrap::OnImageChosen(chosen.filename); });
+    });
+    return panel;
+}
+
+bool KindPanel<ModifyFrameTrap>::Apply(ModifyFrameTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    for (auto [key, field] : {std::pair{"mfmode", &trap.mfmode}, std::pair{"goto_frame", &trap.goto_frame},
+                              std::pair{"start_frame", &trap.start_frame}, std::pair{"end_frame", &trap.end_frame}})
+        if (panel->ReadInt(key, *field))
+            *field = std::clamp(*field, 0, 127);
+    if (panel->ReadInt("fps", trap.fps))
+        trap.fps = std::clamp(trap.fps, 1, 26);
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<SoundTrap>::Build(SoundTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddButton(TranslateText("Set Sound"), std::string(), [](Primitive*, Button*) {
+        const auto* trap = dynamic_cast<SoundTrap*>(SoundTrap::EditedTrap());
+        if (trap)
+            OpenEditorFileChooser(ChooserKind::Sound, TranslateText("Set Sound"), trap->sound_file.empty() ? "Sounds\\" : trap->sound_file,
+                                  [](const ChosenFile& chosen) { SoundTrap::OnSoundChosen(chosen.filename); });
+    });
+    panel->AddButton(TranslateText("Play Sound"), std::string(), [](Primitive*, Button*) {
+        if (auto* trap = dynamic_cast<SoundTrap*>(SoundTrap::EditedTrap()))
+            trap->Activate(nullptr);
+    });
+    panel->AddButton(TranslateText("Stop Sound"), std::string(), [](Primitive*, Button*) { soundManager.StopMusic(); });
+    panel->AddCheckBox(TranslateText("Background Music"), "set_background", trap.set_background, std::string());
+    return panel;
+}
+
+bool KindPanel<SoundTrap>::Apply(SoundTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    uint8_t flag = 0;
+    if (panel->ReadChecked("set_background", flag))
+        trap.set_background = flag != 0;
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<UnlockTrap>::Build(UnlockTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddChoice(TranslateText("Mode:"), "umode", {TranslateText("FM Map"), TranslateText("Level")}, trap.umode);
+    const std::vector<std::string> maps = ListedNames("Level\\f_*.flevel");
+    panel->AddChoice(TranslateText("FM map"), "fm_map_file", maps, IndexOf(maps, trap.fm_map_file));
+    const std::vector<std::string> levels = ListedNames("Level\\s_*.flevel");
+    panel->AddChoice(TranslateText("Level"), "hidden_level", levels, IndexOf(levels, trap.hidden_level));
+    return panel;
+}
+
+bool KindPanel<UnlockTrap>::Apply(UnlockTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    if (panel->ReadInt("umode", trap.umode))
+        trap.umode = std::clamp(trap.umode, 0, 1);
+    ReadText(*panel, "fm_map_file", trap.fm_map_file);
+    ReadText(*panel, "hidden_level", trap.hidden_level);
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<UpdateTrap>::Build(UpdateTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddTextField(TranslateText("Trigger Mod"), "trigger_mod", "%d", trap.trigger_mod,
+                        TranslateText("Trigger every X updates"));
+    panel->AddTextField(std::string(), "trigger_val", "%d", trap.trigger_val,
+                        TranslateText("Comparison value after Mod operation"));
+    panel->AddButton(TranslateText("Set Target"), "tartrap", [](Primitive*, Button*) {
+        CloseEditedPanel();
+        BeginTargetPick(&UpdateTrap::OnTargetPicked);
+        EditorNotice(TranslateText("Click on the target trap."), -1);
+    });
+    panel->AddCheckBox(TranslateText("Enabled"), "enabled", trap.enabled != 0, std::string());
+    panel->AddCheckBox(TranslateText("Counter"), "counter", trap.counter,
+                       TranslateText("Counter mode.  Increment when activated and trigger on mod."));
+    return panel;
+}
+
+bool KindPanel<UpdateTrap>::Apply(UpdateTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    if (panel->ReadInt("trigger_mod", trap.trigger_mod))
+        trap.trigger_mod = std::clamp(trap.trigger_mod, 1, 9999);
+    panel->ReadInt("trigger_val", trap.trigger_val);
+    uint8_t flag = 0;
+    if (panel->ReadChecked("counter", flag))
+        trap.counter = flag != 0;
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<CameraWatchTrap>::Build(CameraWatchTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddChoice(TranslateText("Trigger On"), "grav_id",
+                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right")},
+                     trap.grav_id);
+    return panel;
+}
+
+bool KindPanel<CameraWatchTrap>::Apply(CameraWatchTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    if (panel->ReadInt("grav_id", trap.grav_id))
+        trap.grav_id = std::clamp(trap.grav_id, 0, static_cast<int32_t>(CameraWatchTrap::kRight));
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<LandWatchTrap>::Build(LandWatchTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddChoice(TranslateText("Watch Mode"), "watchMode",
+                     {TranslateText("All Air"), TranslateText("All Soil"), TranslateText("Any Air"),
+                      TranslateText("Any Soil"), TranslateText("On Change")},
+                     trap.watchMode);
+    return panel;
+}
+
+bool KindPanel<LandWatchTrap>::Apply(LandWatchTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    if (panel->ReadInt("watchMode", trap.watchMode))
+        trap.watchMode = std::clamp(trap.watchMode, 0, static_cast<int32_t>(LandWatchTrap::kOnChange));
+    return true;
 }

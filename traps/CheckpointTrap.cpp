@@ -111,21 +111,6 @@ void CheckpointTrap::Draw()
         DrawTrapSheet(*lightSprite, frame % lightSprite->frameCount, *this, rotation, scale_x, scale_y, alpha);
 }
 
-std::unique_ptr<LayoutPanel> CheckpointTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    return panel;
-}
-
-bool CheckpointTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
-}
-
 void CheckpointTrap::Save(xmlNode* node) const
 {
     Trap::Save(node);

@@ -308,32 +308,6 @@ bool HoverTrap::TakeMotionForResend()
     return true;
 }
 
-std::unique_ptr<LayoutPanel> HoverTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Respawn"), "respawn", respawn != 0,
-                       TranslateText("When fuel has run out, should the device respawn at it's original position"));
-    panel->AddSlider(TranslateText("Fuel"), "fuel", static_cast<float>(fuel), static_cast<float>(kMaxFuel), 0.0f,
-                     TranslateText("Fuel allows the hover device to move"));
-    panel->AddSlider(TranslateText("Speed"), "speed", static_cast<float>(speed), static_cast<float>(kMaxSpeed),
-                     static_cast<float>(kMinSpeed), TranslateText("How fast does the device travel"));
-    return panel;
-}
-
-bool HoverTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("fuel", fuel)) {
-        fuel = std::clamp(fuel, 0, kMaxFuel);
-        fuelLeft = fuel;
-    }
-    if (panel->ReadInt("speed", speed))
-        speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
-    panel->ReadChecked("respawn", respawn);
-    return true;
-}
-
 void HoverTrap::Save(xmlNode* node) const
 {
     Trap::Save(node);

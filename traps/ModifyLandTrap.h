@@ -67,8 +67,7 @@ public:
     void ComputeFinals(ModifyLandTarget& target, const PrimitivePose& start) const;
 
     // ---- The level editor (trap_panels/ModifyLandPanel.cpp) -------------------------------------
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ModifyLandTrap>;
     // The event links, then a line to each target primitive in the model (0x880000FF; the
     // one selected in the open panel's list 0x88FFFFFF). True when the object is linked or
     // a target.

@@ -208,23 +208,6 @@ void ParticleTrap::DrawBack()
     DrawSheetInWorld(backSprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, false);
 }
 
-std::unique_ptr<LayoutPanel> ParticleTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "particle_group", particleGroup, true);
-    return panel;
-}
-
-bool ParticleTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "particle_group", particleGroup);
-    if ((particleGroup < 0 || particleGroup > 7) && particleGroup != kAnyGroup)
-        particleGroup = 0;
-    return true;
-}
-
 void ParticleTrap::Save(xmlNode* node) const
 {
     Trap::Save(node);

@@ -93,22 +93,6 @@ void QdotTrap::Update()
     }
 }
 
-std::unique_ptr<LayoutPanel> QdotTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    return panel;
-}
-
-bool QdotTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
-}
-
 void QdotTrap::Save(xmlNode* node) const
 {
     Trap::Save(node); // "visible" is among the common children
@@ -229,23 +213,6 @@ void ReceptacleTrap::Draw()
     SheetDraw how = TrapSheetLook(*this);
     how.frame = std::min(fluidFrame, fluidFrames - 1);
     DrawSheetInWorld(fluidSprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, true);
-}
-
-std::unique_ptr<LayoutPanel> ReceptacleTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true,
-                   TranslateText("The group that owns the receptacle"));
-    return panel;
-}
-
-bool ReceptacleTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
 }
 
 void ReceptacleTrap::Save(xmlNode* node) const

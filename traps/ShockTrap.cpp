@@ -236,23 +236,6 @@ void ShockTrap::StampIntoLandscape(Landscape& landscape, float factor)
     stamp(topSheet, -reach, 0xFF808080u);
 }
 
-std::unique_ptr<LayoutPanel> ShockTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Sections"), "sections", "%d", sections, std::string());
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    return panel;
-}
-
-bool ShockTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("sections", sections))
-        sections = std::clamp(sections, 1, kMaxSections);
-    return true;
-}
-
 void ShockTrap::Save(xmlNode* node) const
 {
     if (!node)

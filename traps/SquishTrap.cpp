@@ -76,13 +76,6 @@ void SquishTrap::Update()
     }
 }
 
-std::unique_ptr<LayoutPanel> SquishTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    return panel;
-}
-
 void SquishTrap::HashState(StateHasher& hasher) const
 {
     hasher.Add(armed);

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kModifierTrapKind = 39;
+constexpr int32_t kModifierTrapKind = ModifyTrapTrap::kKind;
 constexpr int32_t kModifierBackgroundKind = 34;
 // Timed steps one update may owe; a larger debt (a long pause) starts afresh.
 constexpr int kMostTimedStepsPerUpdate = 1000;

@@ -29,6 +29,7 @@ struct ModifyTarget {
 
 class ModifyTrapTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 39;
     enum AtomizeMode : int32_t { kAtomizeNone = 0, kAtomizeRender = 1, kAtomizeSoil = 2, kAtomizeBridge = 3 };
 
     ModifyTrapTrap();
@@ -58,8 +59,7 @@ public:
     void Predict(std::vector<const ModifyTrapTrap*>& visited);
 
     // ---- The level editor (trap_panels/ModifyTrapPanel.cpp) ---------------------------------
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ModifyTrapTrap>;
     // The event links, then a line to each target in the model (0x880000FF; the one selected
     // in the open panel's list 0x88FFFFFF). True when the object is linked or a target.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kSoundKind = 42;
+constexpr int32_t kSoundKind = SoundTrap::kKind;
 const TrapKindRegistration kSoundTrapRegistration(kSoundKind, [] { return std::unique_ptr<Trap>(new SoundTrap); });
 
 } // namespace

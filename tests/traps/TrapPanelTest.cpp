@@ -23,6 +23,7 @@
 #include "traps/TrapFactory.h"
 #include "world/TrapRegistry.h"
 #include "world/TrapSpecs.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,12 @@ TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
     };
     for (const Case& c : cases) {
         std::unique_ptr<Trap> trap = Trap::Create(c.kind);
-        std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+        std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
         if (c.typed)
             Type(*panel, c.key, c.typed);
         else
             Slide(*panel, c.key, c.slid);
-        EXPECT_TRUE(trap->ApplyEditPanel(panel.get()));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, panel.get()));
         const std::string key = c.key;
         const float got = key == "pickup_left" ? float(trap->pickup_left)
                           : key == "alpha"     ? float(trap->alpha)
@@ -133,28 +134,28 @@ TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
 TEST_F(TrapPanelTest, UntouchedWidgetsChangeNothing)
 {
     std::unique_ptr<Trap> trap = Trap::Create(1);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     trap->alpha = 12;
     trap->scale_x = 3.0f;
     trap->pickup_left = 5;
     trap->tint = 0x102030;
     trap->audible = 0;
     Type(*panel, "pickup_left", "9");
-    EXPECT_TRUE(trap->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->alpha, 12);
     EXPECT_FLOAT_EQ(trap->scale_x, 3.0f);
     EXPECT_EQ(trap->tint, 0x102030u);
     EXPECT_EQ(trap->audible, 0);
     EXPECT_EQ(trap->pickup_left, 9);
-    EXPECT_FALSE(trap->ApplyEditPanel(nullptr));
+    EXPECT_FALSE(ApplyTrapPanel(*trap, nullptr));
 }
 
 TEST_F(TrapPanelTest, BehindShadowChecksBehindFlimbs)
 {
     std::unique_ptr<Trap> trap = Trap::Create(4);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     Check(*panel, "renderUnderShadow", true);
-    ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->renderUnderShadow, 1);
     EXPECT_EQ(trap->flimborder, 1);
     EXPECT_TRUE(panel->Find("traprender")->IsChecked());
@@ -164,7 +165,7 @@ TEST_F(TrapPanelTest, BehindShadowChecksBehindFlimbs)
 TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
 {
     std::unique_ptr<Trap> trap = Trap::Create(8);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     EXPECT_EQ(Trap::EditedTrap(), trap.get());
     // Alone, the red slider changes red only (and the trap shows it at once).
     Slide(*panel, "tint_red", 200);
@@ -175,7 +176,7 @@ TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
     EXPECT_FLOAT_EQ(panel->Find("tint_red")->GetFloatValue(), 40.0f);
     EXPECT_FLOAT_EQ(panel->Find("tint_blue")->GetFloatValue(), 40.0f);
     trap->tint = 0;
-    ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->tint, 0x282828u);
 }
 
@@ -199,7 +200,7 @@ TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)
 {
     // Exit: three events, no pickups, no scale; Proximity: no events, not layered.
     std::unique_ptr<Trap> exit = Trap::Create(22);
-    std::unique_ptr<LayoutPanel> panel = exit->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*exit);
     EXPECT_EQ(panel->name, "Exit");
     EXPECT_EQ(panel->ownerId, exit->id);
     EXPECT_EQ(panel->ownerKind, 22);
@@ -218,7 +219,7 @@ TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)
         EXPECT_EQ(panel->Find(key), nullptr) << key;
 
     std::unique_ptr<Trap> proximity = Trap::Create(24);
-    panel = proximity->BuildEditPanel();
+    panel = BuildTrapPanel(*proximity);
     EXPECT_EQ(panel->Find("0"), nullptr);
     EXPECT_EQ(panel->Find("Clear Target(s)"), nullptr);
     EXPECT_EQ(panel->Find("alpha"), nullptr);
