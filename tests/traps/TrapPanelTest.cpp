@@ -95,6 +95,48 @@ protected:
     MapEditor model;
 };
 
+// The panels are filed by kind: each kind that adds widgets of its own shows them (the
+// common panel has none of them), and the two kinds that only read the common panel back
+// in their own way do so.
+TEST_F(TrapPanelTest, EachKindGetsItsOwnPanelFromTheTable)
+{
+    struct Own {
+        int32_t kind;
+        const char* key; // a widget of the kind's own
+    };
+    const Own own[] = {
+        {1, "destx"},           {3, "annotationMode"}, {4, "sizex"},          {6, "sizein"},
+        {7, "enabled"},         {8, "sections"},       {9, "old_gravity"},    {10, "max_flimbs"},
+        {11, "drop_time"},      {12, "sling_mag"},     {13, "mush_type"},     {14, "trap_flimb_type"},
+        {15, "visible"},        {17, "spawn_energy"},  {18, "ball_speed"},    {19, "particle_group"},
+        {20, "camera_mode"},    {21, "spawn_energy"},  {22, "default_on"},    {23, "groupID"},
+        {24, "action_delay"},   {25, "trigger_win"},   {27, "path_ordinal"},  {28, "curr_angle"},
+        {29, "respawn"},        {31, "pwidth"},        {33, "watchMode"},     {34, "z_dist"},
+        {35, "vx"},             {36, "LevelChooser"},  {37, "longitude"},     {39, "curr_prims_list"},
+        {41, "mfmode"},         {42, "set_background"}, {43, "speaker"},      {45, "trigger_mod"},
+        {46, "show_base"},      {47, "bonus_type"},    {48, "umode"},         {49, "visible"},
+        {50, "curr_prims_list"}, {51, "visible"},      {52, "grav_id"},       {53, "mcm"},
+        {54, "group"},
+    };
+    for (const Own& o : own) {
+        std::unique_ptr<Trap> trap = Trap::Create(o.kind);
+        ASSERT_NE(trap, nullptr) << o.kind;
+        EXPECT_EQ(BuildBaseTrapPanel(*trap)->Find(o.key), nullptr) << "kind " << o.kind << " " << o.key;
+        EXPECT_NE(BuildTrapPanel(*trap)->Find(o.key), nullptr) << "kind " << o.kind << " " << o.key;
+    }
+
+    // Swap (2) clears its tint; Black Hole (32) takes its height scale as its width scale.
+    std::unique_ptr<Trap> swap = Trap::Create(2);
+    swap->tint = 0x123456;
+    ASSERT_TRUE(ApplyTrapPanel(*swap, BuildTrapPanel(*swap).get()));
+    EXPECT_EQ(swap->tint, 0u);
+    std::unique_ptr<Trap> hole = Trap::Create(32);
+    hole->scale_x = 1.0f;
+    hole->scale_y = 3.0f;
+    ASSERT_TRUE(ApplyTrapPanel(*hole, BuildTrapPanel(*hole).get()));
+    EXPECT_FLOAT_EQ(hole->scale_x, 3.0f);
+}
+
 TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
 {
     struct Case {
