@@ -17,6 +17,7 @@
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/DeviceDrawing.h"
+#include "trap_panels/ModifyPanelShared.h"
 #include "trap_panels/PanelEditing.h"
 #include "world/ViewServices.h"
 
@@ -70,15 +71,6 @@ bool SetUnitIncrements(ModifyLandTrap& trap, double dx, double dy)
     return true;
 }
 
-// The modify-land trap that precedes this one: the first of the model's modify-land traps
-// that links to its placed object; null when none does or the walk must not follow it.
-const ModifyLandTrap* LandPredecessor(const ModifyLandTrap& trap, const std::vector<const ModifyLandTrap*>& visited)
-{
-    const auto* before = static_cast<const ModifyLandTrap*>(
-        ChainPredecessor(trap, [](const Trap& t) { return dynamic_cast<const ModifyLandTrap*>(&t) != nullptr; }));
-    return before && std::find(visited.begin(), visited.end(), before) == visited.end() ? before : nullptr;
-}
-
 } // namespace
 
 // ---- Drawing ----------------------------------------------------------------------------
@@ -100,12 +92,8 @@ void ModifyLandTrap::DrawEditorOverlay() const
             DrawWorldSheet(prim->Image(), static_cast<float>(record.final_x), static_cast<float>(record.final_y), how);
         }
     }
-    if (custom_center) {
-        float cx = static_cast<float>(x_center), cy = static_cast<float>(y_center);
-        WorldToScreen(cx, cy);
-        Draw2D::DrawFilledCircle(3.0f, cx, cy, 0x7F000000u);
-        Draw2D::DrawFilledCircle(2.0f, cx, cy, 0x7FFFFFFFu);
-    }
+    if (custom_center)
+        DrawCenterMarker(x_center, y_center);
 }
 
 bool ModifyLandTrap::DrawEditorLinks(MapObject* filter, bool draw)
@@ -135,12 +123,7 @@ bool ModifyLandTrap::DrawEditorLinks(MapObject* filter, bool draw)
 
 void ModifyLandTrap::Predict(std::vector<const ModifyLandTrap*>& visited)
 {
-    const ModifyLandTrap* before = LandPredecessor(*this, visited);
-    if (before) {
-        visited.push_back(before);
-        const_cast<ModifyLandTrap*>(before)->Predict(visited);
-        visited.pop_back();
-    }
+    const ModifyLandTrap* before = PredictPredecessor(*this, visited);
     for (ModifyLandTarget& record : targets) {
         const MapPrimitive* prim = FindEditorPrimitive(record.prim_id);
         if (!prim)
@@ -213,13 +196,7 @@ void ModifyLandTrap::OnRemoveTarget()
 
 void ModifyLandTrap::OnCenterPicked(uint32_t trapId, int32_t px, int32_t py)
 {
-    auto* trap = dynamic_cast<ModifyLandTrap*>(FindEditorTrap(trapId));
-    if (!trap)
-        return;
-    trap->x_center = px;
-    trap->y_center = py;
-    RecordEdit(ObjectOfTrap(*trap));
-    EditorNotice(TranslateText("Center set."), -1);
+    TakePickedCenter<ModifyLandTrap>(trapId, px, py);
 }
 
 void ModifyLandTrap::OnAutoCenter()
@@ -236,18 +213,7 @@ void ModifyLandTrap::OnAutoCenter()
             sumY += py;
             ++found;
         }
-    // The mean of the primitives that are there; a missing one does not pull it to the origin.
-    if (found == 0)
-        return;
-    trap->x_center = static_cast<int32_t>(sumX / found);
-    trap->y_center = static_cast<int32_t>(sumY / found);
-    trap->custom_center = 1;
-    LayoutPanel* panel = OpenPanelOfTrap(*trap);
-    ShowPanelNumber(panel, "x_center", "%d", trap->x_center);
-    ShowPanelNumber(panel, "y_center", "%d", trap->y_center);
-    if (panel)
-        panel->SetChecked("custom_center", true);
-    RecordEdit(ObjectOfTrap(*trap));
+    TakeAutoCenter(*trap, sumX, sumY, found);
 }
 
 void ModifyLandTrap::OnLinePicked(uint32_t trapId, int32_t px, int32_t py)
@@ -289,52 +255,12 @@ void ModifyLandTrap::OnStraightLine()
 
 void ModifyLandTrap::ScaleIncrements(float factor)
 {
-    for (MapObject* object : GetSelectedObjects()) {
-        auto* trap = dynamic_cast<ModifyLandTrap*>(TrapOfObject(object));
-        if (!trap)
-            continue;
-        trap->x_pos_delta *= factor;
-        trap->y_pos_delta *= factor;
-        trap->x_delta *= factor;
-        trap->y_delta *= factor;
-        EditorRecordChange(object, kUndoModified);
-    }
-    EditorCommitStep();
-    if (ModifyLandTrap* trap = PanelTrap())
-        ShowLandIncrements(*trap);
+    ScaleSelectedIncrements<ModifyLandTrap>(factor, [](ModifyLandTrap&, float) {}, ShowLandIncrements);
 }
 
 ModifyLandTrap* ModifyLandTrap::MakeAnti()
 {
-    ModifyLandTrap* source = PanelTrap();
-    MapObject* sourceObject = source ? ObjectOfTrap(*source) : nullptr;
-    if (!sourceObject)
-        return nullptr;
-    const gfx::RECT bounds = source->GetBounds();
-    std::unique_ptr<Trap> copy = source->Duplicate();
-    if (!copy)
-        return nullptr;
-    auto* anti = static_cast<ModifyLandTrap*>(copy.get());
-    MapObject* antiObject = Editor().AddObject(std::make_unique<MapTrap>(std::move(copy)));
-    if (!antiObject)
-        return nullptr;
-    anti->x += static_cast<float>(bounds.right - bounds.left);
-    for (float* increment : {&anti->x_delta, &anti->y_delta, &anti->x_pos_delta, &anti->y_pos_delta, &anti->rot_delta})
-        if (*increment != 0.0f)
-            *increment = -*increment;
-    if (anti->relative) {
-        anti->x_final_scale = -anti->x_final_scale;
-        anti->y_final_scale = -anti->y_final_scale;
-        anti->rotation_final = -anti->rotation_final;
-        anti->x_final_pos = -anti->x_final_pos;
-        anti->y_final_pos = -anti->y_final_pos;
-    }
-    source->SetLink(TrapLink{0, anti->id});
-    anti->SetLink(TrapLink{0, source->id});
-    // The companion and both links go in one undo step.
-    EditorRecordChange(antiObject, kUndoCreated);
-    RecordEdit(sourceObject);
-    return anti;
+    return MakeLoopingCompanion<ModifyLandTrap>([](ModifyLandTrap&) {});
 }
 
 template <>
@@ -368,55 +294,13 @@ std::unique_ptr<LayoutPanel> KindPanel<ModifyLandTrap>::Build(ModifyLandTrap& tr
     }), "Target terrain object(s) to modify.");
     AddPanelTip(p, p.AddButton(TranslateText("Remove Terrain"), "rmprim", [](Primitive*, Button*) { ModifyLandTrap::OnRemoveTarget(); }),
                 "Remove the selected terrain from the targets");
-    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", trap.x_final_scale, none);
-    p.AddTextField(TranslateText("Inc."), "x_delta", "%.2f", trap.x_delta, none);
-    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", trap.y_final_scale, none);
-    p.AddTextField(TranslateText("Inc."), "y_delta", "%.2f", trap.y_delta, none);
-    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", trap.rotation_final, none);
-    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.2f", trap.rot_delta, none);
-    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", trap.infinite_rot != 0, TranslateText("Allow infinite rotation using inc."));
-    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", trap.custom_center != 0, TranslateText("override center of rotation"));
-    p.AddTextField(none, "x_center", "%d", trap.x_center, TranslateText("X center of rotation (absolute pos)"));
-    p.AddTextField(none, "y_center", "%d", trap.y_center, TranslateText("Y center of rotation (absolute pos)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
-        ModifyLandTrap* trap = ModifyLandTrap::PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyLandTrap::OnCenterPicked(trapId, px, py); });
-        EditorNotice(TranslateText("Click at the center point."), -1);
-    }), "Manually set the rotation center by clicking");
-    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { ModifyLandTrap::OnAutoCenter(); }),
-                "Automatically set the custom center to be the center of all target traps");
-    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", trap.x_final_pos, none);
-    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.2f", trap.x_pos_delta, none);
-    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
-        ModifyLandTrap* trap = ModifyLandTrap::PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyLandTrap::OnLinePicked(trapId, px, py); });
-    }), "Click on the destination point and the trap will be set to move there on a line");
-    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", trap.y_final_pos, none);
-    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.2f", trap.y_pos_delta, none);
+    AddMoveRows(p, trap, "%.2f");
     AddPanelTip(p, p.AddButton(TranslateText("Auto"), "xf98r", [](Primitive*, Button*) { ModifyLandTrap::OnStraightLine(); }),
                 "Reset the position increments to move in a straight line");
     p.AddTextField(TranslateText("Mod. Speed"), "mod_speed", "%d", trap.mod_speed, TranslateText("Perform modification every X updates"));
     p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) { ApplyPanelChange(parent, button); });
-    p.Engine().NewRow();
-    if (IconButton* up = p.Engine().AddIconButton(none, "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
-        up->onClick = [](Primitive*, Button*) { ModifyLandTrap::ScaleIncrements(2.0f); };
-        AddPanelTip(p, up, "Double the increment values");
-    }
-    if (IconButton* down = p.Engine().AddIconButton(none, "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
-        down->onClick = [](Primitive*, Button*) { ModifyLandTrap::ScaleIncrements(0.5f); };
-        AddPanelTip(p, down, "Halve the increment values");
-    }
-    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
-                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
-                std::clamp(trap.atomizeMode, 0, 3), TranslateText("When bashing, should particles be created"));
-    p.AddTextField(none, "liqx", "%d", trap.liqx, TranslateText("X resolution of particles"));
-    p.AddTextField(none, "liqy", "%d", trap.liqy, TranslateText("Y resolution of particles"));
+    AddIncrementArrows<ModifyLandTrap>(p);
+    AddAtomizeRows(p, trap, "When bashing, should particles be created");
     const struct {
         const char* caption;
         const char* key;
@@ -453,23 +337,11 @@ bool KindPanel<ModifyLandTrap>::Apply(ModifyLandTrap& trap, LayoutPanel* panel)
 {
     if (!ApplyBaseTrapPanel(trap, panel))
         return false;
-    constexpr float kMost = 1.0e6f;
-    for (auto [key, field] : {std::pair{"x_final_scale", &trap.x_final_scale}, std::pair{"y_final_scale", &trap.y_final_scale},
-                              std::pair{"x_delta", &trap.x_delta}, std::pair{"y_delta", &trap.y_delta},
-                              std::pair{"rot_delta", &trap.rot_delta}, std::pair{"x_pos_delta", &trap.x_pos_delta},
-                              std::pair{"y_pos_delta", &trap.y_pos_delta}})
-        panel->ReadFloat(key, *field, 0.0f, kMost);
-    for (auto [key, field] : {std::pair{"rotation_final", &trap.rotation_final}, std::pair{"x_final_pos", &trap.x_final_pos},
-                              std::pair{"y_final_pos", &trap.y_final_pos}, std::pair{"x_center", &trap.x_center},
-                              std::pair{"y_center", &trap.y_center}})
-        panel->ReadInt(key, *field);
+    ReadMoveRows(*panel, trap);
     if (panel->ReadInt("atomizeMode", trap.atomizeMode))
         trap.atomizeMode = std::clamp(trap.atomizeMode, 0, static_cast<int32_t>(ModifyLandTrap::kAtomizeBridge));
     if (panel->ReadInt("mod_speed", trap.mod_speed))
         trap.mod_speed = std::clamp(trap.mod_speed, 1, 999);
-    for (auto [key, field] : {std::pair{"liqx", &trap.liqx}, std::pair{"liqy", &trap.liqy}})
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 1, 16);
     for (auto [key, field] :
          {std::pair{"writeover", &trap.writeover}, std::pair{"can_trigger", &trap.can_trigger}, std::pair{"relative", &trap.relative},
           std::pair{"infinite_rot", &trap.infinite_rot}, std::pair{"show_prim_prediction", &trap.show_prim_prediction},
@@ -480,13 +352,6 @@ bool KindPanel<ModifyLandTrap>::Apply(ModifyLandTrap& trap, LayoutPanel* panel)
         panel->ReadChecked(key, *field);
     if (trap.mouseLink)
         trap.relative = 0;
-    if (trap.explode_prim && trap.atomizeMode == ModifyLandTrap::kAtomizeNone)
-        trap.atomizeMode = ModifyLandTrap::kAtomizeRender;
-    if (!trap.custom_center)
-        trap.no_rotate = 0;
-    if (trap.show_prim_prediction) {
-        std::vector<const ModifyLandTrap*> visited;
-        trap.Predict(visited);
-    }
+    SettleMoveSwitches(trap, trap.show_prim_prediction != 0);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
+#include "trap_panels/ModifyPanelShared.h"
 #include "trap_panels/PanelEditing.h"
 #include "world/ConsoleValues.h"
 #include "world/ViewServices.h"
@@ -67,15 +68,6 @@ void ShowIncrements(const ModifyTrapTrap& trap)
     ShowPanelNumber(panel, "alpha_delta", "%d", trap.alpha_delta);
 }
 
-// The modify-trap that precedes this one: the first of the model's modify-traps that links
-// to its placed object; null when none does or the walk must not follow it.
-const ModifyTrapTrap* Predecessor(const ModifyTrapTrap& trap, const std::vector<const ModifyTrapTrap*>& visited)
-{
-    const auto* before = static_cast<const ModifyTrapTrap*>(
-        ChainPredecessor(trap, [](const Trap& t) { return dynamic_cast<const ModifyTrapTrap*>(&t) != nullptr; }));
-    return before && std::find(visited.begin(), visited.end(), before) == visited.end() ? before : nullptr;
-}
-
 // A trap drawn once more where a record says it ends; everything it had is put back.
 void DrawPredicted(const ModifyTrapTrap& owner, const ModifyTarget& record, Trap& target)
 {
@@ -124,12 +116,8 @@ void ModifyTrapTrap::Draw()
         for (const ModifyTarget& record : targets)
             if (Trap* target = FindEditorTrap(record.trapId); target && target != this)
                 DrawPredicted(*this, record, *target);
-    if (custom_center) {
-        float cx = static_cast<float>(x_center), cy = static_cast<float>(y_center);
-        WorldToScreen(cx, cy);
-        Draw2D::DrawFilledCircle(3.0f, cx, cy, 0x7F000000u);
-        Draw2D::DrawFilledCircle(2.0f, cx, cy, 0x7FFFFFFFu);
-    }
+    if (custom_center)
+        DrawCenterMarker(x_center, y_center);
 }
 
 bool ModifyTrapTrap::DrawEditorLinks(MapObject* filter, bool draw)
@@ -158,12 +146,7 @@ bool ModifyTrapTrap::DrawEditorLinks(MapObject* filter, bool draw)
 
 void ModifyTrapTrap::Predict(std::vector<const ModifyTrapTrap*>& visited)
 {
-    const ModifyTrapTrap* before = Predecessor(*this, visited);
-    if (before) {
-        visited.push_back(before);
-        const_cast<ModifyTrapTrap*>(before)->Predict(visited);
-        visited.pop_back();
-    }
+    const ModifyTrapTrap* before = PredictPredecessor(*this, visited);
     ComputeFinals(true, before);
 }
 
@@ -229,13 +212,7 @@ void ModifyTrapTrap::OnSelectLinks()
 
 void ModifyTrapTrap::OnCenterPicked(uint32_t trapId, int32_t px, int32_t py)
 {
-    auto* trap = dynamic_cast<ModifyTrapTrap*>(FindEditorTrap(trapId));
-    if (!trap)
-        return;
-    trap->x_center = px;
-    trap->y_center = py;
-    RecordEdit(ObjectOfTrap(*trap));
-    EditorNotice(TranslateText("Center set."), -1);
+    TakePickedCenter<ModifyTrapTrap>(trapId, px, py);
 }
 
 void ModifyTrapTrap::OnAutoCenter()
@@ -252,18 +229,7 @@ void ModifyTrapTrap::OnAutoCenter()
         sumY += RoundToInt(target->y);
         ++found;
     }
-    // The mean of the targets that are there; a missing one does not pull it to the origin.
-    if (found == 0)
-        return;
-    trap->x_center = static_cast<int32_t>(sumX / found);
-    trap->y_center = static_cast<int32_t>(sumY / found);
-    trap->custom_center = true;
-    LayoutPanel* panel = OpenPanelOfTrap(*trap);
-    ShowPanelNumber(panel, "x_center", "%d", trap->x_center);
-    ShowPanelNumber(panel, "y_center", "%d", trap->y_center);
-    if (panel)
-        panel->SetChecked("custom_center", true);
-    RecordEdit(ObjectOfTrap(*trap));
+    TakeAutoCenter(*trap, sumX, sumY, found);
 }
 
 void ModifyTrapTrap::OnLinePicked(uint32_t trapId, int32_t px, int32_t py)
@@ -291,58 +257,20 @@ void ModifyTrapTrap::OnLinePicked(uint32_t trapId, int32_t px, int32_t py)
 
 void ModifyTrapTrap::ScaleIncrements(float factor)
 {
-    for (MapObject* object : GetSelectedObjects()) {
-        auto* trap = dynamic_cast<ModifyTrapTrap*>(TrapOfObject(object));
-        if (!trap)
-            continue;
-        trap->x_pos_delta *= factor;
-        trap->y_pos_delta *= factor;
-        trap->x_delta *= factor;
-        trap->y_delta *= factor;
-        trap->alpha_delta = static_cast<int32_t>(static_cast<float>(trap->alpha_delta) * factor);
-        EditorRecordChange(object, kUndoModified);
-    }
-    EditorCommitStep();
-    if (ModifyTrapTrap* trap = PanelTrap())
-        ShowIncrements(*trap);
+    ScaleSelectedIncrements<ModifyTrapTrap>(
+        factor,
+        [](ModifyTrapTrap& trap, float by) {
+            trap.alpha_delta = static_cast<int32_t>(static_cast<float>(trap.alpha_delta) * by);
+        },
+        ShowIncrements);
 }
 
 ModifyTrapTrap* ModifyTrapTrap::MakeAnti()
 {
-    ModifyTrapTrap* source = PanelTrap();
-    MapObject* sourceObject = source ? ObjectOfTrap(*source) : nullptr;
-    if (!sourceObject)
-        return nullptr;
-    const gfx::RECT bounds = source->GetBounds();
-    std::unique_ptr<Trap> copy = source->Duplicate();
-    if (!copy)
-        return nullptr;
-    auto* anti = static_cast<ModifyTrapTrap*>(copy.get());
-    auto placed = std::make_unique<MapTrap>(std::move(copy)); // the trap takes the object's id
-    MapObject* antiObject = Editor().AddObject(std::move(placed));
-    if (!antiObject)
-        return nullptr;
-    anti->x += static_cast<float>(bounds.right - bounds.left);
-    for (float* increment : {&anti->x_delta, &anti->y_delta, &anti->x_pos_delta, &anti->y_pos_delta, &anti->rot_delta})
-        if (*increment != 0.0f)
-            *increment = -*increment;
-    anti->alpha_delta = -anti->alpha_delta;
-    if (anti->relative) {
-        anti->x_final_scale = -anti->x_final_scale;
-        anti->y_final_scale = -anti->y_final_scale;
-        anti->rotation_final = -anti->rotation_final;
-        anti->x_final_pos = -anti->x_final_pos;
-        anti->y_final_pos = -anti->y_final_pos;
-        anti->final_alpha = -anti->final_alpha;
-    } else {
-        anti->final_alpha = 0;
-    }
-    source->SetLink(TrapLink{0, anti->id});
-    anti->SetLink(TrapLink{0, source->id});
-    // The companion and both links go in one undo step.
-    EditorRecordChange(antiObject, kUndoCreated);
-    RecordEdit(sourceObject);
-    return anti;
+    return MakeLoopingCompanion<ModifyTrapTrap>([](ModifyTrapTrap& anti) {
+        anti.alpha_delta = -anti.alpha_delta;
+        anti.final_alpha = anti.relative ? -anti.final_alpha : 0;
+    });
 }
 
 template <>
@@ -372,37 +300,7 @@ std::unique_ptr<LayoutPanel> KindPanel<ModifyTrapTrap>::Build(ModifyTrapTrap& tr
            "Remove the selected trap from the targets");
     AddPanelTip(p, p.AddButton(TranslateText("Links"), "s77j1", [](Primitive*, Button*) { ModifyTrapTrap::OnSelectLinks(); }),
            "Select the traps this trap links to");
-    p.AddTextField(TranslateText("Final X Scale"), "x_final_scale", "%.2f", trap.x_final_scale, std::string());
-    p.AddTextField(TranslateText("Inc."), "x_delta", "%.3f", trap.x_delta, std::string());
-    p.AddTextField(TranslateText("Final Y Scale"), "y_final_scale", "%.2f", trap.y_final_scale, std::string());
-    p.AddTextField(TranslateText("Inc."), "y_delta", "%.3f", trap.y_delta, std::string());
-    p.AddTextField(TranslateText("Final Rotation"), "rotation_final", "%d", trap.rotation_final, std::string());
-    p.AddTextField(TranslateText("Inc."), "rot_delta", "%.3f", trap.rot_delta, std::string());
-    p.AddCheckBox(TranslateText("Inf."), "infinite_rot", trap.infinite_rot, TranslateText("Allow infinite rotation using inc."));
-    p.AddCheckBox(TranslateText("Custom Center"), "custom_center", trap.custom_center, TranslateText("override center of rotation"));
-    p.AddTextField(std::string(), "x_center", "%d", trap.x_center, TranslateText("X center of rotation (absolute pos)"));
-    p.AddTextField(std::string(), "y_center", "%d", trap.y_center, TranslateText("Y center of rotation (absolute pos)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Set Center"), "s77j2", [](Primitive*, Button*) {
-        ModifyTrapTrap* trap = ModifyTrapTrap::PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyTrapTrap::OnCenterPicked(trapId, px, py); });
-        EditorNotice(TranslateText("Click at the center point."), -1);
-    }), "Manually set the rotation center by clicking");
-    AddPanelTip(p, p.AddButton(TranslateText("Auto Center"), "s79j2", [](Primitive*, Button*) { ModifyTrapTrap::OnAutoCenter(); }),
-           "Automatically set the custom center to be the center of all target traps");
-    p.AddTextField(TranslateText("Final X Pos"), "x_final_pos", "%d", trap.x_final_pos, std::string());
-    p.AddTextField(TranslateText("Inc."), "x_pos_delta", "%.3f", trap.x_pos_delta, std::string());
-    AddPanelTip(p, p.AddButton(TranslateText("Line"), "xf98q", [](Primitive*, Button*) {
-        ModifyTrapTrap* trap = ModifyTrapTrap::PanelTrap();
-        if (!trap)
-            return;
-        const uint32_t trapId = trap->id;
-        BeginPointPick([trapId](int32_t px, int32_t py) { ModifyTrapTrap::OnLinePicked(trapId, px, py); });
-    }), "Click on the destination point and the trap will be set to move there on a line");
-    p.AddTextField(TranslateText("Final Y Pos"), "y_final_pos", "%d", trap.y_final_pos, std::string());
-    p.AddTextField(TranslateText("Inc."), "y_pos_delta", "%.3f", trap.y_pos_delta, std::string());
+    AddMoveRows(p, trap, "%.3f");
     p.AddTextField(TranslateText("Final Alpha"), "final_alpha", "%d", trap.final_alpha,
                    TranslateText("Valid Range from 0-255 for absolute mode"));
     p.AddTextField(TranslateText("Inc."), "alpha_delta", "%d", trap.alpha_delta, std::string());
@@ -411,15 +309,7 @@ std::unique_ptr<LayoutPanel> KindPanel<ModifyTrapTrap>::Build(ModifyTrapTrap& tr
     AddPanelTip(p, p.AddButton(TranslateText("Update"), "ewrkj2", [](Primitive* parent, Button* button) {
         ApplyPanelChange(parent, button);
     }), "Update prediction");
-    p.Engine().NewRow();
-    if (IconButton* up = p.Engine().AddIconButton(std::string(), "xup9", "Graphics\\HUD\\InGame\\arrow_up.png", 0)) {
-        up->onClick = [](Primitive*, Button*) { ModifyTrapTrap::ScaleIncrements(2.0f); };
-        AddPanelTip(p, up, "Double the increment values");
-    }
-    if (IconButton* down = p.Engine().AddIconButton(std::string(), "xdn9", "Graphics\\HUD\\InGame\\arrow_down.png", 0)) {
-        down->onClick = [](Primitive*, Button*) { ModifyTrapTrap::ScaleIncrements(0.5f); };
-        AddPanelTip(p, down, "Halve the increment values");
-    }
+    AddIncrementArrows<ModifyTrapTrap>(p);
     p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", trap.can_trigger, TranslateText("Flimbs can trigger by walking into this"));
     p.AddCheckBox(TranslateText("Once"), "oneshot", trap.oneshot, TranslateText("Once modification is done trap will delete itself"));
     AddPanelTip(p, p.AddButton(TranslateText("Anti"), "xf9j2", [](Primitive*, Button*) { ModifyTrapTrap::MakeAnti(); }),
@@ -428,11 +318,7 @@ std::unique_ptr<LayoutPanel> KindPanel<ModifyTrapTrap>::Build(ModifyTrapTrap& tr
                   TranslateText("Adds final scale, rot, pos,alpha to prim instead using inc."));
     p.AddCheckBox(TranslateText("Predict"), "show_trap_prediction", trap.show_trap_prediction,
                   TranslateText("Show the predicted final pos of the prims"));
-    p.AddChoice(TranslateText("Atomize"), "atomizeMode",
-                {TranslateText("None"), TranslateText("Render"), TranslateText("Soil"), TranslateText("Bridge")},
-                std::clamp(trap.atomizeMode, 0, 3), TranslateText("Convert this trap into particles"));
-    p.AddTextField(std::string(), "liqx", "%d", trap.liqx, TranslateText("X resolution of particles"));
-    p.AddTextField(std::string(), "liqy", "%d", trap.liqy, TranslateText("Y resolution of particles"));
+    AddAtomizeRows(p, trap, "Convert this trap into particles");
     p.AddCheckBox(TranslateText("Explode"), "explode_prim", trap.explode_prim, TranslateText("Explode trap image"));
     p.AddCheckBox(TranslateText("No Rotate"), "no_rotate", trap.no_rotate,
                   TranslateText("Only rotate the object position, not rotation"));
@@ -443,22 +329,14 @@ bool KindPanel<ModifyTrapTrap>::Apply(ModifyTrapTrap& trap, LayoutPanel* panel)
 {
     if (!ApplyBaseTrapPanel(trap, panel))
         return false;
-    constexpr float kMost = 1.0e6f;
     auto readFlag = [panel](const char* key, bool& field) {
         uint8_t value = field ? 1 : 0;
         if (panel->ReadChecked(key, value))
             field = value != 0;
     };
-    for (auto [key, field] : {std::pair{"x_final_scale", &trap.x_final_scale}, std::pair{"y_final_scale", &trap.y_final_scale},
-                              std::pair{"x_delta", &trap.x_delta}, std::pair{"y_delta", &trap.y_delta},
-                              std::pair{"rot_delta", &trap.rot_delta}, std::pair{"x_pos_delta", &trap.x_pos_delta},
-                              std::pair{"y_pos_delta", &trap.y_pos_delta}})
-        panel->ReadFloat(key, *field, 0.0f, kMost);
-    for (auto [key, field] : {std::pair{"rotation_final", &trap.rotation_final}, std::pair{"trigger_ms", &trap.trigger_ms},
-                              std::pair{"x_final_pos", &trap.x_final_pos}, std::pair{"y_final_pos", &trap.y_final_pos},
-                              std::pair{"x_center", &trap.x_center}, std::pair{"y_center", &trap.y_center},
-                              std::pair{"final_alpha", &trap.final_alpha}, std::pair{"alpha_delta", &trap.alpha_delta},
-                              std::pair{"atomizeMode", &trap.atomizeMode}})
+    ReadMoveRows(*panel, trap);
+    for (auto [key, field] : {std::pair{"trigger_ms", &trap.trigger_ms}, std::pair{"final_alpha", &trap.final_alpha},
+                              std::pair{"alpha_delta", &trap.alpha_delta}, std::pair{"atomizeMode", &trap.atomizeMode}})
         panel->ReadInt(key, *field);
     trap.atomizeMode = std::clamp(trap.atomizeMode, 0, static_cast<int32_t>(ModifyTrapTrap::kAtomizeBridge));
     for (auto [key, field] : {std::pair{"can_trigger", &trap.can_trigger}, std::pair{"relative", &trap.relative},
@@ -467,16 +345,6 @@ bool KindPanel<ModifyTrapTrap>::Apply(ModifyTrapTrap& trap, LayoutPanel* panel)
                               std::pair{"custom_center", &trap.custom_center}, std::pair{"explode_prim", &trap.explode_prim},
                               std::pair{"oneshot", &trap.oneshot}, std::pair{"no_rotate", &trap.no_rotate}})
         readFlag(key, *field);
-    for (auto [key, field] : {std::pair{"liqx", &trap.liqx}, std::pair{"liqy", &trap.liqy}})
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 1, 16);
-    if (trap.explode_prim && trap.atomizeMode == ModifyTrapTrap::kAtomizeNone)
-        trap.atomizeMode = ModifyTrapTrap::kAtomizeRender;
-    if (!trap.custom_center)
-        trap.no_rotate = false;
-    if (trap.show_trap_prediction) {
-        std::vector<const ModifyTrapTrap*> visited;
-        trap.Predict(visited);
-    }
+    SettleMoveSwitches(trap, trap.show_trap_prediction);
     return true;
 }
