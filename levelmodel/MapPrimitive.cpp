@@ -188,32 +188,91 @@ void MapPrimitive::WriteProps(xmlNode* element) const
     if (self->tint == 0xFFFFFFu)
         self->tint = 0xFFFFFEu;
     const std::string file = image_ && image_->GetName() && *image_->GetName() ? image_->GetName() : fileName;
+    WritePrimitiveChildren(element, RecordOf(*this), file);
+}
+
+void WritePrimitiveChildren(xmlNode* element, const PrimitiveRecord& values, const std::string& file)
+{
     uint32_t fileCrc = 0;
     if (fileManager && !file.empty())
         if (const int handle = fileManager->Open(file))
             fileCrc = GetFileCrcAndClose(*fileManager, handle);
-    AppendPrimitiveText(element, "posX", Float4(posX));
-    AppendPrimitiveText(element, "posY", Float4(posY));
-    AppendPrimitiveText(element, "alpha", std::to_string(alpha));
-    AppendPrimitiveText(element, "scaleX", Float4(scaleX));
-    AppendPrimitiveText(element, "scaleY", Float4(scaleY));
-    AppendPrimitiveText(element, "rotation", Float4(rotation));
-    AppendPrimitiveText(element, "tint", StringPrintf("%u", tint));
-    AppendPrimitiveText(element, "bashtype", StringPrintf("%u", bashType));
-    AppendPrimitiveText(element, "landtobash", StringPrintf("%u", landToBash));
+    AppendPrimitiveText(element, "posX", Float4(values.posX));
+    AppendPrimitiveText(element, "posY", Float4(values.posY));
+    AppendPrimitiveText(element, "alpha", std::to_string(values.alpha));
+    AppendPrimitiveText(element, "scaleX", Float4(values.scaleX));
+    AppendPrimitiveText(element, "scaleY", Float4(values.scaleY));
+    AppendPrimitiveText(element, "rotation", Float4(values.rotation));
+    AppendPrimitiveText(element, "tint", StringPrintf("%u", values.tint));
+    AppendPrimitiveText(element, "bashtype", StringPrintf("%u", values.bashType));
+    AppendPrimitiveText(element, "landtobash", StringPrintf("%u", values.landToBash));
     AppendPrimitiveText(element, "filename", file);
-    AppendPrimitiveText(element, "bash_on_load", bashOnLoad ? "1" : "0");
-    AppendPrimitiveText(element, "alpha_opaque", alphaOpaque ? "1" : "0");
+    AppendPrimitiveText(element, "bash_on_load", values.bashOnLoad ? "1" : "0");
+    AppendPrimitiveText(element, "alpha_opaque", values.alphaOpaque ? "1" : "0");
     AppendPrimitiveText(element, "crc", StringPrintf("%u", fileCrc));
-    AppendPrimitiveText(element, "map_order", std::to_string(mapOrder));
-    AppendPrimitiveText(element, "shadow_mode", shadowMode ? "1" : "0");
-    AppendPrimitiveText(element, "no_cache", noCache ? "1" : "0");
-    AppendPrimitiveText(element, "shadow_val", std::to_string(shadowVal));
-    AppendPrimitiveText(element, "alpha_threshold", std::to_string(alphaThreshold));
+    AppendPrimitiveText(element, "map_order", std::to_string(values.mapOrder));
+    AppendPrimitiveText(element, "shadow_mode", values.shadowMode ? "1" : "0");
+    AppendPrimitiveText(element, "no_cache", values.noCache ? "1" : "0");
+    AppendPrimitiveText(element, "shadow_val", std::to_string(values.shadowVal));
+    AppendPrimitiveText(element, "alpha_threshold", std::to_string(values.alphaThreshold));
     // A reader without "high_quality" derives the cut-off from the land type; a cut-off set
     // by hand says so, or it would be lost on the next read (and by undo).
-    if (alphaThreshold != ImpliedAlphaThreshold(bashType))
+    if (values.alphaThreshold != ImpliedAlphaThreshold(values.bashType))
         AppendPrimitiveText(element, "high_quality", "1");
+}
+
+PrimitiveRecord RecordOf(const MapPrimitive& placed)
+{
+    PrimitiveRecord record;
+    record.id = placed.id;
+    record.posX = placed.posX;
+    record.posY = placed.posY;
+    record.tint = placed.tint;
+    record.alpha = placed.alpha;
+    record.bashType = placed.bashType;
+    record.crc = placed.crc;
+    record.landToBash = placed.landToBash;
+    record.rotation = placed.rotation;
+    record.scaleX = placed.scaleX;
+    record.scaleY = placed.scaleY;
+    record.mapOrder = placed.mapOrder;
+    record.bashOnLoad = placed.bashOnLoad;
+    record.alphaThreshold = placed.alphaThreshold;
+    record.alphaOpaque = placed.alphaOpaque;
+    record.shadowMode = placed.shadowMode;
+    record.shadowVal = placed.shadowVal;
+    record.noCache = placed.noCache;
+    record.highQuality = placed.highQuality;
+    record.modifyLandRef = placed.modifyLandRef;
+    record.blendMode = placed.blendMode;
+    record.fileName = placed.fileName;
+    return record;
+}
+
+void AssignRecord(MapPrimitive& placed, const PrimitiveRecord& record)
+{
+    placed.id = record.id;
+    placed.posX = record.posX;
+    placed.posY = record.posY;
+    placed.tint = record.tint;
+    placed.alpha = record.alpha;
+    placed.bashType = record.bashType;
+    placed.crc = record.crc;
+    placed.landToBash = record.landToBash;
+    placed.rotation = record.rotation;
+    placed.scaleX = record.scaleX;
+    placed.scaleY = record.scaleY;
+    placed.mapOrder = record.mapOrder;
+    placed.bashOnLoad = record.bashOnLoad;
+    placed.alphaThreshold = record.alphaThreshold;
+    placed.alphaOpaque = record.alphaOpaque;
+    placed.shadowMode = record.shadowMode;
+    placed.shadowVal = record.shadowVal;
+    placed.noCache = record.noCache;
+    placed.highQuality = record.highQuality;
+    placed.modifyLandRef = record.modifyLandRef;
+    placed.blendMode = record.blendMode;
+    placed.fileName = record.fileName;
 }
 
 void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)

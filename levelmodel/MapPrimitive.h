@@ -2,6 +2,7 @@
 // A placed primitive: one image with a position, scale, rotation, tint and alpha, and the
 // settings that decide how it is stamped into the landscape when the level loads.
 #include "levelmodel/MapObject.h"
+#include "traps/PrimitiveRecord.h"
 
 #include <string>
 
@@ -80,3 +81,10 @@ public:
 private:
     AnimSurface* image_ = nullptr; // one image-cache reference
 };
+
+// The placed primitive's values as a plain record, and back (the image stays as it is).
+PrimitiveRecord RecordOf(const MapPrimitive& placed);
+void AssignRecord(MapPrimitive& placed, const PrimitiveRecord& record);
+// Appends a primitive element's children after its "objectID": the values, the file name
+// given and the file's CRC.
+void WritePrimitiveChildren(xmlNode* element, const PrimitiveRecord& values, const std::string& file);

@@ -1,7 +1,6 @@
 // Fills the trap kinds' view of the editor's model from the running level editor.
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
-#include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/EditorModel.h"
 
@@ -22,19 +21,11 @@ std::vector<Trap*> ModelTraps()
     return traps;
 }
 
-MapPrimitive* ModelPrimitive(int64_t objectId)
-{
-    if (objectId < 0 || objectId > UINT32_MAX || !LevelEditorOpen())
-        return nullptr;
-    return dynamic_cast<MapPrimitive*>(Editor().FindPrimitive(static_cast<uint32_t>(objectId)));
-}
-
 [[maybe_unused]] const bool kTrapEditorModelFilled = [] {
     TrapEditorModelHooks hooks;
     hooks.findTrap = FindEditorTrap;
     hooks.traps = ModelTraps;
     hooks.trapOfObject = TrapOfPlaced;
-    hooks.findPrimitive = ModelPrimitive;
     hooks.pickingActive = [] { return TargetPickActive() || PointPickActive(); };
     SetTrapEditorModelHooks(std::move(hooks));
     return true;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TrapPanelHooks& Hooks()
+TrapPanelHooks& PanelHooks()
 {
     static TrapPanelHooks hooks;
     return hooks;
@@ -16,15 +16,15 @@ TrapPanelHooks& Hooks()
 
 void SetTrapPanelHooks(TrapPanelHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    PanelHooks() = std::move(hooks);
 }
 
 std::unique_ptr<LayoutPanel> BuildPlacedTrapPanel(Trap& trap)
 {
-    return Hooks().build ? Hooks().build(trap) : nullptr;
+    return PanelHooks().build ? PanelHooks().build(trap) : nullptr;
 }
 
 bool ApplyPlacedTrapPanel(Trap& trap, LayoutPanel* panel)
 {
-    return Hooks().apply && Hooks().apply(trap, panel);
+    return PanelHooks().apply && PanelHooks().apply(trap, panel);
 }

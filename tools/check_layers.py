@@ -29,8 +29,7 @@ FLOORS.update({name: 9 for name in SCREENS})
 BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART = {("world", "traps"), ("world", "game"), ("traps", "levelmodel"),
-                 ("game", "levelmodel")}
+NOT_YET_APART = {("world", "traps"), ("world", "game"), ("game", "levelmodel")}
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
@@ -107,7 +106,10 @@ PLANTED = {
     "session/Session.cpp": '#include "net/Stats.h"\n#include "hud/Hud.h"\n',
     "hud/Hud.cpp": '#include "session/Session.h"\n#include "frontend/Menu.h"\n',
     "frontend/Menu.cpp": '#include "editor/LevelChooser.h"\n#include "hud/Hud.h"\n',
-    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n#include "modes/Mode.h"\n',
+    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n#include "modes/Mode.h"\n#include "levelmodel/MapTrap.h"\n'
+                             '#include "game/Controller.h"\n',
+    "levelmodel/Model.cpp": '#include "trap_panels/TrapPanels.h"\n#include "game/Controller.h"\n',
+    "trap_panels/Panel.cpp": '#include "levelmodel/MapTrap.h"\n#include "view/Minimap.h"\n',
     "gui/Button.cpp": '#include "app/Log.h"\n#include "gui/Button.h"\n',
     "shell/GameWnd.cpp": '#include "gui/Button.h"\n#include "frontend/Menu.h"\n',
     "tests/session/SessionTest.cpp": '#include "frontend/Menu.h"\n#include "shell/GameWnd.h"\n',
@@ -117,7 +119,9 @@ EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "worl
             "world/Flimb.cpp:3:", "world/Flimb.cpp:4:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
             "traps/Door.cpp:3:", "traps/Door.cpp:4:", "traps/Door.cpp:5:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
             "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
-            "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:"]
+            "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:",
+            "traps/Door.cpp:2:", "traps_flow/Script.cpp:3:", "traps_flow/Script.cpp:4:", "levelmodel/Model.cpp:1:",
+            "trap_panels/Panel.cpp:2:"]
 
 
 def self_test():

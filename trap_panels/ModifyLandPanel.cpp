@@ -15,6 +15,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
+#include "levelmodel/PrimitiveRecords.h"
 #include "media/Draw2D.h"
 #include "traps/DeviceDrawing.h"
 #include "trap_panels/ModifyPanelShared.h"
@@ -159,14 +160,9 @@ void ModifyLandTrap::OnTargetsPicked(const std::vector<MapObject*>& selection)
         auto* prim = dynamic_cast<MapPrimitive*>(object);
         if (!prim || object->GetKind() != kMapPrimitive)
             continue;
-        std::unique_ptr<MapObject> copy = prim->Duplicate(true);
-        auto* copied = dynamic_cast<MapPrimitive*>(copy.get());
         ModifyLandTarget record;
         record.prim_id = static_cast<int32_t>(prim->id);
-        if (copied) {
-            copy.release();
-            record.prim = std::make_shared<ModifiedPrimitive>(std::unique_ptr<MapPrimitive>(copied));
-        }
+        record.prim = MakeModifiedPrimitive(*prim);
         trap->targets.push_back(std::move(record));
     }
     for (const ModifyLandTarget& record : trap->targets)

@@ -38,7 +38,9 @@ Trap* TrapOfObject(MapObject* object)
 
 MapPrimitive* FindEditorPrimitive(int64_t objectId)
 {
-    return EditorModelPrimitive(objectId);
+    if (objectId < 0 || objectId > UINT32_MAX || !LevelEditorOpen())
+        return nullptr;
+    return dynamic_cast<MapPrimitive*>(Editor().FindPrimitive(static_cast<uint32_t>(objectId)));
 }
 
 MapObject* ObjectOfTrap(const Trap& trap)

@@ -4,7 +4,7 @@
 
 namespace {
 
-TrapEditorModelHooks& Hooks()
+TrapEditorModelHooks& ModelHooks()
 {
     static TrapEditorModelHooks hooks;
     return hooks;
@@ -14,30 +14,25 @@ TrapEditorModelHooks& Hooks()
 
 void SetTrapEditorModelHooks(TrapEditorModelHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    ModelHooks() = std::move(hooks);
 }
 
 Trap* EditorModelTrap(uint32_t id)
 {
-    return Hooks().findTrap ? Hooks().findTrap(id) : nullptr;
+    return ModelHooks().findTrap ? ModelHooks().findTrap(id) : nullptr;
 }
 
 std::vector<Trap*> EditorModelTraps()
 {
-    return Hooks().traps ? Hooks().traps() : std::vector<Trap*>{};
+    return ModelHooks().traps ? ModelHooks().traps() : std::vector<Trap*>{};
 }
 
 Trap* EditorTrapOfObject(MapObject* object)
 {
-    return object && Hooks().trapOfObject ? Hooks().trapOfObject(object) : nullptr;
-}
-
-MapPrimitive* EditorModelPrimitive(int64_t objectId)
-{
-    return Hooks().findPrimitive ? Hooks().findPrimitive(objectId) : nullptr;
+    return object && ModelHooks().trapOfObject ? ModelHooks().trapOfObject(object) : nullptr;
 }
 
 bool EditorPickingActive()
 {
-    return Hooks().pickingActive && Hooks().pickingActive();
+    return ModelHooks().pickingActive && ModelHooks().pickingActive();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-CameraViewHooks& Hooks()
+CameraViewHooks& CameraHooks()
 {
     static CameraViewHooks hooks;
     return hooks;
@@ -14,15 +14,15 @@ CameraViewHooks& Hooks()
 
 void SetCameraViewHooks(CameraViewHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    CameraHooks() = std::move(hooks);
 }
 
 std::unique_ptr<CameraView> CameraGameView()
 {
-    return Hooks().gameView ? Hooks().gameView() : nullptr;
+    return CameraHooks().gameView ? CameraHooks().gameView() : nullptr;
 }
 
 std::unique_ptr<CameraView> CameraSettingsView()
 {
-    return Hooks().settingsView ? Hooks().settingsView() : nullptr;
+    return CameraHooks().settingsView ? CameraHooks().settingsView() : nullptr;
 }
