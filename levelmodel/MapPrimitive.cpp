@@ -147,27 +147,7 @@ std::unique_ptr<MapObject> MapPrimitive::Duplicate(bool keepId) const
                                                                            : std::string());
     const uint32_t ownId = copy->id;
     copy->CopyFrom(*this);
-    copy->posX = posX;
-    copy->posY = posY;
-    copy->tint = tint;
-    copy->alpha = alpha;
-    copy->bashType = bashType;
-    copy->crc = crc;
-    copy->landToBash = landToBash;
-    copy->rotation = rotation;
-    copy->scaleX = scaleX;
-    copy->scaleY = scaleY;
-    copy->mapOrder = mapOrder;
-    copy->bashOnLoad = bashOnLoad;
-    copy->alphaThreshold = alphaThreshold;
-    copy->alphaOpaque = alphaOpaque;
-    copy->shadowMode = shadowMode;
-    copy->shadowVal = shadowVal;
-    copy->noCache = noCache;
-    copy->highQuality = highQuality;
-    copy->modifyLandRef = modifyLandRef;
-    copy->blendMode = blendMode;
-    copy->fileName = fileName;
+    static_cast<PrimitiveValues&>(*copy) = *this;
     if (!keepId)
         copy->id = ownId;
     return copy;
@@ -224,55 +204,15 @@ void WritePrimitiveChildren(xmlNode* element, const PrimitiveRecord& values, con
 PrimitiveRecord RecordOf(const MapPrimitive& placed)
 {
     PrimitiveRecord record;
+    static_cast<PrimitiveValues&>(record) = placed;
     record.id = placed.id;
-    record.posX = placed.posX;
-    record.posY = placed.posY;
-    record.tint = placed.tint;
-    record.alpha = placed.alpha;
-    record.bashType = placed.bashType;
-    record.crc = placed.crc;
-    record.landToBash = placed.landToBash;
-    record.rotation = placed.rotation;
-    record.scaleX = placed.scaleX;
-    record.scaleY = placed.scaleY;
-    record.mapOrder = placed.mapOrder;
-    record.bashOnLoad = placed.bashOnLoad;
-    record.alphaThreshold = placed.alphaThreshold;
-    record.alphaOpaque = placed.alphaOpaque;
-    record.shadowMode = placed.shadowMode;
-    record.shadowVal = placed.shadowVal;
-    record.noCache = placed.noCache;
-    record.highQuality = placed.highQuality;
-    record.modifyLandRef = placed.modifyLandRef;
-    record.blendMode = placed.blendMode;
-    record.fileName = placed.fileName;
     return record;
 }
 
 void AssignRecord(MapPrimitive& placed, const PrimitiveRecord& record)
 {
+    static_cast<PrimitiveValues&>(placed) = record;
     placed.id = record.id;
-    placed.posX = record.posX;
-    placed.posY = record.posY;
-    placed.tint = record.tint;
-    placed.alpha = record.alpha;
-    placed.bashType = record.bashType;
-    placed.crc = record.crc;
-    placed.landToBash = record.landToBash;
-    placed.rotation = record.rotation;
-    placed.scaleX = record.scaleX;
-    placed.scaleY = record.scaleY;
-    placed.mapOrder = record.mapOrder;
-    placed.bashOnLoad = record.bashOnLoad;
-    placed.alphaThreshold = record.alphaThreshold;
-    placed.alphaOpaque = record.alphaOpaque;
-    placed.shadowMode = record.shadowMode;
-    placed.shadowVal = record.shadowVal;
-    placed.noCache = record.noCache;
-    placed.highQuality = record.highQuality;
-    placed.modifyLandRef = record.modifyLandRef;
-    placed.blendMode = record.blendMode;
-    placed.fileName = record.fileName;
 }
 
 void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)

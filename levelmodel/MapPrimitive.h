@@ -8,7 +8,7 @@
 
 class AnimSurface;
 
-class MapPrimitive : public MapObject {
+class MapPrimitive : public MapObject, public PrimitiveValues {
 public:
     MapPrimitive();
     // Also takes the named image from the image cache.
@@ -54,29 +54,6 @@ public:
     AnimSurface* Image() const { return image_; }
     // The image's size times |scale|, truncated.
     void GetScaledSize(int& w, int& h) const;
-
-    float posX = 0.0f;
-    float posY = 0.0f;
-    uint32_t tint = 0x808080;
-    int32_t alpha = 255;
-    uint32_t bashType = 1;
-    uint32_t crc = 0;
-    uint32_t landToBash = 0xFFFFFFFFu;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    int32_t mapOrder = 0;
-    uint8_t bashOnLoad = 1;
-    int32_t alphaThreshold = 0;
-    uint8_t alphaOpaque = 0;
-    uint8_t shadowMode = 0;
-    int32_t shadowVal = 112;
-    uint8_t noCache = 0;
-    uint8_t highQuality = 0;
-    // A ModifyLand trap refers to this primitive.
-    uint8_t modifyLandRef = 0;
-    int32_t blendMode = 0;
-    std::string fileName;
 
 private:
     AnimSurface* image_ = nullptr; // one image-cache reference

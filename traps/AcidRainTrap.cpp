@@ -1,11 +1,9 @@
 #include "traps/AcidRainTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "traps/TrapFactory.h"

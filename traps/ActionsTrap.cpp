@@ -1,6 +1,5 @@
 #include "traps/ActionsTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
@@ -8,7 +7,6 @@
 #include "world/Directions.h"
 #include "traps/GroupTraps.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "traps/EditorModel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"

@@ -1,6 +1,5 @@
 #include "traps/AntiGravTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"

@@ -1,10 +1,8 @@
 #include "traps/BonusTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/XmlUtil.h"
-#include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"

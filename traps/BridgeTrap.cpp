@@ -1,9 +1,7 @@
 #include "traps/BridgeTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

@@ -6,7 +6,6 @@
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapGroupChoice.h"

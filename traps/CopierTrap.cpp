@@ -1,12 +1,10 @@
 #include "traps/CopierTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
 #include "world/FlimbSpawning.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"

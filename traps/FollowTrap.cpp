@@ -1,12 +1,10 @@
 #include "traps/FollowTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"

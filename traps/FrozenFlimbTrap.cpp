@@ -1,12 +1,10 @@
 #include "traps/FrozenFlimbTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/FlimbSpawning.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapGroupChoice.h"

@@ -1,11 +1,9 @@
 #include "traps/HoverTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/GameHooks.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

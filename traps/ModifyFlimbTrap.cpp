@@ -1,6 +1,5 @@
 #include "traps/ModifyFlimbTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
@@ -8,7 +7,6 @@
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "world/FlimbSpawning.h"
-#include "gui/LayoutPanel.h"
 #include "media/SoundManager.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps/TrapFactory.h"

@@ -8,7 +8,6 @@
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"
-#include "traps/EditorModel.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"

@@ -1,11 +1,9 @@
 #include "traps/MushBombTrap.h"
 
 #include "app/FileManager.h"
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"

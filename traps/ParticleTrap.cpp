@@ -1,11 +1,9 @@
 #include "traps/ParticleTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "world/ModePort.h"

@@ -1,7 +1,8 @@
 #pragma once
-// A terrain primitive as the modify-land traps keep and move it: the placed primitive's
-// values, plain. The level model reads and writes its level-file element ("modify_prim")
-// through the hooks it installs when its library loads.
+// A terrain primitive's values (the level model's placed primitive holds them too), and the
+// record of them that the modify-land traps keep and move. The level model reads and writes
+// a record's level-file element ("modify_prim") through the hooks it installs when its
+// library loads.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,8 +10,7 @@
 
 typedef struct _xmlNode xmlNode;
 
-struct PrimitiveRecord {
-    uint32_t id = 0; // "objectID"
+struct PrimitiveValues {
     float posX = 0.0f;
     float posY = 0.0f;
     uint32_t tint = 0x808080;
@@ -29,9 +29,14 @@ struct PrimitiveRecord {
     int32_t shadowVal = 112;
     uint8_t noCache = 0;
     uint8_t highQuality = 0;
+    // A ModifyLand trap refers to this primitive.
     uint8_t modifyLandRef = 0;
     int32_t blendMode = 0;
     std::string fileName;
+};
+
+struct PrimitiveRecord : PrimitiveValues {
+    uint32_t id = 0; // "objectID"
 };
 
 struct PrimitiveRecordHooks {

@@ -1,11 +1,9 @@
 #include "traps/QdotTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "world/ModePort.h"

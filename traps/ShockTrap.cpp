@@ -1,12 +1,10 @@
 #include "traps/ShockTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"

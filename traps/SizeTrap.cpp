@@ -1,13 +1,11 @@
 #include "traps/SizeTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

@@ -1,10 +1,8 @@
 #include "traps/SlingShotTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"

@@ -1,8 +1,6 @@
 #include "traps/SquishTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "world/Directions.h"
-#include "gui/LayoutPanel.h"
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"
 #include "world/StateHash.h"

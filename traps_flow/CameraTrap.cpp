@@ -1,12 +1,9 @@
 #include "traps_flow/CameraTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
 #include "gui/EditBox.h"
-#include "gui/LayoutPanel.h"
-#include "world/EditorOpen.h"
 #include "media/Draw2D.h"
 #include "traps/EditorOnlyDraw.h"
 #include "traps_flow/CameraView.h"

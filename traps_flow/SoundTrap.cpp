@@ -1,8 +1,6 @@
 #include "traps_flow/SoundTrap.h"
 
 #include "app/XmlUtil.h"
-#include "gui/LayoutPanel.h"
-#include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "media/SoundManager.h"
 #include "traps/TrapFactory.h"
