@@ -4,7 +4,7 @@
 // replay check's fixed landscape; the slabs circle in the air above its hills.
 #include "game/LevelReaders.h"
 #include "game/WorldUpdate.h"
-#include "levelmodel/MapPrimitive.h"
+#include "levelmodel/PrimitiveRecords.h"
 #include "tools/replaycheck/HeadlessGame.h"
 #include "tools/replaycheck/MatchRecipe.h"
 #include "traps/ModifyLandTrap.h"
@@ -41,7 +41,7 @@ void BuildLevel(int flimbs)
         auto made = Trap::Create(ModifyLandTrap::kKind);
         auto* trap = static_cast<ModifyLandTrap*>(made.get());
         const int cx = 80 + i * 100, cy = 200 + (i % 3) * 110;
-        auto placed = std::make_unique<MapPrimitive>();
+        auto placed = std::make_unique<PrimitiveRecord>();
         placed->id = static_cast<uint32_t>(1000 + i);
         placed->fileName = "Graphics\\Terrain\\slab.png";
         placed->alphaThreshold = 128;
@@ -49,7 +49,7 @@ void BuildLevel(int flimbs)
         placed->posY = static_cast<float>(cy + 40);
         auto primitive = std::make_shared<ModifiedPrimitive>(std::move(placed));
         ModifyLandPrimStore::Add(primitive);
-        StampLevelPrimitive(game.Land(), *primitive->prim, 1.0f, 0, 0, false);
+        StampLevelPrimitive(game.Land(), *PlacedPrimitiveOf(*primitive->prim), 1.0f, 0, 0, false);
         ModifyLandTarget target;
         target.prim = primitive;
         target.prim_id = static_cast<int32_t>(primitive->Id());

@@ -2,6 +2,7 @@
 // A level file's placed objects as read: a trap, a flimb or a primitive with the ids the
 // file gave it. The world's, the preview's and the editor's builders all read them here;
 // the editor's model wraps them in its placed objects.
+#include "traps/PrimitiveRecord.h"
 #include "world/Flimb.h"
 
 #include <atomic>
@@ -20,30 +21,8 @@ uint32_t TakeLevelObjectSerial();
 uint32_t ReadLevelObjectId(xmlNode* element, uint32_t id);
 
 // A primitive's settings: its image, placement, tint and how it is stamped on load.
-struct LevelPrimitiveFields {
-    float posX = 0.0f;
-    float posY = 0.0f;
-    uint32_t tint = 0x808080;
-    int32_t alpha = 255;
-    uint32_t bashType = 1;
-    uint32_t crc = 0;
-    uint32_t landToBash = 0xFFFFFFFFu;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    int32_t mapOrder = 0;
-    uint8_t bashOnLoad = 1;
-    int32_t alphaThreshold = 0;
-    uint8_t alphaOpaque = 0;
-    uint8_t shadowMode = 0;
-    int32_t shadowVal = 112;
-    uint8_t noCache = 0;
-    uint8_t highQuality = 0;
-    // A ModifyLand trap refers to this primitive.
-    uint8_t modifyLandRef = 0;
-    int32_t blendMode = 0;
-    std::string fileName;
-};
+// A primitive element's values: the record the modify-land traps keep holds the same.
+using LevelPrimitiveFields = PrimitiveValues;
 
 // The cut-off of a primitive read without "high_quality".
 int32_t ImpliedAlphaThreshold(uint32_t bashType);

@@ -1,12 +1,12 @@
 #pragma once
 // The level loader's readers, one per section, and the preview's drawing. Each throws a
 // GameException text on a fatal fault; the loader catches and logs it.
+#include "game/LevelObjectReads.h"
 #include "game/LevelLoader.h"
 
 #include <vector>
 
 typedef struct _xmlNode xmlNode;
-struct LevelPrimitiveFields;
 struct ReadLevelPrimitive;
 struct LevelFlimbRecord;
 struct LevelGroupRecord;

@@ -139,27 +139,7 @@ std::unique_ptr<MapObject> MapPrimitive::Duplicate(bool keepId) const
                                                                            : std::string());
     const uint32_t ownId = copy->id;
     copy->CopyFrom(*this);
-    copy->posX = posX;
-    copy->posY = posY;
-    copy->tint = tint;
-    copy->alpha = alpha;
-    copy->bashType = bashType;
-    copy->crc = crc;
-    copy->landToBash = landToBash;
-    copy->rotation = rotation;
-    copy->scaleX = scaleX;
-    copy->scaleY = scaleY;
-    copy->mapOrder = mapOrder;
-    copy->bashOnLoad = bashOnLoad;
-    copy->alphaThreshold = alphaThreshold;
-    copy->alphaOpaque = alphaOpaque;
-    copy->shadowMode = shadowMode;
-    copy->shadowVal = shadowVal;
-    copy->noCache = noCache;
-    copy->highQuality = highQuality;
-    copy->modifyLandRef = modifyLandRef;
-    copy->blendMode = blendMode;
-    copy->fileName = fileName;
+    static_cast<PrimitiveValues&>(*copy) = *this;
     if (!keepId)
         copy->id = ownId;
     return copy;
@@ -180,32 +160,51 @@ void MapPrimitive::WriteProps(xmlNode* element) const
     if (self->tint == 0xFFFFFFu)
         self->tint = 0xFFFFFEu;
     const std::string file = image_ && image_->GetName() && *image_->GetName() ? image_->GetName() : fileName;
+    WritePrimitiveChildren(element, RecordOf(*this), file);
+}
+
+void WritePrimitiveChildren(xmlNode* element, const PrimitiveRecord& values, const std::string& file)
+{
     uint32_t fileCrc = 0;
     if (fileManager && !file.empty())
         if (const int handle = fileManager->Open(file))
             fileCrc = GetFileCrcAndClose(*fileManager, handle);
-    AppendPrimitiveText(element, "posX", Float4(posX));
-    AppendPrimitiveText(element, "posY", Float4(posY));
-    AppendPrimitiveText(element, "alpha", std::to_string(alpha));
-    AppendPrimitiveText(element, "scaleX", Float4(scaleX));
-    AppendPrimitiveText(element, "scaleY", Float4(scaleY));
-    AppendPrimitiveText(element, "rotation", Float4(rotation));
-    AppendPrimitiveText(element, "tint", StringPrintf("%u", tint));
-    AppendPrimitiveText(element, "bashtype", StringPrintf("%u", bashType));
-    AppendPrimitiveText(element, "landtobash", StringPrintf("%u", landToBash));
+    AppendPrimitiveText(element, "posX", Float4(values.posX));
+    AppendPrimitiveText(element, "posY", Float4(values.posY));
+    AppendPrimitiveText(element, "alpha", std::to_string(values.alpha));
+    AppendPrimitiveText(element, "scaleX", Float4(values.scaleX));
+    AppendPrimitiveText(element, "scaleY", Float4(values.scaleY));
+    AppendPrimitiveText(element, "rotation", Float4(values.rotation));
+    AppendPrimitiveText(element, "tint", StringPrintf("%u", values.tint));
+    AppendPrimitiveText(element, "bashtype", StringPrintf("%u", values.bashType));
+    AppendPrimitiveText(element, "landtobash", StringPrintf("%u", values.landToBash));
     AppendPrimitiveText(element, "filename", file);
-    AppendPrimitiveText(element, "bash_on_load", bashOnLoad ? "1" : "0");
-    AppendPrimitiveText(element, "alpha_opaque", alphaOpaque ? "1" : "0");
+    AppendPrimitiveText(element, "bash_on_load", values.bashOnLoad ? "1" : "0");
+    AppendPrimitiveText(element, "alpha_opaque", values.alphaOpaque ? "1" : "0");
     AppendPrimitiveText(element, "crc", StringPrintf("%u", fileCrc));
-    AppendPrimitiveText(element, "map_order", std::to_string(mapOrder));
-    AppendPrimitiveText(element, "shadow_mode", shadowMode ? "1" : "0");
-    AppendPrimitiveText(element, "no_cache", noCache ? "1" : "0");
-    AppendPrimitiveText(element, "shadow_val", std::to_string(shadowVal));
-    AppendPrimitiveText(element, "alpha_threshold", std::to_string(alphaThreshold));
+    AppendPrimitiveText(element, "map_order", std::to_string(values.mapOrder));
+    AppendPrimitiveText(element, "shadow_mode", values.shadowMode ? "1" : "0");
+    AppendPrimitiveText(element, "no_cache", values.noCache ? "1" : "0");
+    AppendPrimitiveText(element, "shadow_val", std::to_string(values.shadowVal));
+    AppendPrimitiveText(element, "alpha_threshold", std::to_string(values.alphaThreshold));
     // A reader without "high_quality" derives the cut-off from the land type; a cut-off set
     // by hand says so, or it would be lost on the next read (and by undo).
-    if (alphaThreshold != ImpliedAlphaThreshold(bashType))
+    if (values.alphaThreshold != ImpliedAlphaThreshold(values.bashType))
         AppendPrimitiveText(element, "high_quality", "1");
+}
+
+PrimitiveRecord RecordOf(const MapPrimitive& placed)
+{
+    PrimitiveRecord record;
+    static_cast<PrimitiveValues&>(record) = placed;
+    record.id = placed.id;
+    return record;
+}
+
+void AssignRecord(MapPrimitive& placed, const PrimitiveRecord& record)
+{
+    static_cast<PrimitiveValues&>(placed) = record;
+    placed.id = record.id;
 }
 
 void MapPrimitive::ReadProps(xmlNode* element, xmlNode* defaults)

@@ -3,12 +3,13 @@
 // settings that decide how it is stamped into the landscape when the level loads.
 #include "game/LevelObjectReads.h"
 #include "levelmodel/MapObject.h"
+#include "traps/PrimitiveRecord.h"
 
 #include <string>
 
 class AnimSurface;
 
-class MapPrimitive : public MapObject, public LevelPrimitiveFields {
+class MapPrimitive : public MapObject, public PrimitiveValues {
 public:
     MapPrimitive();
     // Also takes the named image from the image cache.
@@ -57,7 +58,13 @@ public:
     // The image's size times |scale|, truncated.
     void GetScaledSize(int& w, int& h) const;
 
-
 private:
     AnimSurface* image_ = nullptr; // one image-cache reference
 };
+
+// The placed primitive's values as a plain record, and back (the image stays as it is).
+PrimitiveRecord RecordOf(const MapPrimitive& placed);
+void AssignRecord(MapPrimitive& placed, const PrimitiveRecord& record);
+// Appends a primitive element's children after its "objectID": the values, the file name
+// given and the file's CRC.
+void WritePrimitiveChildren(xmlNode* element, const PrimitiveRecord& values, const std::string& file);

@@ -6,6 +6,7 @@
 #include "game/GameServices.h"
 #include "game/LevelObjectReads.h"
 #include "gui/LayoutPanel.h"
+#include "levelmodel/TrapPanelHook.h"
 #include "traps/Trap.h"
 #include "world/TrapKinds.h"
 
@@ -47,7 +48,7 @@ Primitive* MapTrap::BuildPropertiesPanel()
 {
     if (!trap_)
         return nullptr;
-    std::unique_ptr<LayoutPanel> panel = trap_->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildPlacedTrapPanel(*trap_);
     if (!panel)
         return nullptr;
     const std::string title = StringPrintf("Trap ID: %d [%s]", static_cast<int>(id), panel->name.c_str());
@@ -63,7 +64,7 @@ bool MapTrap::ApplyConfigProps(Primitive* panel)
     auto* layout = dynamic_cast<LayoutPanel*>(panel);
     if (!trap_ || !layout || layout->name.find("Trap ID") == std::string::npos)
         return false;
-    return trap_->ApplyEditPanel(layout);
+    return ApplyPlacedTrapPanel(*trap_, layout);
 }
 
 std::string MapTrap::GetLabel() const

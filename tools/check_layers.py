@@ -2,8 +2,8 @@
 """Fails when a source folder includes a folder on a floor above its own.
 
 Floors, bottom to top: platform/; the ground app/; media/; gui/; the simulation (world/,
-traps/, traps_flow/, modes/, game/, levelmodel/ in that order: none includes one above it,
-except for the pairs not yet apart listed below); the views and their input view/; net/;
+traps/, traps_flow/, modes/, game/, levelmodel/, trap_panels/ in that order: none includes one
+above it, except for the pairs not yet apart listed below); the views and their input view/; net/;
 session/; hud/; the screens
 (frontend/, editor/, multiplayer/, installer/, registrar/: they may include one another);
 the program shell shell/. tools/, bench/ and the tests may include anything but the shell; tests/shell/ and
@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 # The simulation's folders, bottom to top. They share one floor among the others.
-SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel"]
+SIMULATION = ["world", "traps", "traps_flow", "modes", "game", "levelmodel", "trap_panels"]
 SCREENS = ["frontend", "editor", "multiplayer", "installer", "registrar"]
 FLOORS = {"platform": 0, "app": 1, "media": 2, "gui": 3, "view": 5.5, "net": 6, "session": 7, "hud": 8,
           "shell": 10}
@@ -29,7 +29,7 @@ FLOORS.update({name: 9 for name in SCREENS})
 BELOW_SHELL = 9.5
 # Simulation pairs (includer, included) that still reach up the simulation's order; each
 # leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART = {("traps", "levelmodel"), ("traps_flow", "game"), ("traps_flow", "levelmodel")}
+NOT_YET_APART: set = set()
 # Pairs on one floor that must not meet: (includer, included).
 FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
 
@@ -106,7 +106,10 @@ PLANTED = {
     "session/Session.cpp": '#include "net/Stats.h"\n#include "hud/Hud.h"\n',
     "hud/Hud.cpp": '#include "session/Session.h"\n#include "frontend/Menu.h"\n',
     "frontend/Menu.cpp": '#include "editor/LevelChooser.h"\n#include "hud/Hud.h"\n',
-    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n#include "modes/Mode.h"\n',
+    "traps_flow/Script.cpp": '#include "traps/Trap.h"\n#include "modes/Mode.h"\n#include "levelmodel/MapTrap.h"\n'
+                             '#include "game/Controller.h"\n',
+    "levelmodel/Model.cpp": '#include "trap_panels/TrapPanels.h"\n#include "game/Controller.h"\n',
+    "trap_panels/Panel.cpp": '#include "levelmodel/MapTrap.h"\n#include "view/Minimap.h"\n',
     "gui/Button.cpp": '#include "app/Log.h"\n#include "gui/Button.h"\n',
     "shell/GameWnd.cpp": '#include "gui/Button.h"\n#include "frontend/Menu.h"\n',
     "tests/session/SessionTest.cpp": '#include "frontend/Menu.h"\n#include "shell/GameWnd.h"\n',
@@ -117,7 +120,9 @@ EXPECTED = ["app/Ground.cpp:2:", "traps/Trap.cpp:1:", "tools/Tool.cpp:2:", "worl
             "world/Flimb.cpp:5:", "modes/Rules.cpp:1:", "traps_flow/Script.cpp:2:",
             "traps/Door.cpp:3:", "traps/Door.cpp:4:", "traps/Door.cpp:5:", "game/Level.cpp:2:", "net/Stats.cpp:2:",
             "session/Session.cpp:2:", "hud/Hud.cpp:2:", "tests/session/SessionTest.cpp:2:",
-            "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:"]
+            "modes/Rules.cpp:4:", "modes/Rules.cpp:5:", "view/Minimap.cpp:2:",
+            "traps/Door.cpp:2:", "traps_flow/Script.cpp:3:", "traps_flow/Script.cpp:4:", "levelmodel/Model.cpp:1:",
+            "trap_panels/Panel.cpp:2:"]
 
 
 def self_test():

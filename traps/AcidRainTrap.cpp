@@ -1,11 +1,9 @@
 #include "traps/AcidRainTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
 #include "traps/TrapFactory.h"
@@ -123,34 +121,6 @@ void AcidRainTrap::Draw()
     if (bubblesSheet)
         DrawTrapSheet(*bubblesSheet, DisplayedSheetFrame(*bubblesSheet, frame), *this, rotation, scale_x, scale_y,
                       alpha);
-}
-
-std::unique_ptr<LayoutPanel> AcidRainTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Period"), "drop_time", "%d", updatesPerDrop,
-                        TranslateText("Number of updates between drops"));
-    panel->AddTextField(TranslateText("Drop size"), "drop_size", "%d", dropSize,
-                        TranslateText("Size of drops (in px)"));
-    panel->AddTextField(TranslateText("Bounces"), "drop_bounces", "%d", dropBounces,
-                        TranslateText("Number of bounces allowed (-1 for random)"));
-    panel->AddCheckBox(TranslateText("Add to land"), "add_remove", addLand != 0,
-                       TranslateText("Add to landscape if checked, or remove from landscape if unchecked"));
-    return panel;
-}
-
-bool AcidRainTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("drop_time", updatesPerDrop))
-        updatesPerDrop = std::clamp(updatesPerDrop, 1, 1000);
-    if (panel->ReadInt("drop_size", dropSize))
-        dropSize = std::clamp(dropSize, 1, 128);
-    if (panel->ReadInt("drop_bounces", dropBounces))
-        dropBounces = std::clamp(dropBounces, -1, 10);
-    panel->ReadChecked("add_remove", addLand);
-    return true;
 }
 
 void AcidRainTrap::Save(xmlNode* node) const

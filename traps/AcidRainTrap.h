@@ -15,8 +15,7 @@ public:
 
     void Update() override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<AcidRainTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;

@@ -1,6 +1,5 @@
 #include "traps/ActionsTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
@@ -8,9 +7,8 @@
 #include "world/Directions.h"
 #include "traps/GroupTraps.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
-#include "levelmodel/MapTrap.h"
+#include "traps/EditorModel.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
@@ -38,9 +36,6 @@ const TrapKindRegistration kActionsTrapRegistration(ActionsTrap::kKind, [] { ret
 constexpr uint32_t kTargetLineColour = 0xFF00FF00u;
 constexpr float kCountDistance = 25.0f;
 
-const char* const kActionNames[kActionCount] = {"Clob", "Mold", "Nova",    "Drill", "Gulp", "Doppel",
-                                                "Puff", "Spin", "Atomize", "Lop",   "Walk"};
-
 bool IsAction(int32_t type)
 {
     return type >= 0 && type < kActionCount;
@@ -55,26 +50,6 @@ int32_t ReceivingGroup(int32_t targetGroup, const Flimb* flimb)
         return flimb->group;
     const PlayerRecord* local = Simulation().localPlayer;
     return local ? local->group : -1;
-}
-
-// "Set Target": the next start trap clicked in the editor becomes the target.
-void OnStartTrapPicked(MapObject* source, MapObject* clicked)
-{
-    auto* placed = dynamic_cast<MapTrap*>(source);
-    auto* actions = placed ? dynamic_cast<ActionsTrap*>(placed->GetTrap()) : nullptr;
-    auto* target = dynamic_cast<MapTrap*>(clicked);
-    if (!actions || !target || !target->GetTrap() || target->GetTrap()->kind != kTrapStart) {
-        EditorNotice(TranslateText("You did not choose a start trap."), -2);
-        return;
-    }
-    actions->targetTrapId = static_cast<int32_t>(target->GetTrap()->id);
-    RefreshObjectPanel(source);
-}
-
-void OnSetStartTargetButton(Primitive* /*parent*/, Button* /*button*/)
-{
-    BeginTargetPick(&OnStartTrapPicked);
-    EditorNotice(TranslateText("Click on a start trap."), -1);
 }
 
 } // namespace
@@ -101,7 +76,7 @@ void ActionsTrap::CopyKindFields(const Trap& source)
 
 std::string ActionsTrap::SpriteName() const
 {
-    std::string name = IsAction(actionType) ? kActionNames[actionType] : "extra";
+    std::string name = IsAction(actionType) ? kActionNames[static_cast<size_t>(actionType)] : "extra";
     if (floating_pickup)
         name += "-float";
     return name;
@@ -262,63 +237,16 @@ bool ActionsTrap::DrawEditorLinks(MapObject* filter, bool draw)
     const bool linked = Trap::DrawEditorLinks(filter, draw);
     if (targetTrapId <= 0 || !draw)
         return linked;
-    auto* placed = dynamic_cast<MapTrap*>(filter);
-    if (filter && (!placed || !placed->GetTrap() || placed->GetTrap()->id != static_cast<uint32_t>(targetTrapId)))
+    const Trap* filterTrap = EditorTrapOfObject(filter);
+    if (filter && (!filterTrap || filterTrap->id != static_cast<uint32_t>(targetTrapId)))
         return linked;
-    if (const Trap* target = FindEditorTrap(static_cast<uint32_t>(targetTrapId))) {
+    if (const Trap* target = EditorModelTrap(static_cast<uint32_t>(targetTrapId))) {
         float fromX = x, fromY = y, toX = target->x, toY = target->y;
         WorldToScreen(fromX, fromY);
         WorldToScreen(toX, toY);
         Draw2D::DrawLine(fromX, fromY, toX, toY, kTargetLineColour);
     }
     return linked;
-}
-
-std::unique_ptr<LayoutPanel> ActionsTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    std::vector<std::string> actions(std::begin(kActionNames), std::end(kActionNames));
-    actions.push_back("Extra Flimbs");
-    panel->AddChoice(TranslateText("Action"), "trap_flimb_type", actions, std::clamp(actionType, 0, kExtraFlimbs),
-                     TranslateText("Which action will this trap give when picked up"));
-    panel->AddCheckBox(TranslateText("Alternate morph (GulpUp)"), "alternate", alternate != 0, std::string());
-    panel->AddTextField(TranslateText("No. Items"), "num_items", "%d", numItems,
-                        TranslateText("How many actions to give (199=infinite, 200=disable)"));
-    panel->AddCheckBox(TranslateText("Force"), "force_action", forceAction != 0, std::string());
-    panel->AddChoice(std::string(), "facing",
-                     {TranslateText("Any"), TranslateText("Facing Left"), TranslateText("Facing Right")},
-                     std::clamp(facing, 0, 2), TranslateText("Only force the action if the flimb is facing a certain way"));
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Pickup"), "group", group, true);
-    AddTrapGroupChoice(*panel, TranslateText("Target"), "targetGroupID", targetGroupId, true,
-                   TranslateText("Set the target for extra flimbs"));
-    panel->AddButton(TranslateText("Set Target"), "tartrap", &OnSetStartTargetButton);
-    return panel;
-}
-
-bool ActionsTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t action = actionType;
-    if (panel->ReadInt("trap_flimb_type", action) && (action & 0xFF) < 12) {
-        actionType = action & 0xFF;
-        ReleaseGraphics();
-        LoadGraphics();
-    }
-    if (panel->ReadInt("num_items", numItems))
-        numItems = std::clamp(numItems, 1, kDisabled);
-    panel->ReadChecked("force_action", forceAction);
-    ReadTrapGroupChoice(*panel, "group", group);
-    if (panel->ReadInt("facing", facing))
-        facing = std::clamp(facing, 0, 2);
-    ReadTrapGroupChoice(*panel, "targetGroupID", targetGroupId);
-    panel->ReadChecked("alternate", alternate);
-    if (actionType != kGulp)
-        alternate = 0;
-    pickup_mode = 1;
-    return true;
 }
 
 void ActionsTrap::Save(xmlNode* node) const

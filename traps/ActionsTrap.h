@@ -29,8 +29,7 @@ public:
     // The sprite, then the number of items while it is 2 or more and not infinite.
     void Draw() override;
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ActionsTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void LoadGraphics() override;
@@ -42,6 +41,10 @@ public:
     static uint8_t CounterAfterTake(uint8_t counter, int32_t items);
     // The sprite name: the action's name or "extra", "-float" added for a floating pickup.
     std::string SpriteName() const;
+
+    // The actions' names by type 0..10.
+    static constexpr const char* kActionNames[] = {"Clob", "Mold",    "Nova", "Drill", "Gulp", "Doppel",
+                                                   "Puff", "Spin", "Atomize", "Lop",   "Walk"};
 
     int32_t actionType = 0;
     int32_t numItems = 10;

@@ -1,6 +1,5 @@
 #include "traps/AntiGravTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
@@ -11,7 +10,8 @@
 #include "gui/GuiDevice.h"
 #include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"
-#include "levelmodel/EditorPicking.h"
+#include "traps/EditorModel.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"
@@ -68,7 +68,7 @@ AntiGravTrap* PanelTrap(Primitive* widget, LayoutPanel*& panel)
         panel = dynamic_cast<LayoutPanel*>(node);
     if (!panel)
         return nullptr;
-    Trap* trap = FindEditorTrap(panel->ownerId);
+    Trap* trap = EditorModelTrap(panel->ownerId);
     if (!trap && Trap::EditedTrap() && Trap::EditedTrap()->id == panel->ownerId)
         trap = Trap::EditedTrap();
     return dynamic_cast<AntiGravTrap*>(trap);
@@ -333,36 +333,6 @@ void AntiGravTrap::AddRuleValues(int32_t input, int32_t output)
     newGravity[3] = output;
 }
 
-std::unique_ptr<LayoutPanel> AntiGravTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddLabel(TranslateText("Input"));
-    panel->AddLabel(TranslateText("Output"));
-    panel->AddChoice(std::string(), "old_gravity",
-                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right"),
-                      TranslateText("Any")},
-                     0);
-    panel->AddChoice(std::string(), "new_gravity",
-                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right")}, 0);
-    std::vector<std::string> lines;
-    for (size_t slot = 0; slot < 4; ++slot)
-        if (oldGravity[slot] != kEmpty)
-            lines.push_back(RuleText(oldGravity[slot], newGravity[slot]));
-    panel->AddList("curr_gravity", lines);
-    panel->AddLabel(TranslateText("Current Rules"));
-    panel->AddButton(TranslateText("Add Rule"), std::string(), &AntiGravTrap::AddRule);
-    panel->AddButton(TranslateText("Clear Rules"), std::string(), &AntiGravTrap::ClearRules);
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    panel->AddCheckBox(TranslateText("Random"), "random_grav", randomGravity != 0,
-                       TranslateText("The new gravity will be random"));
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    panel->AddCheckBox(TranslateText("Use Area"), "use_area", useArea != 0,
-                       TranslateText("Check to create a gravity area (all flimbs in area flip to selected gravity)"));
-    panel->AddTextField(TranslateText("Width"), "width", "%d", areaWidth, std::string());
-    panel->AddTextField(TranslateText("Height"), "height", "%d", areaHeight, std::string());
-    return panel;
-}
-
 void AntiGravTrap::AddRule(Primitive* /*parent*/, Button* button)
 {
     LayoutPanel* panel = nullptr;
@@ -389,21 +359,6 @@ void AntiGravTrap::ClearRules(Primitive* /*parent*/, Button* button)
     trap->newGravity.fill(kEmpty);
     if (auto* list = dynamic_cast<ListBox*>(panel->Find("curr_gravity")))
         list->Clear();
-}
-
-bool AntiGravTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadChecked("use_area", useArea);
-    if (panel->ReadInt("width", areaWidth))
-        areaWidth = std::clamp(areaWidth, 8, 4096);
-    if (panel->ReadInt("height", areaHeight))
-        areaHeight = std::clamp(areaHeight, 8, 4096);
-    panel->ReadChecked("random_grav", randomGravity);
-    ReleaseGraphics();
-    LoadGraphics();
-    return true;
 }
 
 void AntiGravTrap::Save(xmlNode* node) const

@@ -1,12 +1,10 @@
 #include "traps/BallTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"
@@ -308,30 +306,6 @@ void BallTrap::Draw()
     how.frame = shown;
     how.scaleX = ballClock ? scale_x : -scale_x;
     DrawSheetInWorld(sprite, px, py, how, true);
-}
-
-std::unique_ptr<LayoutPanel> BallTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Speed"), "ball_speed", "%d", ballSpeed,
-                        TranslateText("1 = normal, 2 = twice, 4 = quad, etc"));
-    panel->AddCheckBox(TranslateText("Atomize Flimbs"), "ball_kill", ballKill != 0,
-                       TranslateText("Atomize flimbs who come in contact"));
-    panel->AddCheckBox(TranslateText("Clockwise"), "ball_clock", ballClock != 0,
-                       TranslateText("Move in a clockwise direction"));
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    return panel;
-}
-
-bool BallTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("ball_speed", ballSpeed))
-        ballSpeed = std::clamp(ballSpeed, 1, 16);
-    panel->ReadChecked("ball_clock", ballClock);
-    panel->ReadChecked("ball_kill", ballKill);
-    return true;
 }
 
 void BallTrap::Save(xmlNode* node) const

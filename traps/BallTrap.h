@@ -22,8 +22,7 @@ public:
     // digesting pause. The Quantum Time preview's copy only leaves the world.
     void OnFlimbContact(Flimb* flimb) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<BallTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void LoadGraphics() override;

@@ -1,10 +1,8 @@
 #include "traps/BonusTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/PlayerProfile.h"
 #include "app/XmlUtil.h"
-#include "gui/LayoutPanel.h"
 #include "gui/ListBox.h"
 #include "media/AnimSurface.h"
 #include "media/ImageCache.h"
@@ -24,7 +22,6 @@ const TrapKindRegistration kBonusTrapRegistration(BonusTrap::kKind, [] { return 
 
 constexpr float kStampScale = 0.5f;
 
-const char* const kListKeys[3] = {"decoration", "stamp", "level"};
 
 } // namespace
 
@@ -110,42 +107,6 @@ void BonusTrap::Draw()
         if (decorationSprite)
             DrawTrapSheet(*decorationSprite, 0, *this, rotation, scale_x, scale_y, alpha);
     }
-}
-
-std::unique_ptr<LayoutPanel> BonusTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddChoice(TranslateText("Mode"), "bonus_type", {TranslateText("Decoration")}, 0);
-    std::vector<BonusItemInfo> decorations;
-    BonusItemList::CollectDecorations(decorations);
-    std::vector<std::string> ids;
-    int selected = -1;
-    for (const BonusItemInfo& decoration : decorations) {
-        if (decoration.id == bonusItemId)
-            selected = static_cast<int>(ids.size());
-        ids.push_back(decoration.id);
-    }
-    panel->AddLabel(TranslateText("Decoration"));
-    if (ListBox* list = panel->AddList("decoration", ids))
-        list->SetSelection(selected, false);
-    return panel;
-}
-
-bool BonusTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadInt("bonus_type", bonusType);
-    if (bonusType >= 0 && bonusType <= 2 && panel->Accepted(kListKeys[bonusType])) {
-        const std::string chosen = panel->Find(kListKeys[bonusType])->GetText();
-        if (!chosen.empty()) {
-            bonusItemId = chosen;
-            ReleaseGraphics();
-            LoadGraphics();
-        }
-    }
-    panel->ReadChecked("apply_decor", applyDecor);
-    return true;
 }
 
 void BonusTrap::Save(xmlNode* node) const

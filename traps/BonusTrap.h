@@ -29,8 +29,7 @@ public:
     // A stamp at half size, a decoration on its figure at full size (drawing only: the
     // trap's own scale is left alone).
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<BonusTrap>;
     // The word of the type; a word that named no type when loaded is written back as it was.
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

@@ -1,9 +1,7 @@
 #include "traps/BridgeTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -223,34 +221,6 @@ void BridgeTrap::Draw()
         DrawSheet(sprite, static_cast<float>(RoundToInt(x + offset * c)), static_cast<float>(RoundToInt(y + offset * s)),
                   how);
     }
-}
-
-std::unique_ptr<LayoutPanel> BridgeTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Max Flimbs"), "max_flimbs", "%d", maxFlimbs,
-                        TranslateText("Maximum flimbs this bridge can hold before cracking"));
-    panel->AddTextField(TranslateText("Sections"), "sections", "%d", sections, std::string());
-    panel->AddTextField(TranslateText("Time Closed"), "time_closed", "%d", timeClosed,
-                        TranslateText("How long does the bridge stay closed (# of updates)"));
-    panel->AddTextField(TranslateText("Time Open"), "time_open", "%d", timeOpen,
-                        TranslateText("How long does it stay open (# of updates)"));
-    return panel;
-}
-
-bool BridgeTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("max_flimbs", maxFlimbs))
-        maxFlimbs = std::clamp(maxFlimbs, 0, 999);
-    if (panel->ReadInt("sections", sections))
-        sections = std::clamp(sections, 1, kMostSections);
-    if (panel->ReadInt("time_closed", timeClosed))
-        timeClosed = std::clamp(timeClosed, 0, 99999);
-    if (panel->ReadInt("time_open", timeOpen))
-        timeOpen = std::clamp(timeOpen, 0, 99999);
-    return true;
 }
 
 void BridgeTrap::Save(xmlNode* node) const

@@ -16,8 +16,7 @@ public:
     void Update() override;
     gfx::RECT GetBounds() const override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<BridgeTrap>;
     void Save(xmlNode* node) const override;
     // Sections outside 1..100 from a file are taken to the nearest end.
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

@@ -6,7 +6,6 @@
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapGroupChoice.h"
@@ -109,21 +108,6 @@ void CheckpointTrap::Draw()
     Trap::Draw();
     if (lightSprite && lightSprite->frameCount > 0)
         DrawTrapSheet(*lightSprite, frame % lightSprite->frameCount, *this, rotation, scale_x, scale_y, alpha);
-}
-
-std::unique_ptr<LayoutPanel> CheckpointTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    return panel;
-}
-
-bool CheckpointTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
 }
 
 void CheckpointTrap::Save(xmlNode* node) const

@@ -18,8 +18,7 @@ public:
     void Activate(Flimb* by) override;
     // The head, then the light over it.
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<CheckpointTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;

@@ -1,12 +1,10 @@
 #include "traps/CopierTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
 #include "world/FlimbSpawning.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"
@@ -363,29 +361,6 @@ void CopierTrap::Draw()
         DrawPart(kLasers, clawFrame, 0, -70, side < 0, 255);
     for (int32_t whichSide : {-1, 1})
         DrawPart(kClawsFront, clawFrame, kClawX * whichSide, 0, whichSide < 0, 255);
-}
-
-std::unique_ptr<LayoutPanel> CopierTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Show Base"), "show_base", showBase != 0, TranslateText("Show the base graphic"));
-    panel->AddTextField(TranslateText("Updates per Copy"), "updates_per_copy", "%d", updatesPerCopy,
-                        TranslateText("Updates between each copy!"));
-    panel->AddTextField(TranslateText("Number of Copies"), "num_copies", "%d", numCopies,
-                        TranslateText("Number of copies that can be produced"));
-    return panel;
-}
-
-bool CopierTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadChecked("show_base", showBase);
-    if (panel->ReadInt("updates_per_copy", updatesPerCopy))
-        updatesPerCopy = std::clamp(updatesPerCopy, 1, 500);
-    if (panel->ReadInt("num_copies", numCopies))
-        numCopies = std::clamp(numCopies, -1, 999);
-    return true;
 }
 
 void CopierTrap::Save(xmlNode* node) const

@@ -29,8 +29,7 @@ public:
     void Deactivate() override;
     void Draw() override;
     void DrawBack() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<CopierTrap>;
     void ForgetObject(Flimb* flimb) override;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

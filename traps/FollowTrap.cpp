@@ -1,12 +1,10 @@
 #include "traps/FollowTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapFactory.h"
@@ -202,34 +200,6 @@ void FollowTrap::Draw()
     how.scaleX = followerScale;
     how.scaleY = followerScale;
     DrawSheetInWorld(sprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, true);
-}
-
-std::unique_ptr<LayoutPanel> FollowTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Group"), "groupID", "%d", targetGroup, std::string());
-    panel->AddTextField(TranslateText("Scale"), "scale", "%.3f", followerScale, std::string());
-    panel->AddTextField(TranslateText("Land Mode"), "land_mode", "%d", landMode, std::string());
-    panel->AddTextField(TranslateText("Follow Mode"), "follow_mode", "%d", followMode, std::string());
-    panel->AddTextField(TranslateText("Atomize Flimbs"), "kill_flimbs", "%d", killFlimbs, std::string());
-    return panel;
-}
-
-bool FollowTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t value = 0;
-    if (panel->ReadInt("groupID", value))
-        targetGroup = static_cast<uint8_t>(value);
-    panel->ReadFloat("scale", followerScale, 0.0f, 1.0e6f);
-    if (panel->ReadInt("land_mode", value))
-        landMode = static_cast<uint8_t>(value);
-    if (panel->ReadInt("follow_mode", value))
-        followMode = static_cast<uint8_t>(value);
-    if (panel->ReadInt("kill_flimbs", value))
-        killFlimbs = static_cast<uint8_t>(value);
-    return true;
 }
 
 void FollowTrap::Save(xmlNode* node) const

@@ -21,8 +21,7 @@ public:
     void Draw() override;
     // A removed target is forgotten: the follower sleeps again.
     void ForgetObject(Flimb* flimb) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<FollowTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

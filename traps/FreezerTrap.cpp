@@ -1,16 +1,13 @@
 #include "traps/FreezerTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"
 #include "traps/DeviceShot.h"
 #include "traps/TrapFactory.h"
-#include "traps/TrapGroupChoice.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
 #include "world/Flimb.h"
@@ -344,36 +341,6 @@ bool FreezerTrap::OnDeviceMouse(int sx, int sy, int phase)
         return true;
     }
     return false;
-}
-
-std::unique_ptr<LayoutPanel> FreezerTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddSlider(TranslateText("Angle"), "curr_angle", static_cast<float>(freezeAngle),
-                     static_cast<float>(kMaxAngle), static_cast<float>(kMinAngle), std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true, TranslateText("Group allowed to use trap"));
-    panel->AddChoice(TranslateText("Gun Type"), "gunType", {TranslateText("Ice"), TranslateText("Fire")},
-                     std::clamp(gunType, 0, 1), TranslateText("Type"));
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    panel->AddCheckBox(TranslateText("Follow"), "follow_flimb", followFlimb != 0, std::string());
-    return panel;
-}
-
-bool FreezerTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("curr_angle", freezeAngle))
-        freezeAngle = std::clamp(freezeAngle, kMinAngle, kMaxAngle);
-    if (panel->ReadInt("gunType", gunType))
-        gunType = std::clamp(gunType, 0, 1);
-    int32_t chosen = group;
-    if (ReadTrapGroupChoice(*panel, "group", chosen))
-        group = static_cast<uint8_t>(chosen);
-    panel->ReadChecked("follow_flimb", followFlimb);
-    ReleaseGraphics();
-    LoadGraphics();
-    return true;
 }
 
 void FreezerTrap::ForgetObject(Flimb* flimb)

@@ -28,8 +28,7 @@ public:
     // One shot (linked events and the rider's fire request).
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<FreezerTrap>;
     void ForgetObject(Flimb* flimb) override;
     void Save(xmlNode* node) const override;
     // Bit 0 of the mode reads the common children first; the kind's own always.

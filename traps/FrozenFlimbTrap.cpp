@@ -1,12 +1,10 @@
 #include "traps/FrozenFlimbTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/FlimbSpawning.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
 #include "traps/TrapGroupChoice.h"
@@ -29,7 +27,6 @@ const TrapKindRegistration kFrozenFlimbTrapRegistration(FrozenFlimbTrap::kKind,
 
 constexpr uint16_t kDarkAttribute = 0x40;
 constexpr int32_t kBurstLift = 40;
-constexpr int32_t kFullEnergy = 13023;
 constexpr uint32_t kIceGrey = 0x808080;
 constexpr uint32_t kUnclaimedColour = 0x222222;
 constexpr uint32_t kClaimedColour = 0xFFFFFF;
@@ -206,38 +203,6 @@ void FrozenFlimbTrap::Draw()
     how.colour = group == kAnyGroup ? kUnclaimedColour : kClaimedColour;
     how.alpha = alpha;
     DrawSheetInWorld(sprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, false);
-}
-
-std::unique_ptr<LayoutPanel> FrozenFlimbTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    panel->AddSlider(TranslateText("Energy"), "spawn_energy", static_cast<float>(std::clamp(spawnEnergy, 0, kFullEnergy)),
-                     static_cast<float>(kFullEnergy), 0.0f, TranslateText("Energy imparted to new flimbs"));
-    panel->AddTextField(TranslateText("Flimb Size"), "flimb_size", "%.1f", flimbSize,
-                        TranslateText("The size of the flimb, 0.5, 1, or 2"));
-    panel->AddCheckBox(TranslateText("Dark Flimb"), "dark", darkFlimb != 0,
-                       TranslateText("The frozen flimb has dark powers"));
-    return panel;
-}
-
-bool FrozenFlimbTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t picked = group;
-    if (ReadTrapGroupChoice(*panel, "group", picked) && picked != group)
-        group = static_cast<uint8_t>(picked);
-    if (group > 7 && group != kAnyGroup)
-        group = 0;
-    ReleaseGraphics();
-    LoadGraphics();
-    float size = flimbSize;
-    panel->ReadFloat("flimb_size", size, 0.0f, 1000.0f);
-    flimbSize = NormalisedSize(size);
-    panel->ReadChecked("dark", darkFlimb);
-    panel->ReadInt("spawn_energy", spawnEnergy);
-    return true;
 }
 
 void FrozenFlimbTrap::Save(xmlNode* node) const

@@ -9,6 +9,8 @@
 class FrozenFlimbTrap : public Trap {
 public:
     static constexpr int32_t kKind = 17;
+    // The energy of a fresh flimb.
+    static constexpr int32_t kFullEnergy = 13023;
     static constexpr uint8_t kAnyGroup = 255;
     static constexpr int32_t kUnknownFacing = 255;
     static constexpr uint8_t kSpawnFrame = 50;
@@ -26,8 +28,7 @@ public:
     // Then the trap thaws.
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<FrozenFlimbTrap>;
     // A flimb exploded: within 125 pixels, while the thaw counter is below 25, the ice shatters.
     void OnFlimbExploded(Flimb* flimb) override;
     void Save(xmlNode* node) const override;

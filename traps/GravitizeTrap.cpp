@@ -1,11 +1,9 @@
 #include "traps/GravitizeTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "traps/CreatureSupport.h"
@@ -134,36 +132,6 @@ void GravitizeTrap::Draw()
     DrawSheetInWorld(sprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, true);
 }
 
-std::unique_ptr<LayoutPanel> GravitizeTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Width"), "pwidth", "%d", triggerWidth, TranslateText("Width of trigger area"));
-    panel->AddTextField(TranslateText("Height"), "pheight", "%d", triggerHight,
-                        TranslateText("Height of trigger area"));
-    panel->AddCheckBox(TranslateText("Instant fall"), "instant_fall", instantFall != 0,
-                       TranslateText("Pixels fall from top to bottom in one update"));
-    panel->AddCheckBox(TranslateText("Circle mode"), "circle_mode", circleMode != 0,
-                       TranslateText("Use a circle in the bounding box"));
-    panel->AddChoice(TranslateText("Direction"), "gravity",
-                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right")},
-                     std::clamp(gravity, 0, 3));
-    return panel;
-}
-
-bool GravitizeTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("pwidth", triggerWidth))
-        triggerWidth = std::clamp(triggerWidth, kSmallest, kLargest);
-    if (panel->ReadInt("pheight", triggerHight))
-        triggerHight = std::clamp(triggerHight, kSmallest, kLargest);
-    panel->ReadChecked("instant_fall", instantFall);
-    panel->ReadChecked("circle_mode", circleMode);
-    panel->ReadInt("gravity", gravity);
-    return true;
-}
-
 void GravitizeTrap::Save(xmlNode* node) const
 {
     Trap::Save(node);
@@ -272,14 +240,6 @@ void BlackHoleTrap::OnFlimbContact(Flimb* flimb)
         }
     }
     UncountFlimb(*flimb);
-}
-
-bool BlackHoleTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    scale_x = scale_y;
-    return true;
 }
 
 void BlackHoleTrap::Load(xmlNode* node, xmlNode* defaults, int32_t /*mode*/)

@@ -17,8 +17,7 @@ public:
     gfx::RECT GetBounds() const override;
     // Only in the level editor, faint.
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<GravitizeTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;
@@ -53,7 +52,7 @@ public:
     // scale: event 0, sound 52 and the spiral particles unless it is exempt, then it leaves
     // play uncounted. Nothing while disabled; the preview copy only leaves the world.
     void OnFlimbContact(Flimb* flimb) override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<BlackHoleTrap>;
     // Also a random spin angle and start frame.
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
 

@@ -1,11 +1,9 @@
 #include "traps/HoverTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/GameHooks.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -305,32 +303,6 @@ bool HoverTrap::TakeMotionForResend()
     if (activeMoveX == 0 && activeMoveY == 0)
         return false;
     requestedMoveX = requestedMoveY = 0;
-    return true;
-}
-
-std::unique_ptr<LayoutPanel> HoverTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Respawn"), "respawn", respawn != 0,
-                       TranslateText("When fuel has run out, should the device respawn at it's original position"));
-    panel->AddSlider(TranslateText("Fuel"), "fuel", static_cast<float>(fuel), static_cast<float>(kMaxFuel), 0.0f,
-                     TranslateText("Fuel allows the hover device to move"));
-    panel->AddSlider(TranslateText("Speed"), "speed", static_cast<float>(speed), static_cast<float>(kMaxSpeed),
-                     static_cast<float>(kMinSpeed), TranslateText("How fast does the device travel"));
-    return panel;
-}
-
-bool HoverTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("fuel", fuel)) {
-        fuel = std::clamp(fuel, 0, kMaxFuel);
-        fuelLeft = fuel;
-    }
-    if (panel->ReadInt("speed", speed))
-        speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
-    panel->ReadChecked("respawn", respawn);
     return true;
 }
 

@@ -24,8 +24,7 @@ public:
     void DrawBack() override;
     // The common link lines; in the editor also the range circle.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<HoverTrap>;
     void Save(xmlNode* node) const override;
     // Bit 0 of the mode reads the common children, the start, fuel, respawn and speed; the
     // leave request and the move always.

@@ -7,6 +7,7 @@
 
 class ModifyFlimbTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 53;
     enum Mode : int32_t {
         kSpawnFlimb = 0,
         kMakeLight = 1,
@@ -23,8 +24,7 @@ public:
     void Update() override {}
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ModifyFlimbTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

@@ -1,7 +1,8 @@
 #include "traps/ModifyLandPrimStore.h"
 
 #include "app/SimMath.h"
-#include "levelmodel/MapPrimitive.h"
+#include "app/Log.h"
+#include "media/ImageCache.h"
 #include "media/AnimSurface.h"
 #include "world/PrimitiveCache.h"
 
@@ -18,9 +19,38 @@ std::map<uint32_t, ModifiedPrimitivePtr>& Store()
 
 } // namespace
 
-ModifiedPrimitive::ModifiedPrimitive(std::unique_ptr<MapPrimitive> placed) : prim(std::move(placed)) {}
+ModifiedPrimitive::ModifiedPrimitive(std::unique_ptr<PrimitiveRecord> placed, const std::string& imageName)
+    : prim(std::move(placed))
+{
+    if (imageName.empty())
+        return;
+    if (IsPrimitiveNameAllowed(imageName))
+        image_ = ImageCache::GetImage(imageName);
+    else
+        WriteLog("WARNING: primitive image [%.200s] lies outside the game's graphics; shown without it\n",
+                 imageName.c_str());
+}
 
-ModifiedPrimitive::~ModifiedPrimitive() = default;
+ModifiedPrimitive::~ModifiedPrimitive()
+{
+    ImageCache::ReleaseImage(image_);
+}
+
+void ModifiedPrimitive::LoadImage()
+{
+    ImageCache::ReleaseImage(image_);
+    image_ = nullptr;
+    if (!prim || prim->fileName.empty() || !IsPrimitiveNameAllowed(prim->fileName))
+        return;
+    image_ = ImageCache::GetBlurredImage(prim->fileName, 0.0f, false);
+    if (image_)
+        image_->SetHotspot(image_->imageWidth / 2, image_->imageHeight / 2);
+}
+
+std::string ModifiedPrimitive::ImageName() const
+{
+    return image_ && image_->GetName() ? std::string(image_->GetName()) : std::string();
+}
 
 uint32_t ModifiedPrimitive::Id() const
 {
@@ -29,14 +59,12 @@ uint32_t ModifiedPrimitive::Id() const
 
 int32_t ModifiedPrimitive::ImageWidth() const
 {
-    const AnimSurface* image = prim ? prim->Image() : nullptr;
-    return image ? image->imageWidth : 0;
+    return image_ ? image_->imageWidth : 0;
 }
 
 int32_t ModifiedPrimitive::ImageHeight() const
 {
-    const AnimSurface* image = prim ? prim->Image() : nullptr;
-    return image ? image->imageHeight : 0;
+    return image_ ? image_->imageHeight : 0;
 }
 
 int32_t ModifiedPrimitive::CentreX() const
@@ -58,9 +86,8 @@ bool Add(const ModifiedPrimitivePtr& primitive)
     auto& store = Store();
     if (store.count(primitive->Id()))
         return false;
-    MapPrimitive& prim = *primitive->prim;
-    if (!prim.Image() && IsPrimitiveNameAllowed(prim.fileName))
-        prim.SetImage(prim.fileName);
+    if (!primitive->Image() && IsPrimitiveNameAllowed(primitive->prim->fileName))
+        primitive->LoadImage();
     store.emplace(primitive->Id(), primitive);
     return true;
 }

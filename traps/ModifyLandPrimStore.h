@@ -4,15 +4,20 @@
 // each with its image and the run-time state of its moves (the land it covered, the mask
 // flimbs stand on, and two flags). It is emptied at every level load and at shutdown; a
 // trap that still holds a primitive keeps it alive until the trap goes.
+#include "traps/PrimitiveRecord.h"
 #include "world/BashTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
-class MapPrimitive;
+class AnimSurface;
 
 struct ModifiedPrimitive {
-    explicit ModifiedPrimitive(std::unique_ptr<MapPrimitive> placed);
+    // With an image name the image is taken from the image cache at once (a name outside the
+    // game's graphics takes none, with a log line).
+    explicit ModifiedPrimitive(std::unique_ptr<PrimitiveRecord> placed, const std::string& imageName = std::string());
+    // Releases the image.
     ~ModifiedPrimitive();
     ModifiedPrimitive(const ModifiedPrimitive&) = delete;
     ModifiedPrimitive& operator=(const ModifiedPrimitive&) = delete;
@@ -24,12 +29,21 @@ struct ModifiedPrimitive {
     // The centre point: the position in whole pixels.
     int32_t CentreX() const;
     int32_t CentreY() const;
+    // The image as the level draws it (centred hot spot), by the record's file name; none for
+    // a name outside the game's graphics.
+    void LoadImage();
+    AnimSurface* Image() const { return image_; }
+    // The image's name; empty without one.
+    std::string ImageName() const;
 
-    std::unique_ptr<MapPrimitive> prim;
+    std::unique_ptr<PrimitiveRecord> prim;
     BashMaskPtr restoreBuffer;  // the land the last stamp covered
     BashMaskPtr platformMask;   // the image at its current scale and turn, for standing flimbs
     uint8_t restoredBefore = 0; // a stamp recorded the land it covered
     uint8_t firstBash = 1;      // no push pass has run for it yet
+
+private:
+    AnimSurface* image_ = nullptr; // one image-cache reference
 };
 
 using ModifiedPrimitivePtr = std::shared_ptr<ModifiedPrimitive>;

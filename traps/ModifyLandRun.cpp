@@ -7,7 +7,6 @@
 #include "app/SimMath.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapKindHelpers.h"
 #include "world/Flimb.h"
@@ -31,12 +30,12 @@ constexpr uint32_t kEveryMaterial = 0xFFFFFFFFu;
 constexpr uint32_t kLooseLand = static_cast<uint32_t>(-127773);
 constexpr float kDegreesPerRadian = 180.0f / 3.1415927f;
 
-PrimitivePose PoseOf(const MapPrimitive& prim)
+PrimitivePose PoseOf(const PrimitiveRecord& prim)
 {
     return {prim.posX, prim.posY, prim.scaleX, prim.scaleY, prim.rotation};
 }
 
-void SetPose(MapPrimitive& prim, const PrimitivePose& pose)
+void SetPose(PrimitiveRecord& prim, const PrimitivePose& pose)
 {
     prim.posX = pose.x;
     prim.posY = pose.y;
@@ -61,7 +60,7 @@ gfx::RECT PoseRect(const PrimitivePose& pose, int32_t w, int32_t h)
 // The image of the primitive at a scale and turn, its hot spot at the image's centre.
 BashMaskPtr CaptureMask(const ModifiedPrimitive& primitive, float scaleX, float scaleY, float rotation)
 {
-    const AnimSurface* image = primitive.prim ? primitive.prim->Image() : nullptr;
+    const AnimSurface* image = primitive.Image();
     if (!image || !image->bitmap)
         return nullptr;
     const LockedBitmap locked(image->bitmap);
@@ -202,7 +201,7 @@ void ModifyLandTrap::PrepareTargets(bool /*prediction*/)
         if (!target.prim || !target.prim->prim)
             continue;
         ModifiedPrimitive& primitive = *target.prim;
-        const MapPrimitive& prim = *primitive.prim;
+        const PrimitiveRecord& prim = *primitive.prim;
         ComputeFinals(target, PrimitivePose{prim.posX, prim.posY, prim.scaleX, prim.scaleY, prim.rotation});
         if (restore_land && !primitive.restoreBuffer)
             primitive.restoreBuffer = CaptureMask(primitive, prim.scaleX, prim.scaleY, prim.rotation);
@@ -327,7 +326,7 @@ void ModifyLandTrap::StepPrimitive(ModifyLandTarget& t, ModifiedPrimitive& primi
 
 void ModifyLandTrap::ComputeSteps(ModifyLandTarget& t, const ModifiedPrimitive& primitive) const
 {
-    const MapPrimitive& prim = *primitive.prim;
+    const PrimitiveRecord& prim = *primitive.prim;
     t.step_x = t.final_x == RoundToInt(prim.posX) ? 0.0f : x_pos_delta;
     t.step_y = t.final_y == RoundToInt(prim.posY) ? 0.0f : y_pos_delta;
     t.step_rot = (!infinite_rot && t.final_rot == RoundToInt(prim.rotation)) ? 0.0f : rot_delta;
@@ -401,7 +400,7 @@ void ModifyLandTrap::ErasePass()
         if (!target.prim || !target.prim->prim)
             continue;
         ModifiedPrimitive& primitive = *target.prim;
-        const MapPrimitive& prim = *primitive.prim;
+        const PrimitiveRecord& prim = *primitive.prim;
         if (!restore_land) {
             std::unique_ptr<AreaEffectParams> record = MakeParticleRecord(primitive);
             BashOptions options;
@@ -496,7 +495,7 @@ void ModifyLandTrap::StampTarget(ModifyLandTarget& /*target*/, ModifiedPrimitive
     Landscape* land = GameLandscape();
     if (!land)
         return;
-    const MapPrimitive& prim = *primitive.prim;
+    const PrimitiveRecord& prim = *primitive.prim;
     std::unique_ptr<AreaEffectParams> record = MakeParticleRecord(primitive);
     BashOptions options;
     options.forceOpaque = prim.alphaOpaque;

@@ -6,10 +6,8 @@
 #include "app/XmlUtil.h"
 #include "world/LevelDefaults.h"
 #include "world/EditorOpen.h"
-#include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "traps/DeviceDrawing.h"
-#include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
@@ -128,17 +126,13 @@ void ModifyLandTrap::RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx
                 if (ModifiedPrimitivePtr stored = ModifyLandPrimStore::Find(pair.newId)) {
                     target.prim = stored;
                 } else if (target.prim && target.prim->prim) {
-                    std::unique_ptr<MapObject> copied = target.prim->prim->Duplicate(true);
-                    auto* copy = dynamic_cast<MapPrimitive*>(copied.get());
-                    if (copy) {
-                        copied.release();
-                        copy->id = pair.newId;
-                        copy->posX += static_cast<float>(dx);
-                        copy->posY += static_cast<float>(dy);
-                        auto entered = std::make_shared<ModifiedPrimitive>(std::unique_ptr<MapPrimitive>(copy));
-                        ModifyLandPrimStore::Add(entered);
-                        target.prim = entered;
-                    }
+                    std::unique_ptr<PrimitiveRecord> copy = CopyPrimitiveRecord(*target.prim->prim);
+                    copy->id = pair.newId;
+                    copy->posX += static_cast<float>(dx);
+                    copy->posY += static_cast<float>(dy);
+                    auto entered = std::make_shared<ModifiedPrimitive>(std::move(copy), target.prim->ImageName());
+                    ModifyLandPrimStore::Add(entered);
+                    target.prim = entered;
                 }
             }
             break;
@@ -207,15 +201,18 @@ void ModifyLandTrap::Save(xmlNode* node) const
     const bool editor = LevelEditorOpen();
     std::vector<int32_t> written;
     for (const ModifyLandTarget& target : targets) {
-        const MapPrimitive* source = editor ? FindEditorPrimitive(target.prim_id)
-                                            : (target.prim ? target.prim->prim.get() : nullptr);
-        if (!source)
-            continue;
         if (std::find(written.begin(), written.end(), target.prim_id) != written.end())
+            continue;
+        if (editor) {
+            if (WriteEditorPrimitive(target.prim_id, node))
+                written.push_back(target.prim_id);
+            continue;
+        }
+        if (!target.prim || !target.prim->prim)
             continue;
         written.push_back(target.prim_id);
         xmlNode* child = xmlNewChild(node, nullptr, reinterpret_cast<const xmlChar*>("modify_prim"), nullptr);
-        source->WriteProps(child);
+        WritePrimitiveRecord(*target.prim->prim, target.prim->ImageName(), child);
     }
 }
 
@@ -276,8 +273,9 @@ void ModifyLandTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
     for (xmlNode* child = node->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE || XmlName(child) != "modify_prim")
             continue;
-        auto read = std::make_unique<MapPrimitive>();
-        read->ReadProps(child, primDefaults);
+        std::unique_ptr<PrimitiveRecord> read = ReadPrimitiveRecord(child, primDefaults);
+        if (!read)
+            continue;
         if (!IsPrimitiveNameAllowed(read->fileName))
             WriteLog("ModifyLand trap %u: primitive file [%.200s] lies outside the game's graphics; not stamped\n",
                      id, read->fileName.c_str());
@@ -327,7 +325,7 @@ void ModifyLandTrap::HashState(StateHasher& hasher) const
         hasher.Add(t.center_x);
         hasher.Add(t.center_y);
         if (t.prim && t.prim->prim) {
-            const MapPrimitive& p = *t.prim->prim;
+            const PrimitiveRecord& p = *t.prim->prim;
             hasher.Add(p.posX);
             hasher.Add(p.posY);
             hasher.Add(p.scaleX);

@@ -66,9 +66,8 @@ public:
     // The record's final values from the pose its primitive starts at.
     void ComputeFinals(ModifyLandTarget& target, const PrimitivePose& start) const;
 
-    // ---- The level editor (traps/ModifyLandPanel.cpp) --------------------------------------
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // ---- The level editor (trap_panels/ModifyLandPanel.cpp) -------------------------------------
+    friend struct KindPanel<ModifyLandTrap>;
     // The event links, then a line to each target primitive in the model (0x880000FF; the
     // one selected in the open panel's list 0x88FFFFFF). True when the object is linked or
     // a target.

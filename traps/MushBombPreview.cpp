@@ -3,7 +3,7 @@
 #include "traps/MushBombTrap.h"
 
 #include "app/SimMath.h"
-#include "levelmodel/EditorPicking.h"
+#include "traps/EditorModel.h"
 #include "media/Draw2D.h"
 #include "world/ViewServices.h"
 #include "world/WorldClock.h"
@@ -26,7 +26,7 @@ uint32_t MushBombTrap::EditorColour(int32_t type)
 bool MushBombTrap::DrawEditorLinks(MapObject* filter, bool draw)
 {
     const bool linked = Trap::DrawEditorLinks(filter, draw);
-    if (filter || !draw || TargetPickActive() || PointPickActive())
+    if (filter || !draw || EditorPickingActive())
         return linked;
     const ScreenPlacement placed = PlaceOnScreen(static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)));
     const uint32_t colour = EditorColour(mushType);

@@ -1,11 +1,9 @@
 #include "traps/MushBombTrap.h"
 
 #include "app/FileManager.h"
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/ImageCache.h"
@@ -34,9 +32,6 @@ constexpr int kFreezeSound = 60;
 constexpr int32_t kFrozenFlimbKind = 17;
 constexpr const char* kRingImage = "Graphics\\Traps\\MushBomb\\mushbomb-ring.png";
 
-const char* const kMushNames[MushBombTrap::kMushTypeCount] = {
-    "Atomize", "Solidify", "Ice", "Fire", "Gravity Up", "Gravity Down", "Gravity Left", "Gravity Right",
-    "Shrink", "Grow", "Stun", "Bridge"};
 constexpr uint32_t kBlastColours[MushBombTrap::kMushTypeCount] = {
     0xFF111111u, 0xFF1111EEu, 0xFFEEEEEEu, 0xFFEE1111u, 0xFF808080u, 0xFF808080u,
     0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF11EE11u, 0xFF808080u};
@@ -307,41 +302,6 @@ void MushBombTrap::ExtraPass()
         Draw2D::DrawTexturedRing(ringImage->bitmap->texture, inner, outer,
                          BlastAlpha(colour, static_cast<int64_t>(255.0 - 196.0 * share)), start, px, py);
     }
-}
-
-std::unique_ptr<LayoutPanel> MushBombTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    std::vector<std::string> names;
-    for (const char* name : kMushNames)
-        names.push_back(TranslateText(name));
-    panel->AddChoice(TranslateText("Type"), "mush_type", names, std::clamp(mushType, 0, kMushTypeCount - 1));
-    panel->AddSlider(TranslateText("Max Radius"), "max_radius", static_cast<float>(maxRadius), 2000.0f, 0.0f,
-                     TranslateText("Maximum radius of explosion (in pixels)"));
-    panel->AddSlider(TranslateText("Speed"), "radius_inc", static_cast<float>(radiusStep), 50.0f, 0.0f,
-                     TranslateText("Speed of explosion (px per update)"));
-    panel->AddTextField(TranslateText("Period"), "explode_period", "%d", period,
-                        TranslateText("Auto-explode every X number of updates (0 = never)"));
-    panel->AddCheckBox(TranslateText("Atomize Adds"), "liquid_adds", liquidAdds != 0,
-                       TranslateText("When atomized, do the particles add to land"));
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    return panel;
-}
-
-bool MushBombTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadInt("max_radius", maxRadius);
-    if (panel->ReadInt("radius_inc", radiusStep))
-        radiusStep = std::clamp(radiusStep, 1, 50);
-    int32_t typed = static_cast<int32_t>(period);
-    if (panel->ReadInt("explode_period", typed))
-        period = static_cast<uint32_t>(std::max(typed, 0));
-    period = BoundedPeriod(period);
-    panel->ReadInt("mush_type", mushType);
-    panel->ReadChecked("liquid_adds", liquidAdds);
-    return true;
 }
 
 void MushBombTrap::Save(xmlNode* node) const

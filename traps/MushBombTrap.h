@@ -45,8 +45,7 @@ public:
     // editor colour (traps/MushBombPreview.cpp). Only drawing fields change.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
     static uint32_t EditorColour(int32_t type);
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<MushBombTrap>;
     void Save(xmlNode* node) const override;
     // A speed of 0 or less reads as 1, so that a blast always ends.
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

@@ -1,11 +1,9 @@
 #include "traps/ParticleTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "world/ModePort.h"
@@ -206,23 +204,6 @@ void ParticleTrap::DrawBack()
     how.colour = GroupColourOf(particleGroup, blink);
     how.alpha = alpha;
     DrawSheetInWorld(backSprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, false);
-}
-
-std::unique_ptr<LayoutPanel> ParticleTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "particle_group", particleGroup, true);
-    return panel;
-}
-
-bool ParticleTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "particle_group", particleGroup);
-    if ((particleGroup < 0 || particleGroup > 7) && particleGroup != kAnyGroup)
-        particleGroup = 0;
-    return true;
 }
 
 void ParticleTrap::Save(xmlNode* node) const

@@ -24,8 +24,7 @@ public:
     void Deactivate() override;
     void Draw() override;
     void DrawBack() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ParticleTrap>;
     // A removed carrier lets it go (sound 25, event 1).
     void ForgetObject(Flimb* flimb) override;
     void Save(xmlNode* node) const override;

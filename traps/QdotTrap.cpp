@@ -1,11 +1,9 @@
 #include "traps/QdotTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "world/ModePort.h"
@@ -91,22 +89,6 @@ void QdotTrap::Update()
             PlayEffectAt(counted ? kModeSound : kPlainSound, px, py);
         return; // one flimb collects it
     }
-}
-
-std::unique_ptr<LayoutPanel> QdotTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    return panel;
-}
-
-bool QdotTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
 }
 
 void QdotTrap::Save(xmlNode* node) const
@@ -229,23 +211,6 @@ void ReceptacleTrap::Draw()
     SheetDraw how = TrapSheetLook(*this);
     how.frame = std::min(fluidFrame, fluidFrames - 1);
     DrawSheetInWorld(fluidSprite, static_cast<float>(RoundToInt(x)), static_cast<float>(RoundToInt(y)), how, true);
-}
-
-std::unique_ptr<LayoutPanel> ReceptacleTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true,
-                   TranslateText("The group that owns the receptacle"));
-    return panel;
-}
-
-bool ReceptacleTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
 }
 
 void ReceptacleTrap::Save(xmlNode* node) const

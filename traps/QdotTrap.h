@@ -16,8 +16,7 @@ public:
     void Update() override;
     // The common box, 8 pixels smaller on every side.
     gfx::RECT GetBounds() const override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<QdotTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void LoadGraphics() override;
@@ -46,8 +45,7 @@ public:
     // The common box 8 pixels narrower on each side and 8 pixels taller at top and bottom.
     gfx::RECT GetBounds() const override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ReceptacleTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;

@@ -1,12 +1,10 @@
 #include "traps/ShockTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"
@@ -234,23 +232,6 @@ void ShockTrap::StampIntoLandscape(Landscape& landscape, float factor)
     const float reach = static_cast<float>(sections * SectionLength() / 2);
     stamp(bottomSheet, reach, 0xFF808080u);
     stamp(topSheet, -reach, 0xFF808080u);
-}
-
-std::unique_ptr<LayoutPanel> ShockTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddTextField(TranslateText("Sections"), "sections", "%d", sections, std::string());
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    return panel;
-}
-
-bool ShockTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("sections", sections))
-        sections = std::clamp(sections, 1, kMaxSections);
-    return true;
 }
 
 void ShockTrap::Save(xmlNode* node) const

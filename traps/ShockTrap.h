@@ -26,8 +26,7 @@ public:
                                          const gfx::RECT* area) override;
     void OnFlimbContact(Flimb* flimb) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ShockTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void StampIntoLandscape(Landscape& landscape, float factor) override;

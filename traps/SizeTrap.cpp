@@ -1,13 +1,11 @@
 #include "traps/SizeTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -235,33 +233,6 @@ void SizeTrap::Draw()
         scale_x = -kept;
     Trap::Draw();
     scale_x = kept;
-}
-
-std::unique_ptr<LayoutPanel> SizeTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    const std::vector<std::string> sizes = {TranslateText("Tiny"), TranslateText("Normal"), TranslateText("Large")};
-    panel->AddChoice(TranslateText("Left Size"), "sizein", sizes, std::clamp(TruncToInt(sizeIn), 0, 2));
-    panel->AddChoice(TranslateText("Right Size"), "sizeout", sizes, std::clamp(TruncToInt(sizeOut), 0, 2));
-    return panel;
-}
-
-bool SizeTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t in = std::clamp(TruncToInt(sizeIn), 0, 2), out = std::clamp(TruncToInt(sizeOut), 0, 2);
-    // Both fields are read whatever the first gives.
-    const bool readIn = panel->ReadInt("sizein", in);
-    const bool readOut = panel->ReadInt("sizeout", out);
-    const bool changed = readIn || readOut;
-    if (changed && in != out) {
-        sizeIn = static_cast<float>(in);
-        sizeOut = static_cast<float>(out);
-    }
-    ReleaseGraphics();
-    LoadGraphics();
-    return true;
 }
 
 void SizeTrap::Save(xmlNode* node) const

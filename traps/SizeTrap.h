@@ -18,8 +18,7 @@ public:
     void OnFlimbContact(Flimb* flimb) override;
     void Draw() override;
     void DrawBack() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SizeTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;

@@ -5,8 +5,7 @@
 
 #include "app/SimMath.h"
 #include "world/EditorOpen.h"
-#include "levelmodel/MapEditor.h"
-#include "traps/PanelEditing.h"
+#include "traps/EditorModel.h"
 #include "world/Flimb.h"
 
 #include <cstdlib>
@@ -30,8 +29,8 @@ bool Moving(const PathState& state)
 template <class Visit>
 void ForEachOtherSling(const SlingShotTrap& self, bool relaunched, Visit visit)
 {
-    for (const auto& object : Editor().Traps()) {
-        const auto* sling = dynamic_cast<const SlingShotTrap*>(TrapOfObject(object.get()));
+    for (const Trap* trap : EditorModelTraps()) {
+        const auto* sling = dynamic_cast<const SlingShotTrap*>(trap);
         if (!sling || (sling == &self && !relaunched))
             continue;
         if (visit(*sling))

@@ -1,10 +1,8 @@
 #include "traps/SlingShotTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Random.h"
 #include "app/SimMath.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
@@ -191,44 +189,6 @@ void SlingShotTrap::Draw()
     }
     if (showPrediction && LevelEditorOpen())
         DrawPredictedPath();
-}
-
-std::unique_ptr<LayoutPanel> SlingShotTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddSlider(TranslateText("Magnitude"), "sling_mag", static_cast<float>(slingMagnitude), 300.0f, 0.0f,
-                     std::string());
-    panel->AddCheckBox(TranslateText("Redirect"), "redirect", redirect != 0,
-                       TranslateText("Update the flimb to face the direction of motion"));
-    panel->AddCheckBox(TranslateText("Center"), "center_flimb", centerFlimb != 0,
-                       TranslateText("Sync the flimb position with the trap position (recommended)"));
-    panel->AddChoice(TranslateText("Mode"), "smode",
-                     {TranslateText("Normal"), TranslateText("Additive"), TranslateText("Speed")},
-                     std::clamp(slingMode, 0, 2));
-    panel->AddCheckBox(TranslateText("Prediction"), "show_prediction", showPrediction != 0,
-                       TranslateText("Show prediction flimb path"));
-    panel->AddChoice(std::string(), "prediction_gravity",
-                     {TranslateText("Down"), TranslateText("Up"), TranslateText("Left"), TranslateText("Right")},
-                     std::clamp(predictionGravity, 0, 3));
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    return panel;
-}
-
-bool SlingShotTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (panel->ReadInt("sling_mag", slingMagnitude))
-        slingMagnitude = std::clamp(slingMagnitude, 1, 1000);
-    panel->ReadInt("smode", slingMode);
-    if (panel->ReadInt("prediction_gravity", predictionGravity))
-        predictionGravity = std::clamp(predictionGravity, 0, 3);
-    panel->ReadChecked("redirect", redirect);
-    panel->ReadChecked("center_flimb", centerFlimb);
-    if (panel->ReadChecked("show_prediction", showPrediction))
-        predictionGroup = static_cast<uint8_t>(DrawRand() % 8); // editor look only
-    return true;
 }
 
 void SlingShotTrap::Save(xmlNode* node) const

@@ -25,8 +25,7 @@ public:
     // starts no gust.
     void OnFlimbContact(Flimb* flimb) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SlingShotTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;

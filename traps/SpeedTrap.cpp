@@ -23,19 +23,16 @@ namespace {
 const TrapKindRegistration kSpeedTrapRegistration(SpeedTrap::kKind, [] { return std::unique_ptr<Trap>(new SpeedTrap); });
 
 constexpr float kDefaultScale = 0.71f;
-constexpr int32_t kMostPanelTime = 999999;
 
-// The speed time a file or the panel gave, within what the flimb's timer holds: at least
-// one update (a timer of 0 would never end the speed-up), at most 65535.
-int32_t TimerTime(int32_t time, const char* from)
+} // namespace
+
+int32_t SpeedTrap::TimerTime(int32_t time, const char* from)
 {
     const int32_t kept = std::clamp(time, 1, SpeedTrap::kLongestTime);
     if (kept != time)
         WriteLog("Speed trap: speed time %d from the %s taken as %d\n", time, from, kept);
     return kept;
 }
-
-} // namespace
 
 void ActivateByContact(Trap& trap, Flimb* by)
 {
@@ -130,42 +127,6 @@ void SpeedTrap::OnFlimbContact(Flimb* flimb)
         if (changed)
             SpeedUp(other);
     }
-}
-
-std::unique_ptr<LayoutPanel> SpeedTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    panel->AddChoice(TranslateText("Speed Mode"), "speed_mode",
-                     {TranslateText("Flimb Only"), TranslateText("My Group"), TranslateText("Other Groups"),
-                      TranslateText("All Flimbs")},
-                     std::clamp<int>(speedMode, 0, 3), TranslateText("How will this trap effect the flimbs"));
-    panel->AddTextField(TranslateText("Speed Time"), "speed_time", "%d", speedTime,
-                        TranslateText("How long will the speed up last (# of updates)"));
-    panel->AddTextField(TranslateText("Speed Factor"), "speed_factor", "%d", speedFactor,
-                        TranslateText("Speed multiplier (2,4,8)"));
-    AddTrapGroupChoice(*panel, TranslateText("Group"), "group", group, true);
-    return panel;
-}
-
-bool SpeedTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t value = speedMode;
-    if (panel->ReadInt("speed_mode", value))
-        speedMode = static_cast<uint8_t>(std::clamp(value, 0, 3));
-    value = speedFactor;
-    if (panel->ReadInt("speed_factor", value))
-        speedFactor = NormaliseFactor(value);
-    value = speedTime;
-    if (panel->ReadInt("speed_time", value))
-        speedTime = TimerTime(std::clamp(value, 1, kMostPanelTime), "panel");
-    ReleaseGraphics();
-    LoadGraphics();
-    pickup_mode = 1;
-    ReadTrapGroupChoice(*panel, "group", group);
-    return true;
 }
 
 void SpeedTrap::Save(xmlNode* node) const

@@ -13,6 +13,9 @@ public:
     enum Mode : uint8_t { kFlimbOnly = 0, kMyGroup = 1, kOtherGroups = 2, kAllFlimbs = 3 };
     // The flimb's speed timer holds 16 bits.
     static constexpr int32_t kLongestTime = 65535;
+    // The speed time a file or the panel gave, within what the flimb's timer holds: at least
+    // one update (a timer of 0 would never end the speed-up), at most kLongestTime.
+    static int32_t TimerTime(int32_t time, const char* from);
 
     SpeedTrap();
 
@@ -21,8 +24,7 @@ public:
     void Activate(Flimb* by) override;
     // The Quantum Time preview's copy changes nothing.
     void OnFlimbContact(Flimb* flimb) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SpeedTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void LoadGraphics() override;

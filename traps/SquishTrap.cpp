@@ -1,8 +1,6 @@
 #include "traps/SquishTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "world/Directions.h"
-#include "gui/LayoutPanel.h"
 #include "traps/TrapFactory.h"
 #include "world/Flimb.h"
 #include "world/StateHash.h"
@@ -74,13 +72,6 @@ void SquishTrap::Update()
             OnFlimbContact(flimb);
         armed = 0;
     }
-}
-
-std::unique_ptr<LayoutPanel> SquishTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    return panel;
 }
 
 void SquishTrap::HashState(StateHasher& hasher) const

@@ -18,7 +18,7 @@ public:
                                          const gfx::RECT* area) override;
     // A live flimb of neither type Squish nor Nova becomes a Squish.
     void OnFlimbContact(Flimb* flimb) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
+    friend struct KindPanel<SquishTrap>;
     void HashState(StateHasher& hasher) const override;
 
     uint8_t armed = 1;

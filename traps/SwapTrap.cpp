@@ -171,14 +171,6 @@ void SwapTrap::Draw()
     tint = kept;
 }
 
-bool SwapTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    tint = 0;
-    return true;
-}
-
 void SwapTrap::Load(xmlNode* node, xmlNode* defaults, int32_t mode)
 {
     Trap::Load(node, defaults, mode);

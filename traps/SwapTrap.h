@@ -16,7 +16,7 @@ public:
     // The 32 x 32 square round the position, whatever the sprite.
     gfx::RECT GetBounds() const override;
     void Draw() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SwapTrap>;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ReleaseGraphics() override;
     void LoadGraphics() override;

@@ -1,14 +1,9 @@
 #include "traps/TelePortTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
-#include "levelmodel/EditorPicking.h"
-#include "levelmodel/MapObject.h"
-#include "levelmodel/MapTrap.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"
@@ -311,75 +306,6 @@ bool TelePortTrap::DrawEditorLinks(MapObject* filter, bool draw)
         break;
     }
     return linked;
-}
-
-std::unique_ptr<LayoutPanel> TelePortTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddLabel(TranslateText("Destination"));
-    panel->AddTextField(std::string(), "destx", "%d", destx, TranslateText("Xpos of destination"));
-    panel->AddTextField(std::string(), "desty", "%d", desty, TranslateText("Ypos of destination"));
-    panel->AddTextField(std::string(), "teleport_max", "%d", teleport_max,
-                        TranslateText("Max flimbs to teleport (0 for infinite)"));
-    panel->AddLabel(TranslateText("Mode"));
-    panel->AddChoice(std::string(), "teleport_mode",
-                     {TranslateText("Absolute"), TranslateText("Relative To Trap"), TranslateText("Relative To Flimb")},
-                     std::clamp(mode, 0, 2), TranslateText("Controls how the destination is calculated"));
-    panel->AddButton(TranslateText("Set Destination"), std::string(), &TelePortTrap::OnSetDestination);
-    panel->AddCheckBox(TranslateText("Solid base"), "solid_base", solid_base != 0, std::string());
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, std::string());
-    panel->AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, std::string());
-    return panel;
-}
-
-bool TelePortTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadInt("destx", destx);
-    panel->ReadInt("desty", desty);
-    if (panel->ReadInt("teleport_max", teleport_max)) {
-        teleport_max = std::clamp(teleport_max, 0, 999);
-        remaining = teleport_max == 0 ? -1 : teleport_max;
-    }
-    int32_t chosen = mode;
-    if (panel->ReadInt("teleport_mode", chosen))
-        mode = std::clamp(chosen, 0, 2);
-    if (mode == kAbsolute) {
-        destx = std::max(destx, 0);
-        desty = std::max(desty, 0);
-    }
-    uint8_t solid = solid_base;
-    if (panel->ReadChecked("solid_base", solid) && solid != solid_base) {
-        solid_base = solid;
-    }
-    return true;
-}
-
-void TelePortTrap::OnSetDestination(Primitive* /*parent*/, Button* /*button*/)
-{
-    BeginPointPick(&TelePortTrap::OnDestinationPicked);
-    EditorNotice(TranslateText("Click at the teleport destination."), -1);
-}
-
-void TelePortTrap::OnDestinationPicked(int32_t px, int32_t py)
-{
-    for (MapObject* object : GetSelectedObjects()) {
-        auto* placed = dynamic_cast<MapTrap*>(object);
-        if (!placed || object->GetKind() != kMapTrap)
-            continue;
-        auto* teleport = dynamic_cast<TelePortTrap*>(placed->GetTrap());
-        if (!teleport)
-            continue;
-        if (teleport->mode == kAbsolute) {
-            teleport->destx = px;
-            teleport->desty = py;
-        } else {
-            teleport->destx = TruncToInt(static_cast<float>(px) - teleport->x);
-            teleport->desty = TruncToInt(static_cast<float>(py) - teleport->y);
-        }
-        RefreshObjectPanel(object);
-    }
 }
 
 void TelePortTrap::Save(xmlNode* node) const

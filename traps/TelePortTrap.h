@@ -36,8 +36,7 @@ public:
     void Draw() override;
     void DrawBack() override;
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<TelePortTrap>;
     void ForgetObject(Flimb* flimb) override;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
@@ -51,10 +50,6 @@ public:
     void MoveToDestination(Flimb& flimb) const;
     // The pad's contact point.
     void ContactPoint(int32_t& px, int32_t& py) const;
-    // "Set Destination": point picking for the selected teleporters.
-    static void OnSetDestination(Primitive* parent, Button* button);
-    // The picked point given to every selected teleporter by its mode.
-    static void OnDestinationPicked(int32_t px, int32_t py);
     static const char* ModeName(int32_t mode);
 
     int32_t mode = kAbsolute;

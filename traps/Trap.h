@@ -42,6 +42,11 @@ enum TrapLoadMode : int32_t { kLoadModeGame = 0, kLoadModeEditor = 2, kLoadModeP
 constexpr int32_t kTrapLoadAll = 127;
 constexpr int32_t kTrapLoadState = 2;
 
+// A kind's editor property panel (trap_panels/TrapPanels.h): the panels' folder defines it for
+// the kinds that add widgets of their own, which make it their friend.
+template <class Kind>
+struct KindPanel;
+
 // What the editor needs to relink copied traps: a placed object's id in the file it came
 // from and the id it has now.
 struct TrapIdPair {
@@ -115,20 +120,12 @@ public:
     // Background: takes a new image (a game path; null re-fetches its own). Nothing here.
     virtual void SetImage(const char* /*name*/) {}
 
-    // ---- The editor (traps/TrapPanel.cpp) ---------------------------------------------------
+    // ---- The editor (trap_panels/TrapPanel.cpp) -------------------------------------------------
     // The links as red lines from the trap to each target found in the open editor, in
     // screen space. With a filter (a placed object) only the link to the filter's trap
     // counts, and the first one ends the walk with true. False without links, for a
     // filter that is no trap, and when no filtered link was found. `draw` clear only asks.
     virtual bool DrawEditorLinks(MapObject* filter, bool draw);
-    // The property panel: titled and named with the kind's type name, carrying the trap's
-    // id and kind; the link buttons of the kind's events, then the common widgets the
-    // kind's switches call for. Makes this the trap being edited. Kinds add their widgets
-    // after the base's; the caller finishes the panel.
-    virtual std::unique_ptr<LayoutPanel> BuildEditPanel();
-    // Reads back the widgets the user changed, with their limits. True (the base never
-    // refuses); false without a panel.
-    virtual bool ApplyEditPanel(LayoutPanel* panel);
     // The in-match settings panel (Start and Exit); none here.
     virtual std::unique_ptr<LayoutPanel> BuildSettingsPanel();
     virtual void ApplySettingsPanel(Primitive* /*changed*/) {}
@@ -214,7 +211,7 @@ public:
     // fields, HashCommonState).
     virtual void HashState(StateHasher& /*hasher*/) const {}
 
-    // ---- Editor handlers (traps/TrapPanel.cpp) ----------------------------------------------
+    // ---- Editor handlers (trap_panels/TrapPanel.cpp) --------------------------------------------
     // The trap whose panel was built last (null once it is gone), and the event id of the
     // last "Set ... Target" button.
     static Trap* EditedTrap();

@@ -1,12 +1,10 @@
 #include "traps/WaterTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
 #include "world/SimulationState.h"
-#include "gui/LayoutPanel.h"
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "traps/TrapFactory.h"
@@ -278,43 +276,6 @@ void WaterTrap::DrawBack()
 {
     if (KnownType())
         DrawLiquid(back_sheet, nullptr, nullptr, kTypes[water_type].backOffset);
-}
-
-std::unique_ptr<LayoutPanel> WaterTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddSlider(TranslateText("Width"), "sizex", static_cast<float>(sizex), 2048.0f, 10.0f, std::string());
-    panel->AddSlider(TranslateText("Height"), "sizey", static_cast<float>(sizey), 512.0f, 112.0f, std::string());
-    panel->AddSlider(TranslateText("Hide Tide"), "miny", static_cast<float>(hightide), 256.0f, 0.0f, std::string());
-    panel->AddTextField(TranslateText("High Time"), "mintime", "%d", hightime,
-                        TranslateText("How long to stay high (# of updates)"));
-    panel->AddTextField(TranslateText("Low Time"), "maxtime", "%d", lowtime,
-                        TranslateText("How long to stay low (# of updates)"));
-    panel->AddTextField(TranslateText("Change Time"), "changetime", "%d", changetime,
-                        TranslateText("How long to go from low to high (# of updates)"));
-    panel->AddChoice(TranslateText("Type"), "water_type",
-                     {TranslateText("Water"), TranslateText("Acid"), TranslateText("Lava")},
-                     std::clamp(water_type, 0, 2));
-    return panel;
-}
-
-bool WaterTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadInt("sizex", sizex);
-    panel->ReadInt("sizey", sizey);
-    panel->ReadInt("miny", hightide);
-    for (auto [key, field] : {std::pair{"mintime", &hightime}, {"maxtime", &lowtime}, {"changetime", &changetime}}) {
-        if (panel->ReadInt(key, *field))
-            *field = std::clamp(*field, 1, 9999);
-    }
-    if (panel->ReadInt("water_type", water_type)) {
-        ReleaseGraphics();
-        LoadGraphics();
-    }
-    scale_y = scale_x;
-    return true;
 }
 
 void WaterTrap::Save(xmlNode* node) const

@@ -63,8 +63,7 @@ public:
     void Deactivate() override;
     void SetEnabled(bool on) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<AnnotationTrap>;
     void ForgetObject(Flimb* flimb) override;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

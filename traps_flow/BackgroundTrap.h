@@ -48,8 +48,7 @@ public:
     // The layer, when the player's options (backgrounds, hints) or the editor show it.
     void Draw() override;
     bool ShowsOnMinimap() const override { return minimap != 0; }
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<BackgroundTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     // Stamps each tile of a visible, non-hint layer into a level preview.

@@ -1,18 +1,12 @@
 #include "traps_flow/CameraTrap.h"
 
-#include "app/LanguageTexts.h"
 #include "app/SimMath.h"
 #include "app/XmlUtil.h"
 #include "world/SimulationState.h"
-#include "game/EditorViewPort.h"
-#include "game/GameViewPort.h"
 #include "gui/EditBox.h"
-#include "gui/LayoutPanel.h"
-#include "world/EditorOpen.h"
-#include "levelmodel/MapEditor.h"
-#include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
 #include "traps/EditorOnlyDraw.h"
+#include "traps_flow/CameraView.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps/TrapKindXml.h"
@@ -29,53 +23,17 @@ const TrapKindRegistration kCameraTrapRegistration(CameraTrap::kKind, [] { retur
 constexpr float kCameraPi = 3.1415927f;
 constexpr uint32_t kDestinationLineColour = 0xFFFFFF00u;
 
-// "Set View": copies the game view into the destination boxes of the panel.
-void OnSetView(Primitive* parent, Button* /*button*/)
-{
-    LayoutPanel* panel = LayoutPanel::Of(parent);
-    int32_t x = 0, y = 0;
-    float zoom = 0.0f, degrees = 0.0f;
-    if (!panel || !CurrentViewAsCamera(x, y, zoom, degrees))
-        return;
-    const auto set = [panel](const char* key, const std::string& text) {
-        if (auto* box = dynamic_cast<EditBox*>(panel->Find(key))) {
-            box->SetText(text);
-            box->Commit();
-        }
-    };
-    set("destx", std::to_string(x));
-    set("desty", std::to_string(y));
-    set("destZoom", std::to_string(zoom));
-    set("min_roll", std::to_string(degrees));
-}
-
-// "Test": the view of the trap being edited.
-void OnTestView(Primitive* /*parent*/, Button* /*button*/)
-{
-    if (const auto* camera = dynamic_cast<const CameraTrap*>(Trap::EditedTrap()))
-        camera->ApplyView();
-}
-
-// The view the camera settings read and show: the editor's view while the editor is open,
-// else the game's.
-InteractiveVP* CameraSettingsView()
-{
-    if (LevelEditorOpen())
-        return Editor().view;
-    return FindGameViewPort();
-}
-
 } // namespace
 
 bool CurrentViewAsCamera(int32_t& x, int32_t& y, float& zoom, float& minRollDegrees)
 {
-    InteractiveVP* view = CameraSettingsView();
+    const std::unique_ptr<CameraView> view = CameraSettingsView();
     if (!view)
         return false;
     x = TruncToInt(view->X());
     y = TruncToInt(view->Y());
-    zoom = view->GetZoom();
-    float degrees = view->GetRotation() * 180.0f / kCameraPi + 90.0f;
+    zoom = view->Zoom();
+    float degrees = view->Rotation() * 180.0f / kCameraPi + 90.0f;
     if (degrees >= 360.0f)
         degrees = 0.0f;
     minRollDegrees = degrees;
@@ -108,7 +66,7 @@ float CameraTrap::ViewAngleDegrees() const
 
 void CameraTrap::ApplyView() const
 {
-    InteractiveVP* view = CameraSettingsView();
+    const std::unique_ptr<CameraView> view = CameraSettingsView();
     if (!view)
         return;
     switch (cameraMode) {
@@ -144,7 +102,7 @@ void CameraTrap::Update()
             rollingUp = 0;
         roll += rollingUp ? kRollSpeed : -kRollSpeed;
         // The view is this game's own: rolling it changes nothing of the game.
-        if (GameViewPort* view = FindGameViewPort())
+        if (const std::unique_ptr<CameraView> view = CameraGameView())
             view->SetRotation(roll, -1, -1.0f);
     }
     if (!triggered)
@@ -182,41 +140,6 @@ bool CameraTrap::DrawEditorLinks(MapObject* filter, bool draw)
         Draw2D::DrawLine(fromX, fromY, toX, toY, kDestinationLineColour);
     }
     return linked;
-}
-
-std::unique_ptr<LayoutPanel> CameraTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddChoice(TranslateText("Mode"), "camera_mode",
-                     {"Roll", "Goto", "Zoom", "Rotate", "View", "Initial View", "Pre-Initial View"},
-                     std::clamp(cameraMode, 0, 6));
-    panel->AddTextField(TranslateText("Min Roll"), "min_roll", "%.1f", minRoll,
-                        TranslateText("Minimum camera roll, in degs"));
-    panel->AddTextField(TranslateText("Max Roll"), "max_roll", "%.1f", maxRoll,
-                        TranslateText("Maxium camera roll, in degs"));
-    panel->AddTextField(TranslateText("Dest."), "destx", "%d", destX, TranslateText("X destination to move to"));
-    panel->AddTextField(std::string(), "desty", "%d", destY, TranslateText("Y destination to move to"));
-    panel->AddTextField(std::string(), "destZoom", "%.1f", destZoom, TranslateText("zoom level to move to"));
-    panel->AddTextField(TranslateText("Transition Time"), "transition_time", "%d", transitionTime,
-                        TranslateText("Milliseconds for transition - 0 for immediate"));
-    panel->AddButton(TranslateText("Set View"), "x47j2", &OnSetView);
-    panel->AddButton(TranslateText("Test"), "x4dj2", &OnTestView);
-    return panel;
-}
-
-bool CameraTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    panel->ReadFloat("min_roll", minRoll, -1.0e6f, 1.0e6f);
-    panel->ReadFloat("max_roll", maxRoll, -1.0e6f, 1.0e6f);
-    if (panel->ReadInt("camera_mode", cameraMode))
-        cameraMode = std::clamp(cameraMode, 0, 6);
-    panel->ReadInt("destx", destX);
-    panel->ReadInt("desty", destY);
-    panel->ReadInt("transition_time", transitionTime);
-    panel->ReadFloat("destZoom", destZoom, 0.0f, 1.0e6f);
-    return true;
 }
 
 void CameraTrap::Save(xmlNode* node) const

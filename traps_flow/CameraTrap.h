@@ -30,8 +30,7 @@ public:
     void Draw() override;
     // The links, and a yellow line from the trap to its destination.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<CameraTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     // The level start's placement of the view: the trap's view.

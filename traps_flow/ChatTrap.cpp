@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kChatKind = 43;
+constexpr int32_t kChatKind = ChatTrap::kKind;
 // The sender of a local notice: no player.
 constexpr int32_t kNoticeSender = -2;
 const TrapKindRegistration kChatTrapRegistration(kChatKind, [] { return std::unique_ptr<Trap>(new ChatTrap); });

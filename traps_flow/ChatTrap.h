@@ -8,6 +8,7 @@
 
 class ChatTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 43;
     ChatTrap();
 
     void Update() override {}
@@ -15,8 +16,7 @@ public:
     std::unique_ptr<Trap> Duplicate() const override;
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ChatTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

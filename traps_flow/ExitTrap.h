@@ -21,6 +21,7 @@ struct ExitSettings {
 
 class ExitTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 22;
     static constexpr int32_t kNoMaximum = 9999;
 
     struct Sparkle {
@@ -54,8 +55,7 @@ public:
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void ResetToStart(int32_t loadMode) override;
     void StampLand() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ExitTrap>;
     std::unique_ptr<LayoutPanel> BuildSettingsPanel() override;
     void ApplySettingsPanel(Primitive* changed) override;
     void ReleaseGraphics() override;

@@ -24,8 +24,7 @@ public:
     // The icon at its drawn size.
     void Draw() override;
     gfx::RECT GetBounds() const override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<FlimbMasterTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
 

@@ -37,8 +37,7 @@ public:
     void Draw() override;
     // Blue lines to the unlocked nodes, green ones to the linked backgrounds.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<LevelTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     // A removed trap leaves the unlock list once (its first entry).

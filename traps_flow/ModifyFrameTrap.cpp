@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kModifyFrameKind = 41;
+constexpr int32_t kModifyFrameKind = ModifyFrameTrap::kKind;
 constexpr int32_t kBackgroundKind = 34;
 // More steps than one update can owe at 26 frames a second; a larger debt starts afresh.
 constexpr int kMostStepsPerUpdate = 64;

@@ -11,6 +11,7 @@
 
 class ModifyFrameTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 41;
     enum Mode : int32_t { kGotoFrame = 0, kNextFrame = 1, kPrevFrame = 2, kAnimate = 3, kSetImage = 4 };
 
     ModifyFrameTrap();
@@ -23,8 +24,7 @@ public:
     // The event links, then a blue arrow to each target in the editor's model; true when
     // the object is linked or a target.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<ModifyFrameTrap>;
     void Save(xmlNode* node) const override;
     // Fails (GameException) when neither the element nor the defaults hold a
     // "target_trap_id"; the targets are the element's own "target_trap_id" children.

@@ -5,7 +5,8 @@
 #include "app/StringUtil.h"
 #include "app/XmlUtil.h"
 #include "world/Directions.h"
-#include "levelmodel/EditorPicking.h"
+#include "traps/EditorModel.h"
+#include "world/EditorOpen.h"
 #include "media/AnimSurface.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kModifierTrapKind = 39;
+constexpr int32_t kModifierTrapKind = ModifyTrapTrap::kKind;
 constexpr int32_t kModifierBackgroundKind = 34;
 // Timed steps one update may owe; a larger debt (a long pause) starts afresh.
 constexpr int kMostTimedStepsPerUpdate = 1000;
@@ -91,7 +92,7 @@ void ModifyTrapTrap::Start()
 void ModifyTrapTrap::ComputeFinals(bool editor, const ModifyTrapTrap* before)
 {
     for (ModifyTarget& record : targets) {
-        Trap* target = editor ? FindEditorTrap(record.trapId) : FindScriptTarget(record.trapId);
+        Trap* target = editor ? EditorModelTrap(record.trapId) : FindScriptTarget(record.trapId);
         if (!target)
             continue;
         int32_t x = RoundToInt(target->x), y = RoundToInt(target->y);
@@ -339,7 +340,7 @@ void ModifyTrapTrap::Save(xmlNode* node) const
     const bool editor = LevelEditorOpen();
     std::vector<uint32_t> written;
     for (const ModifyTarget& record : targets) {
-        const Trap* target = editor ? FindEditorTrap(record.trapId) : FindScriptTarget(record.trapId);
+        const Trap* target = editor ? EditorModelTrap(record.trapId) : FindScriptTarget(record.trapId);
         if (!target || std::find(written.begin(), written.end(), record.trapId) != written.end())
             continue;
         written.push_back(record.trapId);

@@ -29,6 +29,7 @@ struct ModifyTarget {
 
 class ModifyTrapTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 39;
     enum AtomizeMode : int32_t { kAtomizeNone = 0, kAtomizeRender = 1, kAtomizeSoil = 2, kAtomizeBridge = 3 };
 
     ModifyTrapTrap();
@@ -39,7 +40,7 @@ public:
     // Moves a custom centre and absolute end points by (dx, dy) and relinks the targets.
     void RemapLinks(const std::vector<TrapIdPair>& pairs, int32_t dx, int32_t dy) override;
     // In play only for a trap flimbs can trigger, in a god mode; always in the level editor,
-    // there with its prediction and centre markers (traps_flow/ModifyTrapPanel.cpp).
+    // there with its prediction and centre markers (trap_panels/ModifyTrapPanel.cpp).
     void Draw() override;
     void Save(xmlNode* node) const override;
     // A "modify_trap" without its "trap_id" fails the load (GameException).
@@ -57,9 +58,8 @@ public:
     // leaves it. Writes only the records' finals.
     void Predict(std::vector<const ModifyTrapTrap*>& visited);
 
-    // ---- The level editor (traps_flow/ModifyTrapPanel.cpp) ---------------------------------
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // ---- The level editor (trap_panels/ModifyTrapPanel.cpp) ---------------------------------
+    friend struct KindPanel<ModifyTrapTrap>;
     // The event links, then a line to each target in the model (0x880000FF; the one selected
     // in the open panel's list 0x88FFFFFF). True when the object is linked or a target.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;

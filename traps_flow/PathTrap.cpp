@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kPathKind = 27;
+constexpr int32_t kPathKind = PathTrap::kKind;
 const TrapKindRegistration kPathTrapRegistration(kPathKind, [] { return std::unique_ptr<Trap>(new PathTrap); });
 
 } // namespace

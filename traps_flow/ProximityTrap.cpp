@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kProximityKind = 24;
+constexpr int32_t kProximityKind = ProximityTrap::kKind;
 const TrapKindRegistration kProximityTrapRegistration(kProximityKind, [] { return std::unique_ptr<Trap>(new ProximityTrap); });
 
 bool Holds(const std::vector<Flimb*>& list, const Flimb* flimb)

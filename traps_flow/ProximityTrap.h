@@ -31,6 +31,7 @@ struct TriggerAction {
 
 class ProximityTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 24;
     // The flimb_mode filter.
     enum FlimbMode : int32_t { kAllFlimbs = 0, kCaptureable = 1, kNonCaptureable = 2, kLight = 3, kDark = 4, kNormal = 5 };
     static constexpr int32_t kAnyGroup = 255;
@@ -57,9 +58,8 @@ public:
     // Whether the flimb passes the speed, group, type, class and facing tests.
     bool Qualifies(const Flimb& flimb) const;
 
-    // ---- The level editor (traps_flow/ProximityPanel.cpp) ----------------------------------
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    // ---- The level editor (trap_panels/ProximityPanel.cpp) ----------------------------------
+    friend struct KindPanel<ProximityTrap>;
     // The event links, then an arrow to each action's target in the model (0xAA000000 for
     // the switching-off types, 0xAA0000FF for the others, 0x88FFFFFF for the one selected in
     // the open panel). True when the object is linked or an action's target.

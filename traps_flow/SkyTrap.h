@@ -49,8 +49,7 @@ public:
     void Update() override {}
     // Mode 2 (the editor's map) keeps the icon; any other mode drops it and hides the trap.
     void ResetToStart(int32_t loadMode) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SkyTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     // The image tiled behind a level preview.

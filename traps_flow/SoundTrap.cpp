@@ -1,11 +1,8 @@
 #include "traps_flow/SoundTrap.h"
 
 #include "app/XmlUtil.h"
-#include "gui/LayoutPanel.h"
-#include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "media/SoundManager.h"
-#include "traps/PanelEditing.h"
 #include "traps/TrapFactory.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps_flow/ScriptTargets.h"
@@ -14,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kSoundKind = 42;
+constexpr int32_t kSoundKind = SoundTrap::kKind;
 const TrapKindRegistration kSoundTrapRegistration(kSoundKind, [] { return std::unique_ptr<Trap>(new SoundTrap); });
 
 } // namespace
@@ -44,17 +41,6 @@ void SoundTrap::Activate(Flimb* /*by*/)
 void SoundTrap::Draw()
 {
     DrawIconInEditor(*this);
-}
-
-void SoundTrap::OnSoundChosen(const std::string& fileName)
-{
-    auto* trap = dynamic_cast<SoundTrap*>(EditedTrap());
-    if (!trap)
-        return;
-    trap->sound_file = fileName;
-    trap->set_background = soundManager.GetMusicDuration(fileName) > 0.0;
-    if (LayoutPanel* panel = OpenPanelOfTrap(*trap))
-        panel->SetChecked("set_background", trap->set_background);
 }
 
 void SoundTrap::Save(xmlNode* node) const

@@ -8,13 +8,13 @@
 
 class SoundTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 42;
     SoundTrap();
 
     void Update() override {}
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<SoundTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

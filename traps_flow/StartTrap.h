@@ -21,6 +21,7 @@ struct StartSettings {
 
 class StartTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 21;
     static constexpr int32_t kDefaultRate = 4500;
     static constexpr int32_t kClockStep = 80;
     static constexpr int32_t kMatchDelay = 40;
@@ -38,8 +39,7 @@ public:
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void StampLand() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<StartTrap>;
     std::unique_ptr<LayoutPanel> BuildSettingsPanel() override;
     void ApplySettingsPanel(Primitive* changed) override;
     void ReleaseGraphics() override;

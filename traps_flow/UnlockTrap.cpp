@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kUnlockKind = 48;
+constexpr int32_t kUnlockKind = UnlockTrap::kKind;
 const TrapKindRegistration kUnlockTrapRegistration(kUnlockKind, [] { return std::unique_ptr<Trap>(new UnlockTrap); });
 
 } // namespace

@@ -9,6 +9,7 @@
 
 class UnlockTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 48;
     enum Mode : int32_t { kFlimbMasterMap = 0, kHiddenLevel = 1 };
 
     UnlockTrap();
@@ -16,8 +17,7 @@ public:
     void Update() override {}
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<UnlockTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

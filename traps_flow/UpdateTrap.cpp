@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kUpdaterKind = 45;
+constexpr int32_t kUpdaterKind = UpdateTrap::kKind;
 const TrapKindRegistration kUpdateTrapRegistration(kUpdaterKind, [] { return std::unique_ptr<Trap>(new UpdateTrap); });
 
 } // namespace

@@ -8,6 +8,7 @@
 
 class UpdateTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 45;
     // The target of a new update trap: an id no trap has.
     static constexpr uint32_t kNoTarget = 0xFFFFFFFFu;
 
@@ -21,8 +22,7 @@ public:
     // The event links, then a green arrow to the target in the editor's model; true when
     // the object is linked or the target.
     bool DrawEditorLinks(MapObject* filter, bool draw) override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<UpdateTrap>;
     void Save(xmlNode* node) const override;
     // A period below 1 from a file is taken as 1, with a log line.
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int32_t kLandWatchKind = 33;
-constexpr int32_t kCameraWatchKind = 52;
+constexpr int32_t kLandWatchKind = LandWatchTrap::kKind;
+constexpr int32_t kCameraWatchKind = CameraWatchTrap::kKind;
 constexpr float kWatchPi = 3.1415927f;
 const TrapKindRegistration landWatch(kLandWatchKind, [] { return std::unique_ptr<Trap>(new LandWatchTrap); });
 const TrapKindRegistration cameraWatch(kCameraWatchKind, [] { return std::unique_ptr<Trap>(new CameraWatchTrap); });

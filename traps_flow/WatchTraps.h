@@ -9,6 +9,7 @@
 
 class LandWatchTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 33;
     enum WatchMode : int32_t { kAllAir = 0, kAllSoil = 1, kAnyAir = 2, kAnySoil = 3, kOnChange = 4 };
 
     LandWatchTrap();
@@ -17,8 +18,7 @@ public:
     // Fires at the next enabled update without testing; the flimb is not used.
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<LandWatchTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;
@@ -33,6 +33,7 @@ protected:
 
 class CameraWatchTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 52;
     enum Direction : int32_t { kDown = 0, kUp = 1, kLeft = 2, kRight = 3 };
     // How near (radians) the view's rotation must come to the direction's angle.
     static constexpr float kTolerance = 0.1f;
@@ -41,8 +42,7 @@ public:
 
     void Update() override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<CameraWatchTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

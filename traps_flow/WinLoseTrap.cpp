@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kWinLoseKind = 25;
+constexpr int32_t kWinLoseKind = WinLoseTrap::kKind;
 const TrapKindRegistration kWinLoseTrapRegistration(kWinLoseKind, [] { return std::unique_ptr<Trap>(new WinLoseTrap); });
 
 } // namespace

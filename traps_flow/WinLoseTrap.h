@@ -5,6 +5,7 @@
 
 class WinLoseTrap : public Trap {
 public:
+    static constexpr int32_t kKind = 25;
     enum Result : int32_t { kNotYet = 0, kWon = 1, kLost = 2 };
 
     WinLoseTrap();
@@ -12,8 +13,7 @@ public:
     void Update() override;
     void Activate(Flimb* by) override;
     void Draw() override;
-    std::unique_ptr<LayoutPanel> BuildEditPanel() override;
-    bool ApplyEditPanel(LayoutPanel* panel) override;
+    friend struct KindPanel<WinLoseTrap>;
     void Save(xmlNode* node) const override;
     void Load(xmlNode* node, xmlNode* defaults, int32_t mode) override;
     void HashState(StateHasher& hasher) const override;

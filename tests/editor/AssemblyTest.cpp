@@ -11,6 +11,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"
+#include "levelmodel/PrimitiveRecords.h"
 #include "levelmodel/MapTrap.h"
 #include "levelmodel/UndoHistory.h"
 #include "tests/support/LevelFixture.h"
@@ -83,9 +84,7 @@ protected:
         auto* land = dynamic_cast<ModifyLandTrap*>(modify->GetTrap());
         land->targets.push_back(ModifyLandTarget{});
         land->targets.back().prim_id = static_cast<int32_t>(primitive->id);
-        std::unique_ptr<MapObject> copied = primitive->Duplicate(true);
-        land->targets.back().prim = std::make_shared<ModifiedPrimitive>(
-            std::unique_ptr<MapPrimitive>(static_cast<MapPrimitive*>(copied.release())));
+        land->targets.back().prim = MakeModifiedPrimitive(*static_cast<MapPrimitive*>(primitive));
         land->links.push_back(TrapLink{1, target->id});
         linker = editor.AddObject(std::move(modify));
 

@@ -7,6 +7,7 @@
 #include "gui/TextButtons.h"
 #include "media/AnimSurface.h"
 #include "traps/AntiGravTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST_F(AntiGravTrapTest, LegacySingleRuleAndPickupSheets)
 TEST_F(AntiGravTrapTest, ThePanelsButtonsAddAndClearRules)
 {
     auto ring = MakeTrap<AntiGravTrap>(AntiGravTrap::kKind);
-    std::unique_ptr<LayoutPanel> panel = ring->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*ring);
     panel->Finish();
     auto* add = dynamic_cast<Button*>(panel->Find("Add Rule"));
     auto* clear = dynamic_cast<Button*>(panel->Find("Clear Rules"));
@@ -224,7 +225,7 @@ TEST_F(AntiGravTrapTest, ThePanelsButtonsAddAndClearRules)
     Type(*panel, "width", "3");
     Type(*panel, "height", "99999");
     Check(*panel, "use_area", true);
-    ASSERT_TRUE(ring->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*ring, panel.get()));
     EXPECT_EQ(ring->areaWidth, 8);
     EXPECT_EQ(ring->areaHeight, 4096);
     EXPECT_EQ(ring->useArea, 1);

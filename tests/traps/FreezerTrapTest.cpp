@@ -12,6 +12,7 @@
 #include "world/FlimbTable.h"
 #include "world/TrapRegistry.h"
 #include "world/ViewServices.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +372,7 @@ namespace {
 TEST_F(FreezerTrapTest, ThePanelSetsTheAngleWithinItsRangeTheGroupTheGunAndFollowing)
 {
     FreezerTrap* trap = AddFreezer();
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     ASSERT_NE(panel, nullptr);
     auto* angle = dynamic_cast<GraphicSliderBar*>(panel->Find("curr_angle"));
     auto* gun = dynamic_cast<ComboBox*>(panel->Find("gunType"));
@@ -384,7 +385,7 @@ TEST_F(FreezerTrapTest, ThePanelSetsTheAngleWithinItsRangeTheGroupTheGunAndFollo
     group->SetSelection(3, true);
     group->pressed = 1;
     follow->SetChecked(true, true, true);
-    ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->freezeAngle, FreezerTrap::kMaxAngle);
     EXPECT_EQ(trap->gunType, FreezerTrap::kFire);
     EXPECT_EQ(trap->group, 3);

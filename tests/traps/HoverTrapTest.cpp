@@ -12,6 +12,7 @@
 #include "traps/HoverTrap.h"
 #include "world/FlimbTable.h"
 #include "world/TrapRegistry.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +248,7 @@ namespace {
 TEST_F(HoverTrapTest, ThePanelSetsFuelSpeedAndRespawnWithinTheirRanges)
 {
     HoverTrap* hover = AddHover();
-    std::unique_ptr<LayoutPanel> panel = hover->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*hover);
     auto* fuel = dynamic_cast<GraphicSliderBar*>(panel->Find("fuel"));
     auto* speed = dynamic_cast<GraphicSliderBar*>(panel->Find("speed"));
     auto* respawn = dynamic_cast<CheckBox*>(panel->Find("respawn"));
@@ -255,7 +256,7 @@ TEST_F(HoverTrapTest, ThePanelSetsFuelSpeedAndRespawnWithinTheirRanges)
     fuel->SetValue(900.0f, true);
     speed->SetValue(0.0f, true);
     respawn->SetChecked(true, true, true);
-    ASSERT_TRUE(hover->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*hover, panel.get()));
     EXPECT_EQ(hover->fuel, HoverTrap::kMaxFuel);
     EXPECT_EQ(hover->fuelLeft, HoverTrap::kMaxFuel);
     EXPECT_EQ(hover->speed, HoverTrap::kMinSpeed);

@@ -5,6 +5,7 @@
 
 #include "levelmodel/MapPrimitive.h"
 #include "traps/ModifyLandTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,14 @@ TEST_F(ModifyLandEditorTest, PanelValuesAreReadWithinTheirLimits)
     for (const Case& c : cases) {
         LayoutPanel& p = OpenPanel(*trap);
         PanelType(p, c.key, c.typed);
-        EXPECT_TRUE(trap->ApplyEditPanel(&p));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, &p));
         EXPECT_EQ(trap->*c.field, c.expected) << c.key << " " << c.typed;
     }
     // Mouse clears relative; explode without atomizing renders.
     LayoutPanel& p = OpenPanel(*trap);
     PanelCheck(p, "mouseLink", true);
     PanelCheck(p, "explode_prim", true);
-    EXPECT_TRUE(trap->ApplyEditPanel(&p));
+    EXPECT_TRUE(ApplyTrapPanel(*trap, &p));
     EXPECT_EQ(trap->relative, 0);
     EXPECT_EQ(trap->atomizeMode, ModifyLandTrap::kAtomizeRender);
     // Every button key is its own.
@@ -179,7 +180,7 @@ TEST_F(ModifyLandEditorTest, ChainedPredictionStartsWhereTheFirstEnds)
     first->SetLink(TrapLink{0, second->id});
     LayoutPanel& p = OpenPanel(*second);
     PanelCheck(p, "show_prim_prediction", true);
-    EXPECT_TRUE(second->ApplyEditPanel(&p));
+    EXPECT_TRUE(ApplyTrapPanel(*second, &p));
     EXPECT_EQ(first->targets[0].final_y, 125);
     EXPECT_EQ(second->targets[0].final_y, 150);
     // The primitive stays where it is; the saved centre too.

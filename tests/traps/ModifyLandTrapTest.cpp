@@ -6,6 +6,7 @@
 
 #include "game/LevelReaders.h"
 #include "levelmodel/MapPrimitive.h"
+#include "levelmodel/PrimitiveRecords.h"
 #include "traps/ModifyLandTrap.h"
 #include "world/Flimb.h"
 #include "world/FlimbTable.h"
@@ -52,10 +53,10 @@ protected:
             return nullptr;
         for (const ModifyLandTarget& target : trap->targets)
             if (target.prim && target.prim->prim)
-                StampLevelPrimitive(Land(), *target.prim->prim, 1.0f, 0, 0, false);
+                StampLevelPrimitive(Land(), *PlacedPrimitiveOf(*target.prim->prim), 1.0f, 0, 0, false);
         return trap;
     }
-    static const MapPrimitive& PrimOf(const ModifyLandTrap& trap, size_t i = 0) { return *trap.targets.at(i).prim->prim; }
+    static const PrimitiveRecord& PrimOf(const ModifyLandTrap& trap, size_t i = 0) { return *trap.targets.at(i).prim->prim; }
     int32_t Solid(int x0, int y0, int x1, int y1) { return Land().CountSolidPixels(x0, y0, x1, y1); }
     // A listener that keeps the flimb of each activation.
     RecordingTrap* Listener(Trap& source, uint32_t eventId)
@@ -263,6 +264,31 @@ TEST_F(ModifyLandTrapTest, TheLevelFormRoundTripsAndRefusesForeignFiles)
     missing->Activate(nullptr);
     Run(1);
     EXPECT_EQ(missing->active, 0) << "a primitive that cannot be loaded never blocks the end";
+}
+
+// A moved primitive is written as the level model writes the placed primitive it stands
+// for: every value, a pure white tint kept as 0xFFFFFE, a hand-set cut-off marked.
+TEST_F(ModifyLandTrapTest, AMovedPrimitiveIsWrittenAsThePlacedOne)
+{
+    ModifyLandTrap* trap = AddModifyLand("", Prim(7, 100, 100));
+    ASSERT_NE(trap, nullptr);
+    PrimitiveRecord& moved = *trap->targets.at(0).prim->prim;
+    moved.tint = 0xFFFFFFu;
+    moved.alphaThreshold = 77;
+    moved.rotation = 12.5f;
+    moved.scaleX = -1.25f;
+    moved.shadowMode = 1;
+    std::unique_ptr<MapPrimitive> placed = PlacedPrimitiveOf(moved);
+    XmlDocument expected = XmlNewDocument("trap");
+    placed->WriteProps(XmlNewChild(XmlRoot(expected.get()), "modify_prim"));
+    const auto element = [](const std::string& text) {
+        const size_t from = text.find("<modify_prim>"), to = text.find("</modify_prim>");
+        return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+    };
+    const std::string written = element(SaveText(*trap));
+    EXPECT_NE(written.find("<high_quality>1</high_quality>"), std::string::npos) << written;
+    EXPECT_EQ(written, element(XmlDocumentText(expected.get())));
+    EXPECT_EQ(moved.tint, 0xFFFFFEu);
 }
 
 TEST_F(ModifyLandTrapTest, AFlimbInTheTriggerAreaStartsTheRun)

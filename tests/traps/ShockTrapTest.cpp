@@ -6,6 +6,7 @@
 #include "app/Random.h"
 #include "media/AnimSurface.h"
 #include "traps/ShockTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -155,13 +156,13 @@ TEST_F(ShockTrapTest, SectionsAreKeptWithinOneToAHundred)
         barrier->Update(); // no division by zero
     }
     auto barrier = MakeTrap<ShockTrap>(ShockTrap::kKind);
-    std::unique_ptr<LayoutPanel> panel = barrier->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*barrier);
     panel->Finish();
     Type(*panel, "sections", "250");
-    ASSERT_TRUE(barrier->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*barrier, panel.get()));
     EXPECT_EQ(barrier->sections, 100);
     Type(*panel, "sections", "0");
-    ASSERT_TRUE(barrier->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*barrier, panel.get()));
     EXPECT_EQ(barrier->sections, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "media/AnimSurface.h"
 #include "traps/SizeTrap.h"
 #include "world/FlimbTable.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -170,16 +171,16 @@ TEST_F(SizeTrapTest, LoadAndPanel)
     ASSERT_NE(pickup->sprite, nullptr);
     EXPECT_NE(std::string(pickup->sprite->GetName()).find("size-pickup-shrink"), std::string::npos);
 
-    std::unique_ptr<LayoutPanel> panel = gate->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*gate);
     panel->Finish();
     Choose(*panel, "sizein", 1);
     Choose(*panel, "sizeout", 1); // equal: refused
-    ASSERT_TRUE(gate->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*gate, panel.get()));
     EXPECT_EQ(gate->sizeIn, 1.0f);
     EXPECT_EQ(gate->sizeOut, 2.0f);
     Choose(*panel, "sizein", 2);
     Choose(*panel, "sizeout", 0);
-    ASSERT_TRUE(gate->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*gate, panel.get()));
     EXPECT_EQ(gate->sizeIn, 2.0f);
     EXPECT_EQ(gate->sizeOut, 0.5f);
     EXPECT_EQ(gate->mirrored, 1);

@@ -6,6 +6,7 @@
 #include "game/GameController.h"
 #include "traps/TelePortTrap.h"
 #include "world/FlimbTable.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -204,17 +205,17 @@ TEST_F(TelePortTrapTest, LoadAndPanel)
         EXPECT_EQ(pad->remaining, 4);
     }
     auto pad = MakeTrap<TelePortTrap>(TelePortTrap::kKind);
-    std::unique_ptr<LayoutPanel> panel = pad->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*pad);
     panel->Finish();
     ASSERT_NE(panel->Find("Set Destination"), nullptr);
     Type(*panel, "destx", "-30");
     Type(*panel, "teleport_max", "5000");
-    ASSERT_TRUE(pad->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*pad, panel.get()));
     EXPECT_EQ(pad->destx, 0); // Absolute destinations stay on the map
     EXPECT_EQ(pad->teleport_max, 999);
     Choose(*panel, "teleport_mode", 1);
     Type(*panel, "destx", "-30");
-    ASSERT_TRUE(pad->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*pad, panel.get()));
     EXPECT_EQ(pad->mode, TelePortTrap::kRelative);
     EXPECT_EQ(pad->destx, -30);
     // An absolute destination moves with the trap into a later universe.

@@ -23,6 +23,7 @@
 #include "traps/TrapFactory.h"
 #include "world/TrapRegistry.h"
 #include "world/TrapSpecs.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,48 @@ protected:
     MapEditor model;
 };
 
+// The panels are filed by kind: each kind that adds widgets of its own shows them (the
+// common panel has none of them), and the two kinds that only read the common panel back
+// in their own way do so.
+TEST_F(TrapPanelTest, EachKindGetsItsOwnPanelFromTheTable)
+{
+    struct Own {
+        int32_t kind;
+        const char* key; // a widget of the kind's own
+    };
+    const Own own[] = {
+        {1, "destx"},           {3, "annotationMode"}, {4, "sizex"},          {6, "sizein"},
+        {7, "enabled"},         {8, "sections"},       {9, "old_gravity"},    {10, "max_flimbs"},
+        {11, "drop_time"},      {12, "sling_mag"},     {13, "mush_type"},     {14, "trap_flimb_type"},
+        {15, "visible"},        {17, "spawn_energy"},  {18, "ball_speed"},    {19, "particle_group"},
+        {20, "camera_mode"},    {21, "spawn_energy"},  {22, "default_on"},    {23, "groupID"},
+        {24, "action_delay"},   {25, "trigger_win"},   {27, "path_ordinal"},  {28, "curr_angle"},
+        {29, "respawn"},        {31, "pwidth"},        {33, "watchMode"},     {34, "z_dist"},
+        {35, "vx"},             {36, "LevelChooser"},  {37, "longitude"},     {39, "curr_prims_list"},
+        {41, "mfmode"},         {42, "set_background"}, {43, "speaker"},      {45, "trigger_mod"},
+        {46, "show_base"},      {47, "bonus_type"},    {48, "umode"},         {49, "visible"},
+        {50, "curr_prims_list"}, {51, "visible"},      {52, "grav_id"},       {53, "mcm"},
+        {54, "group"},
+    };
+    for (const Own& o : own) {
+        std::unique_ptr<Trap> trap = Trap::Create(o.kind);
+        ASSERT_NE(trap, nullptr) << o.kind;
+        EXPECT_EQ(BuildBaseTrapPanel(*trap)->Find(o.key), nullptr) << "kind " << o.kind << " " << o.key;
+        EXPECT_NE(BuildTrapPanel(*trap)->Find(o.key), nullptr) << "kind " << o.kind << " " << o.key;
+    }
+
+    // Swap (2) clears its tint; Black Hole (32) takes its height scale as its width scale.
+    std::unique_ptr<Trap> swap = Trap::Create(2);
+    swap->tint = 0x123456;
+    ASSERT_TRUE(ApplyTrapPanel(*swap, BuildTrapPanel(*swap).get()));
+    EXPECT_EQ(swap->tint, 0u);
+    std::unique_ptr<Trap> hole = Trap::Create(32);
+    hole->scale_x = 1.0f;
+    hole->scale_y = 3.0f;
+    ASSERT_TRUE(ApplyTrapPanel(*hole, BuildTrapPanel(*hole).get()));
+    EXPECT_FLOAT_EQ(hole->scale_x, 3.0f);
+}
+
 TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
 {
     struct Case {
@@ -112,12 +155,12 @@ TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
     };
     for (const Case& c : cases) {
         std::unique_ptr<Trap> trap = Trap::Create(c.kind);
-        std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+        std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
         if (c.typed)
             Type(*panel, c.key, c.typed);
         else
             Slide(*panel, c.key, c.slid);
-        EXPECT_TRUE(trap->ApplyEditPanel(panel.get()));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, panel.get()));
         const std::string key = c.key;
         const float got = key == "pickup_left" ? float(trap->pickup_left)
                           : key == "alpha"     ? float(trap->alpha)
@@ -133,28 +176,28 @@ TEST_F(TrapPanelTest, TypedValuesAreKeptWithinTheirLimits)
 TEST_F(TrapPanelTest, UntouchedWidgetsChangeNothing)
 {
     std::unique_ptr<Trap> trap = Trap::Create(1);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     trap->alpha = 12;
     trap->scale_x = 3.0f;
     trap->pickup_left = 5;
     trap->tint = 0x102030;
     trap->audible = 0;
     Type(*panel, "pickup_left", "9");
-    EXPECT_TRUE(trap->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->alpha, 12);
     EXPECT_FLOAT_EQ(trap->scale_x, 3.0f);
     EXPECT_EQ(trap->tint, 0x102030u);
     EXPECT_EQ(trap->audible, 0);
     EXPECT_EQ(trap->pickup_left, 9);
-    EXPECT_FALSE(trap->ApplyEditPanel(nullptr));
+    EXPECT_FALSE(ApplyTrapPanel(*trap, nullptr));
 }
 
 TEST_F(TrapPanelTest, BehindShadowChecksBehindFlimbs)
 {
     std::unique_ptr<Trap> trap = Trap::Create(4);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     Check(*panel, "renderUnderShadow", true);
-    ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->renderUnderShadow, 1);
     EXPECT_EQ(trap->flimborder, 1);
     EXPECT_TRUE(panel->Find("traprender")->IsChecked());
@@ -164,7 +207,7 @@ TEST_F(TrapPanelTest, BehindShadowChecksBehindFlimbs)
 TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
 {
     std::unique_ptr<Trap> trap = Trap::Create(8);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     EXPECT_EQ(Trap::EditedTrap(), trap.get());
     // Alone, the red slider changes red only (and the trap shows it at once).
     Slide(*panel, "tint_red", 200);
@@ -175,7 +218,7 @@ TEST_F(TrapPanelTest, TintSlidersSyncWhileBrightIsChecked)
     EXPECT_FLOAT_EQ(panel->Find("tint_red")->GetFloatValue(), 40.0f);
     EXPECT_FLOAT_EQ(panel->Find("tint_blue")->GetFloatValue(), 40.0f);
     trap->tint = 0;
-    ASSERT_TRUE(trap->ApplyEditPanel(panel.get()));
+    ASSERT_TRUE(ApplyTrapPanel(*trap, panel.get()));
     EXPECT_EQ(trap->tint, 0x282828u);
 }
 
@@ -199,7 +242,7 @@ TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)
 {
     // Exit: three events, no pickups, no scale; Proximity: no events, not layered.
     std::unique_ptr<Trap> exit = Trap::Create(22);
-    std::unique_ptr<LayoutPanel> panel = exit->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*exit);
     EXPECT_EQ(panel->name, "Exit");
     EXPECT_EQ(panel->ownerId, exit->id);
     EXPECT_EQ(panel->ownerKind, 22);
@@ -218,7 +261,7 @@ TEST_F(TrapPanelTest, WidgetsFollowTheKindsSwitches)
         EXPECT_EQ(panel->Find(key), nullptr) << key;
 
     std::unique_ptr<Trap> proximity = Trap::Create(24);
-    panel = proximity->BuildEditPanel();
+    panel = BuildTrapPanel(*proximity);
     EXPECT_EQ(panel->Find("0"), nullptr);
     EXPECT_EQ(panel->Find("Clear Target(s)"), nullptr);
     EXPECT_EQ(panel->Find("alpha"), nullptr);

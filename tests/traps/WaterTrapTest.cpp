@@ -7,6 +7,7 @@
 #include "media/AnimSurface.h"
 #include "traps/WaterTrap.h"
 #include "world/FlimbTable.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -229,13 +230,13 @@ TEST_F(WaterTrapTest, APanelKeepsTheTimesWithinTheirLimits)
     } cases[] = {{"0", 1}, {"20000", 9999}, {"350", 350}};
     for (const Case& c : cases) {
         auto water = MakeTrap<WaterTrap>(WaterTrap::kKind);
-        std::unique_ptr<LayoutPanel> panel = water->BuildEditPanel();
+        std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*water);
         panel->Finish();
         for (const char* key : {"mintime", "maxtime", "changetime"})
             Type(*panel, key, c.typed);
         Slide(*panel, "sizex", 500.0f);
         Choose(*panel, "water_type", 2);
-        ASSERT_TRUE(water->ApplyEditPanel(panel.get()));
+        ASSERT_TRUE(ApplyTrapPanel(*water, panel.get()));
         EXPECT_EQ(water->hightime, c.kept) << c.typed;
         EXPECT_EQ(water->lowtime, c.kept) << c.typed;
         EXPECT_EQ(water->changetime, c.kept) << c.typed;

@@ -11,6 +11,7 @@
 #include "traps_flow/AnnotationTrap.h"
 #include "world/TrapRegistry.h"
 #include "world/WorldClock.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -188,10 +189,10 @@ TEST_F(AnnotationTrapTest, FileValuesAndPanelRules)
     EXPECT_TRUE(log->Contains("font_scale 300 is outside 0..255"));
     EXPECT_EQ(note->visible, 0);
     EXPECT_EQ(note->enabled, 1);
-    std::unique_ptr<LayoutPanel> panel = note->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*note);
     PanelSlide(*panel, "font_size", -5.0f);
     PanelChoose(*panel, "annotationMode", AnnotationTrap::kVoice);
-    note->ApplyEditPanel(panel.get());
+    ApplyTrapPanel(*note, panel.get());
     EXPECT_EQ(note->font_scale, 0);
     EXPECT_EQ(note->annotationMode, AnnotationTrap::kVoice);
     EXPECT_EQ(note->arrow_relative, 1);

@@ -15,6 +15,7 @@
 #include "world/TrapDraw.h"
 #include "world/ViewServices.h"
 #include "world/WorldClock.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -168,14 +169,14 @@ TEST_F(BackgroundTrapTest, OnlyTheBlurFetchesTheImageAgain)
     BackgroundTrap* layer = Mountains();
     ASSERT_NE(layer, nullptr);
     const AnimSurface* plain = layer->sprite;
-    std::unique_ptr<LayoutPanel> panel = layer->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*layer);
     PanelType(*panel, "tile_x", "4");
-    layer->ApplyEditPanel(panel.get());
+    ApplyTrapPanel(*layer, panel.get());
     EXPECT_EQ(layer->tile_x, 4);
     EXPECT_EQ(layer->sprite, plain);
     panel->ClearChanged();
     PanelType(*panel, "blur_sigma", "2.5");
-    layer->ApplyEditPanel(panel.get());
+    ApplyTrapPanel(*layer, panel.get());
     EXPECT_FLOAT_EQ(layer->blur_sigma, 2.5f);
     EXPECT_NE(layer->sprite, plain);
     EXPECT_EQ(ImageCache::ReferenceCount(layer->sprite), 1);

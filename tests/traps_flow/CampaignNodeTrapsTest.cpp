@@ -15,6 +15,7 @@
 #include "tests/support/TrapHarness.h"
 #include "traps_flow/FlimbMasterTrap.h"
 #include "traps_flow/LevelTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -147,14 +148,14 @@ TEST_F(LevelTrapTest, PanelClampsAndPicks)
     MapTrap* door = place(27);
     auto* level = static_cast<LevelTrap*>(node->GetTrap());
 
-    std::unique_ptr<LayoutPanel> panel = level->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*level);
     for (const char* key : {"LevelChooser", "points", "min_points", "node_id", "final_level", "hidden", "pick_unlock",
                             "pick_link", "kill_unlock", "edit_level", "pre_level_message", "post_level_message",
                             "beaten_id", "showBeaten"})
         EXPECT_NE(panel->Find(key), nullptr) << key;
     PanelType(*panel, "points", "150");
     PanelType(*panel, "node_id", "3");
-    EXPECT_TRUE(level->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*level, panel.get()));
     EXPECT_EQ(level->points, 100);
     EXPECT_EQ(level->nodeWidth, 39) << "the dome's row";
 
@@ -240,7 +241,7 @@ TEST_F(FlimbMasterTrapTest, IconDrawsAtHalfSizeAndThePanelClamps)
     }
 
     FlimbMasterTrap master;
-    std::unique_ptr<LayoutPanel> panel = master.BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(master);
     for (const char* key : {"flimbmaster_name", "longitude", "latitude", "elevation", "minpoints", "minfragments",
                             "planet_id", "set_coordinates", "show_planet", "pick_image", "welcome_message",
                             "text_win_small", "text_lose_large", "image_win_large", "hud_shield_image"})
@@ -250,7 +251,7 @@ TEST_F(FlimbMasterTrapTest, IconDrawsAtHalfSizeAndThePanelClamps)
     PanelType(*panel, "elevation", "10");
     PanelType(*panel, "minpoints", "150000");
     PanelType(*panel, "flimbmaster_name", "The Sage");
-    EXPECT_TRUE(master.ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(master, panel.get()));
     EXPECT_EQ(master.latitude, 89);
     EXPECT_EQ(master.longitude, -180);
     EXPECT_EQ(master.elevation, 50);
@@ -280,7 +281,7 @@ TEST_F(FlimbMasterTrapTest, PictureButtonsPickAndShowPlanetHandsOnThePlace)
     };
 
     FlimbMasterTrap master;
-    std::unique_ptr<LayoutPanel> panel = master.BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(master);
     const auto click = [&panel](const std::string& key) {
         auto* button = dynamic_cast<Button*>(panel->Find(key));
         ASSERT_NE(button, nullptr) << key;

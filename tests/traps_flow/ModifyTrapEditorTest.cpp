@@ -4,6 +4,7 @@
 #include "tests/support/EditorTrapFixture.h"
 
 #include "traps_flow/ModifyTrapTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_F(ModifyTrapEditorTest, PanelValuesAreReadWithinTheirLimits)
             PanelChoose(p, c.key, 3);
         else
             PanelType(p, c.key, c.typed);
-        EXPECT_TRUE(trap->ApplyEditPanel(&p));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, &p));
         EXPECT_EQ(trap->*c.field, c.expected) << c.key;
     }
     // Explode with no atomizing renders; a cleared custom centre clears no_rotate.
@@ -43,7 +44,7 @@ TEST_F(ModifyTrapEditorTest, PanelValuesAreReadWithinTheirLimits)
     LayoutPanel& p = OpenPanel(*trap);
     PanelCheck(p, "explode_prim", true);
     PanelCheck(p, "custom_center", false);
-    EXPECT_TRUE(trap->ApplyEditPanel(&p));
+    EXPECT_TRUE(ApplyTrapPanel(*trap, &p));
     EXPECT_EQ(trap->atomizeMode, 1);
     EXPECT_FALSE(trap->no_rotate);
     // Line and Auto Center keys are unique; the arrows too.
@@ -230,7 +231,7 @@ TEST_F(ModifyTrapEditorTest, ChainedPredictionStartsWhereTheFirstEnds)
     LayoutPanel& p = OpenPanel(*second);
     second->targets[0].finalX = 0;
     PanelCheck(p, "show_trap_prediction", true);
-    EXPECT_TRUE(second->ApplyEditPanel(&p));
+    EXPECT_TRUE(ApplyTrapPanel(*second, &p));
     EXPECT_EQ(second->targets[0].finalX, 200);
 }
 

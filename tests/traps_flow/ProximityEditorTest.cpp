@@ -8,6 +8,7 @@
 #include "traps/ModifyLandTrap.h"
 #include "traps_flow/ModifyTrapTrap.h"
 #include "traps_flow/ProximityTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
         SelectRow("action_list", type);
         PanelType(p, "action_delay", delay);
         PanelType(p, "action_ttl", maxUse);
-        ASSERT_TRUE(trap.ApplyEditPanel(&p));
+        ASSERT_TRUE(ApplyTrapPanel(trap, &p));
         ProximityTrap::OnAddAction();
         ProximityTrap::OnTargetsPicked(picked);
     }
@@ -123,7 +124,7 @@ TEST_F(ProximityEditorTest, TriggerDelayIsKeptWithinItsRange)
     for (const auto& [typed, expected] : cases) {
         LayoutPanel& p = OpenPanel(*trap);
         PanelType(p, "trigger_delay", typed);
-        EXPECT_TRUE(trap->ApplyEditPanel(&p));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, &p));
         EXPECT_EQ(trap->trigger_delay, expected) << typed;
     }
 }

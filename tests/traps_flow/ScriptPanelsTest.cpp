@@ -15,6 +15,7 @@
 #include "traps_flow/UnlockTrap.h"
 #include "traps_flow/UpdateTrap.h"
 #include "traps_flow/WatchTraps.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,9 @@ TEST_F(ScriptPanelsTest, AppliedValuesAreKeptWithinTheirLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<Trap> trap = Trap::Create(c.kind);
-        std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+        std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
         c.set(*panel);
-        EXPECT_TRUE(trap->ApplyEditPanel(panel.get()));
+        EXPECT_TRUE(ApplyTrapPanel(*trap, panel.get()));
         EXPECT_EQ(c.read(*trap), c.expected);
     }
 }
@@ -98,15 +99,15 @@ TEST_F(ScriptPanelsTest, AppliedValuesAreKeptWithinTheirLimits)
 TEST_F(ScriptPanelsTest, TextsAndListedNamesAreReadBack)
 {
     auto chat = MakeTrap<ChatTrap>(43);
-    std::unique_ptr<LayoutPanel> panel = chat->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*chat);
     Type(*panel, "speaker", "Warden");
     Type(*panel, "message", "Two lines\nof news");
-    EXPECT_TRUE(chat->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*chat, panel.get()));
     EXPECT_EQ(chat->speaker, "Warden");
     EXPECT_EQ(chat->message, "Two lines\nof news");
 
     auto unlock = MakeTrap<UnlockTrap>(48);
-    panel = unlock->BuildEditPanel();
+    panel = BuildTrapPanel(*unlock);
     auto* maps = dynamic_cast<ComboBox*>(panel->Find("fm_map_file"));
     ASSERT_NE(maps, nullptr);
     const int at = maps->FindItem("f_dm_the_gardener.flevel");
@@ -115,16 +116,16 @@ TEST_F(ScriptPanelsTest, TextsAndListedNamesAreReadBack)
     auto* levels = dynamic_cast<ComboBox*>(panel->Find("hidden_level"));
     ASSERT_NE(levels, nullptr);
     EXPECT_GE(levels->FindItem("s_dm_first_steps.flevel"), 0);
-    EXPECT_TRUE(unlock->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*unlock, panel.get()));
     EXPECT_EQ(unlock->fm_map_file, "f_dm_the_gardener.flevel");
     EXPECT_TRUE(unlock->hidden_level.empty()); // not changed
 
     // Only what the designer changed is read.
     auto frame = MakeTrap<ModifyFrameTrap>(41);
     frame->fps = 40; // from a file: kept unless edited
-    panel = frame->BuildEditPanel();
+    panel = BuildTrapPanel(*frame);
     Type(*panel, "end_frame", "6");
-    EXPECT_TRUE(frame->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*frame, panel.get()));
     EXPECT_EQ(frame->fps, 40);
     EXPECT_EQ(frame->end_frame, 6);
     auto* image = dynamic_cast<ScreenImage*>(panel->Find("image"));
@@ -137,7 +138,7 @@ TEST_F(ScriptPanelsTest, PickingTargets)
     // Updater: the clicked trap becomes the target; anything else is refused with a notice.
     MapTrap* updater = Place(45);
     MapTrap* door = Place(27);
-    updater->GetTrap()->BuildEditPanel();
+    BuildTrapPanel(*updater->GetTrap());
     UpdateTrap::OnTargetPicked(updater, door);
     EXPECT_EQ(static_cast<UpdateTrap*>(updater->GetTrap())->target_trap_id, door->GetTrap()->id);
     UpdateTrap::OnTargetPicked(updater, nullptr);
@@ -149,7 +150,7 @@ TEST_F(ScriptPanelsTest, PickingTargets)
     MapTrap* frames = Place(41);
     MapTrap* layerA = Place(34);
     MapTrap* layerB = Place(34);
-    std::unique_ptr<LayoutPanel> panel = frames->GetTrap()->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*frames->GetTrap());
     ModifyFrameTrap::OnTargetsSelected({layerB, door, layerA});
     auto* modifier = static_cast<ModifyFrameTrap*>(frames->GetTrap());
     EXPECT_EQ(modifier->targets, (std::vector<uint32_t>{layerB->GetTrap()->id, layerA->GetTrap()->id}));

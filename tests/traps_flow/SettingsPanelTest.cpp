@@ -10,6 +10,7 @@
 #include "traps_flow/PathTrap.h"
 #include "traps_flow/StartTrap.h"
 #include "world/TrapKinds.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -84,30 +85,30 @@ TEST_F(SettingsPanelTest, EditPanelsTakeWhatTheUserChanged)
 {
     LoadMap({"........", "########"}, {}, 64, 32);
     ExitTrap* exit = Add<ExitTrap>(kTrapExit, 30.0f, 10.0f);
-    std::unique_ptr<LayoutPanel> panel = exit->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*exit);
     ASSERT_NE(panel, nullptr);
     Type(*panel, "min_flimbs", "4");
     Check(*panel, "bogus", true);
-    EXPECT_TRUE(exit->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*exit, panel.get()));
     EXPECT_EQ(exit->minFlimbs, 4);
     EXPECT_TRUE(exit->bogus);
     EXPECT_EQ(exit->maxFlimbs, ExitTrap::kNoMaximum); // not changed by the user
 
     auto* path = Add<PathTrap>(27, 10.0f, 10.0f);
-    panel = path->BuildEditPanel();
+    panel = BuildTrapPanel(*path);
     Type(*panel, "path_ordinal", "3");
     Check(*panel, "can_trigger", false);
-    EXPECT_TRUE(path->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*path, panel.get()));
     EXPECT_EQ(path->ordinal, 3);
     EXPECT_FALSE(path->canTrigger);
 
     StartTrap* start = Add<StartTrap>(kTrapStart, 10.0f, 10.0f);
-    panel = start->BuildEditPanel();
+    panel = BuildTrapPanel(*start);
     Type(*panel, "spawn_energy", "20000");
     // The level designer sets how many flimbs the start gives and how fast.
     Type(*panel, "flimbCount", "3");
     Type(*panel, "releaseRate", "10");
-    EXPECT_TRUE(start->ApplyEditPanel(panel.get()));
+    EXPECT_TRUE(ApplyTrapPanel(*start, panel.get()));
     EXPECT_EQ(start->spawnEnergy, 13023);
     EXPECT_EQ(start->FlimbsLeft(), 3);
     EXPECT_EQ(start->releaseRate, 50); // kept within 50..20000

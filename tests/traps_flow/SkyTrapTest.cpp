@@ -8,6 +8,7 @@
 #include "app/XmlUtil.h"
 #include "platform/image/ImageCodec.h"
 #include "traps_flow/SkyTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +119,14 @@ TEST_F(SkyTrapTest, TheBaseColourReblendsTheImage)
     AddImage("Graphics\\half.png", 64, 64, [](int, int) { return 0x80FFFFFFu; });
     ASSERT_EQ(sky_->SetSkyImage("Graphics\\half.png"), SkyTrap::kDone);
     const uint32_t before = sky_->TexturePixel(3, 3);
-    std::unique_ptr<LayoutPanel> panel = sky_->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*sky_);
     PanelSlide(*panel, "vx", 40.0f);
-    sky_->ApplyEditPanel(panel.get());
+    ApplyTrapPanel(*sky_, panel.get());
     EXPECT_FLOAT_EQ(sky_->vx, 0.04f);
     EXPECT_EQ(sky_->TexturePixel(3, 3), before);
     panel->ClearChanged();
     PanelSlide(*panel, "base_red", 200.0f);
-    sky_->ApplyEditPanel(panel.get());
+    ApplyTrapPanel(*sky_, panel.get());
     EXPECT_EQ(sky_->sky_base_color, 0xFFC80000u);
     EXPECT_NE(sky_->TexturePixel(3, 3), before);
     EXPECT_EQ((sky_->TexturePixel(3, 3) >> 16) & 0xFF, uint32_t(0xFF * 0.502 + 200 * 0.498));

@@ -12,6 +12,7 @@
 #include "traps_flow/AIFlimbTrap.h"
 #include "traps_flow/ChatTrap.h"
 #include "traps_flow/SoundTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_F(SoundChatTrapTest, MissingAndOutsideFilesPlayNothing)
 TEST_F(SoundChatTrapTest, AChosenSoundIsMusicWhenItStreamsAsMusic)
 {
     SoundTrap* trap = AddSound("", false);
-    std::unique_ptr<LayoutPanel> panel = trap->BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildTrapPanel(*trap);
     ASSERT_NE(panel->Find("set_background"), nullptr);
     SoundTrap::OnSoundChosen(kTrack);
     EXPECT_EQ(trap->sound_file, kTrack);

@@ -1,6 +1,7 @@
 // The sky trap's property panel in the level editor: motion, rotation centre, base colour
 // and image.
 #include "app/LanguageTexts.h"
+#include "trap_panels/TrapPanels.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
 #include "gui/CheckBox.h"
@@ -76,41 +77,53 @@ void OnSetSkyImage(Primitive* /*parent*/, Button* /*button*/)
 
 } // namespace
 
-std::unique_ptr<LayoutPanel> SkyTrap::BuildEditPanel()
+template <>
+struct KindPanel<SkyTrap> {
+    static std::unique_ptr<LayoutPanel> Build(SkyTrap& trap);
+    static bool Apply(SkyTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kSkyTrapPanelFiled = FileKindPanel<SkyTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<SkyTrap>::Build(SkyTrap& trap)
 {
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    panel->AddSlider(TranslateText("Vel. X"), "vx", std::round(vx * 1000.0f), 100.0f, -100.0f,
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    panel->AddSlider(TranslateText("Vel. X"), "vx", std::round(trap.vx * 1000.0f), 100.0f, -100.0f,
                      TranslateText("X velocity of background tile in px/sec"));
-    panel->AddSlider(TranslateText("Vel. Y"), "vy", std::round(vy * 1000.0f), 100.0f, -100.0f,
+    panel->AddSlider(TranslateText("Vel. Y"), "vy", std::round(trap.vy * 1000.0f), 100.0f, -100.0f,
                      TranslateText("Y velocity of background tile in px/sec"));
-    panel->AddSlider(TranslateText("Rotation"), "rot", std::trunc(rot * 180.0f / kSkyPanelPi * 4.0f), 100.0f, -100.0f,
+    panel->AddSlider(TranslateText("Rotation"), "rot", std::trunc(trap.rot * 180.0f / kSkyPanelPi * 4.0f), 100.0f, -100.0f,
                      TranslateText("Rotation of background (quarter-degrees/second)"));
-    panel->AddTextField(TranslateText("Rot. Center X"), "rx", "%.3f", rx, TranslateText("X center of rotation"));
-    panel->AddTextField(TranslateText("Rot. Center Y"), "ry", "%.3f", ry, TranslateText("Y center of rotation"));
+    panel->AddTextField(TranslateText("Rot. Center X"), "rx", "%.3f", trap.rx, TranslateText("X center of rotation"));
+    panel->AddTextField(TranslateText("Rot. Center Y"), "ry", "%.3f", trap.ry, TranslateText("Y center of rotation"));
     panel->AddButton(TranslateText("Set rotation center"), "Set rotation center", &OnSetRotationCentre);
     const char* const captions[3] = {"Base Red", "Base Green", "Base Blue"};
     for (int i = 0; i < 3; ++i)
-        panel->AddSlider(TranslateText(captions[i]), kBaseKeys[i], static_cast<float>(Channel(sky_base_color, i)),
+        panel->AddSlider(TranslateText(captions[i]), kBaseKeys[i], static_cast<float>(Channel(trap.sky_base_color, i)),
                          255.0f, 0.0f, std::string(), &OnBaseColourMoved);
     panel->AddButton(TranslateText("Set Image"), "setskyimage", &OnSetSkyImage);
     return panel;
 }
 
-bool SkyTrap::ApplyEditPanel(LayoutPanel* panel)
+bool KindPanel<SkyTrap>::Apply(SkyTrap& trap, LayoutPanel* panel)
 {
-    if (!Trap::ApplyEditPanel(panel))
+    if (!ApplyBaseTrapPanel(trap, panel))
         return false;
     int32_t value = 0;
     if (panel->ReadInt("vx", value))
-        vx = static_cast<float>(value) / 1000.0f;
+        trap.vx = static_cast<float>(value) / 1000.0f;
     if (panel->ReadInt("vy", value))
-        vy = static_cast<float>(value) / 1000.0f;
+        trap.vy = static_cast<float>(value) / 1000.0f;
     if (panel->ReadInt("rot", value))
-        rot = static_cast<float>(value) / 4.0f * kSkyPanelPi / 180.0f;
-    panel->ReadFloat("rx", rx, 0.0f, 1.0e6f);
-    panel->ReadFloat("ry", ry, 0.0f, 1.0e6f);
+        trap.rot = static_cast<float>(value) / 4.0f * kSkyPanelPi / 180.0f;
+    panel->ReadFloat("rx", trap.rx, 0.0f, 1.0e6f);
+    panel->ReadFloat("ry", trap.ry, 0.0f, 1.0e6f);
     bool colourChanged = false;
-    uint32_t colour = sky_base_color;
+    uint32_t colour = trap.sky_base_color;
     for (int i = 0; i < 3; ++i) {
         if (!panel->ReadInt(kBaseKeys[i], value))
             continue;
@@ -118,8 +131,8 @@ bool SkyTrap::ApplyEditPanel(LayoutPanel* panel)
         colour = (colour & ~(0xFFu << shift)) | (static_cast<uint32_t>(std::clamp(value, 0, 255)) << shift);
         colourChanged = true;
     }
-    sky_base_color = 0xFF000000u | (colour & 0xFFFFFFu);
-    if (colourChanged && !sky_image.empty())
-        SetSkyImage(sky_image);
+    trap.sky_base_color = 0xFF000000u | (colour & 0xFFFFFFu);
+    if (colourChanged && !trap.sky_image.empty())
+        trap.SetSkyImage(trap.sky_image);
     return true;
 }

@@ -104,19 +104,19 @@ void Trap::ForgetEditedTrap(const Trap* trap)
         Editing().edited = nullptr;
 }
 
-std::unique_ptr<LayoutPanel> Trap::BuildEditPanel()
+std::unique_ptr<LayoutPanel> BuildBaseTrapPanel(Trap& trap)
 {
     auto panel = std::make_unique<LayoutPanel>();
-    Editing().edited = this;
-    const char* typeName = TrapTypeName(kind);
+    Editing().edited = &trap;
+    const char* typeName = TrapTypeName(trap.kind);
     panel->SetName(typeName);
     panel->SetTitle(typeName);
-    panel->ownerId = id;
-    panel->ownerKind = kind;
+    panel->ownerId = trap.id;
+    panel->ownerKind = trap.kind;
 
     bool anyEvent = false;
     for (uint32_t event = 0; event < 3; ++event) {
-        const char* eventName = TrapEventName(kind, event);
+        const char* eventName = TrapEventName(trap.kind, event);
         if (!*eventName)
             continue;
         panel->AddButton(TargetButtonText(eventName), std::to_string(event), &Trap::OnSetTargetButton);
@@ -126,24 +126,24 @@ std::unique_ptr<LayoutPanel> Trap::BuildEditPanel()
         panel->AddButton(TranslateText("Clear Target(s)"), std::string(), &Trap::OnClearTargets);
     panel->AddGap(5.0f);
 
-    const TrapKindTraits& traits = KindTraits(kind);
+    const TrapKindTraits& traits = KindTraits(trap.kind);
     if (traits.layered) {
-        panel->AddCheckBox(TranslateText("Behind flimbs"), "traprender", flimborder != 0,
+        panel->AddCheckBox(TranslateText("Behind flimbs"), "traprender", trap.flimborder != 0,
                            TranslateText("Render behind the flimbs", "Render behind the flimbs (on if under shadow)"));
-        panel->AddCheckBox(TranslateText("Behind landscape", "Behind land"), "traprender2", zorder != 0,
+        panel->AddCheckBox(TranslateText("Behind landscape", "Behind land"), "traprender2", trap.zorder != 0,
                            TranslateText("Render behind the landscape"));
-        panel->AddCheckBox(TranslateText("Behind shadow"), "renderUnderShadow", renderUnderShadow != 0,
+        panel->AddCheckBox(TranslateText("Behind shadow"), "renderUnderShadow", trap.renderUnderShadow != 0,
                            TranslateText("Render behind the landscape shadow, if in use"));
         panel->AddGap(5.0f);
-        panel->AddSlider(TranslateText("Alpha"), "alpha", alpha, 255.0f, 0.0f, TranslateText("A+{Mouse Up/Down}"));
+        panel->AddSlider(TranslateText("Alpha"), "alpha", trap.alpha, 255.0f, 0.0f, TranslateText("A+{Mouse Up/Down}"));
     }
     if (traits.rotatable)
-        panel->AddSlider(TranslateText("Rotation"), "trap_rotation", rotation, 359.0f, 0.0f,
+        panel->AddSlider(TranslateText("Rotation"), "trap_rotation", trap.rotation, 359.0f, 0.0f,
                          TranslateText("Gravity will be inferred from this") + ". F+{Mouse Up/Down}");
     if (traits.scalable) {
         const std::string tip = TranslateText("W+{Mouse Up/Down}");
-        panel->AddTextField(TranslateText("Scale"), "scale_x", "%.2f", scale_x, tip);
-        panel->AddTextField(std::string(), "scale_y", "%.2f", scale_y, tip);
+        panel->AddTextField(TranslateText("Scale"), "scale_x", "%.2f", trap.scale_x, tip);
+        panel->AddTextField(std::string(), "scale_y", "%.2f", trap.scale_y, tip);
     }
     if (traits.tintable) {
         panel->AddCheckBox(TranslateText("Brightness Adjust"), "bright", false,
@@ -151,24 +151,24 @@ std::unique_ptr<LayoutPanel> Trap::BuildEditPanel()
         const char* const labels[3] = {"Red: ", "Green: ", "Blue: "};
         const char* const tips[3] = {"R+{Mouse Up/Down}", "G+{Mouse Up/Down}", "B+{Mouse Up/Down}"};
         for (int i = 0; i < 3; ++i) {
-            const float component = static_cast<float>((tint >> (16 - 8 * i)) & 0xFFu);
+            const float component = static_cast<float>((trap.tint >> (16 - 8 * i)) & 0xFFu);
             panel->AddSlider(TranslateText(labels[i]), kTintKeys[i], component, 255.0f, 0.0f, TranslateText(tips[i]),
                              &Trap::ReadTintPanel);
         }
     }
     if (traits.pickup_capable) {
-        panel->AddCheckBox(TranslateText("Pickup Mode"), "pickup_mode", pickup_mode != 0,
+        panel->AddCheckBox(TranslateText("Pickup Mode"), "pickup_mode", trap.pickup_mode != 0,
                            TranslateText("Use trap as a power up"));
-        panel->AddCheckBox(TranslateText("Floating"), "floating_pickup", floating_pickup != 0,
+        panel->AddCheckBox(TranslateText("Floating"), "floating_pickup", trap.floating_pickup != 0,
                            TranslateText("Checked to float, unchecked to bounce"));
-        panel->AddTextField(TranslateText("Pickups"), "pickup_left", "%d", pickup_left,
+        panel->AddTextField(TranslateText("Pickups"), "pickup_left", "%d", trap.pickup_left,
                             TranslateText("How many times to allow pickup? (0 is infinite)"));
     }
     if (traits.can_fall)
-        panel->AddCheckBox(TranslateText("Allow fall"), "allow_fall", allow_fall != 0,
+        panel->AddCheckBox(TranslateText("Allow fall"), "allow_fall", trap.allow_fall != 0,
                            TranslateText("Does gravity cause this trap to fall down?"));
     if (traits.audible_option)
-        panel->AddCheckBox(TranslateText("Audible"), "audible", audible != 0, std::string());
+        panel->AddCheckBox(TranslateText("Audible"), "audible", trap.audible != 0, std::string());
     return panel;
 }
 
@@ -177,55 +177,55 @@ std::unique_ptr<LayoutPanel> Trap::BuildSettingsPanel()
     return nullptr;
 }
 
-bool Trap::ApplyEditPanel(LayoutPanel* panel)
+bool ApplyBaseTrapPanel(Trap& trap, LayoutPanel* panel)
 {
     if (!panel)
         return false;
-    const TrapKindTraits& traits = KindTraits(kind);
+    const TrapKindTraits& traits = KindTraits(trap.kind);
     if (traits.layered) {
-        panel->ReadChecked("traprender2", zorder);
-        panel->ReadChecked("traprender", flimborder);
-        panel->ReadChecked("renderUnderShadow", renderUnderShadow);
-        if (renderUnderShadow) {
-            flimborder = 1;
+        panel->ReadChecked("traprender2", trap.zorder);
+        panel->ReadChecked("traprender", trap.flimborder);
+        panel->ReadChecked("renderUnderShadow", trap.renderUnderShadow);
+        if (trap.renderUnderShadow) {
+            trap.flimborder = 1;
             panel->SetChecked("traprender", true);
         }
-        int32_t value = alpha;
+        int32_t value = trap.alpha;
         if (panel->ReadInt("alpha", value))
-            alpha = static_cast<uint8_t>(std::clamp(value, 0, 255));
-        panel->ReadChecked("visible", visible);
+            trap.alpha = static_cast<uint8_t>(std::clamp(value, 0, 255));
+        panel->ReadChecked("visible", trap.visible);
     }
     if (traits.rotatable) {
-        float degrees = rotation;
+        float degrees = trap.rotation;
         if (panel->ReadFloat("trap_rotation", degrees, 0.0f, 359.0f))
-            rotation = std::clamp(degrees, 0.0f, 359.0f);
+            trap.rotation = std::clamp(degrees, 0.0f, 359.0f);
     }
     if (traits.scalable) {
-        const float most = kind == kProximityKind ? 40.0f : 20.0f;
-        panel->ReadFloat("scale_x", scale_x, 0.05f, most);
-        panel->ReadFloat("scale_y", scale_y, 0.05f, most);
+        const float most = trap.kind == kProximityKind ? 40.0f : 20.0f;
+        panel->ReadFloat("scale_x", trap.scale_x, 0.05f, most);
+        panel->ReadFloat("scale_y", trap.scale_y, 0.05f, most);
     }
     if (traits.tintable)
-        tint = TintFromPanel(*panel, tint);
+        trap.tint = TintFromPanel(*panel, trap.tint);
     if (traits.pickup_capable) {
-        uint8_t mode = pickup_mode, floating = floating_pickup;
+        uint8_t mode = trap.pickup_mode, floating = trap.floating_pickup;
         panel->ReadChecked("pickup_mode", mode);
         panel->ReadChecked("floating_pickup", floating);
-        if (mode != pickup_mode || floating != floating_pickup) {
-            ReleaseGraphics();
-            pickup_mode = mode;
-            floating_pickup = floating;
-            LoadGraphics();
+        if (mode != trap.pickup_mode || floating != trap.floating_pickup) {
+            trap.ReleaseGraphics();
+            trap.pickup_mode = mode;
+            trap.floating_pickup = floating;
+            trap.LoadGraphics();
         }
-        int32_t left = pickup_left;
+        int32_t left = trap.pickup_left;
         if (panel->ReadInt("pickup_left", left))
-            pickup_left = std::clamp(left, 0, 99);
+            trap.pickup_left = std::clamp(left, 0, 99);
     }
     if (traits.can_fall)
-        panel->ReadChecked("allow_fall", allow_fall);
-    panel->ReadChecked("enabled", enabled);
+        panel->ReadChecked("allow_fall", trap.allow_fall);
+    panel->ReadChecked("enabled", trap.enabled);
     if (traits.audible_option)
-        panel->ReadChecked("audible", audible);
+        panel->ReadChecked("audible", trap.audible);
     return true;
 }
 

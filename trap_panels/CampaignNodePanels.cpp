@@ -2,6 +2,7 @@
 // picture rows, messages and the unlock and background links picked in the map) and the
 // FlimbMaster (its name, place on the globe, needs, icon and end-of-match texts and pictures).
 #include "app/FileManager.h"
+#include "trap_panels/TrapPanels.h"
 #include "app/LanguageTexts.h"
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
@@ -14,7 +15,7 @@
 #include "levelmodel/MapObject.h"
 #include "levelmodel/MapTrap.h"
 #include "media/Draw2D.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "traps/TrapKindHelpers.h"
 #include "traps_flow/FlimbMasterTrap.h"
 #include "traps_flow/LevelTrap.h"
@@ -171,99 +172,41 @@ void LevelTrap::OnLinkPicked(MapObject* source, MapObject* clicked)
     node->linkedBackgrounds.push_back(int32_t(target->id));
 }
 
-std::unique_ptr<LayoutPanel> LevelTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    const std::vector<std::string> levels = LevelNames();
-    const auto listed = std::find(levels.begin(), levels.end(), level_filename);
-    panel->AddChoice(std::string(), "LevelChooser", levels,
-                     listed == levels.end() ? -1 : int(listed - levels.begin()));
-    panel->AddTextField(TranslateText("Exp."), "points", "%d", points, TranslateText("Points for completing level"));
-    panel->AddTextField(TranslateText("Min."), "min_points", "%d", min_points,
-                        TranslateText("Minimum exp needed to play level"));
-    panel->AddTextField(TranslateText("Node"), "node_id", "%d", node_id, std::string());
-    panel->AddCheckBox(TranslateText("Final"), "final_level", final_level,
-                       TranslateText("The FM is beaten when this level is completed"));
-    panel->AddCheckBox(TranslateText("Hidden"), "hidden", hidden, std::string());
-    panel->AddButton(TranslateText("Set Unlock"), "pick_unlock", [](Primitive*, Button*) {
-        CloseObjectPanel(true);
-        BeginTargetPick(&LevelTrap::OnUnlockPicked);
-    });
-    panel->AddButton(TranslateText("Link"), "pick_link", [](Primitive*, Button*) {
-        CloseObjectPanel(true);
-        BeginTargetPick(&LevelTrap::OnLinkPicked);
-    });
-    panel->AddButton(TranslateText("Reset"), "kill_unlock", [](Primitive*, Button*) {
-        if (auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap())) {
-            node->unlockTargets.clear();
-            node->linkedBackgrounds.clear();
-        }
-    });
-    panel->AddButton(TranslateText("Edit"), "edit_level", [](Primitive*, Button*) {
-        auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap());
-        if (!node)
-            return;
-        std::string level = node->level_filename;
-        if (const size_t cut = level.rfind(".flevel"); cut != std::string::npos)
-            level.erase(cut);
-        if (!OpenLevelInEditor(level))
-            ShowMessageBox(TranslateText("Error"), TranslateText("Error loading level"));
-    });
-    AddNodeTextBox(*panel, std::string(), "pre_level_message", pre_level_message,
-               TranslateText("Message to display from FM before level have been solved"), true);
-    AddNodeTextBox(*panel, TranslateText("Post"), "post_level_message", post_level_message,
-               TranslateText("Message to display from FM after level have been solved"), true);
-    panel->AddTextField(TranslateText("Solved"), "beaten_id", "%d", beaten_id, std::string());
-    panel->AddCheckBox(std::string(), "showBeaten", showBeaten, TranslateText("Show the solved graphic"));
-    return panel;
-}
-
-bool LevelTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    int32_t exp = points;
-    ReadClamped(*panel, "points", exp, 0, 100);
-    points = uint8_t(exp);
-    ReadPanelText(*panel, "LevelChooser", level_filename);
-    uint8_t flag = final_level ? 1 : 0;
-    if (panel->ReadChecked("final_level", flag))
-        final_level = flag != 0;
-    ReadPanelText(*panel, "pre_level_message", pre_level_message);
-    ReadPanelText(*panel, "post_level_message", post_level_message);
-    const int32_t oldBeaten = beaten_id, oldNode = node_id;
-    panel->ReadInt("beaten_id", beaten_id);
-    if (beaten_id != oldBeaten)
-        ReleaseSheet(labelImage);
-    panel->ReadInt("node_id", node_id);
-    if (node_id != oldNode)
-        SetNodeImage();
-    flag = showBeaten ? 1 : 0;
-    if (panel->ReadChecked("showBeaten", flag))
-        showBeaten = flag != 0;
-    panel->ReadInt("min_points", min_points);
-    flag = hidden ? 1 : 0;
-    if (panel->ReadChecked("hidden", flag))
-        hidden = flag != 0;
-    return true;
-}
-
 // ---- FlimbMaster ------------------------------------------------------------------------
 
-std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
+template <>
+struct KindPanel<FlimbMasterTrap> {
+    static std::unique_ptr<LayoutPanel> Build(FlimbMasterTrap& trap);
+    static bool Apply(FlimbMasterTrap& trap, LayoutPanel* panel);
+};
+
+template <>
+struct KindPanel<LevelTrap> {
+    static std::unique_ptr<LayoutPanel> Build(LevelTrap& trap);
+    static bool Apply(LevelTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kFlimbMasterTrapPanelFiled = FileKindPanel<FlimbMasterTrap>();
+[[maybe_unused]] const bool kLevelTrapPanelFiled = FileKindPanel<LevelTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<FlimbMasterTrap>::Build(FlimbMasterTrap& trap)
 {
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    AddNodeTextBox(*panel, TranslateText("Name"), "flimbmaster_name", flimbmaster_name,
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    AddNodeTextBox(*panel, TranslateText("Name"), "flimbmaster_name", trap.flimbmaster_name,
                TranslateText("Name of the FlimbMaster"), false);
-    panel->AddTextField(TranslateText("Longitude"), "longitude", "%d", longitude, std::string());
-    panel->AddTextField(TranslateText("Latitude"), "latitude", "%d", latitude, std::string());
-    panel->AddTextField(TranslateText("Elevation"), "elevation", "%d", elevation, std::string());
-    panel->AddTextField(TranslateText("Min points"), "minpoints", "%d", minpoints,
+    panel->AddTextField(TranslateText("Longitude"), "longitude", "%d", trap.longitude, std::string());
+    panel->AddTextField(TranslateText("Latitude"), "latitude", "%d", trap.latitude, std::string());
+    panel->AddTextField(TranslateText("Elevation"), "elevation", "%d", trap.elevation, std::string());
+    panel->AddTextField(TranslateText("Min points"), "minpoints", "%d", trap.minpoints,
                         TranslateText("Min points needed to play levels"));
-    panel->AddTextField(TranslateText("Min frags"), "minfragments", "%d", minfragments,
+    panel->AddTextField(TranslateText("Min frags"), "minfragments", "%d", trap.minfragments,
                         TranslateText("Min fragments needed to play levels"));
     panel->AddChoice(TranslateText("Planet"), "planet_id", {TranslateText("Planet"), TranslateText("moon")},
-                     std::clamp(planet_id, 0, 1));
+                     std::clamp(trap.planet_id, 0, 1));
     panel->AddButton(TranslateText("Set Coordinates"), "set_coordinates", [](Primitive* parent, Button*) {
         LayoutPanel* owner = LayoutPanel::Of(parent);
         if (!owner)
@@ -291,7 +234,7 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
                                       master->SetIcon(chosen.filename);
                               });
     });
-    AddNodeTextBox(*panel, TranslateText("Welcome"), "welcome_message", welcome_message,
+    AddNodeTextBox(*panel, TranslateText("Welcome"), "welcome_message", trap.welcome_message,
                TranslateText("Welcome message to display before a level is clicked"), true);
     const struct {
         const char* caption;
@@ -299,10 +242,10 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
         const std::string& text;
         const char* tip;
     } texts[] = {
-        {"Win Msg (Barely)", "text_win_small", text_win_small, "Text to display when player barely wins"},
-        {"Win Msg (Huge)", "text_win_large", text_win_large, "Text to display when player wins by a lot"},
-        {"Lose Msg (Barely)", "text_lose_small", text_lose_small, "Text to display when player barely loses"},
-        {"Lose Msg (Huge)", "text_lose_large", text_lose_large, "Text to display when player loses by a lot"},
+        {"Win Msg (Barely)", "text_win_small", trap.text_win_small, "Text to display when player barely wins"},
+        {"Win Msg (Huge)", "text_win_large", trap.text_win_large, "Text to display when player wins by a lot"},
+        {"Lose Msg (Barely)", "text_lose_small", trap.text_lose_small, "Text to display when player barely loses"},
+        {"Lose Msg (Huge)", "text_lose_large", trap.text_lose_large, "Text to display when player loses by a lot"},
     };
     for (const auto& t : texts)
         AddNodeTextBox(*panel, TranslateText(t.caption), t.key, t.text, TranslateText(t.tip), false);
@@ -312,11 +255,11 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
         const char* key;
         const std::string& text;
         const char* tip;
-    } pictures[] = {{"", "image_win_large", image_win_large, "Click to set huge win image"},
-                    {"", "image_win_small", image_win_small, "Click to set barely win image"},
-                    {"", "image_lose_small", image_lose_small, "Click to set barely loss image"},
-                    {"", "image_lose_large", image_lose_large, "Click to set huge loss image"},
-                    {"Shield Image(s)", "hud_shield_image", hud_shield_image, "Click to set shield image"}};
+    } pictures[] = {{"", "image_win_large", trap.image_win_large, "Click to set huge win image"},
+                    {"", "image_win_small", trap.image_win_small, "Click to set barely win image"},
+                    {"", "image_lose_small", trap.image_lose_small, "Click to set barely loss image"},
+                    {"", "image_lose_large", trap.image_lose_large, "Click to set huge loss image"},
+                    {"Shield Image(s)", "hud_shield_image", trap.hud_shield_image, "Click to set shield image"}};
     // Each picture: its file name in a box, and a button that picks it from the folder's images.
     for (const auto& p : pictures) {
         const std::string tip = TranslateText(p.tip);
@@ -329,33 +272,110 @@ std::unique_ptr<LayoutPanel> FlimbMasterTrap::BuildEditPanel()
     return panel;
 }
 
-bool FlimbMasterTrap::ApplyEditPanel(LayoutPanel* panel)
+bool KindPanel<FlimbMasterTrap>::Apply(FlimbMasterTrap& trap, LayoutPanel* panel)
 {
-    if (!Trap::ApplyEditPanel(panel))
+    if (!ApplyBaseTrapPanel(trap, panel))
         return false;
-    ReadPanelText(*panel, "flimbmaster_name", flimbmaster_name);
-    uint8_t flag = fm_hidden ? 1 : 0;
+    ReadPanelText(*panel, "flimbmaster_name", trap.flimbmaster_name);
+    uint8_t flag = trap.fm_hidden ? 1 : 0;
     if (panel->ReadChecked("fm_hidden", flag))
-        fm_hidden = flag != 0;
-    flag = show_planet ? 1 : 0;
+        trap.fm_hidden = flag != 0;
+    flag = trap.show_planet ? 1 : 0;
     if (panel->ReadChecked("show_planet", flag))
-        show_planet = flag != 0;
-    ReadClamped(*panel, "minpoints", minpoints, 0, 99999);
-    ReadClamped(*panel, "minfragments", minfragments, 0, 99999);
-    ReadClamped(*panel, "longitude", longitude, -180, 180);
-    ReadClamped(*panel, "latitude", latitude, -89, 89);
-    ReadClamped(*panel, "elevation", elevation, 50, 1500);
-    ReadClamped(*panel, "planet_id", planet_id, 0, 1);
-    for (const auto& [key, field] : {std::pair<const char*, std::string*>{"text_win_small", &text_win_small},
-                                     {"text_win_large", &text_win_large},
-                                     {"text_lose_small", &text_lose_small},
-                                     {"text_lose_large", &text_lose_large},
-                                     {"welcome_message", &welcome_message},
-                                     {"hud_shield_image", &hud_shield_image},
-                                     {"image_win_large", &image_win_large},
-                                     {"image_win_small", &image_win_small},
-                                     {"image_lose_small", &image_lose_small},
-                                     {"image_lose_large", &image_lose_large}})
+        trap.show_planet = flag != 0;
+    ReadClamped(*panel, "minpoints", trap.minpoints, 0, 99999);
+    ReadClamped(*panel, "minfragments", trap.minfragments, 0, 99999);
+    ReadClamped(*panel, "longitude", trap.longitude, -180, 180);
+    ReadClamped(*panel, "latitude", trap.latitude, -89, 89);
+    ReadClamped(*panel, "elevation", trap.elevation, 50, 1500);
+    ReadClamped(*panel, "planet_id", trap.planet_id, 0, 1);
+    for (const auto& [key, field] : {std::pair<const char*, std::string*>{"text_win_small", &trap.text_win_small},
+                                     {"text_win_large", &trap.text_win_large},
+                                     {"text_lose_small", &trap.text_lose_small},
+                                     {"text_lose_large", &trap.text_lose_large},
+                                     {"welcome_message", &trap.welcome_message},
+                                     {"hud_shield_image", &trap.hud_shield_image},
+                                     {"image_win_large", &trap.image_win_large},
+                                     {"image_win_small", &trap.image_win_small},
+                                     {"image_lose_small", &trap.image_lose_small},
+                                     {"image_lose_large", &trap.image_lose_large}})
         ReadPanelText(*panel, key, *field);
+    return true;
+}
+
+std::unique_ptr<LayoutPanel> KindPanel<LevelTrap>::Build(LevelTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    const std::vector<std::string> levels = LevelNames();
+    const auto listed = std::find(levels.begin(), levels.end(), trap.level_filename);
+    panel->AddChoice(std::string(), "LevelChooser", levels,
+                     listed == levels.end() ? -1 : int(listed - levels.begin()));
+    panel->AddTextField(TranslateText("Exp."), "points", "%d", trap.points, TranslateText("Points for completing level"));
+    panel->AddTextField(TranslateText("Min."), "min_points", "%d", trap.min_points,
+                        TranslateText("Minimum exp needed to play level"));
+    panel->AddTextField(TranslateText("Node"), "node_id", "%d", trap.node_id, std::string());
+    panel->AddCheckBox(TranslateText("Final"), "final_level", trap.final_level,
+                       TranslateText("The FM is beaten when this level is completed"));
+    panel->AddCheckBox(TranslateText("Hidden"), "hidden", trap.hidden, std::string());
+    panel->AddButton(TranslateText("Set Unlock"), "pick_unlock", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        BeginTargetPick(&LevelTrap::OnUnlockPicked);
+    });
+    panel->AddButton(TranslateText("Link"), "pick_link", [](Primitive*, Button*) {
+        CloseObjectPanel(true);
+        BeginTargetPick(&LevelTrap::OnLinkPicked);
+    });
+    panel->AddButton(TranslateText("Reset"), "kill_unlock", [](Primitive*, Button*) {
+        if (auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap())) {
+            node->unlockTargets.clear();
+            node->linkedBackgrounds.clear();
+        }
+    });
+    panel->AddButton(TranslateText("Edit"), "edit_level", [](Primitive*, Button*) {
+        auto* node = dynamic_cast<LevelTrap*>(Trap::EditedTrap());
+        if (!node)
+            return;
+        std::string level = node->level_filename;
+        if (const size_t cut = level.rfind(".flevel"); cut != std::string::npos)
+            level.erase(cut);
+        if (!OpenLevelInEditor(level))
+            ShowMessageBox(TranslateText("Error"), TranslateText("Error loading level"));
+    });
+    AddNodeTextBox(*panel, std::string(), "pre_level_message", trap.pre_level_message,
+               TranslateText("Message to display from FM before level have been solved"), true);
+    AddNodeTextBox(*panel, TranslateText("Post"), "post_level_message", trap.post_level_message,
+               TranslateText("Message to display from FM after level have been solved"), true);
+    panel->AddTextField(TranslateText("Solved"), "beaten_id", "%d", trap.beaten_id, std::string());
+    panel->AddCheckBox(std::string(), "showBeaten", trap.showBeaten, TranslateText("Show the solved graphic"));
+    return panel;
+}
+
+bool KindPanel<LevelTrap>::Apply(LevelTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    int32_t exp = trap.points;
+    ReadClamped(*panel, "points", exp, 0, 100);
+    trap.points = uint8_t(exp);
+    ReadPanelText(*panel, "LevelChooser", trap.level_filename);
+    uint8_t flag = trap.final_level ? 1 : 0;
+    if (panel->ReadChecked("final_level", flag))
+        trap.final_level = flag != 0;
+    ReadPanelText(*panel, "pre_level_message", trap.pre_level_message);
+    ReadPanelText(*panel, "post_level_message", trap.post_level_message);
+    const int32_t oldBeaten = trap.beaten_id, oldNode = trap.node_id;
+    panel->ReadInt("beaten_id", trap.beaten_id);
+    if (trap.beaten_id != oldBeaten)
+        ReleaseSheet(trap.labelImage);
+    panel->ReadInt("node_id", trap.node_id);
+    if (trap.node_id != oldNode)
+        trap.SetNodeImage();
+    flag = trap.showBeaten ? 1 : 0;
+    if (panel->ReadChecked("showBeaten", flag))
+        trap.showBeaten = flag != 0;
+    panel->ReadInt("min_points", trap.min_points);
+    flag = trap.hidden ? 1 : 0;
+    if (panel->ReadChecked("hidden", flag))
+        trap.hidden = flag != 0;
     return true;
 }

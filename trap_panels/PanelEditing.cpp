@@ -1,4 +1,4 @@
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 
 #include "app/LanguageTexts.h"
 #include "gui/EditBox.h"
@@ -10,6 +10,7 @@
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
+#include "traps/EditorModel.h"
 #include "traps/Trap.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ Trap* PanelTrapRef::Get() const
 
 Trap* TrapOfObject(MapObject* object)
 {
-    auto* placed = dynamic_cast<MapTrap*>(object);
-    return placed && object->GetKind() == kMapTrap ? placed->GetTrap() : nullptr;
+    return EditorTrapOfObject(object);
 }
 
 MapPrimitive* FindEditorPrimitive(int64_t objectId)

@@ -1,5 +1,6 @@
 // The annotation's property panel in the level editor, and the pick of its destination.
 #include "app/LanguageTexts.h"
+#include "trap_panels/TrapPanels.h"
 #include "gui/EditBox.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/LayoutPanel.h"
@@ -37,7 +38,7 @@ std::vector<int32_t> ListedFonts()
 void OnUpdate(Primitive* parent, Button* /*button*/)
 {
     if (auto* annotation = dynamic_cast<AnnotationTrap*>(Trap::EditedTrap()); annotation && LayoutPanel::Of(parent))
-        annotation->ApplyEditPanel(LayoutPanel::Of(parent));
+        ApplyTrapPanel(*annotation, LayoutPanel::Of(parent));
 }
 
 void OnSetDestination(Primitive* /*parent*/, Button* /*button*/)
@@ -64,19 +65,31 @@ void OnClearDestination(Primitive* /*parent*/, Button* /*button*/)
 
 } // namespace
 
-std::unique_ptr<LayoutPanel> AnnotationTrap::BuildEditPanel()
+template <>
+struct KindPanel<AnnotationTrap> {
+    static std::unique_ptr<LayoutPanel> Build(AnnotationTrap& trap);
+    static bool Apply(AnnotationTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kAnnotationTrapPanelFiled = FileKindPanel<AnnotationTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<AnnotationTrap>::Build(AnnotationTrap& trap)
 {
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
     panel->AddChoice(TranslateText("Mode"), "annotationMode",
                      {TranslateText("Standard"), TranslateText("Voice"), TranslateText("Bubble")},
-                     std::clamp(annotationMode, 0, 2));
+                     std::clamp(trap.annotationMode, 0, 2));
     panel->AddButton(TranslateText("Update"), "Update", &OnUpdate);
     panel->AddLabel(TranslateText("Message to display"));
-    panel->Engine().AddEditBox("message", message, true);
+    panel->Engine().AddEditBox("message", trap.message, true);
     std::vector<std::string> fonts;
     int selectedFont = 0;
     for (int32_t id : ListedFonts()) {
-        if (id == fontStyle)
+        if (id == trap.fontStyle)
             selectedFont = static_cast<int>(fonts.size());
         fonts.push_back(FontManager::Row(id).name);
     }
@@ -84,64 +97,64 @@ std::unique_ptr<LayoutPanel> AnnotationTrap::BuildEditPanel()
     std::vector<std::string> colours;
     int selectedColour = 0;
     for (const NamedColour& colour : kFontColours) {
-        if (colour.argb == fontColor)
+        if (colour.argb == trap.fontColor)
             selectedColour = static_cast<int>(colours.size());
         colours.push_back(TranslateText(colour.name));
     }
     panel->AddChoice(TranslateText("Font Color"), "fontColor", colours, selectedColour);
-    panel->AddSlider(TranslateText("Font Size"), "font_size", static_cast<float>(font_scale), 255.0f, 0.0f,
+    panel->AddSlider(TranslateText("Font Size"), "font_size", static_cast<float>(trap.font_scale), 255.0f, 0.0f,
                      std::string());
-    panel->AddCheckBox(TranslateText("Visible"), "visible", visible != 0, TranslateText("Visible when level starts"));
-    panel->AddCheckBox(TranslateText("Clickable"), "click_close", click_close != 0,
+    panel->AddCheckBox(TranslateText("Visible"), "visible", trap.visible != 0, TranslateText("Visible when level starts"));
+    panel->AddCheckBox(TranslateText("Clickable"), "click_close", trap.click_close != 0,
                        TranslateText("Clicking will close message"));
-    panel->AddCheckBox(TranslateText("Text Only"), "text_only", text_only != 0, TranslateText("Only display the text"));
-    panel->AddCheckBox(TranslateText("Auto Size"), "autoSize", autoSize != 0, std::string());
-    panel->AddCheckBox(TranslateText("Fade"), "fade", annotationFade != 0, TranslateText("Fade in/out"));
-    panel->AddCheckBox(TranslateText("Wobble"), "wobble", wobble != 0,
+    panel->AddCheckBox(TranslateText("Text Only"), "text_only", trap.text_only != 0, TranslateText("Only display the text"));
+    panel->AddCheckBox(TranslateText("Auto Size"), "autoSize", trap.autoSize != 0, std::string());
+    panel->AddCheckBox(TranslateText("Fade"), "fade", trap.annotationFade != 0, TranslateText("Fade in/out"));
+    panel->AddCheckBox(TranslateText("Wobble"), "wobble", trap.wobble != 0,
                        TranslateText("Wobble the annotation when displayed"));
-    panel->AddCheckBox(TranslateText("Relative"), "arrow_relative", arrow_relative != 0,
+    panel->AddCheckBox(TranslateText("Relative"), "arrow_relative", trap.arrow_relative != 0,
                        TranslateText("The arrow is relative to the annotation"));
-    panel->AddCheckBox(TranslateText("Follow"), "follow_flimb", follow_flimb != 0,
+    panel->AddCheckBox(TranslateText("Follow"), "follow_flimb", trap.follow_flimb != 0,
                        TranslateText("Follows flimb that activated this annotation"));
     panel->AddButton(TranslateText("Set Destination"), "Set Destination", &OnSetDestination);
     panel->AddButton(TranslateText("Clear Destination"), "Clear Destination", &OnClearDestination);
-    panel->AddSlider(TranslateText("Distance"), "z_dist", static_cast<float>(annotate_z_dist), 2048.0f, -256.0f,
+    panel->AddSlider(TranslateText("Distance"), "z_dist", static_cast<float>(trap.annotate_z_dist), 2048.0f, -256.0f,
                      TranslateText("Depth of annotation"));
     return panel;
 }
 
-bool AnnotationTrap::ApplyEditPanel(LayoutPanel* panel)
+bool KindPanel<AnnotationTrap>::Apply(AnnotationTrap& trap, LayoutPanel* panel)
 {
-    if (!Trap::ApplyEditPanel(panel))
+    if (!ApplyBaseTrapPanel(trap, panel))
         return false;
-    panel->ReadInt("z_dist", annotate_z_dist);
+    panel->ReadInt("z_dist", trap.annotate_z_dist);
     if (panel->Accepted("message"))
-        message = panel->Find("message")->GetText();
-    panel->ReadChecked("click_close", click_close);
-    panel->ReadChecked("text_only", text_only);
-    panel->ReadChecked("autoSize", autoSize);
-    panel->ReadChecked("fade", annotationFade);
-    panel->ReadChecked("wobble", wobble);
-    panel->ReadChecked("arrow_relative", arrow_relative);
-    panel->ReadChecked("follow_flimb", follow_flimb);
+        trap.message = panel->Find("message")->GetText();
+    panel->ReadChecked("click_close", trap.click_close);
+    panel->ReadChecked("text_only", trap.text_only);
+    panel->ReadChecked("autoSize", trap.autoSize);
+    panel->ReadChecked("fade", trap.annotationFade);
+    panel->ReadChecked("wobble", trap.wobble);
+    panel->ReadChecked("arrow_relative", trap.arrow_relative);
+    panel->ReadChecked("follow_flimb", trap.follow_flimb);
     int32_t choice = 0;
     const std::vector<int32_t> fonts = ListedFonts();
     if (panel->ReadInt("font_style", choice) && choice >= 0 && choice < static_cast<int32_t>(fonts.size()))
-        fontStyle = fonts[size_t(choice)];
-    if (panel->ReadInt("font_size", font_scale))
-        font_scale = std::clamp(font_scale, 0, 255);
+        trap.fontStyle = fonts[size_t(choice)];
+    if (panel->ReadInt("font_size", trap.font_scale))
+        trap.font_scale = std::clamp(trap.font_scale, 0, 255);
     if (panel->ReadInt("fontColor", choice) && choice >= 0 && choice < static_cast<int32_t>(std::size(kFontColours)))
-        fontColor = kFontColours[choice].argb;
+        trap.fontColor = kFontColours[choice].argb;
     if (panel->ReadInt("annotationMode", choice)) {
         choice = std::clamp(choice, 0, 2);
-        if (choice != annotationMode) {
-            annotationMode = choice;
-            ReleaseGraphics();
-            LoadGraphics();
+        if (choice != trap.annotationMode) {
+            trap.annotationMode = choice;
+            trap.ReleaseGraphics();
+            trap.LoadGraphics();
         }
     }
-    if (annotationMode == kVoice || annotationMode == kBubble || follow_flimb)
-        arrow_relative = 1;
-    Layout();
+    if (trap.annotationMode == AnnotationTrap::kVoice || trap.annotationMode == AnnotationTrap::kBubble || trap.follow_flimb)
+        trap.arrow_relative = 1;
+    trap.Layout();
     return true;
 }

@@ -1,6 +1,7 @@
 // The level editor's side of the proximity trap: its property panel, the picking of the
 // targets of new actions, editing and removing actions, and the arrows to what it drives.
 #include "traps_flow/ProximityTrap.h"
+#include "trap_panels/TrapPanels.h"
 
 #include "app/LanguageTexts.h"
 #include "app/SimMath.h"
@@ -12,7 +13,7 @@
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
 #include "media/Draw2D.h"
-#include "traps/PanelEditing.h"
+#include "trap_panels/PanelEditing.h"
 #include "traps/TrapGroupChoice.h"
 #include "world/Flimb.h"
 #include "gui/UiScale.h"
@@ -33,7 +34,7 @@ struct ProximityEditing {
     int32_t pendingMaxUse = -1;
 };
 
-ProximityEditing& Editing()
+ProximityEditing& ProximityPanelState()
 {
     static ProximityEditing state;
     return state;
@@ -92,97 +93,7 @@ std::vector<std::string> ProximityTrap::ActionLines() const
 
 ProximityTrap* ProximityTrap::PanelTrap()
 {
-    return dynamic_cast<ProximityTrap*>(Editing().trap.Get());
-}
-
-std::unique_ptr<LayoutPanel> ProximityTrap::BuildEditPanel()
-{
-    std::unique_ptr<LayoutPanel> panel = Trap::BuildEditPanel();
-    Editing().trap.Set(this);
-    LayoutPanel& p = *panel;
-    // Actions.
-    p.AddTextField(TranslateText("Action Delay"), "action_delay", "%d", 0,
-                   TranslateText("Delay action by this number after trap triggered"));
-    p.AddTextField(TranslateText("Max Use"), "action_ttl", "%d", -1,
-                   TranslateText("How many times to perform action if triggered multiple times (-1 is always)"));
-    AddPanelTip(p, p.AddButton(TranslateText("Update"), "update_actions", [](Primitive*, Button*) { OnUpdateAction(); }),
-           "Update the properties for the selcted action");
-    std::vector<std::string> names;
-    for (const char* name : kActionNames)
-        names.push_back(TranslateText(name));
-    AddPanelTip(p, p.AddList("action_list", names), "Possible actions");
-    if (ListBox* current = p.AddList("curr_actions_list", ActionLines())) {
-        // As wide as the panel's rows: a line names the delay, the action, the target's kind
-        // and its number.
-        current->SetSize(DesignUnitsX(kActionListWidth), kKeepCoordinate);
-        current->onSelectionChanged = [](Primitive*) { OnActionSelected(); };
-        AddPanelTip(p, current, "List of assigned actions");
-    }
-    AddPanelTip(p, p.AddButton(TranslateText("Add Action"), "paction_button", [](Primitive*, Button*) { OnAddAction(); }),
-           "Add an action for when this trap is triggered");
-    const uint32_t ownId = id;
-    AddPanelTip(p, p.AddButton(TranslateText("Remove Action"), "raction_button",
-                          [ownId](Primitive*, Button*) { OnRemoveAction(ownId); }),
-           "Remove the selected action");
-    // Trigger.
-    p.AddTextField(TranslateText("Delay"), "trigger_delay", "%d", trigger_delay,
-                   TranslateText("Min. # of updates between triggering all actions (or -1 for once only)"));
-    p.AddTextField(TranslateText("Min. Speed"), "min_speed", "%d", min_speed, TranslateText("Minimum flimb velocity to trigger"));
-    p.AddChoice(std::string(), "facing", {TranslateText("Any"), TranslateText("Facing Left"), TranslateText("Facing Right")},
-                std::clamp(facing, 0, 2), TranslateText("Only force the action if the flimb is facing a certain way"));
-    AddTrapGroupChoice(p, TranslateText("Group"), "trigger_group", trigger_group, true,
-                       TranslateText("Flimb group that can trigger this trap."));
-    AddTrapGroupChoice(p, TranslateText("Player"), "player_group", player_group, true,
-                       TranslateText("This trap will be triggered only if the player controls this group."));
-    p.AddChoice(TranslateText("Flimb Type"), "flimb_mode",
-                {TranslateText("All Flimbs"), TranslateText("Captureable"), TranslateText("Non-Captureable"),
-                 TranslateText("Light"), TranslateText("Dark"), TranslateText("Normal")},
-                std::clamp(flimb_mode, 0, 5), TranslateText("What type of flimb can trigger this"));
-    std::vector<std::string> types;
-    for (int type = 0; type < kFlimbTypeCount; ++type)
-        types.push_back(TranslateText(FlimbTypeName(type)));
-    types.push_back(TranslateText("Any Morph"));
-    p.AddChoice(TranslateText("Morph"), "flimb_type", types, std::clamp(flimb_type, 0, kAnyType),
-                TranslateText("Which morph can trigger this"));
-    p.AddTextField(TranslateText("Min. Flimbs"), "min_flimbs", "%d", min_flimbs,
-                   TranslateText("Minimum flimbs count before triggering"));
-    p.AddTextField(TranslateText("Max"), "maxFlimbs", "%d", maxTriggerFlimbs,
-                   TranslateText("The maximum number of flimbs that will trigger per update"));
-    p.AddCheckBox(TranslateText("Enabled"), "enabled", enabled != 0, TranslateText("Enabled when level starts"));
-    p.AddCheckBox(TranslateText("Auto-Start"), "trigger_on_load", trigger_on_load, TranslateText("Trigger when the level starts"));
-    p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", can_trigger,
-                  TranslateText("Flimbs can trigger this by walking into bounds"));
-    p.AddCheckBox(TranslateText("Multi Trigger"), "multi_trigger", multi_trigger,
-                  TranslateText("Can same flimb can trigger this over and over"));
-    return panel;
-}
-
-bool ProximityTrap::ApplyEditPanel(LayoutPanel* panel)
-{
-    if (!Trap::ApplyEditPanel(panel))
-        return false;
-    if (ListBox* list = PanelList(panel, "action_list"); list && list->selected >= 0 && list->selected < kActionTypeCount)
-        new_action_type = list->selected;
-    if (panel->ReadInt("trigger_delay", trigger_delay))
-        trigger_delay = std::clamp(trigger_delay, -1, 9999);
-    ReadTrapGroupChoice(*panel, "trigger_group", trigger_group);
-    ReadTrapGroupChoice(*panel, "player_group", player_group);
-    for (auto [key, field] : {std::pair{"can_trigger", &can_trigger}, std::pair{"multi_trigger", &multi_trigger},
-                              std::pair{"trigger_on_load", &trigger_on_load}}) {
-        uint8_t value = *field ? 1 : 0;
-        if (panel->ReadChecked(key, value))
-            *field = value != 0;
-    }
-    panel->ReadInt("min_speed", min_speed);
-    panel->ReadInt("min_flimbs", min_flimbs);
-    if (panel->ReadInt("flimb_type", flimb_type))
-        flimb_type = std::clamp(flimb_type, 0, kAnyType);
-    if (panel->ReadInt("flimb_mode", flimb_mode))
-        flimb_mode = std::clamp(flimb_mode, 0, static_cast<int32_t>(kNormal));
-    if (panel->ReadInt("facing", facing))
-        facing = std::clamp(facing, 0, 2);
-    panel->ReadInt("maxFlimbs", maxTriggerFlimbs);
-    return true;
+    return dynamic_cast<ProximityTrap*>(ProximityPanelState().trap.Get());
 }
 
 bool ProximityTrap::DrawEditorLinks(MapObject* filter, bool draw)
@@ -217,8 +128,8 @@ void ProximityTrap::OnAddAction()
     if (!trap)
         return;
     LayoutPanel* panel = OpenPanelOfTrap(*trap);
-    Editing().pendingDelay = PanelNumber(panel, "action_delay", 0);
-    Editing().pendingMaxUse = PanelNumber(panel, "action_ttl", -1);
+    ProximityPanelState().pendingDelay = PanelNumber(panel, "action_delay", 0);
+    ProximityPanelState().pendingMaxUse = PanelNumber(panel, "action_ttl", -1);
     CloseObjectPanel(true);
     OpenTrapSelectionWindow({TranslateText("Select Traps"), TranslateText("Add Action"), "gfa44a", 75.0f, 20.0f},
                             &ProximityTrap::OnTargetsPicked);
@@ -240,8 +151,8 @@ void ProximityTrap::OnTargetsPicked(const std::vector<MapObject*>& selection)
         TriggerAction action;
         action.target = static_cast<int32_t>(picked->id);
         action.type = trap->new_action_type;
-        action.delay = Editing().pendingDelay;
-        action.maxUse = Editing().pendingMaxUse;
+        action.delay = ProximityPanelState().pendingDelay;
+        action.maxUse = ProximityPanelState().pendingMaxUse;
         trap->actions.push_back(action);
     }
     for (const TriggerAction& action : trap->actions)
@@ -305,4 +216,106 @@ void ProximityTrap::OnRemoveAction(uint32_t trapId)
     if (ListBox* lines = PanelList(OpenPanelOfTrap(*trap), "curr_actions_list"))
         lines->RemoveItem(row);
     RecordEdit(ObjectOfTrap(*trap));
+}
+
+template <>
+struct KindPanel<ProximityTrap> {
+    static std::unique_ptr<LayoutPanel> Build(ProximityTrap& trap);
+    static bool Apply(ProximityTrap& trap, LayoutPanel* panel);
+};
+
+namespace {
+
+[[maybe_unused]] const bool kProximityTrapPanelFiled = FileKindPanel<ProximityTrap>();
+
+} // namespace
+
+std::unique_ptr<LayoutPanel> KindPanel<ProximityTrap>::Build(ProximityTrap& trap)
+{
+    std::unique_ptr<LayoutPanel> panel = BuildBaseTrapPanel(trap);
+    ProximityPanelState().trap.Set(&trap);
+    LayoutPanel& p = *panel;
+    // Actions.
+    p.AddTextField(TranslateText("Action Delay"), "action_delay", "%d", 0,
+                   TranslateText("Delay action by this number after trap triggered"));
+    p.AddTextField(TranslateText("Max Use"), "action_ttl", "%d", -1,
+                   TranslateText("How many times to perform action if triggered multiple times (-1 is always)"));
+    AddPanelTip(p, p.AddButton(TranslateText("Update"), "update_actions", [](Primitive*, Button*) { ProximityTrap::OnUpdateAction(); }),
+           "Update the properties for the selcted action");
+    std::vector<std::string> names;
+    for (const char* name : kActionNames)
+        names.push_back(TranslateText(name));
+    AddPanelTip(p, p.AddList("action_list", names), "Possible actions");
+    if (ListBox* current = p.AddList("curr_actions_list", trap.ActionLines())) {
+        // As wide as the panel's rows: a line names the delay, the action, the target's kind
+        // and its number.
+        current->SetSize(DesignUnitsX(kActionListWidth), kKeepCoordinate);
+        current->onSelectionChanged = [](Primitive*) { ProximityTrap::OnActionSelected(); };
+        AddPanelTip(p, current, "List of assigned actions");
+    }
+    AddPanelTip(p, p.AddButton(TranslateText("Add Action"), "paction_button", [](Primitive*, Button*) { ProximityTrap::OnAddAction(); }),
+           "Add an action for when this trap is triggered");
+    const uint32_t ownId = trap.id;
+    AddPanelTip(p, p.AddButton(TranslateText("Remove Action"), "raction_button",
+                          [ownId](Primitive*, Button*) { ProximityTrap::OnRemoveAction(ownId); }),
+           "Remove the selected action");
+    // Trigger.
+    p.AddTextField(TranslateText("Delay"), "trigger_delay", "%d", trap.trigger_delay,
+                   TranslateText("Min. # of updates between triggering all actions (or -1 for once only)"));
+    p.AddTextField(TranslateText("Min. Speed"), "min_speed", "%d", trap.min_speed, TranslateText("Minimum flimb velocity to trigger"));
+    p.AddChoice(std::string(), "facing", {TranslateText("Any"), TranslateText("Facing Left"), TranslateText("Facing Right")},
+                std::clamp(trap.facing, 0, 2), TranslateText("Only force the action if the flimb is facing a certain way"));
+    AddTrapGroupChoice(p, TranslateText("Group"), "trigger_group", trap.trigger_group, true,
+                       TranslateText("Flimb group that can trigger this trap."));
+    AddTrapGroupChoice(p, TranslateText("Player"), "player_group", trap.player_group, true,
+                       TranslateText("This trap will be triggered only if the player controls this group."));
+    p.AddChoice(TranslateText("Flimb Type"), "flimb_mode",
+                {TranslateText("All Flimbs"), TranslateText("Captureable"), TranslateText("Non-Captureable"),
+                 TranslateText("Light"), TranslateText("Dark"), TranslateText("Normal")},
+                std::clamp(trap.flimb_mode, 0, 5), TranslateText("What type of flimb can trigger this"));
+    std::vector<std::string> types;
+    for (int type = 0; type < kFlimbTypeCount; ++type)
+        types.push_back(TranslateText(FlimbTypeName(type)));
+    types.push_back(TranslateText("Any Morph"));
+    p.AddChoice(TranslateText("Morph"), "flimb_type", types, std::clamp(trap.flimb_type, 0, ProximityTrap::kAnyType),
+                TranslateText("Which morph can trigger this"));
+    p.AddTextField(TranslateText("Min. Flimbs"), "min_flimbs", "%d", trap.min_flimbs,
+                   TranslateText("Minimum flimbs count before triggering"));
+    p.AddTextField(TranslateText("Max"), "maxFlimbs", "%d", trap.maxTriggerFlimbs,
+                   TranslateText("The maximum number of flimbs that will trigger per update"));
+    p.AddCheckBox(TranslateText("Enabled"), "enabled", trap.enabled != 0, TranslateText("Enabled when level starts"));
+    p.AddCheckBox(TranslateText("Auto-Start"), "trigger_on_load", trap.trigger_on_load, TranslateText("Trigger when the level starts"));
+    p.AddCheckBox(TranslateText("Can Trigger"), "can_trigger", trap.can_trigger,
+                  TranslateText("Flimbs can trigger this by walking into bounds"));
+    p.AddCheckBox(TranslateText("Multi Trigger"), "multi_trigger", trap.multi_trigger,
+                  TranslateText("Can same flimb can trigger this over and over"));
+    return panel;
+}
+
+bool KindPanel<ProximityTrap>::Apply(ProximityTrap& trap, LayoutPanel* panel)
+{
+    if (!ApplyBaseTrapPanel(trap, panel))
+        return false;
+    if (ListBox* list = PanelList(panel, "action_list"); list && list->selected >= 0 && list->selected < kActionTypeCount)
+        trap.new_action_type = list->selected;
+    if (panel->ReadInt("trigger_delay", trap.trigger_delay))
+        trap.trigger_delay = std::clamp(trap.trigger_delay, -1, 9999);
+    ReadTrapGroupChoice(*panel, "trigger_group", trap.trigger_group);
+    ReadTrapGroupChoice(*panel, "player_group", trap.player_group);
+    for (auto [key, field] : {std::pair{"can_trigger", &trap.can_trigger}, std::pair{"multi_trigger", &trap.multi_trigger},
+                              std::pair{"trigger_on_load", &trap.trigger_on_load}}) {
+        uint8_t value = *field ? 1 : 0;
+        if (panel->ReadChecked(key, value))
+            *field = value != 0;
+    }
+    panel->ReadInt("min_speed", trap.min_speed);
+    panel->ReadInt("min_flimbs", trap.min_flimbs);
+    if (panel->ReadInt("flimb_type", trap.flimb_type))
+        trap.flimb_type = std::clamp(trap.flimb_type, 0, ProximityTrap::kAnyType);
+    if (panel->ReadInt("flimb_mode", trap.flimb_mode))
+        trap.flimb_mode = std::clamp(trap.flimb_mode, 0, static_cast<int32_t>(ProximityTrap::kNormal));
+    if (panel->ReadInt("facing", trap.facing))
+        trap.facing = std::clamp(trap.facing, 0, 2);
+    panel->ReadInt("maxFlimbs", trap.maxTriggerFlimbs);
+    return true;
 }
