@@ -27,11 +27,9 @@ FLOORS.update({name: 5 for name in SIMULATION})
 FLOORS.update({name: 9 for name in SCREENS})
 # Folders that may include every floor but the shell.
 BELOW_SHELL = 9.5
-# Simulation pairs (includer, included) that still reach up the simulation's order; each
-# leaves the list once its includes are gone, until the list is empty.
-NOT_YET_APART: set = set()
-# Pairs on one floor that must not meet: (includer, included).
-FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]} - NOT_YET_APART
+# Pairs on the simulation's floor that must not meet, (includer, included): no room includes
+# one above it in the simulation's order.
+FORBIDDEN = {(low, high) for i, low in enumerate(SIMULATION) for high in SIMULATION[i + 1:]}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
