@@ -2,7 +2,6 @@
 // event links, cooldowns, pickups, falling, bounds and the deep copy.
 #include "app/GameException.h"
 #include "app/XmlUtil.h"
-#include "levelmodel/MapPrimitive.h"
 #include "media/AnimSurface.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedStandIn.h"
@@ -10,6 +9,7 @@
 #include "tests/support/TestWorld.h"
 #include "tests/support/WorldFixture.h"
 #include "traps/ModifyLandPrimStore.h"
+#include "traps/PrimitiveRecord.h"
 #include "traps/StandInTrap.h"
 #include "traps/TrapFactory.h"
 #include "world/FlimbTable.h"
@@ -87,7 +87,7 @@ TEST_F(TrapBaseTest, TheWorldMakesAndUnloadsTrapsThroughTheHooksTheTrapsInstall)
     // Unloading the traps also empties the store of modify-land primitives.
     const bool specsLoaded = TrapSpecDocument() != nullptr;
     ModifyLandPrimStore::Clear();
-    ASSERT_TRUE(ModifyLandPrimStore::Add(std::make_shared<ModifiedPrimitive>(std::make_unique<MapPrimitive>())));
+    ASSERT_TRUE(ModifyLandPrimStore::Add(std::make_shared<ModifiedPrimitive>(std::make_unique<PrimitiveRecord>())));
     ASSERT_EQ(ModifyLandPrimStore::Count(), 1u);
     UnloadTraps();
     EXPECT_EQ(ModifyLandPrimStore::Count(), 0u);
