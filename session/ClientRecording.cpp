@@ -253,15 +253,27 @@ void GameClient::LoadPlayback(const std::string& path)
         throw GameException("There are no open playback slots");
     state.playbackLength = 0;
     NetInfoFileReader reader(kMaxNetRecord);
-    if (!reader.Open(path))
-        throw GameException(StringPrintf("Playback file [%s] is damaged or missing", path.c_str()));
-    const std::string invalid = StringPrintf("Playback file [%s] contains invalid data", path.c_str());
     const auto damaged = [&](uint64_t at, const std::string& reason) {
         return GameException(StringPrintf("Playback file [%s] is damaged at byte %llu: %s", path.c_str(),
                                           static_cast<unsigned long long>(at), reason.c_str()));
     };
+    // The reader's own fault: its byte is one of the compressed file or of the content.
+    const auto readerFault = [&](const std::string& reason) {
+        return GameException(StringPrintf("Playback file [%s] is damaged at byte %llu%s: %s", path.c_str(),
+                                          static_cast<unsigned long long>(reader.FaultAt()),
+                                          reader.FaultInCompressedFile() ? " of the compressed file"
+                                          : reader.Compressed()            ? " of the unpacked data"
+                                                                           : "",
+                                          reason.c_str()));
+    };
+    if (!reader.Open(path)) {
+        if (reader.Fault().empty())
+            throw GameException(StringPrintf("Playback file [%s] is damaged or missing", path.c_str()));
+        throw readerFault(reader.Fault());
+    }
     std::vector<NetRecord> records;
     size_t storedBytes = 0;
+    size_t readRecords = 0;
     TickSequence ticks;
     // The update of the last record; a level's first record starts a block above 0 so that
     // a stamp behind it is seen.
@@ -269,8 +281,13 @@ void GameClient::LoadPlayback(const std::string& path)
     while (const uint8_t* stored = reader.ReadRecord()) {
         NetRecord record = NetRecord::Copy(stored);
         const uint64_t at = reader.RecordsEnd() - record.size();
-        if (ValidateRecord(record.data(), record.size()) != RecordFault::None)
-            throw GameException(invalid);
+        if (const RecordFault fault = ValidateRecord(record.data(), record.size()); fault != RecordFault::None)
+            throw damaged(at, StringPrintf("a record of command %u is not valid (%s)", record.Command(),
+                                           RecordFaultText(fault)));
+        // Records that are not played count too: millions of them cost time all the same.
+        if (++readRecords > kMaxPlaybackRecords)
+            throw damaged(at, StringPrintf("it holds more than %zu records or %zu bytes", kMaxPlaybackRecords,
+                                           kMaxPlaybackBytes));
         if (!NetCommandTable[record.Command()].clientRecords)
             continue;
         const uint8_t stamp = record.data()[1];
@@ -308,16 +325,26 @@ void GameClient::LoadPlayback(const std::string& path)
                                            kMaxPlaybackBytes));
         records.push_back(std::move(record));
     }
-    if (reader.Damaged())
-        throw GameException(invalid);
-    const std::string fault = reader.Fault();
+    std::string fault = reader.Fault();
+    // Whole data that ends inside a record was never cut: what follows the last record is
+    // no record, or a record longer than what is left.
+    const bool endsInRecord = reader.CutShort() && !reader.FaultInCompressedFile();
+    const bool wholeStream = endsInRecord && reader.Compressed();
+    const size_t leftover = reader.LeftoverSize();
+    if (endsInRecord && leftover > 0 && reader.Leftover()[0] >= kNetCommandCount)
+        throw damaged(reader.RecordsEnd(), StringPrintf("%zu bytes that are no record follow the last record", leftover));
+    if (wholeStream && leftover >= 4) {
+        const uint8_t* rest = reader.Leftover();
+        throw damaged(reader.RecordsEnd(), StringPrintf("a record of %u bytes is longer than the %zu bytes that follow",
+                                                        unsigned(rest[2] | rest[3] << 8), leftover));
+    }
+    if (wholeStream)
+        throw damaged(reader.RecordsEnd(), StringPrintf("%zu bytes that are no record follow the last record", leftover));
     if (!fault.empty())
-        throw GameException(StringPrintf("Playback file [%s] is damaged at byte %llu%s: %s", path.c_str(),
-                                         static_cast<unsigned long long>(reader.FaultAt()),
-                                         reader.FaultInCompressedFile() ? " of the compressed file"
-                                         : reader.Compressed()            ? " of the unpacked data"
-                                                                          : "",
-                                         fault.c_str()));
+        throw readerFault(fault);
+    // A header alone plays nothing on no level.
+    if (records.empty())
+        throw damaged(reader.RecordsEnd(), "the playback names no level");
     reader.Close();
     slot->records = std::move(records);
     slot->cursor = 0;

@@ -139,9 +139,11 @@ public:
     // The records of the slots in a new numbered playback; its path, or "" without one.
     static std::string SaveSlots();
     // Into the first free slot. Throws GameException "There are no open playback slots",
-    // "Playback file [%s] is damaged or missing", "... contains invalid data", or "... is
+    // "Playback file [%s] is damaged or missing" for a file that cannot be opened, or "... is
     // damaged at byte <n>: <reason>" for a file that is not one whole recording of one level:
-    // its compressed stream cut short, followed by other data or failing its CRC-32; a
+    // empty, without the header, or the header alone; its compressed stream cut short,
+    // followed by other data or failing its CRC-32; a record that is not valid, whose length
+    // cannot be, or longer than what follows; data that is no record after the last one; a
     // second GAMEDATA after ticks; a tick that repeats or skips an update; a record going
     // back; more than kMaxPlaybackUpdates updates (or records, or bytes) than any real
     // recording holds. A level whose CRC differs from the recorded one is refused too.

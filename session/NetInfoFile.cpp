@@ -1,6 +1,7 @@
 #include "session/NetInfoFile.h"
 
 #include "app/GzipFile.h"
+#include "app/StringUtil.h"
 
 #include <cstring>
 
@@ -32,13 +33,31 @@ NetInfoFileReader::~NetInfoFileReader()
 bool NetInfoFileReader::Open(const std::string& path)
 {
     Close();
+    recordFault_.clear();
+    headerFaultAt_ = 0;
+    headerFaultCompressed_ = false;
     auto file = std::make_unique<GzipFile>();
     file->compressed = true;
     if (!file->Open("rb", path))
         return false;
     uint8_t header[kPlaybackHeaderSize];
-    if (file->Read(header, 4) != 4 || ReadU32(header) != kPlaybackMagic || file->Read(header + 4, 8) != 8) {
+    const size_t got = file->Read(header, sizeof header);
+    std::string fault;
+    if (file->Fault() != GzipFile::ReadFault::None) {
+        fault = GzipReadFaultText(file->Fault());
+        headerFaultAt_ = file->FaultAt();
+        headerFaultCompressed_ = true;
+    } else if (got == 0) {
+        fault = "the file is empty";
+    } else if (got < 4 || ReadU32(header) != kPlaybackMagic) {
+        fault = "it does not begin with a playback's mark";
+    } else if (got < kPlaybackHeaderSize) {
+        fault = "the file ends inside its 12-byte header";
+        headerFaultAt_ = got;
+    }
+    if (!fault.empty()) {
         file->Close();
+        recordFault_ = fault;
         return false;
     }
     file_ = std::move(file);
@@ -79,6 +98,9 @@ const uint8_t* NetInfoFileReader::ReadRecord()
         const size_t length = RecordLengthAt(buffer_.get() + readPosition_);
         if (length < kMinRecord || length > capacity_) {
             damaged_ = true;
+            recordFault_ = length < kMinRecord
+                               ? StringPrintf("a record's length of %zu bytes is below the %zu of its header", length, kMinRecord)
+                               : StringPrintf("a record's length of %zu bytes is above the %zu a record may have", length, capacity_);
             readPosition_ = dataEnd_;
             return nullptr;
         }
@@ -97,15 +119,21 @@ const uint8_t* NetInfoFileReader::ReadRecord()
 
 std::string NetInfoFileReader::Fault() const
 {
+    if (!recordFault_.empty() && !file_)
+        return recordFault_;
     if (file_ && file_->Fault() != GzipFile::ReadFault::None)
         return GzipReadFaultText(file_->Fault());
     if (anotherRecording_)
         return "another recording follows this one";
+    if (damaged_)
+        return recordFault_;
     return cut_ ? "the file is cut short" : "";
 }
 
 uint64_t NetInfoFileReader::FaultAt() const
 {
+    if (!recordFault_.empty() && !file_)
+        return headerFaultAt_;
     if (file_ && file_->Fault() != GzipFile::ReadFault::None)
         return file_->FaultAt();
     if (anotherRecording_ && file_ && file_->LastMemberAt(RecordsEnd()) >= 0)
@@ -116,7 +144,7 @@ uint64_t NetInfoFileReader::FaultAt() const
 bool NetInfoFileReader::FaultInCompressedFile() const
 {
     if (!file_)
-        return false;
+        return headerFaultCompressed_;
     return file_->Fault() != GzipFile::ReadFault::None ||
            (anotherRecording_ && file_->LastMemberAt(RecordsEnd()) >= 0);
 }

@@ -23,7 +23,8 @@ public:
     NetInfoFileReader& operator=(const NetInfoFileReader&) = delete;
 
     // Opens a game path (plain or gzip, through the file layer); false when it cannot be
-    // opened or does not start with the magic word.
+    // opened or does not start with the 12-byte header. A file that is there but holds no
+    // header leaves Fault and FaultAt saying why (empty for a file that cannot be opened).
     bool Open(const std::string& path);
     // The next record (at least 6 bytes, inside the buffer until the next call), or null at
     // the end of the data. A record whose length is below 6 or above the capacity ends the
@@ -54,6 +55,9 @@ public:
     bool Compressed() const;
     // The byte of the content (header included) just after the last record returned.
     uint64_t RecordsEnd() const { return kPlaybackHeaderSize + consumed_; }
+    // The bytes after the last record returned once the data ended inside a record.
+    const uint8_t* Leftover() const { return buffer_ ? buffer_.get() + readPosition_ : nullptr; }
+    size_t LeftoverSize() const { return buffer_ ? dataEnd_ - readPosition_ : 0; }
 
 private:
     std::unique_ptr<GzipFile> file_;
@@ -66,6 +70,9 @@ private:
     bool damaged_ = false;
     bool cut_ = false;
     bool anotherRecording_ = false;
+    std::string recordFault_; // a record length that cannot be, or a header that is not one
+    uint64_t headerFaultAt_ = 0;
+    bool headerFaultCompressed_ = false;
 };
 
 class NetInfoFileWriter {

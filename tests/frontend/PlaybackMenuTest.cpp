@@ -194,8 +194,9 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
         return path;
     };
     EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + slashed(PlaybackFolder()) +
-                                 "s_dm_first_steps_000.flimbs] is damaged or missing");
-    EXPECT_TRUE(log.Contains("Playback file [" + PlaybackFolder() + "s_dm_first_steps_000.flimbs] is damaged or missing"));
+                                 "s_dm_first_steps_000.flimbs] is damaged at byte 0: it does not begin with a playback's mark");
+    EXPECT_TRUE(log.Contains("Playback file [" + PlaybackFolder() +
+                             "s_dm_first_steps_000.flimbs] is damaged at byte 0: it does not begin with a playback's mark"));
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
     EXPECT_FALSE(RunPlaybackReturnCallback());
     Box()->Press(0);
@@ -216,8 +217,8 @@ TEST_F(PlaybackMenuTest, APlaybackThatCannotBeLoadedSaysSoAndTheMenuStays)
     ASSERT_EQ(menu->SelectedRecording(), invalid);
     Press("Playback");
     ASSERT_NE(Box(), nullptr);
-    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + slashed(invalid) + "] contains invalid data");
-    EXPECT_TRUE(log.Contains("Playback file [" + invalid + "] contains invalid data"));
+    EXPECT_EQ(Box()->Text(), "Error in playback\nPlayback file [" + slashed(invalid) + "] is damaged at byte 18: a record of command 50 is not valid (invalid type)");
+    EXPECT_TRUE(log.Contains("Playback file [" + invalid + "] is damaged at byte 18: a record of command 50 is not valid (invalid type)"));
     EXPECT_EQ(Find("FlimbsGameBase"), nullptr);
     Box()->Press(0);
     Step(16);

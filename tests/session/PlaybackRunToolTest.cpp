@@ -1,7 +1,7 @@
 // The headless tools as their users call them: playbackrun on a recording whose level does
 // not exist, on a recording cut inside a record (given by a relative path), on recordings of
 // another level version or with a record out of order, on hostile gzip recordings (cut,
-// joined, out of sequence, oversized), and -h.
+// joined, out of sequence, oversized, empty, with no header or data that is no record), and -h.
 #include "../support/SanitizedBuild.h"
 
 #include "session/NetCommand.h"
@@ -297,6 +297,33 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
     oneMissing.erase(oneMissing.begin() + std::ptrdiff_t(tick300));
     WriteBytes(work / "one-missing.flimbs", GzipMember(content(oneMissing)));
 
+    // No recording at all: the header alone, another file, nothing, a gzip stream cut in or
+    // just after its own header.
+    WriteBytes(work / "header-only.flimbs", GzipMember(header));
+    WriteBytes(work / "not-a-playback.flimbs", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'l', 'a', 'y', 'b', 'a', 'c', 'k'});
+    WriteBytes(work / "empty.flimbs", {});
+    const std::vector<uint8_t> member = GzipMember(whole);
+    const size_t gzipCuts[] = {5, 10, 11, 12, 20};
+    for (size_t cut : gzipCuts)
+        WriteBytes(work / ("gzip-" + std::to_string(cut) + ".flimbs"),
+                   std::vector<uint8_t>(member.begin(), member.begin() + std::ptrdiff_t(cut)));
+    // Whole streams whose data after the records is none: a length below a record's header,
+    // zeros, records of no command, a tick longer than the rest, text.
+    const auto followedBy = [&](const std::vector<uint8_t>& more) {
+        std::vector<uint8_t> bytes = whole;
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return GzipMember(bytes);
+    };
+    WriteBytes(work / "length-3.flimbs", followedBy({kCmdUpdateFlimbs, 0, 3, 0}));
+    WriteBytes(work / "zeros.flimbs", followedBy(std::vector<uint8_t>(1 << 20, 0)));
+    std::vector<uint8_t> commandZero;
+    for (int n = 0; n < 1000; ++n)
+        commandZero.insert(commandZero.end(), {0, 0, 6, 0, 0, 0});
+    WriteBytes(work / "command-0.flimbs", followedBy(commandZero));
+    WriteBytes(work / "long-tick.flimbs", followedBy({kCmdUpdateFlimbs, 0, 0xFF, 0xFF, 0, 0}));
+    const std::string text = "text after the last record\n";
+    WriteBytes(work / "text.flimbs", followedBy(std::vector<uint8_t>(text.begin(), text.end())));
+
     const struct {
         const char* file;
         std::string reason;
@@ -314,6 +341,24 @@ TEST_F(PlaybackRunTool, RecordingsThatAreNotOneWholeRecordingAreRefusedWithTheir
         {"gap.flimbs", "is damaged at byte " + std::to_string(ContentByte(records, TickIndex(records, 556)) - 256 * 6) +
                            ": the ticks skip 256 updates after update 299"},
         {"one-missing.flimbs", ": the ticks skip 1 update after update 299"},
+        {"header-only.flimbs", "is damaged at byte 12: the playback names no level"},
+        {"not-a-playback.flimbs", "is damaged at byte 0: it does not begin with a playback's mark"},
+        {"empty.flimbs", "is damaged at byte 0: the file is empty"},
+        {"missing.flimbs", "missing.flimbs] is damaged or missing"},
+        {"gzip-5.flimbs", "is damaged at byte 5 of the compressed file: the file is cut short"},
+        {"gzip-10.flimbs", "is damaged at byte 10 of the compressed file: the file is cut short"},
+        {"gzip-11.flimbs", "is damaged at byte 11 of the compressed file: the file is cut short"},
+        {"gzip-12.flimbs", "is damaged at byte 12 of the compressed file: the file is cut short"},
+        {"gzip-20.flimbs", "is damaged at byte 20 of the compressed file: the file is cut short"},
+        {"length-3.flimbs", "is damaged at byte " + std::to_string(whole.size()) +
+                                " of the unpacked data: a record's length of 3 bytes is below the 6 of its header"},
+        {"zeros.flimbs", "is damaged at byte " + std::to_string(whole.size()) +
+                             " of the unpacked data: a record's length of 0 bytes is below the 6 of its header"},
+        {"command-0.flimbs", "is damaged at byte " + std::to_string(whole.size()) + ": a record of command 0 is not valid"},
+        {"long-tick.flimbs", "is damaged at byte " + std::to_string(whole.size()) +
+                                 ": a record of 65535 bytes is longer than the 6 bytes that follow"},
+        {"text.flimbs", "is damaged at byte " + std::to_string(whole.size()) + ": " + std::to_string(text.size()) +
+                            " bytes that are no record follow the last record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -201,7 +201,7 @@ TEST_F(PlaybackTest, LoadingFillsEightSlotsAndRefusesBadFiles)
     alien[0] = 50;
     writer.WriteRecord(alien.data());
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(failure("Cache\\Log\\invalid.flimbs"), "Playback file [Cache\\Log\\invalid.flimbs] contains invalid data");
+    EXPECT_EQ(failure("Cache\\Log\\invalid.flimbs"), "Playback file [Cache\\Log\\invalid.flimbs] is damaged at byte 18: a record of command 50 is not valid (invalid type)");
     EXPECT_TRUE(CommandState().slots[0].Free());
 }
 

@@ -218,6 +218,19 @@ TEST_F(SessionWindowTest, LaunchingALevelHostsItLocallyAndRecordsIt)
     EXPECT_FALSE(LaunchLevelAsHost("Cache\\Log\\missing.flimbs"));
     EXPECT_TRUE(log.Contains("Playback file [Cache\\Log\\missing.flimbs] is damaged or missing"));
     CloseAllWindows();
+
+    // A recording of its header alone plays nothing: one Error box, no session.
+    NetInfoFileWriter writer;
+    ASSERT_TRUE(writer.Open("Cache\\Log\\header-only.flimbs"));
+    ASSERT_TRUE(writer.Close());
+    EXPECT_FALSE(LaunchLevelAsHost("Cache\\Log\\header-only.flimbs"));
+    const std::string refusal = "is damaged at byte 12: the playback names no level";
+    EXPECT_TRUE(log.Contains("Playback file [Cache\\Log\\header-only.flimbs] " + refusal));
+    auto* box = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->Text().find(refusal), std::string::npos) << box->Text();
+    EXPECT_EQ(FindOpenWindow("FlimbsGameBase"), nullptr);
+    CloseAllWindows();
 }
 
 } // namespace
