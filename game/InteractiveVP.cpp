@@ -4,6 +4,7 @@
 #include "app/Random.h"
 #include "game/GameController.h"
 #include "gui/GuiDevice.h"
+#include "gui/WindowList.h"
 #include "world/EditorOpen.h"
 #include "media/Cursors.h"
 #include "media/DXManager.h"
@@ -434,6 +435,10 @@ void InteractiveVP::EdgeScrollCheck()
     // seldom rests on the very last pixel before it leaves.
     const int band = wideEdgeBand ? std::max(2, GetScreenWidth() / 160) : 1;
     const int x = msManager.X(), y = msManager.Y();
+    // The open console lies over the view's top edge and both sides: the pointer on it (its
+    // scroll bar runs down the right edge) works the console, not the camera.
+    if (const Primitive* console = FindOpenWindow("Console"); console && console->visible && console->PointInRect(x, y))
+        return;
     if (x < band) {
         edgeDirX = -speed;
         Cursors::SetCursor("arrow-left");

@@ -152,6 +152,7 @@ void ConsoleView::Relayout()
     // The range is counted so that the first shown line can go from 0 to the text's end
     // less the shown part; the page is one line step.
     scrollBar_->SetScrollRange(std::max(0, TextHeight() - visibleHeight) + lineStep_, lineStep_);
+    scrollBar_->step = lineStep_; // an arrow moves one whole line
     if (TextHeight() - (Offset() + visibleHeight) <= lineStep_ * 3 / 2)
         Scroll(false, 1);
 }

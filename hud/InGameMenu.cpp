@@ -196,6 +196,13 @@ bool InGameMenuButton::GetSize(float* width, float* height)
     IconButton::GetSize(&w, &h);
     const float caption = ToVirtualX(WidgetTextWidth(fontId, text, textScale));
     w = std::max(w, caption);
+    if (end_) { // the cap closing the row: as wide as its two end pictures, no slot of its own
+        const float heightScale = float(GetScreenHeight()) / 768.0f;
+        float pixels = 0.0f;
+        for (const AnimSurface* image : {left_, right_})
+            pixels += image ? float(image->imageWidth) * heightScale : 0.0f;
+        w = ToVirtualX(pixels);
+    }
     if (width)
         *width = w;
     if (height)
@@ -245,7 +252,8 @@ InGameMenu::InGameMenu(const InGameMenuContext& context) : context_(context)
     const auto add = [&](std::unique_ptr<InGameMenuButton> button) {
         float w = 0.0f, h = 0.0f;
         button->GetSize(&w, &h);
-        w = std::max(w, DesignUnitsX(45.0f));
+        if (!button->IsEnd())
+            w = std::max(w, DesignUnitsX(45.0f));
         button->SetSize(w, h);
         button->SetPosition(x, 0.0f);
         x += w;

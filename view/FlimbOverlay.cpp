@@ -195,6 +195,16 @@ void AnnounceSplatAlerts(WorldState& world)
     soundManager.PlayEffect(67, 1.0f);
 }
 
+// The pointer is on the game view ("MOUSEPORT") or on something inside it, not on a panel,
+// a pop-up or another screen.
+bool PointerOnGameView()
+{
+    for (const Primitive* node = GetHoverPrimitive(); node; node = node->parent)
+        if (node->name == "MOUSEPORT")
+            return true;
+    return false;
+}
+
 } // namespace
 
 int BeltSlotOfAction(int action)
@@ -349,8 +359,10 @@ void DrawFlimbOverlay(WorldState& world)
                 DrawHealthBar(bars, HealthBar{flimb});
     }
 
-    // 9-10. Alerts and the selection-cycling hint.
+    // 9-10. Alerts and the selection-cycling hint, shown while the pointer is on the game view.
     AnnounceSplatAlerts(world);
+    if (!PointerOnGameView())
+        return;
     if (world.selectRequests[0])
         Cursors::SetCursor("arrow-left");
     else if (world.selectRequests[1])

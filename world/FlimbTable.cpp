@@ -114,6 +114,7 @@ void ClearWorldFlimbs(WorldState& world)
     world.nextIdHigh = 0;
     ReleaseAllGroupAnimations();
     world.overlaySwitches = {1, 1};
+    world.selectRequests = {0, 0}; // a pick filter does not carry over to the next level
     world.preview.source = nullptr;
     world.preview.soundPlayed = false;
 }

@@ -3,6 +3,7 @@
 // gives way to the stored solution's playback, which wins; a checkpoint saved through the
 // HUD and loaded through the menu's "Load Checkpoint" restores the world it saved, while a
 // damaged one is refused and the running level goes on.
+#include "game/GameViewPort.h"
 #include "FrontEndFixture.h"
 #include "../support/FindActive.h"
 #include "../support/LevelFixture.h"
@@ -491,6 +492,27 @@ protected:
 
 // Every key the HUD binds, on a running level: pressed, it changes what it says; released,
 // what it holds goes back.
+// In the first level Page Up and Page Down zoom the view, as the zoom buttons' tips say (the
+// default key bindings leave them to the view).
+TEST_F(HudKeys, PageUpAndPageDownZoomTheFirstLevel)
+{
+    FlimbsGameHost* host = Host("s_dm_first_steps");
+    StartFromIntro(host);
+    HudGameView* view = FindHudGameView();
+    ASSERT_NE(view, nullptr);
+    Steps(30, 16);
+    auto* port = dynamic_cast<GameViewPort*>(view->Panel());
+    ASSERT_NE(port, nullptr);
+    const auto shownWidth = [port] { return port->GetZoom(); };
+    const float start = shownWidth();
+    PressKey(kKeyPageUp);
+    EXPECT_TRUE(Until([&] { return shownWidth() < start - 100.0f; })) << "Page Up zooms in from " << start;
+    const float in = shownWidth();
+    PressKey(kKeyPageDown);
+    PressKey(kKeyPageDown);
+    EXPECT_TRUE(Until([&] { return shownWidth() > in + 200.0f; })) << "Page Down zooms out from " << in;
+}
+
 TEST_F(HudKeys, EachBoundKeyDoesWhatItSays)
 {
     FlimbsGameHost* host = Host("s_dm_sunset_ridge");

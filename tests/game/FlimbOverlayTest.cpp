@@ -4,6 +4,9 @@
 #include "game/GameViewPort.h"
 #include "tests/support/FlimbFixture.h"
 #include "tests/support/RecordingTrap.h"
+#include "gui/PrimContainer.h"
+#include "gui/WindowList.h"
+#include "media/Cursors.h"
 #include "media/ImageCache.h"
 #include "traps/Trap.h"
 #include "world/TrapDraw.h"
@@ -61,6 +64,51 @@ TEST_F(FlimbOverlayTest, AFlimbOffScreenAtAWrappingEdgeShowsThroughItsCopy)
     DrawPass();
     for (int x = 0; x < 320; ++x)
         ASSERT_FALSE(ColumnPainted(x, 100, 155)) << x;
+}
+
+// The wheel's walking-direction filter shows as an arrow cursor only while the pointer is on
+// the game view (not on the HUD or a pop-up over it), and a new level starts without it.
+TEST_F(FlimbOverlayTest, ThePickFilterArrowShowsOnTheGameViewOnlyAndEndsWithTheLevel)
+{
+    LoadMap({}, {}, 320, 240);
+    PrimContainer view, panel;
+    view.SetName("MOUSEPORT");
+    panel.SetName("HUD panel");
+    for (PrimContainer* window : {&view, &panel}) {
+        window->deleteWhenClosed = 0;
+        window->SetSize(1000.0f, 500.0f);
+    }
+    view.SetPosition(0.0f, 0.0f);
+    panel.SetPosition(0.0f, 500.0f);
+    ResetGuiInput();
+    OpenWindow(&view, true);
+    OpenWindow(&panel, true);
+    view.UpdateAbsolutePosition();
+    panel.UpdateAbsolutePosition();
+    const struct {
+        std::array<uint8_t, 2> filter;
+        int y;
+        const char* cursor;
+    } cases[] = {
+        {{1, 0}, 100, "arrow-left"},
+        {{0, 1}, 100, "arrow-right"},
+        {{1, 0}, GetScreenHeight() - 10, "regular"}, // on the panel below the view
+        {{0, 0}, 100, "regular"},
+    };
+    for (const auto& c : cases) {
+        World().selectRequests = c.filter;
+        UpdateGuiInput(100, c.y);
+        ASSERT_EQ(GetHoverPrimitive(), c.y == 100 ? &view : &panel);
+        Cursors::SetCursor("regular");
+        DrawPass();
+        EXPECT_EQ(Cursors::CurrentName(), c.cursor) << int(c.filter[0]) << int(c.filter[1]) << " at y " << c.y;
+    }
+    World().selectRequests = {1, 0};
+    ClearWorldFlimbs(World()); // the next level's start
+    EXPECT_EQ(World().selectRequests, (std::array<uint8_t, 2>{0, 0}));
+    CloseWindow(&panel);
+    CloseWindow(&view);
+    ResetGuiInput();
 }
 
 TEST_F(FlimbOverlayTest, OtherGroupsWalkersFallersAndFloatersGoUnderTheRest)

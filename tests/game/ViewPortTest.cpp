@@ -9,6 +9,7 @@
 #include "world/FlimbTable.h"
 #include "world/WorldClock.h"
 #include "world/WorldState.h"
+#include "gui/PrimContainer.h"
 #include "gui/WindowList.h"
 #include "world/ViewServices.h"
 
@@ -412,6 +413,33 @@ TEST_F(ViewPortTest, EdgeScrollingMovesTheViewWithTheCursorAtTheScreensEdge)
     const float held = view.Y();
     Step(view, 100);
     EXPECT_FLOAT_EQ(view.Y(), held) << "input off: no edge scrolling";
+}
+
+// The open console covers the top of the screen edge to edge: the pointer on it (at its
+// scroll bar on the right edge, on its top edge) does not scroll the view; below it does.
+TEST_F(ViewPortTest, NoEdgeScrollingWhileThePointerIsOnTheOpenConsole)
+{
+    GameViewPort& view = MakeView();
+    view.PanTo(4000, 3000, -1, false);
+    Step(view, 10);
+    PrimContainer console;
+    console.SetName("Console");
+    console.deleteWhenClosed = 0;
+    console.SetPosition(0.0f, 0.0f);
+    console.SetSize(1000.0f, 420.0f);
+    OpenWindow(&console, false);
+    console.UpdateAbsolutePosition();
+    for (const auto& [x, y] : {std::pair{1279, 100}, {640, 0}, {0, 200}}) {
+        MouseTo(x, y);
+        Step(view, 100);
+        EXPECT_FALSE(view.edgeScrolling) << x << "," << y;
+        EXPECT_FLOAT_EQ(view.X(), 4000.0f) << x << "," << y;
+        EXPECT_FLOAT_EQ(view.Y(), 3000.0f) << x << "," << y;
+    }
+    MouseTo(1279, 600);
+    Step(view, 100);
+    EXPECT_TRUE(view.edgeScrolling) << "below the console the edge still scrolls";
+    CloseWindow(&console);
 }
 
 // The edges are bands a few pixels wide (8 at 1280 wide): near the last pixel scrolls, a

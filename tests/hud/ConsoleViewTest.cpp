@@ -246,7 +246,7 @@ TEST_F(ConsoleViewTest, EnterRunsTheTypedLine)
 }
 
 // A click on the scroll bar's arrow scrolls; the typing after it still goes to the line.
-TEST_F(ConsoleViewTest, TypingAfterAClickOnTheScrollArrowReachesTheLine)
+TEST_F(ConsoleViewTest, AClickOnTheScrollArrowScrollsALineAndTypingStillReachesTheLine)
 {
     InstallGuiInputRouting();
     for (int i = 0; i < 80; ++i)
@@ -260,9 +260,11 @@ TEST_F(ConsoleViewTest, TypingAfterAClickOnTheScrollArrowReachesTheLine)
             bar = child;
     ASSERT_NE(bar, nullptr);
     const int x = int((bar->rect.left + bar->rect.right) / 2), y = int(bar->rect.top) + 3;
+    const int firstLine = view->FirstShownLine();
     RouteLeftButton(kPhaseDown, 1000, x, y);
     RouteLeftButton(kPhaseUp, 1000, x, y);
     Frame();
+    EXPECT_EQ(view->FirstShownLine(), firstLine - 1) << "a click on the up arrow shows one line more above";
     const auto type = [](int code) {
         DispatchButtonEvent(0x80, code, false, kbManager);
         DispatchButtonEvent(0, code, false, kbManager);

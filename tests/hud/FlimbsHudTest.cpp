@@ -582,6 +582,14 @@ TEST_F(FlimbsHudTest, TheMenuButtonOpensTheMenuAndItStays)
     auto* menu = dynamic_cast<InGameMenu*>(h.UpperLayer()->FindChild(InGameMenu::kName));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->visible);
+    // The row ends in a cap as wide as its two end pictures, not in an empty button's slot.
+    float narrowest = 1e9f, cap = 0.0f;
+    for (const Primitive* child : menu->Children())
+        if (const auto* piece = dynamic_cast<const InGameMenuButton*>(child))
+            (piece->IsEnd() ? cap : narrowest) = piece->IsEnd() ? piece->rect.right - piece->rect.left
+                                                                : std::min(narrowest, piece->rect.right - piece->rect.left);
+    EXPECT_NEAR(cap, 32.0f * float(GetScreenHeight()) / 768.0f, 1.5f);
+    EXPECT_LT(cap * 1.5f, narrowest);
     const FloatRect m = menu->rect;
     frame(int((m.left + m.right) / 2), int((m.top + m.bottom) / 2));
     EXPECT_TRUE(menu->PointerInside());
