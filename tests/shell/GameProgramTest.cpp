@@ -353,7 +353,7 @@ TEST(GameProgram, HelpIsShownAndNothingStarts)
 {
     const ProgramRun run = RunProgram({"-l", "x.flevel", "-h"}, {}, "", {});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.errors.find("FlimbsGame.exe [options]\n\t-h\t\tShow Help\n\t-e <filename>\tEdit Level\n"
+    EXPECT_NE(run.errors.find("FlimbsGame [options]\n\t-h, --help\tShow Help\n\t-e <filename>\tEdit Level\n"
                               "\t-l <filename>\tLaunch Level\n\t-m\t\tAllow Multiple Instances\n"
                               "\t+connect <id>\tConnect to Multiplayer Server\n"),
               std::string::npos)
@@ -361,6 +361,60 @@ TEST(GameProgram, HelpIsShownAndNothingStarts)
     EXPECT_NE(run.log.find("Flimbs Help"), std::string::npos);
     EXPECT_EQ(run.log.find("Path set"), std::string::npos);
     ExpectInOrder(run.log, kShutdownLines);
+}
+
+// Every program answers -h and --help with its usage and does nothing else; an option it does
+// not know is refused with the usage and a failure, never acted on. The player's and the
+// desktop's folders point into a fresh folder that must stay as it was.
+TEST(GameProgram, EachProgramAnswersHelpAndRefusesUnknownOptions)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* program;
+        const char* usage;
+        bool writesLog; // the game logs its start, help or not
+    } programs[] = {
+        {"FlimbsGame", "FlimbsGame [options]\n\t-h, --help\tShow Help\n", true},
+        {"SteamFlimbsInstall", "usage: SteamFlimbsInstall [-h | --help]\n", false},
+        {"FlimbsPackageInstaller", "usage: FlimbsPackageInstaller [package] | --list <package>", false},
+        {"rehash", "usage: rehash [--gzip] <file>...\n", false},
+    };
+    const struct {
+        const char* arguments;
+        bool ok;
+    } calls[] = {{"--help", true}, {"-h", true}, {"--frobnicate", false}, {"-z x", false}};
+    const fs::path base = GetUserRoot() + "/help-runs";
+    for (const auto& p : programs) {
+        for (const auto& call : calls) {
+            SCOPED_TRACE(std::string(p.program) + " " + call.arguments);
+            fs::remove_all(base);
+            fs::create_directories(base / "cwd");
+            const std::string command = "cd '" + (base / "cwd").string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                                        (base / "home").string() + "' XDG_DATA_HOME='" + (base / "data").string() +
+                                        "' XDG_CONFIG_HOME='" + (base / "config").string() + "' FLIMBS_HOME='" +
+                                        (base / "player").string() + "' '" + FLIMBS_GAME_DIR + "/Bin/" + p.program +
+                                        "' " + call.arguments + " 2>&1";
+            int status = -1;
+            const std::string output = CommandOutput(command, &status);
+            ASSERT_TRUE(WIFEXITED(status)) << output;
+            if (call.ok)
+                EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+            else
+                EXPECT_NE(WEXITSTATUS(status), 0) << output;
+            EXPECT_NE(output.find(p.usage), std::string::npos) << output;
+            EXPECT_EQ(output.find("FlimbsGame.exe"), std::string::npos) << output;
+            for (const char* untouched : {"home", "data", "config"})
+                EXPECT_FALSE(fs::exists(base / untouched)) << untouched;
+            EXPECT_TRUE(fs::is_empty(base / "cwd"));
+            if (!p.writesLog) {
+                EXPECT_FALSE(fs::exists(base / "player"));
+            } else if (fs::exists(base / "player")) {
+                for (const fs::directory_entry& file : fs::recursive_directory_iterator(base / "player"))
+                    EXPECT_EQ(ReadFile(file.path().string()).find("Path set"), std::string::npos) << file.path();
+            }
+        }
+    }
+    fs::remove_all(base);
 }
 
 // A real X server: the window appears, draws frames with the rate line, and F12 writes a
