@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -246,6 +247,61 @@ TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
     EXPECT_GT(Share(image, left, top, right, bottom, face), 0.9);
     EXPECT_GT(Share(image, left, top, right, bottom, lettering), 0.003);
     EXPECT_LT(Share(image, 0, 0, image.width, std::max(box->y - 40, 1), face), 0.1) << "the desktop around it";
+}
+
+// A quit signal while that box waits for its button ends the program: the box blocks the
+// loop that would read the request, so the signal's default action holds while it is up.
+TEST(GameProgram, AQuitSignalEndsTheProgramWhileItsStartFailureBoxIsUp)
+{
+    for (const char* tool : {"Xvfb", "openbox", "xwininfo"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    const std::filesystem::path asFile = GetUserRoot() + "/home-as-file-signalled";
+    { std::ofstream(asFile) << "not a folder"; }
+    const std::string errorsPath = GetUserRoot() + "/signalled-stderr.txt";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        VirtualDisplay display("1024x768x24", true); // a box left behind goes with its server
+        ASSERT_TRUE(display.HasWindowManager());
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("FLIMBS_HOME", asFile.c_str(), 1);
+            setenv("DISPLAY", display.Name().c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            if (!freopen(errorsPath.c_str(), "w", stderr))
+                _exit(126);
+            const std::string program = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        const std::string boxShown = "DISPLAY=" + display.Name() + " xwininfo -root -tree 2>/dev/null | grep -q '\"Exception\":'";
+        bool shown = false;
+        for (int attempt = 0; attempt < 120 && !shown; ++attempt) {
+            shown = std::system(boxShown.c_str()) == 0;
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        kill(child, signal);
+        int status = 0;
+        bool ended = false;
+        for (int wait = 0; wait < 200 && !ended; ++wait) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        const std::string errors = ReadFile(errorsPath);
+        EXPECT_TRUE(shown) << errors;
+        EXPECT_NE(errors.find("Message box on screen: Exception: "), std::string::npos) << errors;
+        EXPECT_TRUE(ended) << "still running ten seconds after the signal";
+        EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    std::filesystem::remove(asFile);
+    std::filesystem::remove(errorsPath);
 }
 
 // A player folder the game can make but not write, as a person meets it on a desktop: the
