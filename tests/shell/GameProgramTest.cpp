@@ -345,6 +345,10 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
             std::filesystem::create_directories(home + "/" + name);
         }
         std::filesystem::create_directories(home + "/Cache/Settings/PlatformStore/cloud");
+        // A player of its own, whose profile the game would save as it starts.
+        WriteText(home + "/Cache/Settings/global_config.xml",
+                  "<flimbs-config><last-profile>tester</last-profile></flimbs-config>");
+        WriteText(home + "/Profiles/tester.xml", "<flimbs-profile/>");
         const std::string layout = pointer_walk::FreshLayoutFile();
         const std::string errorsPath = GetUserRoot() + "/unwritable-stderr.txt";
         const std::string script = c.mount + " && exec '" + std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame'";
@@ -402,7 +406,68 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
         EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
         EXPECT_NE(errors.find("Error: " + text + "\n"), std::string::npos) << errors;
         ExpectInOrder(errors, {"Game ready", "Error: " + text});
+        // The cause is the one box: saves that fail in a folder already said to be unwritable
+        // add none, and nothing is saved before the player does anything.
+        const std::regex boxLine("(^|\n)Error: [^\n]*");
+        std::vector<std::string> boxes;
+        for (auto line = std::sregex_iterator(errors.begin(), errors.end(), boxLine); line != std::sregex_iterator(); ++line)
+            boxes.push_back(line->str());
+        EXPECT_EQ(boxes.size(), 1u) << errors;
+        EXPECT_EQ(errors.find("could not be saved"), std::string::npos) << errors;
     }
+}
+
+// A player folder that can be written while the folders of the profile and the settings are
+// full: each failed save is told once, with the file and the system's reason.
+TEST(GameProgram, FailedSavesNameTheFileAndTheSystemsReason)
+{
+    if (!OnPath("unshare"))
+        GTEST_SKIP() << "needs unshare";
+    int namespaces = -1;
+    CommandOutput("unshare -rm sh -c 'mount -t tmpfs tmpfs /mnt' 2>&1", &namespaces);
+    if (namespaces != 0)
+        GTEST_SKIP() << "user and mount namespaces are not available here";
+    const std::string home = GetUserRoot() + "/full-save-folders";
+    std::filesystem::remove_all(home);
+    int count = 0;
+    const char* const* names = UserFolderNames(count);
+    for (int i = 0; i < count; ++i) {
+        std::string name = names[i];
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::filesystem::create_directories(home + "/" + name);
+    }
+    std::string script;
+    for (const char* folder : {"Profiles", "Cache/Settings"}) {
+        const std::string path = home + "/" + folder;
+        script += "mount -t tmpfs -o size=64k tmpfs " + path + " && ";
+    }
+    script += "echo '<flimbs-config><last-profile>tester</last-profile></flimbs-config>' > " + home +
+              "/Cache/Settings/global_config.xml && echo '<flimbs-profile/>' > " + home + "/Profiles/tester.xml && ";
+    for (const char* folder : {"Profiles", "Cache/Settings"})
+        script += "{ dd if=/dev/zero of=" + home + "/" + folder + "/filler bs=4k >/dev/null 2>&1; true; } && ";
+    script += "exec '" + std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame'";
+    const std::string log = home + "/Cache/Log/flimbs.log";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("FLIMBS_HOME", home.c_str(), 1);
+        execlp("unshare", "unshare", "-rm", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::string settings = "Error: The game's settings could not be saved to " + home +
+                                 "/Cache/Settings/global_config.xml: No space left on device.\n";
+    const bool told = WaitForText(log, settings, std::chrono::seconds(60));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string text = ReadFile(log);
+    EXPECT_TRUE(told) << text;
+    const std::string profile = "Error: The profile could not be saved to " + home +
+                                "/Profiles/tester.xml (No space left on device): settings, keys and progress since the "
+                                "last save are not kept.\n";
+    EXPECT_NE(text.find(profile), std::string::npos) << text;
+    EXPECT_EQ(text.find(settings), text.rfind(settings)) << "told once";
+    std::filesystem::remove_all(home);
 }
 
 TEST(GameProgram, HelpIsShownAndNothingStarts)
