@@ -386,6 +386,10 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
             if (!closed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        // The main menu's first write of the settings (and the profile) fails in its turn
+        // where the files are there to write.
+        const bool saveFailed = c.reason != std::string("Read-only file system") || WaitForText(errorsPath, "ERROR: could not save Cache\\Settings\\global_config.xml",
+                                            std::chrono::seconds(30));
         kill(child, SIGTERM);
         int status = 0;
         bool ended = false;
@@ -407,13 +411,13 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
         EXPECT_NE(errors.find("Error: " + text + "\n"), std::string::npos) << errors;
         ExpectInOrder(errors, {"Game ready", "Error: " + text});
         // The cause is the one box: saves that fail in a folder already said to be unwritable
-        // add none, and nothing is saved before the player does anything.
+        // are logged and add no box.
         const std::regex boxLine("(^|\n)Error: [^\n]*");
         std::vector<std::string> boxes;
         for (auto line = std::sregex_iterator(errors.begin(), errors.end(), boxLine); line != std::sregex_iterator(); ++line)
             boxes.push_back(line->str());
+        EXPECT_TRUE(saveFailed) << errors;
         EXPECT_EQ(boxes.size(), 1u) << errors;
-        EXPECT_EQ(errors.find("could not be saved"), std::string::npos) << errors;
     }
 }
 
