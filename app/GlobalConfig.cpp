@@ -48,9 +48,12 @@ bool writeGlobalConfig(const GlobalConfigSource& source, bool report)
     const bool saved = XmlSaveFile(doc.get(), kConfigFile) >= 0;
     if (!saved) {
         WriteLog("ERROR: could not save %s\n", kConfigFile);
-        if (report)
-            ReportSaveFailure(SaveKind::Configuration, "The game's settings could not be saved to " +
-                                                           GetUserPath(kConfigFile) + ".");
+        if (report) {
+            const std::string path = GetUserPath(kConfigFile);
+            const std::string reason = FolderWriteProblem(std::filesystem::path(path).parent_path().string());
+            ReportSaveFailure(SaveKind::Configuration, "The game's settings could not be saved to " + path +
+                                                           (reason.empty() ? "" : ": " + reason) + ".");
+        }
     }
     // The cloud copy's failure is logged by itself: the settings are saved here all the same.
     CopyGlobalConfigToCloud();

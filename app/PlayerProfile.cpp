@@ -204,9 +204,13 @@ bool PlayerProfile::Save(const std::string& requested, bool byPlayer)
     const std::string file = "Profiles\\" + name + ".xml";
     const bool ok = XmlSaveFile(doc_.get(), file) >= 0;
     WriteLog(ok ? "saved\n" : "failed\n");
-    if (!ok)
-        ReportSaveFailure(SaveKind::Profile, "The profile could not be saved to " + GetUserPath(file) +
+    if (!ok) {
+        const std::string path = GetUserPath(file);
+        const std::string reason = FolderWriteProblem(std::filesystem::path(path).parent_path().string());
+        ReportSaveFailure(SaveKind::Profile, "The profile could not be saved to " + path +
+                                                 (reason.empty() ? "" : " (" + reason + ")") +
                                                  ": settings, keys and progress since the last save are not kept.");
+    }
     if (ok) {
         if (name == name_)
             damaged_ = false;

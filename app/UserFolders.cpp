@@ -184,6 +184,11 @@ bool CreateUserFolders(std::string* problem)
     return fault.empty();
 }
 
+std::string FolderWriteProblem(const std::string& hostFolder)
+{
+    return CannotWriteIn(hostFolder);
+}
+
 std::string PlayerFolderWriteProblem()
 {
     const std::string root = GetUserRoot();

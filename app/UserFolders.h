@@ -46,3 +46,6 @@ bool CreateUserFolders(std::string* problem = nullptr);
 // "<player folder> cannot be written: <the system's reason>" when a file cannot be made and
 // written there (read-only, full), else empty.
 std::string PlayerFolderWriteProblem();
+// The system's reason a file cannot be made and written in the folder ("Read-only file
+// system", "No space left on device"), else empty.
+std::string FolderWriteProblem(const std::string& hostFolder);

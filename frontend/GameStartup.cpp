@@ -8,6 +8,7 @@
 #include "app/GlobalConfig.h"
 #include "app/Log.h"
 #include "app/MemoryFileManager.h"
+#include "app/SaveFailures.h"
 #include "app/ResourceFileManager.h"
 #include "app/StandardFileManager.h"
 #include "app/PlayerProfile.h"
@@ -98,6 +99,9 @@ void GameStartup::Start(const GameStartOptions& options)
         WriteLog("ERROR: %s\n", problem.c_str());
         notices_.push_back("The player folder " + problem + ". Nothing can be saved: not your progress, settings "
                            "or recordings.");
+        // The cause is told; the saves that fail for it add no boxes of their own.
+        MarkSaveFailureTold(SaveKind::Profile);
+        MarkSaveFailureTold(SaveKind::Configuration);
     }
 
     if (options.display) {

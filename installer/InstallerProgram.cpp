@@ -276,6 +276,15 @@ InstallerCommand ParseInstallerCommand(const std::vector<std::string>& arguments
         command.path = arguments[1];
         return command;
     }
+    if (!arguments.empty() && (arguments[0] == "-h" || arguments[0] == "--help")) {
+        command.mode = InstallerCommand::Mode::Help;
+        return command;
+    }
+    // A package's path never starts with a dash: such a word is an option this program lacks.
+    if (!arguments.empty() && arguments[0].starts_with('-')) {
+        command.mode = InstallerCommand::Mode::Usage;
+        return command;
+    }
     // The command line as one text, without its double quotes, is the path.
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i)
@@ -351,8 +360,11 @@ int RunPackageInstaller(int argc, char** argv)
         const CommandFiles files;
         return RunInstallCommand(command.path, std::cout, std::cerr);
     }
+    case InstallerCommand::Mode::Help:
+        std::cout << "usage: " << kProgramName << " [package] | --list <package> | --install <package> | --help\n";
+        return 0;
     case InstallerCommand::Mode::Usage:
-        std::cerr << "usage: " << kProgramName << " [package] | --list <package> | --install <package>\n";
+        std::cerr << "usage: " << kProgramName << " [package] | --list <package> | --install <package> | --help\n";
         return 2;
     case InstallerCommand::Mode::Window: break;
     }

@@ -17,7 +17,8 @@
 class InstallerDialog;
 
 struct InstallerCommand {
-    enum class Mode { Window, List, Install, Usage };
+    // Usage: the arguments are refused; Help: the usage was asked for.
+    enum class Mode { Window, List, Install, Usage, Help };
     Mode mode = Mode::Window;
     std::string path;
 };

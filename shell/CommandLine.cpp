@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iterator>
 
-const char* const kCommandLineHelp = "FlimbsGame.exe [options]\n"
-                                     "\t-h\t\tShow Help\n"
+const char* const kCommandLineHelp = "FlimbsGame [options]\n"
+                                     "\t-h, --help\tShow Help\n"
                                      "\t-e <filename>\tEdit Level\n"
                                      "\t-l <filename>\tLaunch Level\n"
                                      "\t-m\t\tAllow Multiple Instances\n"
@@ -65,8 +65,11 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
             ++i;
         } else if (word == "-m") {
             options.allowMultiple = true;
-        } else if (word == "-h") {
+        } else if (word == "-h" || word == "--help") {
             options.showHelp = true;
+        } else if (i > 0 && options.unknownOption.empty() && word != "-l" && word != "-e" && word != "+connect" &&
+                   (word.starts_with('-') || word.starts_with('+'))) {
+            options.unknownOption = word;
         }
     }
 }

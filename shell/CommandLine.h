@@ -9,14 +9,16 @@ struct CommandLineOptions {
     std::string editFile;    // -e <file>
     int32_t connectPort = -1; // +connect <host>:<listing id>
     bool allowMultiple = false; // -m
-    bool showHelp = false;      // -h
+    bool showHelp = false;      // -h, --help
+    std::string unknownOption;  // the first option word the game does not know
 };
 
 // The help text shown for -h.
 extern const char* const kCommandLineHelp;
 
 // Reads the arguments (argv[0] included; option words are matched exactly). An option word
-// without a value behind it and unknown arguments are ignored. A listing id that is no
+// without a value behind it is ignored; the first unknown word starting with '-' or '+' is
+// kept in `unknownOption`, other words are ignored. A listing id that is no
 // number from 0 to 2^31 - 1 is treated as absent.
 void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOptions& options);
 

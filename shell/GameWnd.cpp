@@ -146,6 +146,11 @@ bool GameWnd::Init()
 {
     const uint32_t t0 = SteadyMilliseconds();
     ParseCommandLine(options);
+    if (!options.unknownOption.empty()) {
+        WriteLog("Command line: unknown option [%s]; nothing started\n", options.unknownOption.c_str());
+        ShowMessage("Flimbs Help", "Unknown option " + options.unknownOption + "\n" + kCommandLineHelp, false);
+        return false;
+    }
     if (options.showHelp) {
         helpShown_ = true;
         ShowMessage("Flimbs Help", kCommandLineHelp, false);

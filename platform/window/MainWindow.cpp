@@ -32,6 +32,31 @@ void OnReportSignal(int)
     g_reportRequested.store(true);
 }
 
+// While a blocking box waits for its button the main loop reads no quit request: SIGINT and
+// SIGTERM take their default action (the process ends), and the handlers come back after.
+class DefaultQuitSignals {
+public:
+    DefaultQuitSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &interrupt_);
+        sigaction(SIGTERM, &action, &terminate_);
+    }
+    ~DefaultQuitSignals()
+    {
+        sigaction(SIGINT, &interrupt_, nullptr);
+        sigaction(SIGTERM, &terminate_, nullptr);
+    }
+    DefaultQuitSignals(const DefaultQuitSignals&) = delete;
+    DefaultQuitSignals& operator=(const DefaultQuitSignals&) = delete;
+
+private:
+    struct sigaction interrupt_ {};
+    struct sigaction terminate_ {};
+};
+
 bool ConsumeSignal()
 {
     if (g_signalQuit) {
@@ -454,6 +479,7 @@ void ShowSystemMessageBox(const std::string& caption, const std::string& text, c
         return;
     }
     PlatformLog("Message box on screen: %s: %s\n", caption.c_str(), text.c_str());
+    const DefaultQuitSignals endOnQuitSignal;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
                                  owner ? owner->Handle() : nullptr) != 0) {
         PlatformLog("The message box could not be shown: %s\n", SDL_GetError());

@@ -37,7 +37,7 @@ TEST(CommandLine, ReadsTheOptionTable)
         {{"FlimbsGame", "+connect", "host:-5"}, "", "", -1, false, false},
         {{"FlimbsGame", "+connect", "host:x"}, "", "", -1, false, false},
         {{"FlimbsGame", "-h", "-l"}, "", "", -1, false, true},
-        {{"FlimbsGame", "-L", "x", "-H", "--help"}, "", "", -1, false, false},
+        {{"FlimbsGame", "-L", "x", "-H", "--help"}, "", "", -1, false, true},
         {{"FlimbsGame", "-l", "-h"}, "-h", "", -1, false, false},
         {{"FlimbsGame", "-l", "a", "-e", "b", "+connect"}, "a", "b", -1, false, false},
     };
@@ -50,6 +50,31 @@ TEST(CommandLine, ReadsTheOptionTable)
         EXPECT_EQ(options.connectPort, c.port) << label;
         EXPECT_EQ(options.allowMultiple, c.multiple) << label;
         EXPECT_EQ(options.showHelp, c.help) << label;
+    }
+}
+
+// An option the game does not know is kept to be refused, never taken for another.
+TEST(CommandLine, KeepsTheFirstUnknownOption)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string unknown;
+    } cases[] = {
+        {{"FlimbsGame"}, ""},
+        {{"-dash-named-program"}, ""},
+        {{"FlimbsGame", "-l", "-x"}, ""},
+        {{"FlimbsGame", "some-file.flevel"}, ""},
+        {{"FlimbsGame", "-l"}, ""},
+        {{"FlimbsGame", "-e", "a", "+connect"}, ""},
+        {{"FlimbsGame", "--helpme"}, "--helpme"},
+        {{"FlimbsGame", "-L", "x", "-H"}, "-L"},
+        {{"FlimbsGame", "-m", "+join", "h:1"}, "+join"},
+        {{"FlimbsGame", "-x", "--help"}, "-x"},
+    };
+    for (const auto& c : cases) {
+        CommandLineOptions options;
+        ParseCommandLine(c.arguments, options);
+        EXPECT_EQ(options.unknownOption, c.unknown) << ::testing::PrintToString(c.arguments);
     }
 }
 

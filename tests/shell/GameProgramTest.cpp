@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -248,6 +249,61 @@ TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
     EXPECT_LT(Share(image, 0, 0, image.width, std::max(box->y - 40, 1), face), 0.1) << "the desktop around it";
 }
 
+// A quit signal while that box waits for its button ends the program: the box blocks the
+// loop that would read the request, so the signal's default action holds while it is up.
+TEST(GameProgram, AQuitSignalEndsTheProgramWhileItsStartFailureBoxIsUp)
+{
+    for (const char* tool : {"Xvfb", "openbox", "xwininfo"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    const std::filesystem::path asFile = GetUserRoot() + "/home-as-file-signalled";
+    { std::ofstream(asFile) << "not a folder"; }
+    const std::string errorsPath = GetUserRoot() + "/signalled-stderr.txt";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        VirtualDisplay display("1024x768x24", true); // a box left behind goes with its server
+        ASSERT_TRUE(display.HasWindowManager());
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("FLIMBS_HOME", asFile.c_str(), 1);
+            setenv("DISPLAY", display.Name().c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            if (!freopen(errorsPath.c_str(), "w", stderr))
+                _exit(126);
+            const std::string program = std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame";
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        const std::string boxShown = "DISPLAY=" + display.Name() + " xwininfo -root -tree 2>/dev/null | grep -q '\"Exception\":'";
+        bool shown = false;
+        for (int attempt = 0; attempt < 120 && !shown; ++attempt) {
+            shown = std::system(boxShown.c_str()) == 0;
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        kill(child, signal);
+        int status = 0;
+        bool ended = false;
+        for (int wait = 0; wait < 200 && !ended; ++wait) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        const std::string errors = ReadFile(errorsPath);
+        EXPECT_TRUE(shown) << errors;
+        EXPECT_NE(errors.find("Message box on screen: Exception: "), std::string::npos) << errors;
+        EXPECT_TRUE(ended) << "still running ten seconds after the signal";
+        EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    std::filesystem::remove(asFile);
+    std::filesystem::remove(errorsPath);
+}
+
 // A player folder the game can make but not write, as a person meets it on a desktop: the
 // game starts and says so in a box over the menus, with the folder and the system's reason;
 // OK closes it. The folder is read-only or its disk full in a user and mount namespace made
@@ -289,6 +345,10 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
             std::filesystem::create_directories(home + "/" + name);
         }
         std::filesystem::create_directories(home + "/Cache/Settings/PlatformStore/cloud");
+        // A player of its own, whose profile the game would save as it starts.
+        WriteText(home + "/Cache/Settings/global_config.xml",
+                  "<flimbs-config><last-profile>tester</last-profile></flimbs-config>");
+        WriteText(home + "/Profiles/tester.xml", "<flimbs-profile/>");
         const std::string layout = pointer_walk::FreshLayoutFile();
         const std::string errorsPath = GetUserRoot() + "/unwritable-stderr.txt";
         const std::string script = c.mount + " && exec '" + std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame'";
@@ -326,6 +386,10 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
             if (!closed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        // The main menu's first write of the settings (and the profile) fails in its turn
+        // where the files are there to write.
+        const bool saveFailed = c.reason != std::string("Read-only file system") || WaitForText(errorsPath, "ERROR: could not save Cache\\Settings\\global_config.xml",
+                                            std::chrono::seconds(30));
         kill(child, SIGTERM);
         int status = 0;
         bool ended = false;
@@ -346,14 +410,75 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
         EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
         EXPECT_NE(errors.find("Error: " + text + "\n"), std::string::npos) << errors;
         ExpectInOrder(errors, {"Game ready", "Error: " + text});
+        // The cause is the one box: saves that fail in a folder already said to be unwritable
+        // are logged and add no box.
+        const std::regex boxLine("(^|\n)Error: [^\n]*");
+        std::vector<std::string> boxes;
+        for (auto line = std::sregex_iterator(errors.begin(), errors.end(), boxLine); line != std::sregex_iterator(); ++line)
+            boxes.push_back(line->str());
+        EXPECT_TRUE(saveFailed) << errors;
+        EXPECT_EQ(boxes.size(), 1u) << errors;
     }
+}
+
+// A player folder that can be written while the folders of the profile and the settings are
+// full: each failed save is told once, with the file and the system's reason.
+TEST(GameProgram, FailedSavesNameTheFileAndTheSystemsReason)
+{
+    if (!OnPath("unshare"))
+        GTEST_SKIP() << "needs unshare";
+    int namespaces = -1;
+    CommandOutput("unshare -rm sh -c 'mount -t tmpfs tmpfs /mnt' 2>&1", &namespaces);
+    if (namespaces != 0)
+        GTEST_SKIP() << "user and mount namespaces are not available here";
+    const std::string home = GetUserRoot() + "/full-save-folders";
+    std::filesystem::remove_all(home);
+    int count = 0;
+    const char* const* names = UserFolderNames(count);
+    for (int i = 0; i < count; ++i) {
+        std::string name = names[i];
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::filesystem::create_directories(home + "/" + name);
+    }
+    std::string script;
+    for (const char* folder : {"Profiles", "Cache/Settings"}) {
+        const std::string path = home + "/" + folder;
+        script += "mount -t tmpfs -o size=64k tmpfs " + path + " && ";
+    }
+    script += "echo '<flimbs-config><last-profile>tester</last-profile></flimbs-config>' > " + home +
+              "/Cache/Settings/global_config.xml && echo '<flimbs-profile/>' > " + home + "/Profiles/tester.xml && ";
+    for (const char* folder : {"Profiles", "Cache/Settings"})
+        script += "{ dd if=/dev/zero of=" + home + "/" + folder + "/filler bs=4k >/dev/null 2>&1; true; } && ";
+    script += "exec '" + std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame'";
+    const std::string log = home + "/Cache/Log/flimbs.log";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("FLIMBS_HOME", home.c_str(), 1);
+        execlp("unshare", "unshare", "-rm", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::string settings = "Error: The game's settings could not be saved to " + home +
+                                 "/Cache/Settings/global_config.xml: No space left on device.\n";
+    const bool told = WaitForText(log, settings, std::chrono::seconds(60));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string text = ReadFile(log);
+    EXPECT_TRUE(told) << text;
+    const std::string profile = "Error: The profile could not be saved to " + home +
+                                "/Profiles/tester.xml (No space left on device): settings, keys and progress since the "
+                                "last save are not kept.\n";
+    EXPECT_NE(text.find(profile), std::string::npos) << text;
+    EXPECT_EQ(text.find(settings), text.rfind(settings)) << "told once";
+    std::filesystem::remove_all(home);
 }
 
 TEST(GameProgram, HelpIsShownAndNothingStarts)
 {
     const ProgramRun run = RunProgram({"-l", "x.flevel", "-h"}, {}, "", {});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.errors.find("FlimbsGame.exe [options]\n\t-h\t\tShow Help\n\t-e <filename>\tEdit Level\n"
+    EXPECT_NE(run.errors.find("FlimbsGame [options]\n\t-h, --help\tShow Help\n\t-e <filename>\tEdit Level\n"
                               "\t-l <filename>\tLaunch Level\n\t-m\t\tAllow Multiple Instances\n"
                               "\t+connect <id>\tConnect to Multiplayer Server\n"),
               std::string::npos)
@@ -361,6 +486,60 @@ TEST(GameProgram, HelpIsShownAndNothingStarts)
     EXPECT_NE(run.log.find("Flimbs Help"), std::string::npos);
     EXPECT_EQ(run.log.find("Path set"), std::string::npos);
     ExpectInOrder(run.log, kShutdownLines);
+}
+
+// Every program answers -h and --help with its usage and does nothing else; an option it does
+// not know is refused with the usage and a failure, never acted on. The player's and the
+// desktop's folders point into a fresh folder that must stay as it was.
+TEST(GameProgram, EachProgramAnswersHelpAndRefusesUnknownOptions)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* program;
+        const char* usage;
+        bool writesLog; // the game logs its start, help or not
+    } programs[] = {
+        {"FlimbsGame", "FlimbsGame [options]\n\t-h, --help\tShow Help\n", true},
+        {"SteamFlimbsInstall", "usage: SteamFlimbsInstall [-h | --help]\n", false},
+        {"FlimbsPackageInstaller", "usage: FlimbsPackageInstaller [package] | --list <package>", false},
+        {"rehash", "usage: rehash [--gzip] <file>...\n", false},
+    };
+    const struct {
+        const char* arguments;
+        bool ok;
+    } calls[] = {{"--help", true}, {"-h", true}, {"--frobnicate", false}, {"-z x", false}};
+    const fs::path base = GetUserRoot() + "/help-runs";
+    for (const auto& p : programs) {
+        for (const auto& call : calls) {
+            SCOPED_TRACE(std::string(p.program) + " " + call.arguments);
+            fs::remove_all(base);
+            fs::create_directories(base / "cwd");
+            const std::string command = "cd '" + (base / "cwd").string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                                        (base / "home").string() + "' XDG_DATA_HOME='" + (base / "data").string() +
+                                        "' XDG_CONFIG_HOME='" + (base / "config").string() + "' FLIMBS_HOME='" +
+                                        (base / "player").string() + "' '" + FLIMBS_GAME_DIR + "/Bin/" + p.program +
+                                        "' " + call.arguments + " 2>&1";
+            int status = -1;
+            const std::string output = CommandOutput(command, &status);
+            ASSERT_TRUE(WIFEXITED(status)) << output;
+            if (call.ok)
+                EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+            else
+                EXPECT_NE(WEXITSTATUS(status), 0) << output;
+            EXPECT_NE(output.find(p.usage), std::string::npos) << output;
+            EXPECT_EQ(output.find("FlimbsGame.exe"), std::string::npos) << output;
+            for (const char* untouched : {"home", "data", "config"})
+                EXPECT_FALSE(fs::exists(base / untouched)) << untouched;
+            EXPECT_TRUE(fs::is_empty(base / "cwd"));
+            if (!p.writesLog) {
+                EXPECT_FALSE(fs::exists(base / "player"));
+            } else if (fs::exists(base / "player")) {
+                for (const fs::directory_entry& file : fs::recursive_directory_iterator(base / "player"))
+                    EXPECT_EQ(ReadFile(file.path().string()).find("Path set"), std::string::npos) << file.path();
+            }
+        }
+    }
+    fs::remove_all(base);
 }
 
 // A real X server: the window appears, draws frames with the rate line, and F12 writes a

@@ -25,13 +25,30 @@ bool RehashCompressed(const std::string& name)
     return XmlSaveFile(doc.get(), name) >= 0;
 }
 
+const char* const kUsage = "usage: rehash [--gzip] <file>...\n"
+                           "Sets the content hash on the root of each XML file; the files after --gzip are\n"
+                           "written gzip-compressed.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: rehash [--gzip] <file>...\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
+    }
+    // The options are read before any file is touched.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && std::strcmp(argv[i], "--gzip") != 0) {
+            std::fprintf(stderr, "rehash: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
     int failures = 0;
     bool gzip = false;
