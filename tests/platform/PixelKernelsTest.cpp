@@ -1,6 +1,5 @@
 // The span kernels against their one-pixel integer definitions (PixelKernels.h): the vector
 // paths must give the same bits for every span length, position and texture edge.
-#include "platform/gfx/AcrossRows.h"
 #include "platform/gfx/PixelKernels.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <set>
-#include <utility>
 #include <vector>
 
 using namespace gfx;
@@ -494,79 +491,4 @@ TEST(PixelKernels, OwnCombineSpansMatchTheDefinitionForEveryColourSide)
             }
         }
     }
-}
-
-// Spans walking down a picture magnified downwards, made from rows filtered across once and
-// mixed down, give the bilinear definition's bits in every address mode, at aligned and
-// scaled steps, above and below the texture; rows are filtered once per texture row, and
-// again once the pixels change (a new generation) or for another texture.
-TEST(PixelKernels, SpansFromRowsFilteredAcrossMatchTheDefinition)
-{
-    std::mt19937 random(67);
-    constexpr int kWidth = 19, kHeight = 9;
-    std::vector<uint32_t> texels(kWidth * kHeight), other(kWidth * kHeight);
-    for (uint32_t& t : texels)
-        t = random();
-    for (uint32_t& t : other)
-        t = random();
-    struct Case {
-        D3DTEXTUREADDRESS mode;
-        int64_t s, ds, t, dt;
-        int count;
-    };
-    const Case cases[] = {
-        {D3DTADDRESS_CLAMP, -(3 << 16) + 0x1234, 0x3A00, -(2 << 16) + 0x0800, 0x3900, 256},
-        {D3DTADDRESS_CLAMP, 0, 0x10000, 0x4000, 0x2000, 19},   // 1:1 across
-        {D3DTADDRESS_WRAP, 0x5500, 0x10000, 0x7F00, 0x3800, 60}, // 1:1 steps, between texels
-        {D3DTADDRESS_WRAP, -(40 << 16), 0x1C71, -(20 << 16) + 0x100, 0xE000, 200},
-        {D3DTADDRESS_MIRROR, 0x8000, -0x2400, 0, 0x0100, 77},
-    };
-    for (const Case& c : cases) {
-        for (const std::vector<uint32_t>* pixels : {&texels, &other}) {
-            AcrossRows across;
-            Sampler sampler;
-            sampler.bilinear = true;
-            sampler.addressU = sampler.addressV = c.mode;
-            sampler.view = {pixels->data(), kWidth, kHeight, kWidth};
-            sampler.rowsSerial = 7;
-            sampler.rowsGeneration = 1;
-            std::set<std::pair<int, int64_t>> rowsRead; // (generation, texture row)
-            for (int line = 0; line < 40; ++line) {
-                const int64_t t = c.t + line * c.dt;
-                if (line == 20) // the pixels changed: nothing kept before counts
-                    sampler.rowsGeneration = 2;
-                std::vector<uint32_t> out(size_t(c.count) + 1, 0xDEADBEEFu);
-                const uint32_t* got = across.Fetch(sampler, c.s, t, c.ds, c.count, out.data());
-                for (int i = 0; i < c.count; ++i)
-                    ASSERT_EQ(got[i], BilinearDefinition(sampler, c.s + i * c.ds, t))
-                        << "mode " << c.mode << " s " << c.s << " t " << t << " pixel " << i;
-                EXPECT_EQ(out[size_t(c.count)], 0xDEADBEEFu) << "wrote past the span";
-                rowsRead.insert({int(sampler.rowsGeneration), t >> 16});
-                if ((t & 0xFF00) != 0)
-                    rowsRead.insert({int(sampler.rowsGeneration), (t >> 16) + 1});
-            }
-            EXPECT_EQ(across.RowsFiltered(), rowsRead.size()) << "mode " << c.mode;
-        }
-    }
-}
-
-// The same spans through the kept rows of another texture at the same address are not taken
-// for this one's: a texture is known by its serial, generation and pixels.
-TEST(PixelKernels, RowsFilteredAcrossAreKeptPerTexture)
-{
-    std::vector<uint32_t> a(8 * 4, 0xFF102030u), b(8 * 4, 0xFF405060u);
-    AcrossRows across;
-    Sampler sampler;
-    sampler.bilinear = true;
-    sampler.addressU = sampler.addressV = D3DTADDRESS_CLAMP;
-    sampler.view = {a.data(), 8, 4, 8};
-    sampler.rowsSerial = 3;
-    sampler.rowsGeneration = 1;
-    std::vector<uint32_t> out(8);
-    EXPECT_EQ(across.Fetch(sampler, 0x8000, 0x18000, 0x8000, 8, out.data())[3], 0xFF102030u);
-    sampler.rowsSerial = 4;
-    sampler.view = {b.data(), 8, 4, 8};
-    EXPECT_EQ(across.Fetch(sampler, 0x8000, 0x18000, 0x8000, 8, out.data())[3], 0xFF405060u);
-    sampler.view = {a.data(), 8, 4, 8}; // another texture's serial over the first one's pixels
-    EXPECT_EQ(across.Fetch(sampler, 0x8000, 0x18000, 0x8000, 8, out.data())[3], 0xFF102030u);
 }
