@@ -1324,26 +1324,6 @@ void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value)
         row[x] = (row[x] & keep) | value;
 }
 
-void MixRowsDown(const uint32_t* top, const uint32_t* bottom, uint32_t fv, int count, uint32_t* out)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wv1 = _mm_set1_epi16(short(fv)), wv0 = _mm_sub_epi16(_mm_set1_epi16(256), wv1);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wv0),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wv1)),
-                                          8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wv0),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wv1)),
-                                          8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-    }
-    for (; i < count; ++i)
-        out[i] = Lerp2(top[i], bottom[i], fv);
-}
-
 void StreamRow(uint8_t* to, const uint8_t* from, size_t bytes)
 {
     const size_t head = std::min(bytes, size_t((16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15));

@@ -116,10 +116,6 @@ void FillWords(uint32_t* row, int count, uint32_t keep, uint32_t value);
 // depth-stencil buffer wholly covered are filled when next touched (Surface::FillRowsLater).
 void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value);
 
-// out[i] = top[i] and bottom[i] mixed down by fv (0..255, bottom's weight), per byte as the
-// bilinear fetch mixes its two texture rows.
-void MixRowsDown(const uint32_t* top, const uint32_t* bottom, uint32_t fv, int count, uint32_t* out);
-
 // Copies a row with streaming stores, for a buffer read next by another process (the window's
 // buffer the display server takes): its lines are neither read first nor kept in this core's
 // caches. FinishStreamedRows makes the rows visible before the buffer is handed on.

@@ -116,15 +116,6 @@ inline const uint32_t* TexelRowInPlace(const Sampler& sampler, int64_t s, int64_
     return v.texels + size_t(y) * v.pitch + size_t(x0);
 }
 
-// Whether the span's next pixel row starts at the same column of the texture, less than a
-// texel further down: its texels filtered across are the same.
-template <class Setup>
-inline bool MagnifiedDown(const Setup& ts, int x, int y, int64_t s, int64_t t)
-{
-    int64_t sBelow = 0, tBelow = 0;
-    return TexelStart(ts, x, y + 1, sBelow, tBelow) && sBelow == s && tBelow > t && tBelow - t < 0x10000;
-}
-
 // Whether the alpha test discards a pixel of alpha 0.
 inline bool DiscardsClearAlpha(D3DCMPFUNC func, uint32_t ref)
 {
@@ -878,9 +869,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan) {
             texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
             if (!texels) {
-                texels = sampler.bilinear && dt == 0 && MagnifiedDown(first, x0, y, s[0], t[0])
-                             ? acrossRows_.Fetch(sampler, s[0], t[0], ds, count, texels_[0])
-                             : FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
+                texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
                 sampledRows_.Keep(sampler, setup_.frame, s[0], t[0], ds, dt, count, texels);
             }
         }

@@ -7,7 +7,6 @@
 // attributes are planes evaluated in double and stepped in fixed point, so the same input
 // gives the same pixels on every x86-64 machine.
 
-#include "platform/gfx/AcrossRows.h"
 #include "platform/gfx/MipSampling.h"
 #include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/SampledRows.h"
@@ -185,7 +184,6 @@ private:
     alignas(16) uint32_t diffuse_[kSpanChunk];
     alignas(16) uint32_t texels_[2][kSpanChunk];
     SampledRows sampledRows_; // rows fetched in earlier spans, for the same spans again
-    AcrossRows acrossRows_;   // texture rows filtered across, for pictures magnified downwards
     const uint32_t* tex_[2] = {texels_[0], texels_[1]}; // fetched texels (maybe in the texture itself)
     alignas(16) uint32_t colour_[kSpanChunk];
     alignas(16) uint32_t keep_[kSpanChunk];
