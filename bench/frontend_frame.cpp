@@ -134,4 +134,30 @@ void BM_ReferenceFullScreenPicture(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceFullScreenPicture)->Unit(benchmark::kMillisecond);
 
+// The same picture breathing: a little larger or smaller on every frame, as the star field
+// grows and shrinks, so no row fetched on an earlier frame serves again.
+void BM_BreathingFullScreenPicture(benchmark::State& state)
+{
+    if (!Scene().Ok()) {
+        state.SkipWithError("no device: build the game folder first");
+        return;
+    }
+    AnimSurface* stars = ImageCache::GetImage("Graphics\\Menu\\TemplateWindow\\main_menu_stars.jpg");
+    gfx::Device* device = DXManager::GetDevice();
+    int frame = 0;
+    for (auto _ : state) {
+        const float grown = float(frame++ % 16) * 0.37f;
+        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->BeginScene();
+        device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_LINEAR);
+        device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
+        DrawImageFrame(stars, stars->imageWidth, stars->imageHeight, 0,
+                       {-grown, -grown, float(kWidth) + grown, float(kHeight) + grown}, 0xFFFFFFFFu);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    ImageCache::ReleaseImage(stars);
+}
+BENCHMARK(BM_BreathingFullScreenPicture)->Unit(benchmark::kMillisecond);
+
 } // namespace
