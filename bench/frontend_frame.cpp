@@ -134,8 +134,10 @@ void BM_ReferenceFullScreenPicture(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceFullScreenPicture)->Unit(benchmark::kMillisecond);
 
-// The same picture breathing: a little larger or smaller on every frame, as the star field
-// grows and shrinks, so no row fetched on an earlier frame serves again.
+// The same picture breathing around the screen's centre, magnified by the argument (pixels a
+// texel, in hundredths; 324 is the menu's star field at this size): a little larger or
+// smaller on every frame, as the star field grows and shrinks, so no row fetched on an
+// earlier frame serves again.
 void BM_BreathingFullScreenPicture(benchmark::State& state)
 {
     if (!Scene().Ok()) {
@@ -151,13 +153,16 @@ void BM_BreathingFullScreenPicture(benchmark::State& state)
         device->BeginScene();
         device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_LINEAR);
         device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
+        const float scale = float(state.range(0)) / 100.0f + grown * 0.01f;
+        const float halfW = float(stars->imageWidth) * scale * 0.5f, halfH = float(stars->imageHeight) * scale * 0.5f;
         DrawImageFrame(stars, stars->imageWidth, stars->imageHeight, 0,
-                       {-grown, -grown, float(kWidth) + grown, float(kHeight) + grown}, 0xFFFFFFFFu);
+                       {kWidth * 0.5f - halfW, kHeight * 0.5f - halfH, kWidth * 0.5f + halfW, kHeight * 0.5f + halfH},
+                       0xFFFFFFFFu);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     ImageCache::ReleaseImage(stars);
 }
-BENCHMARK(BM_BreathingFullScreenPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreathingFullScreenPicture)->Arg(188)->Arg(324)->Unit(benchmark::kMillisecond);
 
 } // namespace
