@@ -134,4 +134,35 @@ void BM_ReferenceFullScreenPicture(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceFullScreenPicture)->Unit(benchmark::kMillisecond);
 
+// The same picture breathing around the screen's centre, magnified by the argument (pixels a
+// texel, in hundredths; 324 is the menu's star field at this size): a little larger or
+// smaller on every frame, as the star field grows and shrinks, so no row fetched on an
+// earlier frame serves again.
+void BM_BreathingFullScreenPicture(benchmark::State& state)
+{
+    if (!Scene().Ok()) {
+        state.SkipWithError("no device: build the game folder first");
+        return;
+    }
+    AnimSurface* stars = ImageCache::GetImage("Graphics\\Menu\\TemplateWindow\\main_menu_stars.jpg");
+    gfx::Device* device = DXManager::GetDevice();
+    int frame = 0;
+    for (auto _ : state) {
+        const float grown = float(frame++ % 16) * 0.37f;
+        device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->BeginScene();
+        device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_LINEAR);
+        device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
+        const float scale = float(state.range(0)) / 100.0f + grown * 0.01f;
+        const float halfW = float(stars->imageWidth) * scale * 0.5f, halfH = float(stars->imageHeight) * scale * 0.5f;
+        DrawImageFrame(stars, stars->imageWidth, stars->imageHeight, 0,
+                       {kWidth * 0.5f - halfW, kHeight * 0.5f - halfH, kWidth * 0.5f + halfW, kHeight * 0.5f + halfH},
+                       0xFFFFFFFFu);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    ImageCache::ReleaseImage(stars);
+}
+BENCHMARK(BM_BreathingFullScreenPicture)->Arg(188)->Arg(324)->Unit(benchmark::kMillisecond);
+
 } // namespace
