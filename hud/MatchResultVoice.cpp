@@ -364,7 +364,9 @@ void MatchResultVoice::OnReview(Primitive*, Button* button)
     }
     const std::string path = PlaybackFolder() + file;
     // The replay takes the screen: the pop-up and the level's session (its HUD with it) go
-    // first, and leaving the replay leads to the planet.
+    // first, and leaving the replay leads to the planet. The notices still queued behind
+    // the pop-up (unlocks, an outro) wait for the planet rather than going with the HUD.
+    CarryPendingEndOfLevelPopups();
     if (MatchResultVoice* voice = EnclosingResult(button))
         voice->Close();
     if (auto* session = dynamic_cast<FlimbsGameBase*>(FindOpenWindow("FlimbsGameBase")))
