@@ -421,6 +421,8 @@ void MatchResultVoice::OnRankings(Primitive*, Button*)
 
 void MatchResultVoice::OnPlayAgain(Primitive*, Button* button)
 {
+    // The restart opens a new HUD: the notices still queued wait for the planet instead.
+    CarryPendingEndOfLevelPopups();
     RestartLevel();
     if (MatchResultVoice* voice = EnclosingResult(button))
         voice->Close();
@@ -437,6 +439,8 @@ void MatchResultVoice::OnContinue(Primitive*, Button* button)
         // they come in turn, and the outro leads back to the planet.
         CloseParentWindow(nullptr, button);
     } else {
+        // The planet replaces the HUD: the notices still queued open over it.
+        CarryPendingEndOfLevelPopups();
         game.VisitPlanet();
     }
 }

@@ -459,6 +459,29 @@ TEST_F(PopupTest, ReviewKeepsTheQueuedNoticesForTheScreenAfterTheReplay)
     EXPECT_FALSE(ShowCarriedEndOfLevelPopups(*screen)) << "each is shown once";
 }
 
+// Play Again and Continue leave the HUD too (a restart opens a new one, the planet replaces
+// it): the notices behind the result wait for the planet rather than open over a HUD that goes.
+TEST_F(PopupTest, PlayAgainAndContinueKeepTheQueuedNoticesForThePlanet)
+{
+    OpenScene();
+    CorralPass();
+    game.levelFile = "dm_Up Hill+1.flevel";
+    for (const char* way : {"Play Again", "Continue"}) {
+        DropCarriedEndOfLevelPopups();
+        ASSERT_TRUE(HudQueueEndOfLevelPopups(
+            {{EndOfLevelPopup::Kind::MatchResult, "You have passed this puzzle!", {}, {}, {}},
+             {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "The Astronomer", "Graphics\\missing.png", {}, {}}}));
+        auto* voice = FindInUpper<MatchResultVoice>();
+        ASSERT_NE(voice, nullptr) << way;
+        ButtonOf(voice, way)->Click();
+        voice->Close();
+        Frames(1);
+        EXPECT_EQ(FindInUpper<FlimbMasterUnlockedVoice>(), nullptr) << way;
+        EXPECT_EQ(CarriedEndOfLevelPopups(), 1u) << way;
+    }
+    EXPECT_EQ(game.calls.back(), "planet");
+}
+
 TEST_F(PopupTest, RankingsPathEscapesEveryByteButTheUnreservedOnes)
 {
     EXPECT_EQ(RankingsPath("kpt_one"), "/flimbstats/singleplayer/by_level/kpt_one");
