@@ -448,6 +448,9 @@ TEST_F(PlanetFlow, NoticesCarriedFromALevelOpenOverThePlanet)
     ASSERT_NE(wrapper, children.end());
     EXPECT_LT(std::distance(children.begin(), window), std::distance(children.begin(), wrapper))
         << "the FlimbMaster's window is open, the notice over it";
+    Steps(15, 100);
+    DrawFrameLikeTheGame();
+    WritePicture("planet-notice-after-level.png", 1280, 720);
     dynamic_cast<Button*>(notice->FindChild("OKAY"))->Click();
     EXPECT_NE(FindActiveUnder<BonusItemUnlockVoice>(planet), nullptr);
     EXPECT_EQ(CarriedEndOfLevelPopups(), 0u);
