@@ -43,7 +43,7 @@ bool QueueEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups);
 
 // Moves the pop-ups the open HUD has not shown yet (its unlock notices, a beaten
 // FlimbMaster's outro) out of its queue so that they outlive it; a result pop-up still
-// waiting stays behind. Returns how many were carried.
+// waiting is dropped, its buttons act on the level left. Returns how many were carried.
 size_t CarryPendingEndOfLevelPopups();
 void CarryEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups);
 size_t CarriedEndOfLevelPopups();
