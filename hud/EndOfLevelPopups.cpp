@@ -19,6 +19,34 @@ EndOfLevelPopupQueue* FindQueue(PrimContainer* top)
     return top ? dynamic_cast<EndOfLevelPopupQueue*>(top->FindChild(kQueueName)) : nullptr;
 }
 
+// The pop-ups carried past the HUD that queued them, oldest first.
+std::deque<EndOfLevelPopup>& Carried()
+{
+    static std::deque<EndOfLevelPopup> carried;
+    return carried;
+}
+
+// Opens the next carried pop-up over the layer; the one after opens when it closes.
+bool ShowNextCarried(PrimContainer& layer)
+{
+    std::deque<EndOfLevelPopup>& carried = Carried();
+    while (!carried.empty()) {
+        const EndOfLevelPopup next = carried.front();
+        carried.pop_front();
+        std::unique_ptr<VoiceBubble> bubble = MakeEndOfLevelPopup(next);
+        if (!bubble)
+            continue;
+        // The layer is reached again through the closing bubble's wrapper, which it holds.
+        bubble->onClosed = [](VoiceBubble* closed) {
+            Primitive* wrapper = closed ? closed->parent : nullptr;
+            if (auto* owner = dynamic_cast<PrimContainer*>(wrapper ? wrapper->parent : nullptr))
+                ShowNextCarried(*owner);
+        };
+        return ShowBubbleOver(layer, std::move(bubble), kPopupFadeMs, 500.0f) != nullptr;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<VoiceBubble> MakeEndOfLevelPopup(const EndOfLevelPopup& popup)
@@ -47,6 +75,13 @@ void EndOfLevelPopupQueue::Append(const std::vector<EndOfLevelPopup>& popups)
 bool EndOfLevelPopupQueue::Holds(EndOfLevelPopup::Kind kind) const
 {
     return std::any_of(pending_.begin(), pending_.end(), [kind](const EndOfLevelPopup& p) { return p.kind == kind; });
+}
+
+std::vector<EndOfLevelPopup> EndOfLevelPopupQueue::TakePending()
+{
+    std::vector<EndOfLevelPopup> taken(pending_.begin(), pending_.end());
+    pending_.clear();
+    return taken;
 }
 
 bool EndOfLevelPopupWaits(EndOfLevelPopup::Kind kind)
@@ -101,4 +136,30 @@ bool QueueEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups)
     queue->Append(popups);
     queue->ShowNext();
     return true;
+}
+
+size_t CarryPendingEndOfLevelPopups()
+{
+    HudWindow* hud = FindHud();
+    EndOfLevelPopupQueue* queue = FindQueue(hud ? hud->TopContainer() : nullptr);
+    if (!queue)
+        return 0;
+    std::vector<EndOfLevelPopup> taken = queue->TakePending();
+    std::erase_if(taken, [](const EndOfLevelPopup& p) { return p.kind == EndOfLevelPopup::Kind::MatchResult; });
+    CarryEndOfLevelPopups(taken);
+    return taken.size();
+}
+
+void CarryEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups)
+{
+    Carried().insert(Carried().end(), popups.begin(), popups.end());
+}
+
+size_t CarriedEndOfLevelPopups() { return Carried().size(); }
+
+void DropCarriedEndOfLevelPopups() { Carried().clear(); }
+
+bool ShowCarriedEndOfLevelPopups(PrimContainer& screen)
+{
+    return ShowNextCarried(screen);
 }

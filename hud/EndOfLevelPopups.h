@@ -1,7 +1,8 @@
 #pragma once
 // The queue of end-of-level pop-ups: an invisible node "POPUP_QUEUE" in the HUD's top
 // container that keeps the pop-ups still to come and opens the next when the shown one
-// closes. It goes with the HUD.
+// closes. It goes with the HUD; what it still holds when the HUD gives way to another
+// screen can be carried to the next screen that shows it (the planet).
 #include "gui/Primitive.h"
 #include "modes/MatchEffects.h"
 
@@ -21,6 +22,8 @@ public:
     size_t Pending() const { return pending_.size(); }
     bool Holds(EndOfLevelPopup::Kind kind) const;
     bool Showing() const { return showing_; }
+    // Empties the queue of the pop-ups not yet shown and returns them.
+    std::vector<EndOfLevelPopup> TakePending();
 
 private:
     std::deque<EndOfLevelPopup> pending_;
@@ -37,3 +40,14 @@ bool EndOfLevelPopupWaits(EndOfLevelPopup::Kind kind);
 // Queues the pop-ups on the open HUD and shows the next; false (nothing shown) without the
 // HUD window.
 bool QueueEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups);
+
+// Moves the pop-ups the open HUD has not shown yet (its unlock notices, a beaten
+// FlimbMaster's outro) out of its queue so that they outlive it; a result pop-up still
+// waiting is dropped, its buttons act on the level left. Returns how many were carried.
+size_t CarryPendingEndOfLevelPopups();
+void CarryEndOfLevelPopups(const std::vector<EndOfLevelPopup>& popups);
+size_t CarriedEndOfLevelPopups();
+void DropCarriedEndOfLevelPopups();
+// Shows the carried pop-ups over the screen, centred, one after another (each opens when
+// the one before closes); each is shown once. False when none was waiting.
+bool ShowCarriedEndOfLevelPopups(PrimContainer& screen);

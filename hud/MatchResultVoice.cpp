@@ -364,7 +364,9 @@ void MatchResultVoice::OnReview(Primitive*, Button* button)
     }
     const std::string path = PlaybackFolder() + file;
     // The replay takes the screen: the pop-up and the level's session (its HUD with it) go
-    // first, and leaving the replay leads to the planet.
+    // first, and leaving the replay leads to the planet. The notices still queued behind
+    // the pop-up (unlocks, an outro) wait for the planet rather than going with the HUD.
+    CarryPendingEndOfLevelPopups();
     if (MatchResultVoice* voice = EnclosingResult(button))
         voice->Close();
     if (auto* session = dynamic_cast<FlimbsGameBase*>(FindOpenWindow("FlimbsGameBase")))
@@ -419,6 +421,8 @@ void MatchResultVoice::OnRankings(Primitive*, Button*)
 
 void MatchResultVoice::OnPlayAgain(Primitive*, Button* button)
 {
+    // The restart opens a new HUD: the notices still queued wait for the planet instead.
+    CarryPendingEndOfLevelPopups();
     RestartLevel();
     if (MatchResultVoice* voice = EnclosingResult(button))
         voice->Close();
@@ -435,6 +439,8 @@ void MatchResultVoice::OnContinue(Primitive*, Button* button)
         // they come in turn, and the outro leads back to the planet.
         CloseParentWindow(nullptr, button);
     } else {
+        // The planet replaces the HUD: the notices still queued open over it.
+        CarryPendingEndOfLevelPopups();
         game.VisitPlanet();
     }
 }

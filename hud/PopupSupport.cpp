@@ -22,7 +22,15 @@ VoiceBubble* ShowBubbleOverHud(std::unique_ptr<VoiceBubble> bubble, uint32_t fad
 {
     HudWindow* hud = FindHud();
     PrimContainer* layer = hud ? hud->UpperLayer() : nullptr;
-    if (!layer || !bubble)
+    if (!layer)
+        return nullptr;
+    return ShowBubbleOver(*layer, std::move(bubble), fadeMs, HudGameViewCentreY());
+}
+
+VoiceBubble* ShowBubbleOver(PrimContainer& layer, std::unique_ptr<VoiceBubble> bubble, uint32_t fadeMs,
+                            float centreY)
+{
+    if (!bubble)
         return nullptr;
     VoiceBubble* shown = bubble.get();
     auto fade = std::make_unique<AnimateAlpha>(shown);
@@ -32,9 +40,9 @@ VoiceBubble* ShowBubbleOverHud(std::unique_ptr<VoiceBubble> bubble, uint32_t fad
     shown->vAlign = kAlignVCentre;
     shown->SetMargins(kKeepCoordinate, kKeepCoordinate, kKeepCoordinate, kKeepCoordinate);
     shown->maxBottom = 1000.0f - DesignUnitsY(kPopupBottomRoom);
-    shown->SetPosition(500.0f, HudGameViewCentreY());
+    shown->SetPosition(500.0f, centreY);
     shown->Relayout();
-    layer->AddChild(fade.release());
+    layer.AddChild(fade.release());
     wrapper->Start(AnimateAlpha::kFadeIn, fadeMs);
     return shown;
 }

@@ -26,6 +26,9 @@ bool HudImageExists(const std::string& path);
 // vertical centre of the HUD's game view, keeps it kPopupBottomRoom design pixels above the
 // bottom and adds it to the HUD's upper layer. Null (the bubble deleted) without a HUD.
 VoiceBubble* ShowBubbleOverHud(std::unique_ptr<VoiceBubble> bubble, uint32_t fadeMs);
+// The same over any screen's layer, centred at x = 500 and y = centreY.
+VoiceBubble* ShowBubbleOver(PrimContainer& layer, std::unique_ptr<VoiceBubble> bubble, uint32_t fadeMs,
+                            float centreY);
 
 // A text block wrapped at widthDesign design pixels (cut at kPopupTextLimit bytes), sized
 // to its lines.

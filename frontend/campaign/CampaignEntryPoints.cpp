@@ -17,6 +17,7 @@
 #include "game/GameServices.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
+#include "hud/EndOfLevelPopups.h"
 #include "hud/transitions/TransitionGuiLoader.h"
 #include "media/SoundManager.h"
 
@@ -56,6 +57,14 @@ PlanetInterface* OpenBuiltPlanet(StandardGuiLoader* loader)
         return nullptr;
     OpenWindow(built, false);
     return dynamic_cast<PlanetInterface*>(built);
+}
+
+// The notices of a win that the level's HUD could not show (Review took the screen) open
+// over the planet once it stands, above its windows.
+void ShowWaitingNotices(PlanetInterface* planet)
+{
+    if (planet)
+        ShowCarriedEndOfLevelPopups(*planet);
 }
 
 } // namespace
@@ -148,7 +157,7 @@ void VisitPlanet(PlanetLoadedCallback done)
 void OpenLoadedScreen(Primitive*, StandardGuiLoader* loader)
 {
     DeactivateAllWindows();
-    OpenBuiltPlanet(loader);
+    ShowWaitingNotices(OpenBuiltPlanet(loader));
 }
 
 void ShowPlanetInterface(Primitive*, StandardGuiLoader* loader)
@@ -159,6 +168,7 @@ void ShowPlanetInterface(Primitive*, StandardGuiLoader* loader)
     PlanetInterface* planet = OpenBuiltPlanet(loader);
     if (const FlimbMasterEntry* current = CurrentFlimbMaster(); current && planet)
         FocusFlimbMaster(current, planet, Controller().GetLevelName(true), true);
+    ShowWaitingNotices(planet);
 }
 
 void ShowPlanetAfterMedallion(Primitive*, StandardGuiLoader* loader)
@@ -171,6 +181,7 @@ void ShowPlanetAfterMedallion(Primitive*, StandardGuiLoader* loader)
         SelectFlimbMaster(-1, current);
         OpenWindow(new MedallionAcquiredEffect, true);
     }
+    ShowWaitingNotices(planet);
     soundManager.PlayMusic(PlanetInterface::kMusic, true, false, PlanetInterface::kMusicVolume);
 }
 

@@ -3,6 +3,7 @@
 // visit behind the iris and the medallion award, on the software device at 1280 x 720.
 #include "FrontEndFixture.h"
 
+#include "../support/FindActive.h"
 #include "../support/LogCapture.h"
 #include "frontend/campaign/CampaignEntryPoints.h"
 #include "frontend/campaign/FlimbMasterMap.h"
@@ -31,6 +32,8 @@
 #include "gui/GraphicButtons.h"
 #include "gui/ScreenImage.h"
 #include "gui/WindowList.h"
+#include "hud/EndOfLevelPopups.h"
+#include "hud/UnlockPopups.h"
 #include "hud/transitions/FlimbsTransition.h"
 #include "hud/transitions/TransitionGuiLoader.h"
 #include "hud/transitions/TransitionedCutscene.h"
@@ -412,6 +415,45 @@ TEST_F(PlanetFlow, VisitFromTheMenuAndBackFromALevelOnItsFlimbMaster)
     EXPECT_EQ(window->Level(), current);
     EXPECT_TRUE(again->MapLoadPending()) << "the training's map is on its way";
     EXPECT_EQ(again->Scene()->currentBody, std::clamp(current->planetId, 0, 1));
+}
+
+// The notices of a win that the level's HUD could not show (Review took the screen) open
+// over the planet the replay's end leads to, above its FlimbMaster's window.
+TEST_F(PlanetFlow, NoticesCarriedFromALevelOpenOverThePlanet)
+{
+    ASSERT_FALSE(FlimbMasterLevelList::Global().Entries().empty());
+    const FlimbMasterEntry* current = FlimbMasterLevelList::Global().Entries().front().get();
+    SetCurrentFlimbMaster(current);
+    CurrentProfile().SetIntroViewed(current->bossName, true);
+    DropCarriedEndOfLevelPopups();
+    CarryEndOfLevelPopups({{EndOfLevelPopup::Kind::FlimbMasterUnlocked, "The Astronomer", "Graphics\\missing.png", {}, {}},
+                           {EndOfLevelPopup::Kind::BonusItemUnlocked, "overlook", "Level\\bonus_missing.flevel",
+                            "Level", "The scenic overlook"}});
+    VisitPlanet(ShowPlanetInterface);
+    PlanetInterface* planet = nullptr;
+    for (int i = 0; i < 600 && !planet; ++i) {
+        Step(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        planet = PlanetInterface::Find();
+    }
+    ASSERT_NE(planet, nullptr);
+    auto* notice = FindActiveUnder<FlimbMasterUnlockedVoice>(planet);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(FindActiveUnder<BonusItemUnlockVoice>(planet), nullptr) << "one at a time";
+    const auto& children = planet->Children();
+    const auto window = std::find_if(children.begin(), children.end(), [](Primitive* child) {
+        return dynamic_cast<FlimbMasterWindow*>(child) != nullptr;
+    });
+    const auto wrapper = std::find(children.begin(), children.end(), notice->parent);
+    ASSERT_NE(wrapper, children.end());
+    EXPECT_LT(std::distance(children.begin(), window), std::distance(children.begin(), wrapper))
+        << "the FlimbMaster's window is open, the notice over it";
+    Steps(15, 100);
+    DrawFrameLikeTheGame();
+    WritePicture("planet-notice-after-level.png", 1280, 720);
+    dynamic_cast<Button*>(notice->FindChild("OKAY"))->Click();
+    EXPECT_NE(FindActiveUnder<BonusItemUnlockVoice>(planet), nullptr);
+    EXPECT_EQ(CarriedEndOfLevelPopups(), 0u);
 }
 
 // The ribbon is drawn over the globe's lower edge: a press there on a portrait chooses its

@@ -48,6 +48,7 @@ protected:
         Controller().matchResult = -1;
         SetMatchWorld(nullptr);
         SetMatchEffects(nullptr);
+        DropCarriedEndOfLevelPopups();
     }
     static constexpr const char* kSite = "http://127.0.0.1:8080";
     StatsBaseScope stats{std::string(kSite) + "/stats/"};
@@ -418,6 +419,67 @@ TEST_F(PopupTest, ReviewTakesTheScreenFromThePopupAndItsEndLeadsToThePlanet)
     EXPECT_TRUE(RunPlaybackReturnCallback());
     EXPECT_EQ(game.calls.back(), "planet");
     SetPlaybackReturnCallback(nullptr);
+}
+
+// Review closes the HUD: the notices queued behind the result do not open behind the
+// replay nor go with the HUD; they wait for the screen after it and show there, in turn, once.
+TEST_F(PopupTest, ReviewKeepsTheQueuedNoticesForTheScreenAfterTheReplay)
+{
+    OpenScene();
+    CorralPass();
+    game.levelFile = "dm_Up Hill+1.flevel";
+    game.lastPlayback = "run 3.flimbs";
+    ASSERT_TRUE(HudQueueEndOfLevelPopups(
+        {{EndOfLevelPopup::Kind::MatchResult, "You have passed this puzzle!", {}, {}, {}},
+         {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "The Astronomer", "Graphics\\missing.png", {}, {}},
+         {EndOfLevelPopup::Kind::BonusItemUnlocked, "overlook", "Level\\bonus_missing.flevel", "Level",
+          "The scenic overlook"}}));
+    auto* voice = FindInUpper<MatchResultVoice>();
+    ASSERT_NE(voice, nullptr);
+    ButtonOf(voice, "Review")->Click();
+    Frames(1);
+    EXPECT_EQ(FindInUpper<VoiceBubble>(), nullptr) << "no notice opens behind the replay";
+    EXPECT_EQ(CarriedEndOfLevelPopups(), 2u);
+    ASSERT_TRUE(RunPlaybackReturnCallback());
+    EXPECT_EQ(game.calls.back(), "planet");
+    SetPlaybackReturnCallback(nullptr);
+
+    auto screen = std::make_unique<PrimContainer>();
+    screen->SetSize(1000.0f, 1000.0f);
+    ASSERT_TRUE(ShowCarriedEndOfLevelPopups(*screen));
+    auto* unlocked = FindIn<FlimbMasterUnlockedVoice>(screen.get());
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_EQ(FindIn<BonusItemUnlockVoice>(screen.get()), nullptr) << "one at a time";
+    dynamic_cast<Button*>(unlocked->FindChild("OKAY"))->Click();
+    auto* level = FindIn<BonusItemUnlockVoice>(screen.get());
+    ASSERT_NE(level, nullptr);
+    level->Close();
+    EXPECT_EQ(FindIn<VoiceBubble>(screen.get()), nullptr);
+    EXPECT_EQ(CarriedEndOfLevelPopups(), 0u);
+    EXPECT_FALSE(ShowCarriedEndOfLevelPopups(*screen)) << "each is shown once";
+}
+
+// Play Again and Continue leave the HUD too (a restart opens a new one, the planet replaces
+// it): the notices behind the result wait for the planet rather than open over a HUD that goes.
+TEST_F(PopupTest, PlayAgainAndContinueKeepTheQueuedNoticesForThePlanet)
+{
+    OpenScene();
+    CorralPass();
+    game.levelFile = "dm_Up Hill+1.flevel";
+    for (const char* way : {"Play Again", "Continue"}) {
+        DropCarriedEndOfLevelPopups();
+        ASSERT_TRUE(HudQueueEndOfLevelPopups(
+            {{EndOfLevelPopup::Kind::MatchResult, "You have passed this puzzle!", {}, {}, {}},
+             {EndOfLevelPopup::Kind::FlimbMasterUnlocked, "The Astronomer", "Graphics\\missing.png", {}, {}}}));
+        auto* voice = FindInUpper<MatchResultVoice>();
+        ASSERT_NE(voice, nullptr) << way;
+        ButtonOf(voice, way)->Click();
+        voice->Close();
+        Frames(1);
+        EXPECT_EQ(FindInUpper<FlimbMasterUnlockedVoice>(), nullptr) << way;
+        EXPECT_EQ(CarriedEndOfLevelPopups(), 1u) << way;
+    }
+    EXPECT_EQ(game.calls.back(), "planet");
 }
 
 TEST_F(PopupTest, RankingsPathEscapesEveryByteButTheUnreservedOnes)
