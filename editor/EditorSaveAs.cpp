@@ -3,6 +3,7 @@
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
 #include "app/StringUtil.h"
+#include "app/UserFolders.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
@@ -11,6 +12,7 @@
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/ListBox.h"
+#include "gui/MessageBox.h"
 #include "gui/TextButtons.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -173,6 +176,45 @@ PrimContainer* OpenSaveAsDialog(MapEditor& editor)
     return window;
 }
 
+namespace {
+
+std::string SaveAsFileName(MapEditor& editor, const std::string& name, int fileType)
+{
+    const std::string oldName = editor.FieldText("LevelName");
+    const std::string oldType = editor.FieldText("filetype");
+    editor.SetFieldText("LevelName", name);
+    editor.SetFieldValue("filetype", fileType);
+    const std::string fileName = MakeLevelFileName(editor, true);
+    editor.SetFieldText("LevelName", oldName);
+    editor.SetFieldText("filetype", oldType);
+    return fileName;
+}
+
+bool SaveAsWouldOverwrite(const MapEditor& editor, const std::string& target)
+{
+    std::string own = editor.path;
+    std::replace(own.begin(), own.end(), '/', '\\');
+    if (!own.empty() && EqualsNoCase(own, target))
+        return false;
+    std::error_code error;
+    return std::filesystem::exists(GetUserPath(target), error);
+}
+
+bool SaveUnderName(MapEditor& editor, const std::string& name, int fileType, bool overwrite)
+{
+    editor.SetFieldText("LevelName", name);
+    editor.SetFieldValue("filetype", fileType);
+    editor.modified = true;
+    ShowFileNameControls(editor);
+    if (!SaveLevel(editor, overwrite))
+        return false;
+    editor.messages.Add(TranslateText("Your level has been saved."), -1);
+    soundManager.PlayEffect(kSaveAsSavedSound, 1.0f);
+    return true;
+}
+
+} // namespace
+
 bool AcceptSaveAs(MapEditor& editor, const std::string& typed, int fileType)
 {
     const std::string name = Trim(typed);
@@ -189,15 +231,19 @@ bool AcceptSaveAs(MapEditor& editor, const std::string& typed, int fileType)
                                        legal + "\" is offered instead.");
         return false;
     }
-    editor.SetFieldText("LevelName", name);
-    editor.SetFieldValue("filetype", std::clamp(fileType, 0, 1));
-    editor.modified = true;
-    ShowFileNameControls(editor);
+    const int type = std::clamp(fileType, 0, 1);
     if (auto* dialog = dynamic_cast<PrimContainer*>(editor.FindChild(kSaveAsDialogName)))
         dialog->Close();
-    if (!SaveLevel(editor, false))
+    // Onto another level's file the level takes the new name only once "Yes" is answered: a
+    // declined overwrite leaves it pointed at its own file.
+    const std::string target = std::string("Level\\") + SaveAsFileName(editor, name, type);
+    if (SaveAsWouldOverwrite(editor, target)) {
+        WriteLog("File Exists: %s\n", target.c_str());
+        ShowClosableMessageBox("File Exists", "File exists!  Do you want to overwrite?",
+                               {{TranslateText("Yes"),
+                                 [name, type](Primitive*, Button*) { SaveUnderName(Editor(), name, type, true); }},
+                                {TranslateText("No"), nullptr}});
         return false;
-    editor.messages.Add(TranslateText("Your level has been saved."), -1);
-    soundManager.PlayEffect(kSaveAsSavedSound, 1.0f);
-    return true;
+    }
+    return SaveUnderName(editor, name, type, false);
 }

@@ -70,8 +70,19 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOpti
         } else if (i > 0 && options.unknownOption.empty() && word != "-l" && word != "-e" && word != "+connect" &&
                    (word.starts_with('-') || word.starts_with('+'))) {
             options.unknownOption = word;
+        } else if (i > 0 && options.looseArgument.empty() && !word.starts_with('-') && !word.starts_with('+')) {
+            options.looseArgument = word;
         }
     }
+}
+
+std::string LooseArgumentNotice(const CommandLineOptions& options)
+{
+    if (options.looseArgument.empty())
+        return {};
+    return options.looseArgument + " was not opened: name a level with -l <filename> to play it or with -e <filename> "
+                                   "to edit it (a level from outside the level folders is then offered to be copied "
+                                   "in).";
 }
 
 std::string CommandLineLevelName(const std::string& argument, std::string* refusal)

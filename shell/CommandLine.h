@@ -11,14 +11,18 @@ struct CommandLineOptions {
     bool allowMultiple = false; // -m
     bool showHelp = false;      // -h, --help
     std::string unknownOption;  // the first option word the game does not know
+    std::string looseArgument;  // the first other word (a file named without -l or -e)
 };
+
+// Why the loose word was not opened, for a box in front of the menus; "" when there is none.
+std::string LooseArgumentNotice(const CommandLineOptions& options);
 
 // The help text shown for -h.
 extern const char* const kCommandLineHelp;
 
 // Reads the arguments (argv[0] included; option words are matched exactly). An option word
 // without a value behind it is ignored; the first unknown word starting with '-' or '+' is
-// kept in `unknownOption`, other words are ignored. A listing id that is no
+// kept in `unknownOption`, the first other word in `looseArgument` (and otherwise ignored). A listing id that is no
 // number from 0 to 2^31 - 1 is treated as absent.
 void ParseCommandLine(const std::vector<std::string>& arguments, CommandLineOptions& options);
 

@@ -311,7 +311,11 @@ int GameWnd::Run()
         OfferLevelCopy(copyOffer, copyForEditing);
     else if (!refusal.empty())
         ShowMessageBox("Error", refusal, {}, true);
-    else
+    else if (const std::string notice = LooseArgumentNotice(actions); !notice.empty()) {
+        WriteLog("Command line: [%s] is neither an option nor an option's value; not opened\n",
+                 actions.looseArgument.c_str());
+        ShowMessageBox("Flimbs Help", notice + "\n\n" + kCommandLineHelp, {}, true);
+    } else
         RaiseMessageBoxes(); // one the launch showed itself
 
     const LoopCost loopStart = LoopCost::Now();

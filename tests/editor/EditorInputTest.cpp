@@ -7,6 +7,8 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorToolBar.h"
+#include "gui/FlimbsWindow3.h"
+#include "gui/LayoutPanel.h"
 #include "media/ButtonPresses.h"
 #include "media/InputClock.h"
 #include "platform/window/Clipboard.h"
@@ -588,4 +590,75 @@ TEST_F(EditorInput, WheelOverTheLevelSettingsScrollsItsPageNotTheView)
     wheelAt(1100, 500, 0); // over the view
     EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f);
     EXPECT_FLOAT_EQ(page->scrollY, 0.0f);
+}
+
+// Over a contraption's open panel the wheel is the panel's: one with more rows than the room
+// scrolls them, one that fits takes the wheel and does nothing; the view behind keeps its zoom.
+TEST_F(EditorInput, WheelOverAnOpenTrapPanelNeverZoomsTheView)
+{
+    for (const int kind : {22, 8, 24}) { // Exit, Shock, Proximity
+        SCOPED_TRACE(kind);
+        MouseTo(640, 360);
+        Settle(editor);
+        MapTrap* trap = PlaceTrap(kind, 900, 400);
+        editor.selection = {trap};
+        Click(true, 900, 400); // a right click on the selected trap opens its panel
+        Primitive* panel = editor.propsPanel;
+        ASSERT_NE(panel, nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            UpdateOpenWindows();
+            panel->UpdateAbsolutePosition();
+        }
+        EXPECT_LE(panel->rect.bottom, 720.0f) << "the panel stays within the room";
+        EXPECT_GE(panel->rect.top, 0.0f);
+        const float zoom = editor.view->GetZoom();
+        // Every point of the panel: its rows, the gaps between them, its frame.
+        const FloatRect r = panel->rect;
+        for (float fy = 0.02f; fy < 1.0f; fy += 0.07f)
+            for (float fx = 0.02f; fx < 1.0f; fx += 0.12f) {
+                const int x = int(r.left + fx * (r.right - r.left)), y = int(r.top + fy * (r.bottom - r.top));
+                MouseTo(x, y);
+                RouteWheel(0);
+                for (int i = 0; i < 30; ++i) {
+                    EditorTestNow() += 10;
+                    editor.view->Update();
+                }
+                ASSERT_FLOAT_EQ(editor.view->GetZoom(), zoom) << "at " << x << "," << y;
+            }
+        editor.CloseObjectPanel(true);
+    }
+}
+
+// A panel taller than the room (here made so by a low limit) scrolls its rows with the wheel.
+TEST_F(EditorInput, WheelScrollsAPanelTallerThanTheRoom)
+{
+    MouseTo(640, 360);
+    Settle(editor);
+    MapTrap* trap = PlaceTrap(22, 900, 400);
+    editor.selection = {trap};
+    Click(true, 900, 400);
+    auto* panel = dynamic_cast<LayoutPanel*>(editor.propsPanel);
+    ASSERT_NE(panel, nullptr);
+    panel->LimitHeight(300.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        UpdateOpenWindows();
+        panel->UpdateAbsolutePosition();
+    }
+    PrimContainer* client = panel->Client();
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(client->InputDelegate(), nullptr) << "the limited panel has a scroll bar";
+    Primitive* exclusive = panel->FindChild("exclusive");
+    ASSERT_NE(exclusive, nullptr);
+    const float zoom = editor.view->GetZoom();
+    const int x = int(client->rect.left + client->rect.right) / 2, y = int(client->rect.top + client->rect.bottom) / 2;
+    for (int notch = 0; notch < 20; ++notch) {
+        MouseTo(x, y);
+        RouteWheel(0);
+        UpdateOpenWindows();
+        panel->UpdateAbsolutePosition();
+    }
+    EXPECT_GT(client->scrollY, 0.0f);
+    EXPECT_LE(exclusive->rect.bottom, client->rect.bottom) << "the last row comes into view";
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    editor.CloseObjectPanel(true);
 }

@@ -8,6 +8,7 @@
 #include "app/XmlUtil.h"
 #include "editor/EditorOptionsFile.h"
 #include "editor/EditorSave.h"
+#include "editor/EditorSaveAs.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorToolBar.h"
 #include "game/LevelLoader.h"
@@ -209,6 +210,54 @@ TEST_F(EditorSaveTest, OnlyAnotherLevelsFileAsksBeforeItIsOverwritten)
         EXPECT_EQ(GetModalWindow(), nullptr);
         EXPECT_EQ(Inflated(path), before) << "No keeps the file";
     }
+}
+
+// Save As onto another level's name asks first; "No" (or the box's close button) leaves the
+// level named and pointed as it was, so the next plain save writes its own file without a
+// question and the other level is never touched. "Yes" moves the level onto the new name.
+TEST_F(EditorSaveTest, ADeclinedSaveAsLeavesTheLevelOnItsOwnFile)
+{
+    const std::string own = "Level\\m_lcs_quarrel-hill.flevel";
+    const std::string other = "Level\\m_lcs_other-hill.flevel";
+    ASSERT_TRUE(SaveLevel(editor, false)) << LastMessage();
+    editor.SetFieldText("LevelName", "other-hill");
+    editor.SetFieldText("LevelTitle", "Other Hill");
+    editor.path.clear();
+    ASSERT_TRUE(SaveLevel(editor, false)) << LastMessage();
+    const std::string otherBytes = Inflated(other);
+    editor.SetFieldText("LevelName", "quarrel-hill");
+    editor.SetFieldText("LevelTitle", "Quarrel Hill");
+    editor.path = own;
+    editor.modified = false;
+
+    for (const int answer : {1, -1}) { // "No", then the close button
+        SCOPED_TRACE(answer);
+        EXPECT_FALSE(AcceptSaveAs(editor, "other-hill", 1));
+        auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->Text(), "File exists!  Do you want to overwrite?");
+        if (answer < 0)
+            question->Close();
+        else
+            question->Press(answer);
+        EXPECT_EQ(GetModalWindow(), nullptr);
+        EXPECT_EQ(editor.FieldText("LevelName"), "quarrel-hill");
+        EXPECT_EQ(editor.path, own);
+        EXPECT_FALSE(editor.modified);
+        ASSERT_TRUE(SaveLevel(editor, false)) << "the next save writes the level's own file, unasked";
+        EXPECT_EQ(GetModalWindow(), nullptr);
+        EXPECT_EQ(Inflated(other), otherBytes) << "the other level is untouched";
+    }
+
+    EXPECT_FALSE(AcceptSaveAs(editor, "other-hill", 1));
+    auto* question = dynamic_cast<FlimbsMessageBox*>(GetModalWindow());
+    ASSERT_NE(question, nullptr);
+    question->Press(0);
+    EXPECT_EQ(editor.path, other);
+    EXPECT_EQ(editor.FieldText("LevelTitle"), "Quarrel Hill");
+    EXPECT_NE(Inflated(other), otherBytes);
+    std::error_code ignored;
+    std::filesystem::remove(GetUserPath(other), ignored);
 }
 
 // A save the confirmed overwrite cannot write says why, and only that: no second box on top.

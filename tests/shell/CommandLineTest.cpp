@@ -78,6 +78,34 @@ TEST(CommandLine, KeepsTheFirstUnknownOption)
     }
 }
 
+// A word that is neither an option nor an option's value (a level's path given bare) is kept,
+// so that the game says why it did not open it instead of dropping it unseen.
+TEST(CommandLine, KeepsALooseWordToSayWhyItWasNotOpened)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string loose;
+    } cases[] = {
+        {{"FlimbsGame"}, ""},
+        {{"FlimbsGame", "/tmp/sent/m_dm_gift.flevel"}, "/tmp/sent/m_dm_gift.flevel"},
+        {{"FlimbsGame", "-m", "a.flevel", "b.flevel"}, "a.flevel"},
+        {{"FlimbsGame", "-l", "a.flevel", "-e", "b.flevel", "+connect", "h:1"}, ""},
+        {{"FlimbsGame", "-x", "--help"}, ""},
+    };
+    for (const auto& c : cases) {
+        CommandLineOptions options;
+        ParseCommandLine(c.arguments, options);
+        const std::string label = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.looseArgument, c.loose) << label;
+        const std::string notice = LooseArgumentNotice(options);
+        EXPECT_EQ(notice.empty(), c.loose.empty()) << label;
+        if (!c.loose.empty()) {
+            EXPECT_EQ(notice.rfind(c.loose + " was not opened: ", 0), 0u) << notice;
+            EXPECT_NE(notice.find("-e <filename>"), std::string::npos) << notice;
+        }
+    }
+}
+
 TEST(CommandLine, ALevelGivenByItsHostPathOpensByItsGamePath)
 {
     // As the desktop's file types pass it: a host path, inside or outside the level folders.

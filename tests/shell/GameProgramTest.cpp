@@ -1114,6 +1114,15 @@ TEST(GameProgram, EditsALevelFromTheCommandLine)
         << outside.log;
     EXPECT_NE(outside.log.find("Copy it into " + GetUserPath("Level") + " and open it?"), std::string::npos) << outside.log;
     EXPECT_FALSE(std::filesystem::exists(GetUserPath("Level\\m_dm_sent.flevel"))) << "nothing copied unasked";
+    // Named bare, without -e or -l: a line in the log and a box in front say why it is not open.
+    const ProgramRun bare = RunProgram({sent.string()}, {}, "was not opened", std::chrono::milliseconds(200));
+    EXPECT_EQ(bare.exitCode, 0) << bare.log;
+    EXPECT_NE(bare.log.find("Command line: [" + sent.string() + "] is neither an option nor an option's value"),
+              std::string::npos)
+        << bare.log;
+    EXPECT_NE(bare.log.find("Flimbs Help: " + sent.string() + " was not opened: name a level with -l"),
+              std::string::npos)
+        << bare.log;
     std::filesystem::remove_all(sent.parent_path());
 }
 
