@@ -55,6 +55,24 @@ protected:
         EXPECT_TRUE(SessionGame().ResolveLevel("s_dm_first_steps", info));
         return ExecuteCommand(MakeGameData("s_dm_first_steps", info.crc, 0).data());
     }
+    // One frame of the open windows, keeping the rows outside [top, bottom) when asked, and
+    // the back buffer's pixels after it (read only: a write would end the keeping).
+    static void DrawWindowsFrame(bool keep, int top, int bottom, std::vector<uint8_t>& pixels)
+    {
+        gfx::Device* device = DXManager::GetDevice();
+        const gfx::Surface* back = DXManager::GetBackBuffer();
+        const size_t rowBytes = size_t(back->Width()) * 4;
+        DrawFrame([&] {
+            if (keep)
+                device->BeginKeptRows(top, bottom);
+            DrawOpenWindows();
+            if (keep)
+                device->EndKeptRows();
+        });
+        pixels.resize(rowBytes * back->Height());
+        for (uint32_t y = 0; y < back->Height(); ++y)
+            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
+    }
     TestWorld world_;
     FileManager* previous_ = nullptr;
     std::unique_ptr<FileManager> files_;
@@ -148,20 +166,7 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsAroundTheViewAreTheFramesDrawnWithou
     ASSERT_GT(top, 0);
     ASSERT_LT(bottom, 720);
     gfx::Device* device = DXManager::GetDevice();
-    gfx::Surface* back = DXManager::GetBackBuffer();
-    const size_t rowBytes = size_t(back->Width()) * 4;
-    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) {
-        DrawFrame([&] {
-            if (keep)
-                device->BeginKeptRows(top, bottom);
-            DrawOpenWindows();
-            if (keep)
-                device->EndKeptRows();
-        });
-        pixels.resize(rowBytes * back->Height());
-        for (uint32_t y = 0; y < back->Height(); ++y)
-            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
-    };
+    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) { DrawWindowsFrame(keep, top, bottom, pixels); };
     auto* menu = FindActiveUnder<IconButton>(hud); // the top bar's menu button
     ASSERT_NE(menu, nullptr);
     const uint64_t reusedBefore = device->KeptRowsReused();
@@ -198,20 +203,7 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsOnBandsAreTheFramesDrawnWithout)
     const Primitive* view = hud->GameView()->Panel();
     const int top = int(view->rect.top), bottom = int(view->rect.bottom);
     gfx::Device* device = DXManager::GetDevice();
-    const gfx::Surface* back = DXManager::GetBackBuffer(); // read only: a write would end the keeping
-    const size_t rowBytes = size_t(back->Width()) * 4;
-    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) {
-        DrawFrame([&] {
-            if (keep)
-                device->BeginKeptRows(top, bottom);
-            DrawOpenWindows();
-            if (keep)
-                device->EndKeptRows();
-        });
-        pixels.resize(rowBytes * back->Height());
-        for (uint32_t y = 0; y < back->Height(); ++y)
-            std::memcpy(pixels.data() + y * rowBytes, back->Row<uint8_t>(y), rowBytes);
-    };
+    auto frame = [&](bool keep, std::vector<uint8_t>& pixels) { DrawWindowsFrame(keep, top, bottom, pixels); };
     device->SetBandCount(2);
     device->SetKeptRowsVerifying(true);
     const uint64_t leftBefore = device->KeptRowsPartlyReused();
