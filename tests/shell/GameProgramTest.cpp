@@ -33,6 +33,21 @@ using namespace game_desktop;
 
 namespace {
 
+// Waits up to `limit` for the child to end; a child still running then is killed. False when
+// it had to be killed; `status` is its wait status either way.
+bool ChildEndedWithin(pid_t child, std::chrono::milliseconds limit, int& status)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
 // The layout file's lines of the controls named, for a failure's message.
 std::string LayoutLinesNaming(const std::string& layoutFile, const std::vector<std::string>& names)
 {
@@ -284,16 +299,7 @@ TEST(GameProgram, AQuitSignalEndsTheProgramWhileItsStartFailureBoxIsUp)
         }
         kill(child, signal);
         int status = 0;
-        bool ended = false;
-        for (int wait = 0; wait < 200 && !ended; ++wait) {
-            ended = waitpid(child, &status, WNOHANG) == child;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
+        const bool ended = ChildEndedWithin(child, std::chrono::milliseconds(10000), status);
         const std::string errors = ReadFile(errorsPath);
         EXPECT_TRUE(shown) << errors;
         EXPECT_NE(errors.find("Message box on screen: Exception: "), std::string::npos) << errors;
@@ -392,16 +398,7 @@ TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
                                             std::chrono::seconds(30));
         kill(child, SIGTERM);
         int status = 0;
-        bool ended = false;
-        for (int wait = 0; wait < 600 && !ended; ++wait) {
-            ended = waitpid(child, &status, WNOHANG) == child;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
+        const bool ended = ChildEndedWithin(child, std::chrono::milliseconds(60000), status);
         const std::string errors = ReadFile(errorsPath);
         EXPECT_TRUE(shown) << errors;
         EXPECT_TRUE(grabbed);
