@@ -37,7 +37,7 @@
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
 #include "game/GameController.h"
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 #include "game/LevelNames.h"
 #include "media/ButtonPresses.h"
 #include "media/KBManager.h"
