@@ -32,7 +32,7 @@
 #include "app/ConsoleParam.h"
 #include "app/KeyBindings.h"
 #include "gui/GuiServices.h"
-#include "world/LandscapeKeys.h"
+#include "view/LandscapeKeys.h"
 #include "gui/WindowList.h"
 #include "app/StringUtil.h"
 #include "app/UserFolders.h"
