@@ -16,7 +16,7 @@
 #include "editor/EditorServices.h"
 #include "editor/PrimViewer.h"
 #include "editor/ThumbnailViewer.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "game/LevelFile.h"
 #include "game/LevelLoader.h"
 #include "gui/WindowList.h"

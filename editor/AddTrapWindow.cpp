@@ -6,7 +6,7 @@
 #include "app/FileManager.h"
 #include "app/LanguageTexts.h"
 #include "app/Log.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/FlimbsTabControl.h"
 #include "gui/FlimbsWindow3.h"

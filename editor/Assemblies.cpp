@@ -11,7 +11,7 @@
 #include "editor/EditorScreen.h"
 #include "editor/FlimbsInputDialog.h"
 #include "editor/PrimViewer.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "game/GameServices.h"
 #include "game/LevelFile.h"
 #include "game/LevelSections.h"

@@ -11,7 +11,7 @@
 #include "editor/PlanetReference.h"
 #include "world/GameHooks.h"
 #include "levelmodel/EditorPicking.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "view/ViewDraw.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"

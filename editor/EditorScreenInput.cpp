@@ -7,7 +7,7 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "gui/LayoutPanel.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/GraphicButtons.h"

@@ -6,7 +6,7 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapPrimitive.h"

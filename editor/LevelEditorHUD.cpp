@@ -4,7 +4,7 @@
 #include "app/StringUtil.h"
 #include "editor/EditorScreen.h"
 #include "editor/EditorToolBar.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "view/ViewDraw.h"
 #include "gui/Animators.h"
 #include "gui/Button.h"

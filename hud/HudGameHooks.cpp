@@ -5,7 +5,6 @@
 #include "world/GameHooks.h"
 #include "hud/HudServices.h"
 
-#include "game/GameViewPort.h"
 #include "gui/CheckBox.h"
 #include "gui/WindowList.h"
 #include "hud/EndOfLevelPopups.h"
@@ -15,6 +14,7 @@
 #include "hud/PopupSupport.h"
 #include "hud/StampUI.h"
 #include "hud/TimeControls.h"
+#include "view/GameViewPort.h"
 #include "world/Flimb.h"
 
 #include <memory>

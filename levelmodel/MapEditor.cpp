@@ -1,16 +1,17 @@
 #include "levelmodel/MapEditor.h"
 
 #include "app/Log.h"
-#include "game/EditorViewPort.h"
 #include "game/GameController.h"
 #include "gui/LayoutPanel.h"
 #include "gui/WindowList.h"
 #include "levelmodel/EditorPicking.h"
 #include "levelmodel/EditorScreenHook.h"
+#include "levelmodel/EditorViewHook.h"
 #include "levelmodel/MapPrimitive.h"
 #include "levelmodel/MapTrap.h"
 #include "traps/Trap.h"
 #include "world/Landscape.h"
+#include "world/LandscapeViewport.h"
 #include "world/TrapKinds.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ Primitive* MapEditor::WindowsOverViewButton(int x, int y, int phase, bool right)
     const bool inside = PointInRectF(x, y);
     const std::vector<Primitive*> topmostFirst(Children().rbegin(), Children().rend());
     for (Primitive* window : topmostFirst) {
-        if (window == view || !HasChild(window))
+        if (window == EditorViewBase(view) || !HasChild(window))
             continue;
         if (!window->visible || !window->enabled || (window->clipToParent && !inside))
             continue;
@@ -135,9 +136,10 @@ Primitive* MapEditor::WindowsOverViewButton(int x, int y, int phase, bool right)
 
 Primitive* MapEditor::ViewButton(int x, int y, int phase, bool right)
 {
-    if (!view || Disabled() || !HasChild(view) || !view->visible || !view->enabled)
+    LandscapeViewport* viewBase = EditorViewBase(view);
+    if (!viewBase || Disabled() || !HasChild(viewBase) || !viewBase->visible || !viewBase->enabled)
         return nullptr;
-    return SendButton(view, x, y, phase, right);
+    return SendButton(viewBase, x, y, phase, right);
 }
 
 Primitive* MapEditor::OnWheel(int delta)
@@ -554,7 +556,7 @@ void MapEditor::ApplyToObjects(Primitive* panel, bool commit)
     if (!panel)
         return;
     Landscape* landscape = view ? GameLandscape() : nullptr;
-    LandscapeViewport* previous = landscape ? landscape->MakeCurrent(view) : nullptr;
+    LandscapeViewport* previous = landscape ? landscape->MakeCurrent(EditorViewBase(view)) : nullptr;
     for (MapObject* object : std::vector<MapObject*>(selection)) {
         object->ApplyConfigProps(panel);
         if (undo)

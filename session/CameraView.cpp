@@ -1,8 +1,8 @@
 #include "session/CameraView.h"
 
 #include "app/Log.h"
-#include "game/GameViewPort.h"
 #include "session/ClientCommandState.h"
+#include "view/GameViewPort.h"
 #include "world/ViewServices.h"
 
 #include <algorithm>

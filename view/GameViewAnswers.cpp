@@ -2,12 +2,12 @@
 // game viewport ("MOUSEPORT") and the game's landscape's current view; the flimb and overlay
 // pass of the landscape's draw, one flimb's drawing and the players' name tags. Installed
 // when the library loads.
-#include "game/GameViewPort.h"
 #include "gui/Label.h"
 #include "gui/WindowList.h"
 #include "media/SpriteDepth.h"
 #include "view/FlimbDraw.h"
 #include "view/FlimbOverlay.h"
+#include "view/GameViewPort.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
 #include "world/FlimbUpdate.h"

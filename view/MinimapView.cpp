@@ -2,7 +2,7 @@
 
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 #include "view/ViewDraw.h"
 #include "gui/FlimbsLayoutEngine.h"
 #include "gui/GuiDevice.h"

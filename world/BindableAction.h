@@ -4,7 +4,7 @@
 // handler, the tab of the key binding window it shows on ("Common" or "Advanced") and the
 // boxes' tooltip. Handlers get a non-zero value on key down and 0 on key up.
 //
-// The play keys are the world's. The HUD's actions and "PauseGame" do nothing (the hint key
+// The play keys are the views' (world/PlayKeyHooks.h). The HUD's actions and "PauseGame" do nothing (the hint key
 // only flips the hint switch) until the HUD and the session install their handlers
 // (SetBindableActionHandler); "TrapAction" and "TrapExit" have no handler. The game modes
 // copy the rows into their command lists.

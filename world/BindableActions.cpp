@@ -2,19 +2,18 @@
 // bound to, in the key binding window's order.
 #include "world/BindableAction.h"
 
+#include "world/PlayKeyHooks.h"
 #include "world/SimulationState.h"
-#include "world/LandscapeKeys.h"
-#include "world/PlayKeys.h"
 
 namespace {
 
 using PlainKeyHandler = void (*)(int pressed);
 
-// The world's play keys take a flag.
-template <void (*Key)(bool)>
+// The play keys take a flag; the views install them (world/PlayKeyHooks.h).
+template <PlayKey Key>
 void PlayAction(int pressed)
 {
-    Key(pressed != 0);
+    RunPlayKey(Key, pressed != 0);
 }
 
 // "PauseGame" asks the game server; the session installs its handler
@@ -41,45 +40,45 @@ struct ActionRow {
 
 // clang-format off
 constexpr ActionRow kActionRows[] = {
-    {"Clob", PlayAction<ClobKey>, "Common", "Issues the Clob Morph to the selected flimb."},
-    {"Mold", PlayAction<MoldKey>, "Common", "Issues the Mold Morph to the selected flimb."},
-    {"Nova", PlayAction<NovaKey>, "Common", "Issues the Nova Morph to the selected flimb."},
-    {"Drill", PlayAction<DrillKey>, "Common", "Issues the Drill Morph to the selected flimb."},
-    {"Gulp", PlayAction<GulpKey>, "Common", "Issues the Gulp Down Morph to the selected flimb."},
-    {"Doppel", PlayAction<DoppelKey>, "Common", "Issues the Doppel Morph to the selected flimb."},
-    {"Atomize", PlayAction<AtomizeKey>, "Common", "Issues the Atomize Morph to the selected flimb."},
-    {"Lop", PlayAction<LopKey>, "Common", "Issues the Lop Morph to the selected flimb."},
-    {"Puff", PlayAction<PuffKey>, "Common", "Issues the Puff Morph to the selected flimb."},
-    {"Spin", PlayAction<SpinKey>, "Common", "Issues the Spin Morph to the selected flimb."},
-    {"GulpUp", PlayAction<GulpUpKey>, "Common", "Issues the Gulp Up Morph to the selected flimb."},
-    {"Walk", PlayAction<WalkKey>, "Common", "Cancels the Mold, Drill, Gulp, Clob, or Puff Morph for the selected flimb."},
+    {"Clob", PlayAction<PlayKey::kClob>, "Common", "Issues the Clob Morph to the selected flimb."},
+    {"Mold", PlayAction<PlayKey::kMold>, "Common", "Issues the Mold Morph to the selected flimb."},
+    {"Nova", PlayAction<PlayKey::kNova>, "Common", "Issues the Nova Morph to the selected flimb."},
+    {"Drill", PlayAction<PlayKey::kDrill>, "Common", "Issues the Drill Morph to the selected flimb."},
+    {"Gulp", PlayAction<PlayKey::kGulp>, "Common", "Issues the Gulp Down Morph to the selected flimb."},
+    {"Doppel", PlayAction<PlayKey::kDoppel>, "Common", "Issues the Doppel Morph to the selected flimb."},
+    {"Atomize", PlayAction<PlayKey::kAtomize>, "Common", "Issues the Atomize Morph to the selected flimb."},
+    {"Lop", PlayAction<PlayKey::kLop>, "Common", "Issues the Lop Morph to the selected flimb."},
+    {"Puff", PlayAction<PlayKey::kPuff>, "Common", "Issues the Puff Morph to the selected flimb."},
+    {"Spin", PlayAction<PlayKey::kSpin>, "Common", "Issues the Spin Morph to the selected flimb."},
+    {"GulpUp", PlayAction<PlayKey::kGulpUp>, "Common", "Issues the Gulp Up Morph to the selected flimb."},
+    {"Walk", PlayAction<PlayKey::kWalk>, "Common", "Cancels the Mold, Drill, Gulp, Clob, or Puff Morph for the selected flimb."},
     {"ChatMode", NoHudYet, "Common", "Enter chat mode during multiplayer."},
     {"SuperNova", NoHudYet, "Common", "Issues a Nova Morph to all your flimbs."},
     {"ShowFuture", NoHudYet, "Common", "Displays the future of the selected flimb."},
     {"PauseGame", NoSessionYet, "Common", "Pauses the game. (server only)"},
-    {"ShowScores", PlayAction<ShowScoresKey>, "Advanced", "Shows multiplayer score."},
-    {"WalkLeft", PlayAction<WalkLeftKey>, "Advanced", "Move a light flimb to the left."},
-    {"WalkRight", PlayAction<WalkRightKey>, "Advanced", "Move a light flimb to the right"},
-    {"Jump", PlayAction<JumpKey>, "Advanced", "Make a light flimb jump."},
-    {"LeftFlimb", PlayAction<SelectFlimbLeft>, "Advanced", "Select the nearest flimb to the left of the currently selected flimb."},
-    {"RightFlimb", PlayAction<SelectFlimbRight>, "Advanced", "Select the nearest flimb to the right of the currently selected flimb."},
-    {"HideOwnTeam", PlayAction<HideOwnTeamKey>, "Advanced", "Hide all flimbs in your group. (to spot opponent flimbs)"},
-    {"HideOtherTeams", PlayAction<HideOtherTeamsKey>, "Advanced", "Hide all flimbs in groups you do not control. (to spot your own flimbs)"},
+    {"ShowScores", PlayAction<PlayKey::kShowScores>, "Advanced", "Shows multiplayer score."},
+    {"WalkLeft", PlayAction<PlayKey::kWalkLeft>, "Advanced", "Move a light flimb to the left."},
+    {"WalkRight", PlayAction<PlayKey::kWalkRight>, "Advanced", "Move a light flimb to the right"},
+    {"Jump", PlayAction<PlayKey::kJump>, "Advanced", "Make a light flimb jump."},
+    {"LeftFlimb", PlayAction<PlayKey::kLeftFlimb>, "Advanced", "Select the nearest flimb to the left of the currently selected flimb."},
+    {"RightFlimb", PlayAction<PlayKey::kRightFlimb>, "Advanced", "Select the nearest flimb to the right of the currently selected flimb."},
+    {"HideOwnTeam", PlayAction<PlayKey::kHideOwnTeam>, "Advanced", "Hide all flimbs in your group. (to spot opponent flimbs)"},
+    {"HideOtherTeams", PlayAction<PlayKey::kHideOtherTeams>, "Advanced", "Hide all flimbs in groups you do not control. (to spot your own flimbs)"},
     {"MiniMap", NoHudYet, "Common", "Displays the mini-map for the current level."},
     {"ShowFlimbCounts", NoHudYet, "Advanced", "Displays the number of flimbs underneath the mouse cursor."},
     {"ShowFMView", NoHudYet, "Advanced", "During a Multiverse match this will cycle through each FlimbMaster's view."},
     {"ShowHint", HintKey, "Advanced", "Display puzzle hints. (not all levels have hints)"},
-    {"Quick", PlayAction<QuickKey>, "Common", "Speed up/slow down time in singleplayer."},
+    {"Quick", PlayAction<PlayKey::kQuick>, "Common", "Speed up/slow down time in singleplayer."},
     {"LoadCheckpoint", NoHudYet, "Common", "Load the auto or user checkpoint in singleplayer."},
     {"SaveCheckpoint", NoHudYet, "Common", "Save a user checkpoint in singleplayer."},
-    {"FollowFlimb", PlayAction<FollowFlimbKey>, "Advanced", "Enable follow-flimb mode. (camera will follow selected flimb)"},
-    {"HoldBelt", PlayAction<HoldBeltKey>, "Advanced", "Hold the belt open after you select a morph. (for quick combos)"},
+    {"FollowFlimb", PlayAction<PlayKey::kFollowFlimb>, "Advanced", "Enable follow-flimb mode. (camera will follow selected flimb)"},
+    {"HoldBelt", PlayAction<PlayKey::kHoldBelt>, "Advanced", "Hold the belt open after you select a morph. (for quick combos)"},
     {"ChatHistory", NoHudYet, "Advanced", "Show/hide the chat history window in multiplayer."},
     {"NextHistory", NoHudYet, "Advanced", "Cycle through the flimbs in the history filmstrip."},
     {"PrevHistory", NoHudYet, "Advanced", "Cycle through the flimbs in the history filmstrip."},
     {"PinFlimb", NoHudYet, "Advanced", "Pins the selected flimb in the history filmstrip."},
-    {"ForceLeft", PlayAction<ForceLeftKey>, "Advanced", "Force the next selection/morph to only apply to flimbs facing left."},
-    {"ForceRight", PlayAction<ForceRightKey>, "Advanced", "Force the next selection/morph to only apply to flimbs facing right."},
+    {"ForceLeft", PlayAction<PlayKey::kForceLeft>, "Advanced", "Force the next selection/morph to only apply to flimbs facing left."},
+    {"ForceRight", PlayAction<PlayKey::kForceRight>, "Advanced", "Force the next selection/morph to only apply to flimbs facing right."},
     {"Stamp", NoHudYet, "Advanced", "Show the stamp menu."},
     {"Decoration", NoHudYet, "Advanced", "Show the decoration menu if a flimb is selected."},
     {"TrapAction", nullptr, "Advanced", "Perform action when flimb is in a trap."},

@@ -3,7 +3,7 @@
 #include "app/FileManager.h"
 #include "app/Log.h"
 #include "world/SimulationState.h"
-#include "world/LandscapeKeys.h"
+#include "world/PlayKeyHooks.h"
 #include "world/WorldClock.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -149,7 +149,7 @@ int Landscape::OnKey(int value, int code, bool shift, IInputDevice& device)
     // key bindings scroll the camera with them); then the debugging and mode keys.
     if (const int taken = PrimContainer::OnKey(value, code, shift, device))
         return taken;
-    return LandscapeOnKey(code, value, &device) ? 1 : 0;
+    return RunLandscapeKey(code, value, &device) ? 1 : 0;
 }
 
 int32_t Landscape::RunState() const

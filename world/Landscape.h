@@ -56,7 +56,7 @@ public:
     // Shutdown: frees the brush masks, clears, and leaves the window list.
     void ShutdownGlobal();
 
-    // The play and debugging keys (world/LandscapeKeys.h) first, then the children.
+    // The children first, then the landscape's own keys (world/PlayKeyHooks.h).
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
 
     // --- The current view (world/LandscapeView.cpp) ---------------------------------------

@@ -16,8 +16,8 @@
 #include "world/Flimb.h"
 #include "world/FlimbQueries.h"
 #include "world/Landscape.h"
-#include "world/LandscapeKeys.h"
 #include "world/ParticleEmitters.h"
+#include "world/PlayKeyHooks.h"
 #include "world/ViewServices.h"
 #include "world/SimulationState.h"
 #include "world/WorldState.h"
@@ -258,8 +258,8 @@ Primitive* Landscape::OnWheel(int delta)
         return this;
     const bool right = (delta > 0) != (ConsoleInt("reverseWheel") != 0);
     if (right)
-        SelectFlimbRight(true);
+        RunPlayKey(PlayKey::kRightFlimb, true);
     else
-        SelectFlimbLeft(true);
+        RunPlayKey(PlayKey::kLeftFlimb, true);
     return this;
 }

@@ -7,7 +7,7 @@
 #include "app/XmlUtil.h"
 #include "editor/Assemblies.h"
 #include "editor/EditorSave.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "levelmodel/MapEditor.h"
 #include "levelmodel/MapFlimb.h"
 #include "levelmodel/MapPrimitive.h"

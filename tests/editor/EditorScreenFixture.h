@@ -5,7 +5,7 @@
 #include "app/GameClock.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "world/GameHooks.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"

@@ -4,6 +4,7 @@
 
 #include "editor/AddTrapWindow.h"
 #include "editor/EditorKeys.h"
+#include "levelmodel/EditorViewHook.h"
 #include "platform/input/ScanCodes.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,19 @@ TEST_F(EditorView, NewPiecesLandInViewInsideTheLevel)
         }
         EXPECT_EQ(editor.selection.size(), 1u);
     }
+}
+
+// The model reaches the screen's view as the landscape viewport it is: a press in the middle
+// of the level goes to the view, and the windows over the view never hand it the view.
+TEST_F(EditorView, TheModelSendsPressesInTheViewToItsView)
+{
+    ASSERT_NE(editor.view, nullptr);
+    EXPECT_EQ(EditorViewBase(editor.view), static_cast<LandscapeViewport*>(editor.view));
+    EXPECT_EQ(EditorViewBase(nullptr), nullptr);
+    Primitive* const viewItself = static_cast<LandscapeViewport*>(editor.view);
+    EXPECT_NE(editor.WindowsOverViewButton(640, 360, kPhaseDown, false), viewItself);
+    EXPECT_EQ(editor.ViewButton(640, 360, kPhaseDown, false), viewItself);
+    EXPECT_EQ(editor.ViewButton(640, 360, kPhaseUp, false), viewItself);
 }
 
 } // namespace

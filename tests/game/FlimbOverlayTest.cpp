@@ -1,7 +1,7 @@
 // The flimb and overlay pass: wrapped copies, the layer order, the splat alerts and the
 // group counts' background rule.
 #include "view/FlimbOverlay.h"
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 #include "tests/support/FlimbFixture.h"
 #include "tests/support/RecordingTrap.h"
 #include "gui/PrimContainer.h"

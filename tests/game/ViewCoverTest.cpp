@@ -5,9 +5,9 @@
 #include "../support/FramePixels.h"
 
 #include "game/GameServices.h"
-#include "game/ViewCover.h"
 #include "tools/viewrun/ViewScene.h"
 #include "traps_flow/SkyTrap.h"
+#include "view/ViewCover.h"
 #include "world/TrapRegistry.h"
 
 #include <gtest/gtest.h>

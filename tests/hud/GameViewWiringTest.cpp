@@ -4,12 +4,12 @@
 #include "HudFixture.h"
 
 #include "game/GameServices.h"
-#include "game/GameViewPort.h"
 #include "gui/PrimContainer.h"
 #include "hud/FlimbsHUD.h"
 #include "hud/HudGame.h"
 #include "hud/HudWindow.h"
 #include "hud/StampUI.h"
+#include "view/GameViewPort.h"
 #include "view/MinimapView.h"
 
 #include <numbers>

@@ -6,7 +6,7 @@
 #include "../support/LevelFixture.h"
 #include "../support/TestWorld.h"
 
-#include "game/ViewCover.h"
+#include "view/ViewCover.h"
 #include "game/WorldUpdate.h"
 #include "gui/TextButtons.h"
 #include "hud/FlimbsHUD.h"

@@ -3,14 +3,14 @@
 // screen without a device, the program clock in the test's hands (ViewNow), and the mouse
 // and keyboard fed through the input queue. Views are made full-screen by View().
 #include "app/GameClock.h"
-#include "game/EditorViewPort.h"
-#include "game/GameViewPort.h"
 #include "gui/GuiDevice.h"
 #include "media/DXManager.h"
 #include "media/KBManager.h"
 #include "media/MSManager.h"
 #include "platform/input/InputSystem.h"
 #include "tests/support/TestWorld.h"
+#include "view/EditorViewPort.h"
+#include "view/GameViewPort.h"
 #include "world/Landscape.h"
 #include "world/WorldServices.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/XmlUtil.h"
 #include "gui/WindowList.h"
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 #include "game/GameController.h"
 #include "levelmodel/MapEditor.h"
 #include "traps_flow/CameraTrap.h"

@@ -1,9 +1,9 @@
 // The land-watch trap on the real landscape (its watch modes, wall edges, activation) and
 // the camera-watch trap on the game view "MOUSEPORT" (arrivals, the wrapped angle).
-#include "game/ViewPort.h"
 #include "gui/WindowList.h"
 #include "tests/support/TrapHarness.h"
 #include "traps_flow/WatchTraps.h"
+#include "view/ViewPort.h"
 #include "world/TrapRegistry.h"
 
 #include <gtest/gtest.h>

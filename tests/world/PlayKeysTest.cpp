@@ -7,15 +7,18 @@
 #include "tests/support/SessionRecorder.h"
 #include "tests/support/TestWorld.h"
 #include "world/BindableAction.h"
+#include "world/PlayKeyHooks.h"
 #include "world/FlimbTable.h"
 #include "world/Landscape.h"
-#include "world/LandscapeKeys.h"
-#include "world/PlayKeys.h"
+#include "view/LandscapeKeys.h"
+#include "view/PlayKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -280,9 +283,50 @@ TEST(PlayKeyTable, TheBindingTableRunsThePlayKeys)
         ASSERT_NE(action, nullptr) << name;
         EXPECT_TRUE(action->handler) << name;
     }
+    const PlayKeyHooks& installed = InstalledPlayKeyHooks();
+    for (int key = 0; key < static_cast<int>(PlayKey::kCount); ++key)
+        EXPECT_NE(installed.keys[key], nullptr) << "play key " << key << " has its handler";
+    EXPECT_NE(installed.landscapeKey, nullptr);
     const BindableAction* left = FindBindableAction("LeftFlimb");
     EXPECT_EQ(left->category, "Advanced");
     EXPECT_EQ(left->description, "Select the nearest flimb to the left of the currently selected flimb.");
+}
+
+// Each play row of the binding table runs its own play key, press and release alike.
+TEST(PlayKeyTable, EachPlayRowRunsItsOwnKey)
+{
+    static std::vector<std::pair<int, bool>> ran;
+    const PlayKeyHooks installed = InstalledPlayKeyHooks();
+    PlayKeyHooks recorder;
+    [&recorder]<size_t... I>(std::index_sequence<I...>) {
+        ((recorder.keys[I] = [](bool down) { ran.emplace_back(static_cast<int>(I), down); }), ...);
+    }(std::make_index_sequence<static_cast<size_t>(PlayKey::kCount)>());
+    SetPlayKeyHooks(recorder);
+    const std::pair<const char*, PlayKey> rows[] = {
+        {"Clob", PlayKey::kClob}, {"Mold", PlayKey::kMold}, {"Nova", PlayKey::kNova},
+        {"Drill", PlayKey::kDrill}, {"Gulp", PlayKey::kGulp}, {"Doppel", PlayKey::kDoppel},
+        {"Atomize", PlayKey::kAtomize}, {"Lop", PlayKey::kLop}, {"Puff", PlayKey::kPuff},
+        {"Spin", PlayKey::kSpin}, {"GulpUp", PlayKey::kGulpUp}, {"Walk", PlayKey::kWalk},
+        {"ShowScores", PlayKey::kShowScores}, {"WalkLeft", PlayKey::kWalkLeft}, {"WalkRight", PlayKey::kWalkRight},
+        {"Jump", PlayKey::kJump}, {"LeftFlimb", PlayKey::kLeftFlimb}, {"RightFlimb", PlayKey::kRightFlimb},
+        {"HideOwnTeam", PlayKey::kHideOwnTeam}, {"HideOtherTeams", PlayKey::kHideOtherTeams}, {"Quick", PlayKey::kQuick},
+        {"FollowFlimb", PlayKey::kFollowFlimb}, {"HoldBelt", PlayKey::kHoldBelt}, {"ForceLeft", PlayKey::kForceLeft},
+        {"ForceRight", PlayKey::kForceRight},
+    };
+    static_assert(std::size(rows) == static_cast<size_t>(PlayKey::kCount));
+    for (const auto& [name, key] : rows) {
+        ran.clear();
+        EXPECT_TRUE(RunBindableAction(name, 1)) << name;
+        EXPECT_TRUE(RunBindableAction(name, 0)) << name;
+        const int index = static_cast<int>(key);
+        EXPECT_EQ(ran, (std::vector<std::pair<int, bool>>{{index, true}, {index, false}})) << name;
+    }
+    SetPlayKeyHooks(PlayKeyHooks{});
+    ran.clear();
+    EXPECT_TRUE(RunBindableAction("Clob", 1)) << "without the views a play key does nothing";
+    EXPECT_FALSE(RunLandscapeKey(0x10, 1, nullptr));
+    EXPECT_TRUE(ran.empty());
+    SetPlayKeyHooks(installed);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "app/GameClock.h"
 #include "game/GameController.h"
 #include "game/GameServices.h"
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 #include "game/LevelLoader.h"
 #include "game/WorldUpdate.h"
 #include "gui/GuiClock.h"

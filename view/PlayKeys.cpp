@@ -1,4 +1,4 @@
-#include "world/PlayKeys.h"
+#include "view/PlayKeys.h"
 
 #include "app/ConsoleParam.h"
 #include "app/GameClock.h"
@@ -9,7 +9,7 @@
 #include "world/AnimationSpec.h"
 #include "world/ConsoleValues.h"
 #include "world/Flimb.h"
-#include "world/LandscapeKeys.h"
+#include "view/LandscapeKeys.h"
 #include "world/SimulationState.h"
 #include "world/WorldState.h"
 

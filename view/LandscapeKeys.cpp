@@ -1,4 +1,4 @@
-#include "world/LandscapeKeys.h"
+#include "view/LandscapeKeys.h"
 
 #include "world/SimulationState.h"
 #include "world/GameHooks.h"

@@ -1,10 +1,10 @@
 // Whether the frame's colour clear can be left out where the game view is: the view draws
 // the sky first, opaque, without blending or depth, over its whole grid, and within the
 // view's clip nothing of the clear under the grid is seen.
-#include "game/ViewCover.h"
+#include "view/ViewCover.h"
 
 #include "game/GameServices.h"
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 #include "gui/GuiDevice.h"
 #include "gui/WindowList.h"
 #include "world/EditorOpen.h"

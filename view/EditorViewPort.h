@@ -2,7 +2,7 @@
 // The level editor's view: the wheel always zooms, and zoom requests stay within
 // [200, 1.25 x the coarse zoom that shows the whole landscape]. Outside the developer's
 // Ctrl override the view may reach past the landscape's edges.
-#include "game/InteractiveVP.h"
+#include "view/InteractiveVP.h"
 
 class EditorViewPort : public InteractiveVP {
 public:

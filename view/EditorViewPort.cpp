@@ -1,5 +1,6 @@
-#include "game/EditorViewPort.h"
+#include "view/EditorViewPort.h"
 
+#include "levelmodel/EditorViewHook.h"
 #include "platform/input/ScanCodes.h"
 
 #include <algorithm>
@@ -27,3 +28,13 @@ int EditorViewPort::OnKey(int value, int code, bool shift, IInputDevice& device)
         return ViewPort::OnKey(value, code, shift, device);
     return InteractiveVP::OnKey(value, code, shift, device);
 }
+
+namespace {
+
+// The level editor's model reaches its view through this answer.
+[[maybe_unused]] const bool kEditorViewBaseAnswered = [] {
+    SetEditorViewBaseAnswer([](EditorViewPort* view) -> LandscapeViewport* { return view; });
+    return true;
+}();
+
+} // namespace

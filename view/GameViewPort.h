@@ -5,7 +5,7 @@
 // the "highlight" cursor and the per-group flimb counts around the cursor. Zoom requests
 // stay within [200, the zoom that shows the whole landscape].
 #include "game/HudGameView.h"
-#include "game/InteractiveVP.h"
+#include "view/InteractiveVP.h"
 
 #include <array>
 

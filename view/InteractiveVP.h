@@ -6,8 +6,8 @@
 // Durations are milliseconds; -1 means "at once". Animations run on the program clock
 // (gameClock), so drawing and steering the view never touch the game's state; the shake
 // draws from the drawing generator.
-#include "game/ViewPort.h"
 #include "gui/Transforms.h"
+#include "view/ViewPort.h"
 
 #include <cstdint>
 

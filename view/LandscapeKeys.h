@@ -2,11 +2,9 @@
 // The landscape's keys: the debugging keys it takes when its children and the game mode
 // leave a key alone, and the two keys that move the selection to the next flimb left or
 // right. (The landscape panel routes its keys here.)
-#include <cstdint>
+#include "world/PlayKeyHooks.h"
 
-// DirectInput codes of the debugging keys.
-// The sound played where a selection moves away from.
-constexpr int kFlimbSelectEffect = 13;
+#include <cstdint>
 
 // A key event that none of the landscape's children took: while the game runs or is
 // paused the game mode's key hook sees it first; while it runs a key press acts:

@@ -1,4 +1,4 @@
-#include "game/InteractiveVP.h"
+#include "view/InteractiveVP.h"
 
 #include "app/GameClock.h"
 #include "app/Random.h"

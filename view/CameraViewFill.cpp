@@ -1,9 +1,9 @@
 // Fills the camera trap's view hooks: the game viewport, and for the camera settings the
 // editor's view while the level editor is open.
-#include "game/EditorViewPort.h"
-#include "game/GameViewPort.h"
 #include "levelmodel/MapEditor.h"
 #include "traps_flow/CameraView.h"
+#include "view/EditorViewPort.h"
+#include "view/GameViewPort.h"
 #include "world/EditorOpen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/GameViewPort.h"
+#include "view/GameViewPort.h"
 
 #include "app/GameClock.h"
 #include "app/LanguageTexts.h"

@@ -1,4 +1,4 @@
-#include "game/ViewPort.h"
+#include "view/ViewPort.h"
 
 #include "media/DXManager.h"
 #include "world/Landscape.h"
