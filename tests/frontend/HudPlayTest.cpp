@@ -3,7 +3,6 @@
 // gives way to the stored solution's playback, which wins; a checkpoint saved through the
 // HUD and loaded through the menu's "Load Checkpoint" restores the world it saved, while a
 // damaged one is refused and the running level goes on.
-#include "game/GameViewPort.h"
 #include "FrontEndFixture.h"
 #include "../support/FindActive.h"
 #include "../support/LevelFixture.h"
@@ -18,6 +17,7 @@
 #include "game/GameServices.h"
 #include "modes/ModeServices.h"
 #include "modes/MultiverseMatchMode.h"
+#include "view/GameViewPort.h"
 #include "world/WorldServices.h"
 #include "hud/FlimbsBelt.h"
 #include "platform/input/ScanCodes.h"
