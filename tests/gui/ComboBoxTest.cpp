@@ -166,7 +166,7 @@ TEST_F(ComboBoxTest, AListOpenedWithRoomForEveryEntryShowsThemAll)
         EXPECT_GE(list.visibleRows, 4) << chosen;
         EXPECT_EQ(list.topIndex, 0) << chosen;
         combo->CloseList();
-        CloseWindow(window);
+        CloseAllWindows(); // the host and its combo go
     }
 }
 
