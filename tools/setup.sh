@@ -17,6 +17,8 @@ PACKAGES=(
   iproute2
   # a window manager for the walks that run the game as a desktop shows it
   openbox
+  # user and mount namespaces for the player-folder tests (unshare)
+  util-linux
   # core libraries
   zlib1g-dev libxml2-dev libglib2.0-dev uuid-dev
   # window, input

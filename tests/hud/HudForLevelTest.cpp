@@ -30,6 +30,14 @@
 
 namespace {
 
+// The game's own view for the HUD while it lives; the stand-in again after.
+struct GameViewInstalled {
+    GameViewInstalled() { InstallHudGameView(); }
+    ~GameViewInstalled() { SetHudGameViewMaker(nullptr); }
+    GameViewInstalled(const GameViewInstalled&) = delete;
+    GameViewInstalled& operator=(const GameViewInstalled&) = delete;
+};
+
 class HudForLevelTest : public HudFixture {
 protected:
     void SetUp() override
@@ -107,10 +115,7 @@ TEST_F(HudForLevelTest, ALoadedLevelOpensTheHudWithItsViewAndTheSessionsEndClose
 // when several); the landscape beside it says nothing.
 TEST_F(HudForLevelTest, APickUpInTheLevelNamesItselfUnderThePointer)
 {
-    InstallHudGameView(); // the game's own view, which knows the level's traps
-    struct StandInAgain {
-        ~StandInAgain() { SetHudGameViewMaker(nullptr); }
-    } standInAgain;
+    const GameViewInstalled gameView; // the game's own view, which knows the level's traps
     ASSERT_EQ(LoadLevel(), 0);
     FlimbsHUD* hud = FindFlimbsHUD();
     ASSERT_NE(hud, nullptr);
@@ -232,10 +237,7 @@ TEST_F(HudForLevelTest, FramesKeepingTheRowsOnBandsAreTheFramesDrawnWithout)
 // buffer left in a colour no picture has.
 TEST_F(HudForLevelTest, FramesClearedAroundTheViewsSkyAreTheFramesClearedWhole)
 {
-    InstallHudGameView(); // the game's own view, which draws the landscape and its sky
-    struct StandInAgain {
-        ~StandInAgain() { SetHudGameViewMaker(nullptr); }
-    } standInAgain;
+    const GameViewInstalled gameView; // the game's own view, which draws the landscape and its sky
     ASSERT_EQ(LoadLevel(), 0);
     FlimbsHUD* hud = FindFlimbsHUD();
     ASSERT_NE(hud, nullptr);

@@ -181,9 +181,7 @@ TEST(GameProgram, FailedStartShowsTheReasonShutsDownAndFails)
 // The folder that cannot be used holds no log either: its lines go to stderr.
 TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "openbox", "xwininfo", "ffmpeg"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    SKIP_WALK_WITHOUT("Xvfb", "xdotool", "openbox", "xwininfo", "ffmpeg");
     std::optional<VirtualDisplay> display;
     display.emplace("1024x768x24", true);
     ASSERT_FALSE(display->Name().empty());
@@ -268,9 +266,7 @@ TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
 // loop that would read the request, so the signal's default action holds while it is up.
 TEST(GameProgram, AQuitSignalEndsTheProgramWhileItsStartFailureBoxIsUp)
 {
-    for (const char* tool : {"Xvfb", "openbox", "xwininfo"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    SKIP_WALK_WITHOUT("Xvfb", "openbox", "xwininfo");
     const std::filesystem::path asFile = GetUserRoot() + "/home-as-file-signalled";
     { std::ofstream(asFile) << "not a folder"; }
     const std::string errorsPath = GetUserRoot() + "/signalled-stderr.txt";
@@ -316,9 +312,7 @@ TEST(GameProgram, AQuitSignalEndsTheProgramWhileItsStartFailureBoxIsUp)
 // for the run (no privileges). The log cannot be written there either: its lines go to stderr.
 TEST(GameProgram, APlayerFolderThatCannotBeWrittenIsSaidOnScreen)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "openbox", "ffmpeg", "unshare"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "needs " << tool << " (tools/setup.sh installs it)";
+    SKIP_WALK_WITHOUT("Xvfb", "xdotool", "openbox", "ffmpeg", "unshare");
     int namespaces = -1;
     CommandOutput("unshare -rm sh -c 'mount -t tmpfs tmpfs /mnt' 2>&1", &namespaces);
     if (namespaces != 0)
