@@ -120,7 +120,7 @@ void IconButton::SetIcon(const std::string& iconName, int columns, int rows, boo
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
     icon->SetFrameSize(icon->imageWidth / columns, icon->imageHeight / rows);
-    const float side = IconWidth() + 10.0f * GetUiScale();
+    const float side = iconInset + IconWidth() + 10.0f * GetUiScale();
     if (left)
         margins.left = side;
     else
@@ -177,7 +177,7 @@ void IconButton::Draw()
         icon->bitmap->scaleX = iconScale;
         icon->bitmap->scaleY = iconScale;
         icon->bitmap->alpha = alpha;
-        const float iconX = iconLeft ? rect.left : rect.right - IconWidth();
+        const float iconX = iconLeft ? rect.left + iconInset : rect.right - IconWidth() - iconInset;
         const float iconY = centreY - IconHeight() / 2.0f;
         icon->Draw(iconX + hoverOffsetX + static_cast<float>(icon->hotspotX) * iconScale,
                    iconY + hoverOffsetY + static_cast<float>(icon->hotspotY) * iconScale);

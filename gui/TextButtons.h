@@ -93,4 +93,6 @@ public:
     float hoverOffsetY = 0.0f;
     // The icon is drawn at this scale (set it before SetIcon).
     float iconScale = 1.0f;
+    // The icon's distance from its edge (pixels); SetIcon keeps the caption clear of it.
+    float iconInset = 0.0f;
 };

@@ -43,8 +43,8 @@ IconButton* AddActionButton(FlimbsLayoutEngine& layout, const char* caption, con
 {
     IconButton* button = layout.AddIconButton(TranslateText(caption), key, "", -1);
     button->iconScale = kIconScale;
+    button->iconInset = kIconEdgePixels * GetUiScale();
     button->SetIcon(icon, 1, 1, true);
-    button->margins.left = kIconEdgePixels * GetUiScale();
     button->hAlign = kAlignHCentre;
     return button;
 }

@@ -136,6 +136,9 @@ TEST_F(CampaignWindows, VideoOrDeleteAndWhatTheyDo)
         }
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->name, c.button);
+        // The caption stands clear of the icon, which is drawn a few pixels in from the edge.
+        EXPECT_GT(action->iconInset, 0.0f);
+        EXPECT_GE(action->margins.left, action->iconInset + action->IconWidth());
         LogCapture log;
         ClickOn(action);
         const std::string click = c.click;
