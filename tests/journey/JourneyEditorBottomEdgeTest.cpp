@@ -354,12 +354,13 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"), ignored);
 }
 
-// A designer on the same desktop places an Exit, a Shock and a Proximity, opens the panel of
-// each with a right click and turns the wheel down over the panel with the real pointer, at
-// points across it: a panel taller than the room scrolls its rows (its last row comes into
-// view), and the level behind keeps its zoom and place, read from the HUD's cursor line at
-// two pointer places in the view before and after. The picture editor-panel-wheel.png shows
-// the last panel after the wheel.
+// A designer on the same desktop places an Exit and a logic contraption whose panel is taller
+// than the room, opens the panel of each with a right click and turns the wheel down over it
+// with the real pointer, at points across it: the tall panel scrolls its rows (its lower rows
+// come into view) and its scroll bar dragged up brings the first row back; the Exit's panel
+// fits and stays put; the level behind keeps its zoom and place, read from the HUD's cursor
+// line at two pointer places in the view before and after. The picture
+// editor-panel-wheel.png shows the tall panel after the wheel.
 TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
 {
     WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
@@ -409,6 +410,7 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
         int firstTopBefore = 0; // where its first row stood before the wheel, and after (-1:
         int firstTopAfter = 0;  // scrolled out of the panel)
         bool revealed = false;  // a row cut before the wheel drawn whole after it
+        int firstTopDragged = 0; // where the first row stands once the scroll bar is dragged up
         std::optional<Places> levelBefore, levelAfter;
         std::string layout;
     };
@@ -484,6 +486,18 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
                 s.opened = drawnPanel().has_value();
                 if (k + 1 == std::size(kinds))
                     picture = GrabDesktop(d, "screens/editor-panel-wheel.png");
+                // The scroll bar along the panel's right edge, its thumb at the foot after the
+                // wheel, dragged to the top: the first row back where it stood.
+                if (s.tall && first) {
+                    const int barX = panel->right - 8;
+                    OnWindow(d, PointAt(barX, panel->bottom - 40) + " && xdotool mousedown --window \"$w\" 1 && sleep 0.3"
+                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                std::to_string((panel->top + panel->bottom) / 2) + " && sleep 0.3"
+                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                std::to_string(panel->top) + " && sleep 0.3 && xdotool mouseup --window \"$w\" 1 && sleep 1");
+                    const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
+                    s.firstTopDragged = back ? back->top : -1;
+                }
                 s.levelAfter = levelUnder();
                 OnWindow(d, Keys("Escape") + " && sleep 1");
             }
@@ -496,6 +510,7 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
         if (s.tall) {
             EXPECT_LT(s.firstTopAfter, s.firstTopBefore) << "the wheel scrolls the rows of a tall panel\n" << s.layout;
             EXPECT_TRUE(s.revealed) << "its lower rows come into view\n" << s.layout;
+            EXPECT_NEAR(s.firstTopDragged, s.firstTopBefore, 2) << "the scroll bar dragged up shows the first row again";
         } else {
             EXPECT_EQ(s.firstTopAfter, s.firstTopBefore) << "a panel that fits stays put\n" << s.layout;
         }
