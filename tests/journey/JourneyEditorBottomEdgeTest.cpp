@@ -353,3 +353,172 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     std::filesystem::remove(GetUserPath(saved), ignored);
     std::filesystem::remove(GetUserPath("Level\\editor-test-level.flevel"), ignored);
 }
+
+// A designer on the same desktop places an Exit and a logic contraption whose panel is taller
+// than the room, opens the panel of each with a right click and turns the wheel down over it
+// with the real pointer, at points across it: the tall panel scrolls its rows (its lower rows
+// come into view) and its scroll bar dragged up brings the first row back; the Exit's panel
+// fits and stays put; the level behind keeps its zoom and place, read from the HUD's cursor
+// line at two pointer places in the view before and after. The picture
+// editor-panel-wheel.png shows the tall panel after the wheel.
+TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
+{
+    WALK_ON_DESKTOP(desktop, "1280x720x24", true, "Xvfb", "xdotool", "openbox");
+    const std::string& d = desktop.Display();
+    UseWalker(1280, 720);
+    const std::string& layout = desktop.Layout();
+    const auto click = [&](const std::string& control, const std::string& line, int count) {
+        return pointer_walk::ClickControl(d, layout, control, kWalkLimit) && LogHas(line, count, 30);
+    };
+    const auto clickOnly = [&](const std::string& control) {
+        return pointer_walk::ClickControl(d, layout, control, kWalkLimit);
+    };
+    // The open panel as drawn: the control that is its own window.
+    const auto drawnPanel = [&]() -> std::optional<pointer_walk::DrawnControl> {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.name == control.window && control.window.rfind("Trap ID: ", 0) == 0)
+                return control;
+        return std::nullopt;
+    };
+    const auto drawnControl = [&](const std::string& name) -> std::optional<pointer_walk::DrawnControl> {
+        for (const pointer_walk::DrawnControl& control : pointer_walk::ReadLayout(layout).controls)
+            if (control.name == name)
+                return control;
+        return std::nullopt;
+    };
+    // The level places under two pointer places in the view's left part, away from the panels.
+    std::optional<pointer_walk::DrawnControl> view;
+    using Places = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    const auto levelUnder = [&]() -> std::optional<Places> {
+        const int x = view->left + 100, y = view->top + 150;
+        const auto a = CursorAt(d, layout, x, y), b = CursorAt(d, layout, x + 100, y + 100);
+        if (!a || !b)
+            return std::nullopt;
+        return std::make_pair(*a, *b);
+    };
+
+    struct Kind {
+        const char* tab;
+        int button;
+        const char* type;
+    };
+    // The Exit a designer met, and the logic contraption whose panel is taller than the room.
+    const Kind kinds[] = {{"Machines", 22, "Exit"}, {"Logic", 50, "ModifyLand"}};
+    struct Seen {
+        bool opened = false;
+        bool tall = false;      // taller than the room: drawn with its rows cut
+        int firstTopBefore = 0; // where its first row stood before the wheel, and after (-1:
+        int firstTopAfter = 0;  // scrolled out of the panel)
+        bool revealed = false;  // a row cut before the wheel drawn whole after it
+        int firstTopDragged = 0; // where the first row stands once the scroll bar is dragged up
+        std::optional<Places> levelBefore, levelAfter;
+        std::string layout;
+    };
+    std::vector<Seen> seen(std::size(kinds));
+    platform::image::Image picture;
+    const ProgramRun run = RunProgram(
+        {}, desktop.Environment(), "Front end: IntroMenu",
+        std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
+            bool mainMenu = false;
+            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
+                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            if (!(mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
+                  click("Level Editor", "Front end: premap_menu", 1) && click("New", "Level editor: a new level", 1)))
+                return;
+            for (size_t k = 0; k < std::size(kinds); ++k) {
+                const Kind& kind = kinds[k];
+                Seen& s = seen[k];
+                // The palette's tab, the kind's button: placed in the view and selected.
+                const std::string line = "Level editor: added [Trap: ";
+                const int want = LogCount(line) + 1;
+                bool added = false;
+                for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+                    added = clickOnly("tool_add-trap") && OnWindow(d, "sleep 1") && clickOnly(kind.tab) &&
+                            clickOnly("add_trap_" + std::to_string(kind.button)) && LogHas(line, want, 10);
+                    if (!added)
+                        OnWindow(d, "sleep 1 && " + Keys("Escape"));
+                }
+                view = added ? pointer_walk::WaitForControl(layout, "MOUSEPORT", kWalkLimit) : std::nullopt;
+                if (!view)
+                    return;
+                // A right click on the view with the new trap selected opens its panel.
+                std::optional<pointer_walk::DrawnControl> panel;
+                if (OnWindow(d, "sleep 0.5 && " + PointAt(view->CentreX(), view->CentreY()) +
+                                    " && xdotool click --window \"$w\" 3"))
+                    for (int poll = 0; poll < 25 && !panel; ++poll) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        panel = drawnPanel();
+                    }
+                s.opened = panel.has_value();
+                if (!panel)
+                    return;
+                s.levelBefore = levelUnder();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                panel = drawnPanel();
+                const pointer_walk::DrawnLayout before = pointer_walk::ReadLayout(layout);
+                std::optional<pointer_walk::DrawnControl> first;
+                for (const pointer_walk::DrawnControl& control : before.controls)
+                    if (control.window == panel->window && control.name != control.window && control.top > panel->top + 35 &&
+                        (!first || control.top < first->top))
+                        first = control;
+                // Rows cut by the panel's foot: controls of it reaching below its client.
+                std::vector<std::string> cut;
+                for (const pointer_walk::DrawnControl& control : before.controls)
+                    if (control.window == panel->window && control.name != control.window && !control.whole)
+                        cut.push_back(control.name);
+                s.tall = !cut.empty();
+                s.firstTopBefore = first ? first->top : -1;
+                // The wheel down, a notch at each of points across the panel, top to bottom.
+                std::string turns = "true";
+                for (int fy = 2; fy < 20; fy += 3)
+                    for (int fx = 1; fx < 10; fx += 4)
+                        turns += " && xdotool mousemove --window \"$w\" " +
+                                 std::to_string(panel->left + (panel->right - panel->left) * fx / 10) + " " +
+                                 std::to_string(panel->top + (panel->bottom - panel->top) * fy / 20) +
+                                 " && sleep 0.25 && xdotool click --window \"$w\" 5 && sleep 0.25";
+                OnWindow(d, turns + " && sleep 1");
+                s.layout = ReadFile(layout);
+                const std::optional<pointer_walk::DrawnControl> firstAfter = first ? drawnControl(first->name) : std::nullopt;
+                s.firstTopAfter = firstAfter ? firstAfter->top : -1;
+                for (const std::string& name : cut)
+                    if (const std::optional<pointer_walk::DrawnControl> row = drawnControl(name); row && row->whole)
+                        s.revealed = true;
+                s.opened = drawnPanel().has_value();
+                if (k + 1 == std::size(kinds))
+                    picture = GrabDesktop(d, "screens/editor-panel-wheel.png");
+                // The scroll bar along the panel's right edge, its thumb at the foot after the
+                // wheel, dragged to the top: the first row back where it stood.
+                if (s.tall && first) {
+                    const int barX = panel->right - 8;
+                    OnWindow(d, PointAt(barX, panel->bottom - 40) + " && xdotool mousedown --window \"$w\" 1 && sleep 0.3"
+                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                std::to_string((panel->top + panel->bottom) / 2) + " && sleep 0.3"
+                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                std::to_string(panel->top) + " && sleep 0.3 && xdotool mouseup --window \"$w\" 1 && sleep 1");
+                    const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
+                    s.firstTopDragged = back ? back->top : -1;
+                }
+                s.levelAfter = levelUnder();
+                OnWindow(d, Keys("Escape") + " && sleep 1");
+            }
+        });
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        SCOPED_TRACE(kinds[k].type);
+        const Seen& s = seen[k];
+        ASSERT_TRUE(s.opened) << "a right click on the new trap opens its panel\n" << run.log;
+        ASSERT_TRUE(s.opened) << "the panel stays open under the wheel\n" << s.layout;
+        if (s.tall) {
+            EXPECT_LT(s.firstTopAfter, s.firstTopBefore) << "the wheel scrolls the rows of a tall panel\n" << s.layout;
+            EXPECT_TRUE(s.revealed) << "its lower rows come into view\n" << s.layout;
+            EXPECT_NEAR(s.firstTopDragged, s.firstTopBefore, 2) << "the scroll bar dragged up shows the first row again";
+        } else {
+            EXPECT_EQ(s.firstTopAfter, s.firstTopBefore) << "a panel that fits stays put\n" << s.layout;
+        }
+        ASSERT_TRUE(s.levelBefore && s.levelAfter) << "the HUD's cursor line";
+        EXPECT_EQ(*s.levelBefore, *s.levelAfter) << "the view behind the panel keeps its zoom and place";
+        std::printf("%s panel: %s, first row from %d to %d\n", kinds[k].type, s.tall ? "taller than the room" : "fits",
+                    s.firstTopBefore, s.firstTopAfter);
+    }
+    EXPECT_TRUE(seen.back().tall) << "the logic contraption's panel is cut to the room\n" << seen.back().layout;
+    EXPECT_GT(picture.width, 0) << "build/screens/editor-panel-wheel.png";
+}
