@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "session/ClientCommandState.h"
+#include "session/CommandRooms.h"
 #include "view/GameViewPort.h"
 #include "world/ViewServices.h"
 
@@ -58,4 +59,12 @@ bool ApplyCameraView(const uint8_t* record)
     view->SetZoom(float(zoom), -1);
     view->PanTo(x, y, -1, false);
     return true;
+}
+
+void AddCameraCommands(CommandTable& table)
+{
+    table.Add(kCmdCameraView, [](const uint8_t* r) {
+        ApplyCameraView(r);
+        return 0;
+    });
 }

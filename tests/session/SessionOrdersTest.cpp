@@ -7,6 +7,7 @@
 #include "world/GameHooks.h"
 #include "game/LevelConfig.h"
 #include "session/ClientCommandState.h"
+#include "session/CommandRooms.h"
 #include "session/NetCommand.h"
 #include "traps/Trap.h"
 #include "world/Flimb.h"
@@ -15,6 +16,8 @@
 #include "world/TrapRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -139,6 +142,35 @@ TEST_F(MorphCount, HostileDocumentsAreRefusedPartByPart)
               0);
     EXPECT_EQ(Controller().groups[1].uses[kClob], 4);
     EXPECT_EQ(Controller().groups[1].uses[kMold], 6);
+}
+
+// The executor serves the kinds clients execute and no other: the server's own requests and
+// unknown kinds stop the pass with the network error in the log.
+class CommandKinds : public SessionOrders {};
+
+TEST_F(CommandKinds, EachExecutedKindHasOneHandlerAndTheRestStopThePass)
+{
+    const std::set<int> served = {
+        kCmdStartGame,     kCmdCreateFlimb,      kCmdUpdateFlimbType,  kCmdChat,         kCmdUpdateFlimbs,
+        kCmdHighlight,     kCmdPlayerId,         kCmdUpdateUsername,   kCmdNewPlayer,    kCmdGameData,
+        kCmdNetResult,     kCmdChecksum,         kCmdGameOver,         kCmdGulpChange,   kCmdRequestPing,
+        kCmdTeamChange,    kCmdNetLoad,          kCmdKeyChange,        kCmdActionSelect, kCmdNetBash,
+        kCmdUpdateTrap,    kCmdGameModeOptions,  kCmdUpdateModifier,   kCmdCameraView,   kCmdSession,
+        kCmdUpdateMorphCount, kCmdSetHostVariable, kCmdDecoration,     kCmdFileData,     kCmdLevelQuery,
+        kCmdProfileId,     kCmdBattleSkill,      kCmdFreezeTime,
+    };
+    for (int kind = 0; kind < 256; ++kind)
+        EXPECT_EQ(Commands().Find(static_cast<uint8_t>(kind)) != nullptr, served.count(kind) == 1) << kind;
+
+    for (const int kind : {int(kCmdSPing), int(kCmdAuthenticate), int(kCmdFileTx), int(kCmdKeepAlive),
+                           int(kCmdNetInfoAck), 41, 255}) {
+        log.Clear();
+        EXPECT_EQ(Execute(NetRecord(static_cast<uint8_t>(kind), 8)), -1) << kind;
+        EXPECT_TRUE(log.Contains("NETWORK ERROR:UNKNOWN Message")) << kind;
+    }
+    log.Clear();
+    EXPECT_EQ(Execute(NetRecord(kCmdKeyChange, 8)), 0);
+    EXPECT_FALSE(log.Contains("NETWORK ERROR"));
 }
 
 } // namespace
