@@ -196,9 +196,7 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
     const ProgramRun run = RunProgram(
         {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            bool mainMenu = false;
-            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            const bool mainMenu = PassIntroToMainMenu(d, 10);
             editing = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
                       click("Level Editor", "Front end: premap_menu", 1) &&
                       click("New", "Level editor: a new level", 1);
@@ -419,9 +417,7 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
     const ProgramRun run = RunProgram(
         {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            bool mainMenu = false;
-            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            const bool mainMenu = PassIntroToMainMenu(d, 10);
             if (!(mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
                   click("Level Editor", "Front end: premap_menu", 1) && click("New", "Level editor: a new level", 1)))
                 return;

@@ -170,9 +170,7 @@ TEST(Journey, LevelDesignerRoundTrip)
     const ProgramRun run = RunProgram(
         {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            bool mainMenu = false;
-            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 2);
+            const bool mainMenu = PassIntroToMainMenu(d, 2);
             editing = mainMenu && step(desktop.ClickOn("Extras"), "Front end: Extra Menu", 1) &&
                       step(desktop.ClickOn("Level Editor"), "Front end: premap_menu", 1) &&
                       step(desktop.ClickOn("new_level"), "Level editor: new level from [Level\\new.flevel]", 1);

@@ -96,8 +96,7 @@ TEST(Journey, ANewDesignerSeesPreviewsToolsAndContraptions)
     const ProgramRun run = RunProgram(
         {}, desktop.Environment(), "Front end: IntroMenu",
         std::chrono::milliseconds(0), std::string(FLIMBS_GAME_DIR) + "/Bin/FlimbsGame", [&] {
-            for (int attempt = 0; attempt < 10 && !mainMenu; ++attempt)
-                mainMenu = OnWindow(d, Keys("space")) && LogHas("Front end: main_menu", 1, 10);
+            mainMenu = PassIntroToMainMenu(d, 10);
             chooser = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
                       click("Level Editor", "Front end: premap_menu", 1);
             previewed = chooser && LogHas("Created preview for Level\\", 1, 60);

@@ -420,6 +420,14 @@ bool LogHas(const std::string& text, int count, int seconds)
     return LogCount(text) >= count;
 }
 
+bool PassIntroToMainMenu(const std::string& display, int seconds)
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (OnWindow(display, Keys("space")) && LogHas("Front end: main_menu", 1, seconds))
+            return true;
+    return false;
+}
+
 std::string PointAt(int x, int y)
 {
     return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(y) + " && sleep 0.4";

@@ -105,6 +105,9 @@ bool OnWindow(const std::string& display, const std::string& commands, const std
 int LogCount(const std::string& text);
 // Waits (at most `seconds`) until the text stands in the log `count` times.
 bool LogHas(const std::string& text, int count, int seconds);
+// Presses Space on the game's window until the main menu is logged (the intro skipped), at
+// most ten times, waiting `seconds` after each press.
+bool PassIntroToMainMenu(const std::string& display, int seconds);
 
 // xdotool commands on the window OnWindow leaves in $w: the pointer moved there (with a
 // pause for the frame that sees it), a left click there, and each of the space-separated
