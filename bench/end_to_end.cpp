@@ -171,6 +171,24 @@ void BM_GameFrameDrawOnly(benchmark::State& state)
 }
 BENCHMARK(BM_GameFrameDrawOnly)->Unit(benchmark::kMillisecond);
 
+// The same drawing held to a 60 Hz display: the rest of each refresh period is slept away
+// (not timed), as the pacer does, so other programs use the processor and its caches in
+// between. Beside BM_GameFrameDrawOnly it gives what a pause adds to the frame after it.
+void BM_GameFrameDrawOnlyAfterPause(benchmark::State& state)
+{
+    HeadlessSession& session = Session();
+    FrameScene scene;
+    const auto period = std::chrono::microseconds(1'000'000 / 60);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        session.DrawFrame();
+        state.PauseTiming();
+        std::this_thread::sleep_until(start + period);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GameFrameDrawOnlyAfterPause)->Unit(benchmark::kMillisecond)->Iterations(300);
+
 // GAMEDATA of a sample level: the session's reset and the controller's load for play.
 void BM_LoadSampleLevel(benchmark::State& state)
 {
