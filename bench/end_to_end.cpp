@@ -171,23 +171,39 @@ void BM_GameFrameDrawOnly(benchmark::State& state)
 }
 BENCHMARK(BM_GameFrameDrawOnly)->Unit(benchmark::kMillisecond);
 
-// The same drawing held to a 60 Hz display: the rest of each refresh period is slept away
-// (not timed), as the pacer does, so other programs use the processor and its caches in
-// between. Beside BM_GameFrameDrawOnly it gives what a pause adds to the frame after it.
-void BM_GameFrameDrawOnlyAfterPause(benchmark::State& state)
+// The drawing presented (made and handed to the window, when there is one), back to back
+// and held to a 60 Hz display: the rest of each refresh period is slept away (not timed),
+// as the pacer does, so other programs use the processor and its caches in between. The
+// two side by side give what a pause adds to the frame after it.
+void DrawAndPresent(HeadlessSession& session)
+{
+    session.DrawFrame();
+    DXManager::GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void BM_GameFramePresented(benchmark::State& state)
+{
+    HeadlessSession& session = Session();
+    FrameScene scene;
+    for (auto _ : state)
+        DrawAndPresent(session);
+}
+BENCHMARK(BM_GameFramePresented)->Unit(benchmark::kMillisecond);
+
+void BM_GameFramePresentedAfterPause(benchmark::State& state)
 {
     HeadlessSession& session = Session();
     FrameScene scene;
     const auto period = std::chrono::microseconds(1'000'000 / 60);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        session.DrawFrame();
+        DrawAndPresent(session);
         state.PauseTiming();
         std::this_thread::sleep_until(start + period);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GameFrameDrawOnlyAfterPause)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFramePresentedAfterPause)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // GAMEDATA of a sample level: the session's reset and the controller's load for play.
 void BM_LoadSampleLevel(benchmark::State& state)
