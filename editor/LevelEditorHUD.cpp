@@ -125,6 +125,7 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
         SetLowerPanelCollapsed(!control->IsChecked());
     };
     lowerPanel->AddChild(collapse);
+    collapseBox_ = collapse;
 
     std::array<SimpleLabel*, 6> labels{};
     const std::array<const char*, 6> texts = {"Pos: --", "Size: --", "Bounds: --", "", "Cursor: (x,y)",
@@ -188,6 +189,48 @@ void LevelEditorHUD::DropPreviewIcon()
         ImageCache::ReleaseImage(previewIcon);
     previewIcon = nullptr;
     previewIconKind = 0;
+}
+
+bool LevelEditorHUD::OverLowerPanel(int x, int y) const
+{
+    if (!lowerPanel || !visible || !lowerPanel->visible)
+        return false;
+    const FloatRect& r = lowerPanel->rect;
+    const float top = r.bottom - kPanelHeight * GetUiScale();
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return fx >= r.left && fx < r.right && fy >= top && fy < r.bottom;
+}
+
+FloatRect LevelEditorHUD::PreviewArea() const
+{
+    const float s = GetUiScale();
+    const FloatRect& r = lowerPanel->rect;
+    const float top = r.bottom - kPanelHeight * s + 4.0f * s;
+    const float bottom = posLabel->rect.top - 3.0f * s;
+    const float side = std::max(bottom - top, 0.0f);
+    const float right = (collapseBox_ ? collapseBox_->rect.left : r.right) - 4.0f * s;
+    return FloatRect{right - side, top, right, top + side};
+}
+
+Primitive* LevelEditorHUD::HitTest(int x, int y)
+{
+    if (Primitive* hit = PrimContainer::HitTest(x, y))
+        return hit;
+    return OverLowerPanel(x, y) ? lowerPanel : nullptr;
+}
+
+Primitive* LevelEditorHUD::OnLeftButton(int x, int y, int phase)
+{
+    if (Primitive* taker = PrimContainer::OnLeftButton(x, y, phase))
+        return taker;
+    return OverLowerPanel(x, y) ? this : nullptr;
+}
+
+Primitive* LevelEditorHUD::OnRightButton(int x, int y, int phase)
+{
+    if (Primitive* taker = PrimContainer::OnRightButton(x, y, phase))
+        return taker;
+    return OverLowerPanel(x, y) ? this : nullptr;
 }
 
 int LevelEditorHUD::OnKey(int value, int code, bool, IInputDevice&)
@@ -263,10 +306,10 @@ void LevelEditorHUD::Draw()
 
 void LevelEditorHUD::DrawPreview(MapObject& object)
 {
-    const float screenW = static_cast<float>(GetScreenWidth());
-    const float screenH = static_cast<float>(GetScreenHeight());
-    const float centreX = 0.904f * screenW, centreY = 0.923f * screenH;
-    const float target = 0.1f * screenH;
+    const FloatRect area = PreviewArea();
+    const float centreX = (area.left + area.right) / 2.0f, centreY = (area.top + area.bottom) / 2.0f;
+    // The outline drawn around it is 2% larger.
+    const float target = (area.bottom - area.top) / 1.02f;
     const auto fit = [target](const AnimSurface* image, float sx, float sy) {
         const float larger = std::max(std::fabs(image->frameWidth * sx), std::fabs(image->frameHeight * sy));
         return larger > 0.0f ? target / larger : 1.0f;

@@ -314,6 +314,53 @@ TEST_F(EditorHud, ClicksOnThePaletteStayOnThePaletteAndTheRestReachTheLevel)
     EXPECT_TRUE(editor.selection.empty()) << "the press on empty level cleared the selection";
 }
 
+// The lower panel takes what lands on it: a press or the wheel between the tool bar's buttons,
+// beside them or on the status line neither picks the piece behind nor zooms the level; just
+// above the panel the level has them again.
+TEST_F(EditorHud, PressesAndTheWheelOnTheLowerPanelStayOffTheLevel)
+{
+    Hud().SetLowerPanelCollapsed(false);
+    Hud().UpdateAbsolutePosition();
+    const float zoom = editor.view->GetZoom();
+    const auto wheelAt = [this](int x, int y) {
+        MouseTo(x, y);
+        RouteWheel(0);
+        for (int i = 0; i < 30; ++i) {
+            EditorTestNow() += 10;
+            editor.view->Update();
+        }
+    };
+    const auto pieceAt = [this](int x, int y) {
+        const EditorPoint at = screen().ToWorld(editor, x, y);
+        MapTrap* piece = PlaceTrap(21, at.x, at.y);
+        EXPECT_EQ(screen().PickObjectAtCursor(editor, x, y), piece) << "a piece lies under " << x << "," << y;
+        return piece;
+    };
+    const int panelTop = screen().viewArea.bottom;
+    const std::pair<int, int> onPanel[] = {{1150, 672}, {1150, 650}, {640, 705}, {30, panelTop + 8}, {1270, 716}};
+    for (const auto& [x, y] : onPanel) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        pieceAt(x, y);
+        editor.selection.clear();
+        for (const bool right : {false, true}) {
+            MouseTo(x, y);
+            MouseButton(right, true);
+            MouseButton(right, false);
+            EXPECT_TRUE(editor.selection.empty()) << (right ? "right" : "left");
+            EXPECT_EQ(editor.propsPanel, nullptr);
+        }
+        wheelAt(x, y);
+        EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    }
+    MapTrap* above = pieceAt(1150, panelTop - 12);
+    MouseTo(1150, panelTop - 12);
+    MouseButton(false, true);
+    MouseButton(false, false);
+    EXPECT_EQ(editor.selection, std::vector<MapObject*>{above});
+    wheelAt(1150, panelTop - 12);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f);
+}
+
 TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnYes)
 {
     MakeSavableLevel();
@@ -527,6 +574,43 @@ TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
             hud->UpdateAbsolutePosition();
             EXPECT_GE(list->ScrollBar()->rect.left + 0.5f, list->rect.left + Primitive::ToPixelsX(list->RowsWidth()));
         }
+    }
+}
+
+// The selection's preview stands wholly inside the screen, on the lower panel between its top
+// and the status line, clear of the tool bar and the collapse box, at each screen size.
+TEST_F(EditorHudDrawing, TheSelectionsPreviewStandsInsideTheLowerPanelAboveTheStatusLine)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1235, 695}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        StartScreen(size.width, size.height);
+        editor.Open();
+        auto* hud = new LevelEditorHUD(editor);
+        editor.AddChild(hud);
+        hud->UpdateAbsolutePosition();
+        const FloatRect a = hud->PreviewArea();
+        const float panelTop = float(size.height) - 120.0f * GetUiScale();
+        EXPECT_GT(a.right - a.left, 0.5f * 120.0f * GetUiScale()) << "large enough to see";
+        EXPECT_GE(a.left, 0.0f);
+        EXPECT_LE(a.right, float(size.width));
+        EXPECT_GE(a.top, panelTop);
+        for (const Primitive* label : {(const Primitive*)hud->posLabel, (const Primitive*)hud->objectsLabel}) {
+            ASSERT_GT(label->rect.bottom, label->rect.top);
+            EXPECT_LE(a.bottom, label->rect.top) << "over the status line";
+        }
+        Primitive* box = hud->FindChild("collapse_lower_panel");
+        Primitive* bar = hud->FindChild("LEVEL_EDITOR_TOOLBAR");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(bar, nullptr);
+        for (const Primitive* other : {box, bar}) {
+            const FloatRect b = other->rect;
+            EXPECT_FALSE(a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top)
+                << (other == box ? "the collapse box" : "the tool bar");
+        }
+        editor.RemoveChild(hud, true);
     }
 }
 
