@@ -44,6 +44,7 @@ protected:
     {
         EditorScreenFixture::SetUp();
         LevelEditorHUD::foregroundTest = [] { return true; };
+        Hud().lowerPanel->visible = 1; // the tool bar and the status line are what these tests press and read
     }
     void TearDown() override
     {
