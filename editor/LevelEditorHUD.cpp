@@ -291,7 +291,28 @@ void LevelEditorHUD::Update()
     if (land && editorView)
         land->ScreenToWorld(msManager.X(), msManager.Y(), worldX, worldY);
     cursorLabel->SetText(StringPrintf("Cursor: (%d,%d)", worldX, worldY));
+    LayOutStatusLine();
     PrimContainer::Update();
+}
+
+void LevelEditorHUD::LayOutStatusLine()
+{
+    // Each field at its own place, or just after the one before it where that one's text
+    // runs longer; each as wide as its text.
+    const std::array<SimpleLabel*, 6> fields = {posLabel, sizeLabel, boundsLabel, objectLabel, cursorLabel, objectsLabel};
+    const float gap = DesignUnitsX(8.0f);
+    float next = 0.0f;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SimpleLabel* label = fields[i];
+        float width = 0.0f;
+        label->GetSize(&width, nullptr);
+        const float left = std::max(DesignUnitsX(kLabelLefts[i]), next);
+        const FloatPoint at = label->GetPositionVirtual();
+        if (at.x != left)
+            label->SetPosition(left, at.y);
+        label->SetSize(width, kKeepCoordinate);
+        next = left + (label->GetText().empty() ? 0.0f : width + gap);
+    }
 }
 
 void LevelEditorHUD::Draw()

@@ -68,6 +68,8 @@ public:
 private:
     // Whether a screen point lies on the lower panel's band as it stands (slid out or in).
     bool OverLowerPanel(int x, int y) const;
+    // The status line's fields side by side by their texts' widths.
+    void LayOutStatusLine();
     void DrawPreview(MapObject& object);
     // Gives the preview icon back to the image cache (unless a Clear already freed it).
     void DropPreviewIcon();

@@ -615,6 +615,53 @@ TEST_F(EditorHudDrawing, TheSelectionsPreviewStandsInsideTheLowerPanelAboveTheSt
     }
 }
 
+// The status line's fields stand side by side by their drawn widths: a long size or bounds
+// text pushes the next field on instead of running under it, and every field shows whole.
+TEST_F(EditorHudDrawing, TheStatusLinesFieldsNeverRunIntoEachOther)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1235, 695}, Size{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        StartScreen(size.width, size.height);
+        editor.Open();
+        auto* hud = new LevelEditorHUD(editor);
+        editor.AddChild(hud);
+        auto wide = std::make_unique<MapPrimitive>("Graphics\\Terrain\\ground.png");
+        wide->SetPosition(-10234, 11234);
+        wide->SetScale(40.0f, 40.0f);
+        MapObject* piece = editor.AddObject(std::move(wide));
+        auto trap = std::make_unique<MapTrap>(Trap::Create(34));
+        trap->SetPosition(-10234, 11234);
+        MapObject* background = editor.AddObject(std::move(trap));
+        editor.selection = {background, piece};
+        msManager.SetCursorPosition(size.width - 1, size.height - 1);
+        hud->Update();
+        hud->UpdateAbsolutePosition();
+        const std::vector<SimpleLabel*> fields = {hud->posLabel,    hud->sizeLabel,   hud->boundsLabel,
+                                                  hud->objectLabel, hud->cursorLabel, hud->objectsLabel};
+        ASSERT_GE(hud->sizeLabel->GetText().size(), 17u) << hud->sizeLabel->GetText();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            float need = 0.0f;
+            fields[i]->GetSize(&need, nullptr);
+            const float needPixels = Primitive::ToPixelsX(need);
+            EXPECT_GE(fields[i]->rect.right - fields[i]->rect.left + 0.5f, needPixels) << fields[i]->GetText();
+            EXPECT_LE(fields[i]->rect.right, float(size.width)) << fields[i]->GetText();
+            if (i > 0 && !fields[i - 1]->GetText().empty())
+                EXPECT_GE(fields[i]->rect.left, fields[i - 1]->rect.left + Primitive::ToPixelsX([&] {
+                                                    float w = 0.0f;
+                                                    fields[i - 1]->GetSize(&w, nullptr);
+                                                    return w;
+                                                }()))
+                    << "\"" << fields[i - 1]->GetText() << "\" runs into \"" << fields[i]->GetText() << "\"";
+        }
+        editor.selection.clear();
+        editor.RemoveChild(hud, true);
+        editor.ClearObjects();
+    }
+}
+
 // A contraption's panel opened from the lower right, where the pointer may be, keeps clear
 // of the lower panel's collapse box: the box never shows inside the panel's edge.
 TEST_F(EditorHudDrawing, APanelOpenedAtTheLowerRightLeavesTheCollapseBoxBesideIt)
