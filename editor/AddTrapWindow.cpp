@@ -1,6 +1,5 @@
 #include "editor/AddTrapWindow.h"
 
-#include "editor/EditorScreen.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorToolBar.h"
 
@@ -47,17 +46,6 @@ MapObject* AddToEditorAsCreated(MapEditor& editor, std::unique_ptr<MapObject> ob
         WriteLog("Level editor: added [%s] at (%d, %d)\n", added->GetLabel().c_str(), x, y);
     }
     return added;
-}
-
-// The new piece at the editor's next placement spot (the one terrain pieces take), the
-// middle of its bounds there: pieces added one after another land side by side in view.
-void PlaceAtNextSpot(MapEditor& editor, MapObject& object)
-{
-    object.SetPosition(0, 0);
-    const gfx::RECT b = object.GetBounds();
-    const int w = std::max<int>(1, b.right - b.left), h = std::max<int>(1, b.bottom - b.top);
-    const EditorPoint at = TheEditorScreen().NextPlacement(editor, w, h);
-    object.SetPosition(at.x - (b.left + b.right) / 2, at.y - (b.top + b.bottom) / 2);
 }
 
 // The group chosen in the group settings window; group 0 without one.
@@ -210,7 +198,9 @@ MapObject* AddTrapToEditor(MapEditor& editor, int32_t kind)
     if (kind == kPaletteBackgroundKind)
         trap->SetImage(kPaletteHologramImage);
     auto placed = std::make_unique<MapTrap>(std::move(trap));
-    PlaceAtNextSpot(editor, *placed);
+    int x = 0, y = 0;
+    EditorViewCentre(editor, x, y);
+    placed->SetPosition(x, y);
     return AddToEditorAsCreated(editor, std::move(placed));
 }
 
@@ -227,13 +217,12 @@ MapObject* AddFlimb(MapEditor& editor, bool closeToolWindows)
 {
     auto flimb = std::make_unique<Flimb>();
     flimb->Init();
-    flimb->Setup(0, 0, 0, GroupChosenForNewFlimbs(editor), kNewFlimbType, 0, kNewFlimbEnergy, 0, 1);
+    int x = 0, y = 0;
+    EditorViewCentre(editor, x, y);
+    flimb->Setup(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, GroupChosenForNewFlimbs(editor), kNewFlimbType, 0,
+                 kNewFlimbEnergy, 0, 1);
     auto placed = std::make_unique<MapFlimb>(std::move(flimb));
-    PlaceAtNextSpot(editor, *placed);
-    if (Flimb* made = placed->GetFlimb()) {
-        made->prevX = made->x;
-        made->prevY = made->y;
-    }
+    placed->SetPosition(x, y);
     MapObject* added = AddToEditorAsCreated(editor, std::move(placed));
     if (closeToolWindows)
         CloseEditorWindows(kGroupSettingsToolRow);
