@@ -77,6 +77,11 @@ SimpleLabel* AddInfoLabel(PrimContainer* panel, const char* text, float left, fl
     return label;
 }
 
+// The middle of an image's frame: the preview turns and scales each picture about it, so that
+// it stands on the preview's centre whatever the picture's hot spot.
+float MiddleX(const AnimSurface* image) { return float(image->frameWidth) / 2.0f; }
+float MiddleY(const AnimSurface* image) { return float(image->frameHeight) / 2.0f; }
+
 // The trap's additive tint (0x808080 leaves the image as it is) as a modulating colour.
 uint32_t TintColour(uint32_t tint)
 {
@@ -346,9 +351,9 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const float factor = fit(image, prim->scaleX, prim->scaleY);
         const float turn = prim->rotation * kPi / 180.0f;
         DrawTurnedFrame(image, 0, centreX, centreY, prim->scaleX * factor * 1.02f, prim->scaleY * factor * 1.02f, turn,
-                        kOutlineColour);
+                        kOutlineColour, MiddleX(image), MiddleY(image));
         DrawTurnedFrame(image, 0, centreX, centreY, prim->scaleX * factor, prim->scaleY * factor, turn,
-                        0xFF000000u | (prim->tint & 0xFFFFFFu));
+                        0xFF000000u | (prim->tint & 0xFFFFFFu), MiddleX(image), MiddleY(image));
         break;
     }
     case kMapTrap: {
@@ -375,9 +380,11 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
             float turn = 0.0f;
             if (trap->kind == kPreviewBackgroundKind) {
                 turn = trap->rotation * kPi / 180.0f;
-                DrawTurnedFrame(image, 0, centreX, centreY, factor * 1.02f, factor * 1.02f, turn, kOutlineColour);
+                DrawTurnedFrame(image, 0, centreX, centreY, factor * 1.02f, factor * 1.02f, turn, kOutlineColour,
+                                MiddleX(image), MiddleY(image));
             }
-            DrawTurnedFrame(image, 0, centreX, centreY, factor, factor, turn, TintColour(trap->tint));
+            DrawTurnedFrame(image, 0, centreX, centreY, factor, factor, turn, TintColour(trap->tint), MiddleX(image),
+                            MiddleY(image));
         }
         break;
     }
@@ -390,7 +397,8 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const float turn = kGravityTurn[flimb->gravity & 3u];
         const float mirror = flimb->turnSign < 0 ? -1.0f : 1.0f;
         const float factor = fit(flimb->animation, 1.0f, 1.0f);
-        DrawTurnedFrame(flimb->animation, flimb->frame, centreX, centreY, mirror * factor, factor, turn, 0xFFFFFFFFu);
+        DrawTurnedFrame(flimb->animation, flimb->frame, centreX, centreY, mirror * factor, factor, turn, 0xFFFFFFFFu,
+                        MiddleX(flimb->animation), MiddleY(flimb->animation));
         break;
     }
     default:

@@ -611,6 +611,39 @@ TEST_F(EditorHudDrawing, TheSelectionsPreviewStandsInsideTheLowerPanelAboveTheSt
             EXPECT_FALSE(a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top)
                 << (other == box ? "the collapse box" : "the tool bar");
         }
+        // As drawn: what a selected Exit adds to the picture (the status line's texts aside)
+        // lies in that square.
+        const auto picture = [&] {
+            for (int frame = 0; frame < 2; ++frame)
+                DrawFrame([&] { hud->Draw(); });
+            std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    pixels[size_t(y) * size_t(size.width) + size_t(x)] = Pixel(x, y);
+            return pixels;
+        };
+        const std::vector<uint32_t> bare = picture();
+        auto placed = std::make_unique<MapTrap>(Trap::Create(22));
+        placed->SetPosition(10, 10);
+        MapObject* exit = editor.AddObject(std::move(placed));
+        editor.selection = {exit};
+        const std::vector<uint32_t> shown = picture();
+        const int statusTop = int(hud->posLabel->rect.top), statusBottom = int(hud->posLabel->rect.bottom) + 1;
+        int left = size.width, top = size.height, right = -1, bottom = -1;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                if ((y < statusTop || y > statusBottom) &&
+                    bare[size_t(y) * size_t(size.width) + size_t(x)] != shown[size_t(y) * size_t(size.width) + size_t(x)]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the preview is drawn";
+        EXPECT_GE(left, int(a.left) - 1);
+        EXPECT_LE(right, int(a.right) + 1);
+        EXPECT_GE(top, int(a.top) - 1);
+        EXPECT_LE(bottom, int(a.bottom) + 1);
+        editor.selection.clear();
+        editor.ClearObjects();
         editor.RemoveChild(hud, true);
     }
 }
