@@ -6,9 +6,12 @@
 #include "gui/FlimbsWindow3.h"
 #include "gui/GuiDevice.h"
 #include "gui/Label.h"
+#include "gui/UiScale.h"
 #include "levelmodel/EditorServices.h"
 #include "levelmodel/MapEditor.h"
 #include "platform/input/ScanCodes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr const char* kHelpTabs[2] = {"Editor Help", "Object Manipulation Help"}
 // window less the page's margin and scroll bar).
 constexpr float kKeyColumn = 270.0f;
 constexpr float kActionColumn = 395.0f;
+// The editor's lower panel at the screen's foot (design pixels).
+constexpr float kLowerPanelPixels = 120.0f;
 
 } // namespace
 
@@ -140,6 +145,13 @@ EditorHelpWindow::EditorHelpWindow()
                 layout.NewRow();
             }
             layout.Finish();
+            // A section longer than its page scrolls: the scroll bar, the wheel and the keys.
+            float rowsBottom = 0.0f;
+            for (Primitive* child : client->Children())
+                if (!child->excludeFromBounds)
+                    rowsBottom = std::max(rowsBottom, child->GetRelativeRectVirtual().bottom);
+            client->containerFlags |= kContainerAutoScroll;
+            client->SetContentHeight(Primitive::ToPixelsY(rowsBottom) + 8.0f * s);
             inner->AddPage(section.title, client);
         }
         inner->SyncTabButtons();
@@ -154,7 +166,31 @@ int EditorHelpWindow::OnKey(int value, int code, bool shift, IInputDevice& devic
         Deactivate();
         return 1;
     }
+    if (value != 0 && ScrollShownSection(code))
+        return 1;
     return FlimbsTabControl::OnKey(value, code, shift, device);
+}
+
+bool EditorHelpWindow::ScrollShownSection(int code)
+{
+    int step = 0;
+    PrimContainer* outer = CurrentPage();
+    auto* sections = outer ? dynamic_cast<TabControl*>(outer->FindChild((outer->name + " sections").c_str())) : nullptr;
+    PrimContainer* section = sections ? sections->CurrentPage() : nullptr;
+    auto* scroll = section ? dynamic_cast<IScrollDelegate*>(section->InputDelegate()) : nullptr;
+    if (!scroll)
+        return false;
+    const int page = static_cast<int>(section->rect.bottom - section->rect.top) * 3 / 4;
+    constexpr int kLine = 40;
+    switch (code) {
+    case kKeyUp: step = -kLine; break;
+    case kKeyDown: step = kLine; break;
+    case kKeyPageUp: step = -page; break;
+    case kKeyPageDown: step = page; break;
+    default: return false;
+    }
+    scroll->SetScrollPosition(scroll->GetScrollPosition() + step, true);
+    return true;
 }
 
 EditorHelpWindow* OpenEditorHelp()
@@ -162,7 +198,10 @@ EditorHelpWindow* OpenEditorHelp()
     MapEditor& editor = Editor();
     auto* window = new EditorHelpWindow;
     const FloatPoint size = window->GetSizeVirtual();
-    window->SetPosition(500.0f - size.x / 2.0f, 500.0f - size.y / 2.0f);
+    // Centred in the room above the editor's lower panel where it fits there.
+    const float panelTop = 1000.0f - Primitive::ToVirtualY(kLowerPanelPixels * GetUiScale());
+    const float top = std::clamp((panelTop - size.y) / 2.0f, 0.0f, std::max(0.0f, 500.0f - size.y / 2.0f));
+    window->SetPosition(500.0f - size.x / 2.0f, top);
     editor.AddChild(window);
     return window;
 }

@@ -26,6 +26,11 @@ public:
 
     EditorHelpWindow();
     // Escape pressed: the window takes itself out of its parent; anything else goes to the
-    // pages.
+    // pages, but the keys that scroll a section taller than its page.
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+
+private:
+    // Up, Down, Page Up and Page Down scroll the shown section when it scrolls; true when
+    // the key was taken.
+    bool ScrollShownSection(int code);
 };

@@ -526,7 +526,8 @@ Primitive* EditorScreen::OnWheel(MapEditor& editor, int up)
     // where something other than its bare self answers.
     int x = 0, y = 0;
     GetPointerPosition(&x, &y);
-    for (Primitive* window : editor.Children()) {
+    const std::vector<Primitive*> topmostFirst(editor.Children().rbegin(), editor.Children().rend());
+    for (Primitive* window : topmostFirst) {
         if (window == editor.view || !window->visible || !window->enabled)
             continue;
         if (Primitive* hit = window->HitTest(x, y); hit && hit != window) {

@@ -77,6 +77,11 @@ SimpleLabel* AddInfoLabel(PrimContainer* panel, const char* text, float left, fl
     return label;
 }
 
+// The middle of an image's frame: the preview turns and scales each picture about it, so that
+// it stands on the preview's centre whatever the picture's hot spot.
+float MiddleX(const AnimSurface* image) { return float(image->frameWidth) / 2.0f; }
+float MiddleY(const AnimSurface* image) { return float(image->frameHeight) / 2.0f; }
+
 // The trap's additive tint (0x808080 leaves the image as it is) as a modulating colour.
 uint32_t TintColour(uint32_t tint)
 {
@@ -125,6 +130,7 @@ LevelEditorHUD::LevelEditorHUD(MapEditor& editor) : editor_(editor)
         SetLowerPanelCollapsed(!control->IsChecked());
     };
     lowerPanel->AddChild(collapse);
+    collapseBox_ = collapse;
 
     std::array<SimpleLabel*, 6> labels{};
     const std::array<const char*, 6> texts = {"Pos: --", "Size: --", "Bounds: --", "", "Cursor: (x,y)",
@@ -190,6 +196,48 @@ void LevelEditorHUD::DropPreviewIcon()
     previewIconKind = 0;
 }
 
+bool LevelEditorHUD::OverLowerPanel(int x, int y) const
+{
+    if (!lowerPanel || !visible || !lowerPanel->visible)
+        return false;
+    const FloatRect& r = lowerPanel->rect;
+    const float top = r.bottom - kPanelHeight * GetUiScale();
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return fx >= r.left && fx < r.right && fy >= top && fy < r.bottom;
+}
+
+FloatRect LevelEditorHUD::PreviewArea() const
+{
+    const float s = GetUiScale();
+    const FloatRect& r = lowerPanel->rect;
+    const float top = r.bottom - kPanelHeight * s + 4.0f * s;
+    const float bottom = posLabel->rect.top - 3.0f * s;
+    const float side = std::max(bottom - top, 0.0f);
+    const float right = (collapseBox_ ? collapseBox_->rect.left : r.right) - 4.0f * s;
+    return FloatRect{right - side, top, right, top + side};
+}
+
+Primitive* LevelEditorHUD::HitTest(int x, int y)
+{
+    if (Primitive* hit = PrimContainer::HitTest(x, y))
+        return hit;
+    return OverLowerPanel(x, y) ? lowerPanel : nullptr;
+}
+
+Primitive* LevelEditorHUD::OnLeftButton(int x, int y, int phase)
+{
+    if (Primitive* taker = PrimContainer::OnLeftButton(x, y, phase))
+        return taker;
+    return OverLowerPanel(x, y) ? this : nullptr;
+}
+
+Primitive* LevelEditorHUD::OnRightButton(int x, int y, int phase)
+{
+    if (Primitive* taker = PrimContainer::OnRightButton(x, y, phase))
+        return taker;
+    return OverLowerPanel(x, y) ? this : nullptr;
+}
+
 int LevelEditorHUD::OnKey(int value, int code, bool, IInputDevice&)
 {
     // Presses only: a held key's repeats (2) would run the command again, and a tool bar
@@ -248,7 +296,28 @@ void LevelEditorHUD::Update()
     if (land && editorView)
         land->ScreenToWorld(msManager.X(), msManager.Y(), worldX, worldY);
     cursorLabel->SetText(StringPrintf("Cursor: (%d,%d)", worldX, worldY));
+    LayOutStatusLine();
     PrimContainer::Update();
+}
+
+void LevelEditorHUD::LayOutStatusLine()
+{
+    // Each field at its own place, or just after the one before it where that one's text
+    // runs longer; each as wide as its text.
+    const std::array<SimpleLabel*, 6> fields = {posLabel, sizeLabel, boundsLabel, objectLabel, cursorLabel, objectsLabel};
+    const float gap = DesignUnitsX(8.0f);
+    float next = 0.0f;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SimpleLabel* label = fields[i];
+        float width = 0.0f;
+        label->GetSize(&width, nullptr);
+        const float left = std::max(DesignUnitsX(kLabelLefts[i]), next);
+        const FloatPoint at = label->GetPositionVirtual();
+        if (at.x != left)
+            label->SetPosition(left, at.y);
+        label->SetSize(width, kKeepCoordinate);
+        next = left + (label->GetText().empty() ? 0.0f : width + gap);
+    }
 }
 
 void LevelEditorHUD::Draw()
@@ -263,10 +332,10 @@ void LevelEditorHUD::Draw()
 
 void LevelEditorHUD::DrawPreview(MapObject& object)
 {
-    const float screenW = static_cast<float>(GetScreenWidth());
-    const float screenH = static_cast<float>(GetScreenHeight());
-    const float centreX = 0.904f * screenW, centreY = 0.923f * screenH;
-    const float target = 0.1f * screenH;
+    const FloatRect area = PreviewArea();
+    const float centreX = (area.left + area.right) / 2.0f, centreY = (area.top + area.bottom) / 2.0f;
+    // The outline drawn around it is 2% larger.
+    const float target = (area.bottom - area.top) / 1.02f;
     const auto fit = [target](const AnimSurface* image, float sx, float sy) {
         const float larger = std::max(std::fabs(image->frameWidth * sx), std::fabs(image->frameHeight * sy));
         return larger > 0.0f ? target / larger : 1.0f;
@@ -282,9 +351,9 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const float factor = fit(image, prim->scaleX, prim->scaleY);
         const float turn = prim->rotation * kPi / 180.0f;
         DrawTurnedFrame(image, 0, centreX, centreY, prim->scaleX * factor * 1.02f, prim->scaleY * factor * 1.02f, turn,
-                        kOutlineColour);
+                        kOutlineColour, MiddleX(image), MiddleY(image));
         DrawTurnedFrame(image, 0, centreX, centreY, prim->scaleX * factor, prim->scaleY * factor, turn,
-                        0xFF000000u | (prim->tint & 0xFFFFFFu));
+                        0xFF000000u | (prim->tint & 0xFFFFFFu), MiddleX(image), MiddleY(image));
         break;
     }
     case kMapTrap: {
@@ -311,9 +380,11 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
             float turn = 0.0f;
             if (trap->kind == kPreviewBackgroundKind) {
                 turn = trap->rotation * kPi / 180.0f;
-                DrawTurnedFrame(image, 0, centreX, centreY, factor * 1.02f, factor * 1.02f, turn, kOutlineColour);
+                DrawTurnedFrame(image, 0, centreX, centreY, factor * 1.02f, factor * 1.02f, turn, kOutlineColour,
+                                MiddleX(image), MiddleY(image));
             }
-            DrawTurnedFrame(image, 0, centreX, centreY, factor, factor, turn, TintColour(trap->tint));
+            DrawTurnedFrame(image, 0, centreX, centreY, factor, factor, turn, TintColour(trap->tint), MiddleX(image),
+                            MiddleY(image));
         }
         break;
     }
@@ -326,7 +397,8 @@ void LevelEditorHUD::DrawPreview(MapObject& object)
         const float turn = kGravityTurn[flimb->gravity & 3u];
         const float mirror = flimb->turnSign < 0 ? -1.0f : 1.0f;
         const float factor = fit(flimb->animation, 1.0f, 1.0f);
-        DrawTurnedFrame(flimb->animation, flimb->frame, centreX, centreY, mirror * factor, factor, turn, 0xFFFFFFFFu);
+        DrawTurnedFrame(flimb->animation, flimb->frame, centreX, centreY, mirror * factor, factor, turn, 0xFFFFFFFFu,
+                        MiddleX(flimb->animation), MiddleY(flimb->animation));
         break;
     }
     default:

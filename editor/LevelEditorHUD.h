@@ -26,6 +26,11 @@ public:
     // F1..F10 and F12 key-downs while the game has the foreground: the tool bar row's
     // command; handled. Everything else is left to the editor.
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
+    // The lower panel takes what lands on it: a press or the wheel between its controls
+    // never reaches the level behind.
+    Primitive* HitTest(int x, int y) override;
+    Primitive* OnLeftButton(int x, int y, int phase) override;
+    Primitive* OnRightButton(int x, int y, int phase) override;
     // The status line, then the children.
     void Update() override;
     // The children, then the preview of the selection's first object.
@@ -35,6 +40,10 @@ public:
     // panel leaves.
     void SetLowerPanelCollapsed(bool collapsed);
     bool LowerPanelCollapsed() const { return collapsed_; }
+
+    // Where the selection's preview is drawn (screen pixels): a square in the lower panel
+    // between its top and the status line, left of the collapse box.
+    FloatRect PreviewArea() const;
 
     // Whether the game's window has the foreground (tests replace it).
     static bool (*foregroundTest)();
@@ -57,11 +66,16 @@ public:
     uint64_t previewsDrawn = 0;
 
 private:
+    // Whether a screen point lies on the lower panel's band as it stands (slid out or in).
+    bool OverLowerPanel(int x, int y) const;
+    // The status line's fields side by side by their texts' widths.
+    void LayOutStatusLine();
     void DrawPreview(MapObject& object);
     // Gives the preview icon back to the image cache (unless a Clear already freed it).
     void DropPreviewIcon();
 
     MapEditor& editor_;
+    Primitive* collapseBox_ = nullptr;
     bool collapsed_ = false;
     // A tool bar button's command, run by the next update.
     std::function<void()> pendingClick_;

@@ -482,6 +482,16 @@ void RouteWheel(int value)
     });
 }
 
+void RouteWheel(int value, int x, int y)
+{
+    // The pointer may have moved since the frame's hover pass (motion and wheel in one
+    // frame): the wheel goes to what lies under the pointer now.
+    RoutingOnGuiThread();
+    const DispatchScope dispatch;
+    HoverPass(x, y);
+    RouteWheel(value);
+}
+
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device)
 {
     RoutingState& s = RoutingOnGuiThread();
@@ -596,7 +606,7 @@ void InstallGuiInputRouting()
         else
             RouteRightButton(phase, time, x, y);
     };
-    hooks.wheel = [](int delta, int, int, uint32_t) { RouteWheel(delta); };
+    hooks.wheel = [](int delta, int x, int y, uint32_t) { RouteWheel(delta, x, y); };
     msManager.SetPointerHooks(std::move(hooks));
 }
 

@@ -60,6 +60,8 @@ void MarkWindowListChanged();
 void RouteLeftButton(int phase, uint32_t time, int x, int y);
 void RouteRightButton(int phase, uint32_t time, int x, int y);
 void RouteWheel(int value);
+// The wheel turned with the pointer at (x, y): the hover follows the pointer first.
+void RouteWheel(int value, int x, int y);
 // The key event router: the focus holder (visible and enabled), else the modal window,
 // else each open window in list order. Returns the taker.
 IKeyTarget* RouteKeyToGui(int value, int code, bool shift, IInputDevice& device);

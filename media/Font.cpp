@@ -293,6 +293,7 @@ void Font::EmitLines(size_t lineCount, float x, float y, float scaleX, float sca
     if (flags & kTextVCentre)
         top = -lineHeight * float(lineCount) / 2;
     const float cosA = std::cos(angle), sinA = std::sin(angle);
+    const bool upright = angle == 0.0f;
     const float invW = 1.0f / float(atlas_.width), invH = 1.0f / float(atlas_.height);
     std::vector<TextVertex>& vertices = vertices_;
     vertices.clear();
@@ -312,10 +313,18 @@ void Font::EmitLines(size_t lineCount, float x, float y, float scaleX, float sca
                 continue;
             if (glyph->width > 0 && glyph->height > 0) {
                 // Local corners relative to (x, y); pixel centres lie on integers.
-                const float left = penX + float(glyph->left) * scaleX + offsetX - 0.5f;
-                const float right = left + float(glyph->width) * scaleX;
-                const float upper = baseline - float(glyph->top) * scaleY + offsetY - 0.5f;
-                const float lower = upper + float(glyph->height) * scaleY;
+                float left = penX + float(glyph->left) * scaleX + offsetX - 0.5f;
+                float right = left + float(glyph->width) * scaleX;
+                float upper = baseline - float(glyph->top) * scaleY + offsetY - 0.5f;
+                float lower = upper + float(glyph->height) * scaleY;
+                if (upright) {
+                    // On whole pixels, at least one each way: a one pixel stroke scaled
+                    // down or placed between pixels would otherwise cover no pixel centre.
+                    left = std::round(x + left + 0.5f) - 0.5f - x;
+                    right = left + std::max(1.0f, std::round(float(glyph->width) * scaleX));
+                    upper = std::round(y + upper + 0.5f) - 0.5f - y;
+                    lower = upper + std::max(1.0f, std::round(float(glyph->height) * scaleY));
+                }
                 const float u0 = float(glyph->x) * invW, u1 = float(glyph->x + glyph->width) * invW;
                 const float v0 = float(glyph->y) * invH, v1 = float(glyph->y + glyph->height) * invH;
                 auto corner = [&](float lx, float ly, float u, float v) {

@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace gfx {
 namespace {
@@ -19,6 +22,75 @@ std::atomic<unsigned> g_pathGeneration{0};
 uint32_t SdlFormatOf(const Surface& frame)
 {
     return frame.Format() == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+}
+
+// One output pixel's share of the input along an axis: the input pixels its span covers and
+// how much of each (in 1/256ths, summing to 256).
+struct Taps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<int> index;
+    std::vector<int> weight;
+};
+
+Taps AreaTaps(int from, int to)
+{
+    Taps taps;
+    const double step = double(from) / double(to);
+    for (int o = 0; o < to; ++o) {
+        const double start = o * step, end = std::min(double(from), (o + 1) * step);
+        taps.first.push_back(int(taps.index.size()));
+        int total = 0;
+        const int firstPixel = int(start), lastPixel = std::min(from - 1, int(std::ceil(end)) - 1);
+        for (int i = firstPixel; i <= std::max(firstPixel, lastPixel); ++i) {
+            const double cover = std::min(end, double(i + 1)) - std::max(start, double(i));
+            const int w = int(cover / (end - start) * 256.0 + 0.5);
+            if (w <= 0)
+                continue;
+            taps.index.push_back(i);
+            taps.weight.push_back(w);
+            total += w;
+        }
+        if (taps.index.size() == size_t(taps.first.back())) { // a span inside one pixel
+            taps.index.push_back(std::min(firstPixel, from - 1));
+            taps.weight.push_back(256);
+            total = 256;
+        }
+        taps.weight.back() += 256 - total; // rounding: the shares make the whole
+        taps.count.push_back(int(taps.index.size()) - taps.first.back());
+    }
+    return taps;
+}
+
+// The frame scaled into a rectangle of 32-bit pixels by area: each output pixel the mean of
+// the input it covers, so a one pixel line of a frame shown smaller thins but never drops
+// out as it does when pixels are picked.
+void ScaleByArea(const uint8_t* from, int fromWidth, int fromHeight, int fromPitch, uint8_t* to, int toWidth,
+                 int toHeight, int toPitch)
+{
+    const Taps across = AreaTaps(fromWidth, toWidth), down = AreaTaps(fromHeight, toHeight);
+    std::vector<uint32_t> sum(size_t(toWidth) * 4); // 16.16 fixed point
+    for (int y = 0; y < toHeight; ++y) {
+        std::fill(sum.begin(), sum.end(), 0u);
+        for (int t = down.first[size_t(y)]; t < down.first[size_t(y)] + down.count[size_t(y)]; ++t) {
+            const uint8_t* in = from + size_t(down.index[size_t(t)]) * size_t(fromPitch);
+            const uint32_t wy = uint32_t(down.weight[size_t(t)]);
+            for (int x = 0; x < toWidth; ++x) {
+                uint32_t c[4] = {0, 0, 0, 0};
+                for (int k = across.first[size_t(x)]; k < across.first[size_t(x)] + across.count[size_t(x)]; ++k) {
+                    const uint8_t* p = in + size_t(across.index[size_t(k)]) * 4;
+                    const uint32_t wx = uint32_t(across.weight[size_t(k)]);
+                    for (int ch = 0; ch < 4; ++ch)
+                        c[ch] += p[ch] * wx;
+                }
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[size_t(x) * 4 + size_t(ch)] += c[ch] * wy;
+            }
+        }
+        uint8_t* out = to + size_t(y) * size_t(toPitch);
+        for (size_t i = 0; i < sum.size(); ++i)
+            out[i] = uint8_t(std::min<uint32_t>(255u, (sum[i] + 32768u) >> 16));
+    }
 }
 
 // The window surface: SDL's own framebuffer of the window (X11 shared memory where the
@@ -63,10 +135,19 @@ public:
         SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
         if (!fit.IsIdentity())
             SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-        if (fit.width == source->w && fit.height == source->h)
+        if (fit.width == source->w && fit.height == source->h) {
             SDL_BlitSurface(source, nullptr, screen, &target);
-        else
+        } else if ((fit.width < source->w || fit.height < source->h) && SameLayout(frame, screen) &&
+                   SDL_LockSurface(screen) == 0) {
+            // Shown smaller (a window the desktop made smaller than the frame): by area.
+            uint8_t* pixels = static_cast<uint8_t*>(screen->pixels) + size_t(fit.top) * size_t(screen->pitch) +
+                              size_t(fit.left) * 4;
+            ScaleByArea(frame.MadeBits(), source->w, source->h, int(frame.Pitch()), pixels, fit.width, fit.height,
+                        screen->pitch);
+            SDL_UnlockSurface(screen);
+        } else {
             SDL_BlitScaled(source, nullptr, screen, &target);
+        }
         SDL_FreeSurface(source);
         return true;
     }
@@ -76,13 +157,7 @@ public:
         SDL_Surface* screen = SDL_GetWindowSurface(window_);
         if (!screen || SDL_MUSTLOCK(screen) || screen->w != int(frame.Width()) || screen->h != int(frame.Height()))
             return false;
-        const SDL_PixelFormat* format = screen->format;
-        uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
-        int bpp = 0;
-        SDL_PixelFormatEnumToMasks(SdlFormatOf(frame), &bpp, &rmask, &gmask, &bmask, &amask);
-        // A window with alpha takes the frame's alpha only when the frame has one.
-        if (format->BytesPerPixel != 4 || format->Rmask != rmask || format->Gmask != gmask || format->Bmask != bmask ||
-            (format->Amask != 0 && format->Amask != amask))
+        if (!SameLayout(frame, screen))
             return false;
         pixels = static_cast<uint8_t*>(screen->pixels);
         pitch = screen->pitch;
@@ -91,6 +166,18 @@ public:
     const char* Name() const override { return "framebuffer"; }
 
 private:
+    // The window's pixels laid out as the frame's: 32 bits, the same channels (a window with
+    // alpha takes the frame's alpha only when the frame has one).
+    static bool SameLayout(const Surface& frame, const SDL_Surface* screen)
+    {
+        const SDL_PixelFormat* format = screen->format;
+        uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
+        int bpp = 0;
+        SDL_PixelFormatEnumToMasks(SdlFormatOf(frame), &bpp, &rmask, &gmask, &bmask, &amask);
+        return format->BytesPerPixel == 4 && format->Rmask == rmask && format->Gmask == gmask &&
+               format->Bmask == bmask && (format->Amask == 0 || format->Amask == amask);
+    }
+
     // The buffer that took the last frame whole (none after a frame taken otherwise).
     struct Held {
         const uint8_t* pixels = nullptr;
@@ -148,6 +235,9 @@ public:
             SDL_GetWindowSize(window_, &outputWidth, &outputHeight);
         const platform::FrameFit fit = platform::FitFrame(textureWidth_, textureHeight_, outputWidth, outputHeight);
         const SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
+        // Shown smaller, pixels picked would drop whole rows and columns (thin strokes of text).
+        const bool smaller = fit.width < textureWidth_ || fit.height < textureHeight_;
+        SDL_SetTextureScaleMode(texture_, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);

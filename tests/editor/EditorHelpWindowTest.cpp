@@ -2,10 +2,17 @@
 #include "EditorWindowsFixture.h"
 
 #include "editor/EditorHelpWindow.h"
+#include "editor/EditorServices.h"
+#include "gui/TabControl.h"
+#include "gui/UiScale.h"
+#include "gui/WindowList.h"
 #include "gui/Label.h"
 #include "media/KBManager.h"
+#include "media/PngFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -110,6 +117,93 @@ TEST_F(HelpWindow, EveryRowReadsWholeAt1024x768AndAbove)
             }
         }
         EXPECT_GT(rows, 40);
+        editor.RemoveChild(window, true);
+    }
+}
+
+// Every row of every section can be read inside the window and the screen at 1024 x 768 and
+// above: a section taller than its page scrolls with the wheel over it and brings each row
+// whole into view, and nothing is drawn below the page's foot.
+TEST_F(HelpWindow, EverySectionsRowsComeIntoViewInsideTheWindow)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1235, 695}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        StartScreen(size.width, size.height);
+        editor.SetPosition(0.0f, 0.0f);
+        editor.SetSize(1000.0f, 1000.0f);
+        Primitive* window = OpenEditorHelp();
+        editor.UpdateAbsolutePosition();
+        auto* help = dynamic_cast<TabControl*>(window);
+        ASSERT_NE(help, nullptr);
+        EXPECT_GE(window->rect.top, 0.0f);
+        EXPECT_LE(window->rect.bottom, float(size.height) - 120.0f * GetUiScale()) << "above the lower panel";
+        for (int tab = 0; tab < 2; ++tab) {
+            help->SelectPage(tab, false);
+            auto* sections = dynamic_cast<TabControl*>(help->CurrentPage()->FindChild(
+                (std::string(tab == 0 ? "Editor Help" : "Object Manipulation Help") + " sections").c_str()));
+            ASSERT_NE(sections, nullptr);
+            for (int index = 0; index < sections->PageCount(); ++index) {
+                sections->SelectPage(index, false);
+                editor.UpdateAbsolutePosition();
+                PrimContainer* page = sections->CurrentPage();
+                const std::string title = sections->PageCaption(index);
+                const float top = std::max(page->rect.top, window->rect.top);
+                const float bottom = std::min({page->rect.bottom, window->rect.bottom, float(size.height)});
+                const int cx = int(page->rect.left + page->rect.right) / 2, cy = int(top + bottom) / 2;
+                std::vector<SimpleLabel*> labels;
+                for (Primitive* child : page->Children())
+                    if (auto* label = dynamic_cast<SimpleLabel*>(child))
+                        labels.push_back(label);
+                ASSERT_FALSE(labels.empty()) << title;
+                for (SimpleLabel* label : labels) {
+                    for (int notch = 0; notch < 40 && label->rect.bottom > bottom + 0.5f; ++notch) {
+                        UpdateGuiInput(cx, cy);
+                        window->OnWheel(0);
+                        editor.UpdateAbsolutePosition();
+                    }
+                    EXPECT_LE(label->rect.bottom, bottom + 0.5f) << title << ": " << label->GetText();
+                    EXPECT_GE(label->rect.top, top - 0.5f) << title << ": " << label->GetText();
+                }
+                for (int notch = 0; notch < 40; ++notch) {
+                    UpdateGuiInput(cx, cy);
+                    window->OnWheel(1);
+                }
+                editor.UpdateAbsolutePosition();
+                EXPECT_GE(labels.front()->rect.top, top - 0.5f) << title << ": back at the top";
+                // The keys scroll a section that scrolls and are not the level's; else they go on.
+                const bool scrolls = labels.back()->rect.bottom > bottom + 0.5f;
+                EXPECT_EQ(window->OnKey(0x80, kKeyPageDown, false, kbManager), scrolls ? 1 : 0) << title;
+                editor.UpdateAbsolutePosition();
+                EXPECT_EQ(page->scrollY > 0.0f, scrolls) << title;
+                EXPECT_EQ(window->OnKey(0x80, kKeyUp, false, kbManager), scrolls ? 1 : 0) << title;
+                EXPECT_EQ(window->OnKey(0x80, kKeyPageUp, false, kbManager), scrolls ? 1 : 0) << title;
+                editor.UpdateAbsolutePosition();
+                EXPECT_FLOAT_EQ(page->scrollY, 0.0f) << title;
+            }
+        }
+        if (size.width == 1280) {
+            // The picture: the longest section scrolled to its end.
+            help->SelectPage(1, false);
+            auto* sections = dynamic_cast<TabControl*>(help->FindChild("Object Manipulation Help sections"));
+            ASSERT_NE(sections, nullptr);
+            sections->SelectPage(0, false);
+            editor.UpdateAbsolutePosition();
+            for (int notch = 0; notch < 3; ++notch)
+                EXPECT_EQ(window->OnKey(0x80, kKeyPageDown, false, kbManager), 1);
+            editor.UpdateAbsolutePosition();
+            for (int frame = 0; frame < 3; ++frame)
+                DrawFrame([&] { window->Draw(); });
+            std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    pixels[size_t(y) * size_t(size.width) + size_t(x)] = 0xFF000000u | Pixel(x, y);
+            std::filesystem::create_directories(std::string(FLIMBS_GAME_DIR) + "/screens");
+            EXPECT_TRUE(WritePngFile(std::string(FLIMBS_GAME_DIR) + "/screens/editor-help-position-1280x720.png",
+                                     pixels.data(), size.width, size.height));
+        }
         editor.RemoveChild(window, true);
     }
 }

@@ -44,6 +44,7 @@ protected:
     {
         EditorScreenFixture::SetUp();
         LevelEditorHUD::foregroundTest = [] { return true; };
+        Hud().lowerPanel->visible = 1; // the tool bar and the status line are what these tests press and read
     }
     void TearDown() override
     {
@@ -314,6 +315,53 @@ TEST_F(EditorHud, ClicksOnThePaletteStayOnThePaletteAndTheRestReachTheLevel)
     EXPECT_TRUE(editor.selection.empty()) << "the press on empty level cleared the selection";
 }
 
+// The lower panel takes what lands on it: a press or the wheel between the tool bar's buttons,
+// beside them or on the status line neither picks the piece behind nor zooms the level; just
+// above the panel the level has them again.
+TEST_F(EditorHud, PressesAndTheWheelOnTheLowerPanelStayOffTheLevel)
+{
+    Hud().SetLowerPanelCollapsed(false);
+    Hud().UpdateAbsolutePosition();
+    const float zoom = editor.view->GetZoom();
+    const auto wheelAt = [this](int x, int y) {
+        MouseTo(x, y);
+        RouteWheel(0);
+        for (int i = 0; i < 30; ++i) {
+            EditorTestNow() += 10;
+            editor.view->Update();
+        }
+    };
+    const auto pieceAt = [this](int x, int y) {
+        const EditorPoint at = screen().ToWorld(editor, x, y);
+        MapTrap* piece = PlaceTrap(21, at.x, at.y);
+        EXPECT_EQ(screen().PickObjectAtCursor(editor, x, y), piece) << "a piece lies under " << x << "," << y;
+        return piece;
+    };
+    const int panelTop = screen().viewArea.bottom;
+    const std::pair<int, int> onPanel[] = {{1150, 672}, {1150, 650}, {640, 705}, {30, panelTop + 8}, {1270, 716}};
+    for (const auto& [x, y] : onPanel) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        pieceAt(x, y);
+        editor.selection.clear();
+        for (const bool right : {false, true}) {
+            MouseTo(x, y);
+            MouseButton(right, true);
+            MouseButton(right, false);
+            EXPECT_TRUE(editor.selection.empty()) << (right ? "right" : "left");
+            EXPECT_EQ(editor.propsPanel, nullptr);
+        }
+        wheelAt(x, y);
+        EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom);
+    }
+    MapTrap* above = pieceAt(1150, panelTop - 12);
+    MouseTo(1150, panelTop - 12);
+    MouseButton(false, true);
+    MouseButton(false, false);
+    EXPECT_EQ(editor.selection, std::vector<MapObject*>{above});
+    wheelAt(1150, panelTop - 12);
+    EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f);
+}
+
 TEST_F(EditorHud, SavingTellsTheMessageListAndAnExistingFileIsOverwrittenOnlyOnYes)
 {
     MakeSavableLevel();
@@ -527,6 +575,123 @@ TEST_F(EditorHudDrawing, TheMessageListScrollsAboveTheStatusLine)
             hud->UpdateAbsolutePosition();
             EXPECT_GE(list->ScrollBar()->rect.left + 0.5f, list->rect.left + Primitive::ToPixelsX(list->RowsWidth()));
         }
+    }
+}
+
+// The selection's preview stands wholly inside the screen, on the lower panel between its top
+// and the status line, clear of the tool bar and the collapse box, at each screen size.
+TEST_F(EditorHudDrawing, TheSelectionsPreviewStandsInsideTheLowerPanelAboveTheStatusLine)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1235, 695}, Size{1280, 720}, Size{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        StartScreen(size.width, size.height);
+        editor.Open();
+        auto* hud = new LevelEditorHUD(editor);
+        editor.AddChild(hud);
+        hud->UpdateAbsolutePosition();
+        const FloatRect a = hud->PreviewArea();
+        const float panelTop = float(size.height) - 120.0f * GetUiScale();
+        EXPECT_GT(a.right - a.left, 0.5f * 120.0f * GetUiScale()) << "large enough to see";
+        EXPECT_GE(a.left, 0.0f);
+        EXPECT_LE(a.right, float(size.width));
+        EXPECT_GE(a.top, panelTop);
+        for (const Primitive* label : {(const Primitive*)hud->posLabel, (const Primitive*)hud->objectsLabel}) {
+            ASSERT_GT(label->rect.bottom, label->rect.top);
+            EXPECT_LE(a.bottom, label->rect.top) << "over the status line";
+        }
+        Primitive* box = hud->FindChild("collapse_lower_panel");
+        Primitive* bar = hud->FindChild("LEVEL_EDITOR_TOOLBAR");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(bar, nullptr);
+        for (const Primitive* other : {box, bar}) {
+            const FloatRect b = other->rect;
+            EXPECT_FALSE(a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top)
+                << (other == box ? "the collapse box" : "the tool bar");
+        }
+        // As drawn: what a selected Exit adds to the picture (the status line's texts aside)
+        // lies in that square.
+        const auto picture = [&] {
+            for (int frame = 0; frame < 2; ++frame)
+                DrawFrame([&] { hud->Draw(); });
+            std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    pixels[size_t(y) * size_t(size.width) + size_t(x)] = Pixel(x, y);
+            return pixels;
+        };
+        const std::vector<uint32_t> bare = picture();
+        auto placed = std::make_unique<MapTrap>(Trap::Create(22));
+        placed->SetPosition(10, 10);
+        MapObject* exit = editor.AddObject(std::move(placed));
+        editor.selection = {exit};
+        const std::vector<uint32_t> shown = picture();
+        const int statusTop = int(hud->posLabel->rect.top), statusBottom = int(hud->posLabel->rect.bottom) + 1;
+        int left = size.width, top = size.height, right = -1, bottom = -1;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                if ((y < statusTop || y > statusBottom) &&
+                    bare[size_t(y) * size_t(size.width) + size_t(x)] != shown[size_t(y) * size_t(size.width) + size_t(x)]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the preview is drawn";
+        EXPECT_GE(left, int(a.left) - 1);
+        EXPECT_LE(right, int(a.right) + 1);
+        EXPECT_GE(top, int(a.top) - 1);
+        EXPECT_LE(bottom, int(a.bottom) + 1);
+        editor.selection.clear();
+        editor.ClearObjects();
+        editor.RemoveChild(hud, true);
+    }
+}
+
+// The status line's fields stand side by side by their drawn widths: a long size or bounds
+// text pushes the next field on instead of running under it, and every field shows whole.
+TEST_F(EditorHudDrawing, TheStatusLinesFieldsNeverRunIntoEachOther)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1235, 695}, Size{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        StartScreen(size.width, size.height);
+        editor.Open();
+        auto* hud = new LevelEditorHUD(editor);
+        editor.AddChild(hud);
+        auto wide = std::make_unique<MapPrimitive>("Graphics\\Terrain\\ground.png");
+        wide->SetPosition(-10234, 11234);
+        wide->SetScale(40.0f, 40.0f);
+        MapObject* piece = editor.AddObject(std::move(wide));
+        auto trap = std::make_unique<MapTrap>(Trap::Create(34));
+        trap->SetPosition(-10234, 11234);
+        MapObject* background = editor.AddObject(std::move(trap));
+        editor.selection = {background, piece};
+        msManager.SetCursorPosition(size.width - 1, size.height - 1);
+        hud->Update();
+        hud->UpdateAbsolutePosition();
+        const std::vector<SimpleLabel*> fields = {hud->posLabel,    hud->sizeLabel,   hud->boundsLabel,
+                                                  hud->objectLabel, hud->cursorLabel, hud->objectsLabel};
+        ASSERT_GE(hud->sizeLabel->GetText().size(), 17u) << hud->sizeLabel->GetText();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            float need = 0.0f;
+            fields[i]->GetSize(&need, nullptr);
+            const float needPixels = Primitive::ToPixelsX(need);
+            EXPECT_GE(fields[i]->rect.right - fields[i]->rect.left + 0.5f, needPixels) << fields[i]->GetText();
+            EXPECT_LE(fields[i]->rect.right, float(size.width)) << fields[i]->GetText();
+            if (i > 0 && !fields[i - 1]->GetText().empty())
+                EXPECT_GE(fields[i]->rect.left, fields[i - 1]->rect.left + Primitive::ToPixelsX([&] {
+                                                    float w = 0.0f;
+                                                    fields[i - 1]->GetSize(&w, nullptr);
+                                                    return w;
+                                                }()))
+                    << "\"" << fields[i - 1]->GetText() << "\" runs into \"" << fields[i]->GetText() << "\"";
+        }
+        editor.selection.clear();
+        editor.RemoveChild(hud, true);
+        editor.ClearObjects();
     }
 }
 

@@ -629,6 +629,57 @@ TEST_F(EditorInput, WheelOverAnOpenTrapPanelNeverZoomsTheView)
     }
 }
 
+// The pointer arriving over a panel and the wheel turning in one frame, before the frame's
+// hover pass: the wheel is the panel's, as a click arriving so is; arriving over the level
+// from the panel, it zooms the level.
+TEST_F(EditorInput, WheelTurnedAsThePointerArrivesGoesWhereThePointerIs)
+{
+    InstallGuiInputRouting();
+    struct Routing {
+        ~Routing() { RemoveGuiInputRouting(); }
+    } routing;
+    const auto arriveAndTurn = [&](int x, int y) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        system_.Feed(motion);
+        Poll();
+        msManager.RouteWheel(0, EditorTestNow());
+        for (int i = 0; i < 30; ++i) {
+            EditorTestNow() += 10;
+            editor.view->Update();
+        }
+    };
+    for (const int kind : {22, 8, 28}) { // Exit, Shock, Blaster
+        SCOPED_TRACE(kind);
+        MouseTo(640, 360);
+        Settle(editor);
+        MapTrap* trap = PlaceTrap(kind, 400, 400);
+        editor.selection = {trap};
+        Click(true, 400, 400);
+        Primitive* panel = editor.propsPanel;
+        ASSERT_NE(panel, nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            UpdateOpenWindows();
+            panel->UpdateAbsolutePosition();
+        }
+        const FloatRect r = panel->rect;
+        const int panelX = int(r.left + r.right) / 2, panelY = int(r.top + r.bottom) / 2;
+        const int levelX = r.left > 200.0f ? int(r.left) - 100 : int(r.right) + 100, levelY = panelY;
+        MouseTo(levelX, levelY); // resting on the level: the frame's hover is the view
+        const float zoom = editor.view->GetZoom();
+        arriveAndTurn(panelX, panelY);
+        EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom) << "the wheel over the panel zoomed the level";
+        arriveAndTurn(levelX, levelY);
+        EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom + 300.0f) << "the wheel over the level stayed the panel's";
+        editor.CloseObjectPanel(true);
+        MouseTo(640, 360);
+        editor.view->SetZoom(zoom, 0);
+        Settle(editor);
+    }
+}
+
 // A panel taller than the room (here made so by a low limit) scrolls its rows with the wheel.
 TEST_F(EditorInput, WheelScrollsAPanelTallerThanTheRoom)
 {

@@ -5,6 +5,7 @@
 #include "app/GameClock.h"
 #include "editor/EditorSave.h"
 #include "editor/EditorScreen.h"
+#include "editor/LevelEditorHUD.h"
 #include "view/EditorViewPort.h"
 #include "world/GameHooks.h"
 #include "gui/GuiDevice.h"
@@ -71,8 +72,11 @@ protected:
         editor.SetLevelSize(kLevelWidth, kLevelHeight);
         GameLandscape()->SetSize(kLevelWidth, kLevelHeight);
         ASSERT_NE(editor.view, nullptr);
-        // The whole screen for the view (the HUD's lower panel leaves it less).
+        // The whole screen for the view (the HUD's lower panel leaves it less, and takes what
+        // lands on it: hidden here).
         screen().SetViewArea(editor, gfx::RECT{0, 0, 1280, 720});
+        if (LevelEditorHUD* hud = FindLevelEditorHUD(editor); hud && hud->lowerPanel)
+            hud->lowerPanel->visible = 0;
         editor.view->LookAt(640.0f, 360.0f, editor.view->GetNormalZoom());
         editor.view->Update();
         MouseTo(0, 0);

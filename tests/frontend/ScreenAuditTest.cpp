@@ -12,6 +12,7 @@
 #include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/PrimContainer.h"
+#include "gui/TabControl.h"
 #include "gui/TextButtons.h"
 #include "gui/WindowList.h"
 #include "media/DXManager.h"
@@ -513,6 +514,88 @@ std::vector<std::string> WheelFaults(const std::string& screen)
     return faults;
 }
 
+// The tab controls under `node` (itself included) as shown now.
+void CollectTabControls(Primitive* node, std::vector<TabControl*>& out)
+{
+    auto* container = dynamic_cast<Container<Primitive>*>(node);
+    if (!container || !node->visible)
+        return;
+    if (auto* tabs = dynamic_cast<TabControl*>(node)) {
+        out.push_back(tabs);
+        return; // its pages are walked page by page
+    }
+    for (Primitive* child : container->CopyChildList())
+        CollectTabControls(child, out);
+}
+
+bool ShownUpTo(const Primitive* primitive, const Primitive* top)
+{
+    for (const Primitive* up = primitive; up && up != top; up = up->parent)
+        if (!up->visible)
+            return false;
+    return true;
+}
+
+// Every page of a tab control, shown in turn (and each page's own tab controls): a text of
+// the page lies inside the page and the screen, or the page scrolls to it.
+void TabPageFaults(const std::string& screen, TabControl* tabs, std::vector<std::string>& faults)
+{
+    const int kept = tabs->CurrentIndex();
+    for (int index = 0; index < tabs->PageCount(); ++index) {
+        tabs->SelectPage(index, false);
+        tabs->UpdateAbsolutePosition();
+        PrimContainer* page = tabs->CurrentPage();
+        if (!page)
+            continue;
+        const std::string where = screen + ", tab \"" + tabs->PageCaption(index) + "\"";
+        std::vector<Primitive*> nodes = {page};
+        std::vector<TabControl*> inner;
+        while (!nodes.empty()) {
+            Primitive* node = nodes.back();
+            nodes.pop_back();
+            if (node != page && dynamic_cast<TabControl*>(node)) {
+                inner.push_back(static_cast<TabControl*>(node));
+                continue;
+            }
+            if (auto* container = dynamic_cast<Container<Primitive>*>(node)) {
+                if (auto* scrolling = dynamic_cast<PrimContainer*>(node); scrolling && scrolling->InputDelegate())
+                    continue; // its rows come into view with its scroll bar (checked by the wheel)
+                for (Primitive* child : container->CopyChildList())
+                    nodes.push_back(child);
+                continue;
+            }
+            auto* label = dynamic_cast<Label*>(node);
+            if (!label || label->GetText().empty() || !ShownUpTo(label, tabs))
+                continue;
+            const FloatRect r = label->rect, p = page->rect;
+            if (r.bottom <= r.top)
+                continue;
+            constexpr float kSlack = 0.5f;
+            if (r.top < p.top - kSlack || r.bottom > p.bottom + kSlack || r.left < p.left - kSlack ||
+                r.right > p.right + kSlack || r.left < 0.0f || r.top < 0.0f || r.right > float(GetScreenWidth()) ||
+                r.bottom > float(GetScreenHeight()))
+                faults.push_back(where + ": \"" + label->GetText() + "\" lies outside its page or the screen");
+        }
+        for (TabControl* nested : inner)
+            TabPageFaults(screen, nested, faults);
+    }
+    if (kept >= 0)
+        tabs->SelectPage(kept, false);
+    tabs->UpdateAbsolutePosition();
+}
+
+std::vector<std::string> TabFaults(const std::string& screen)
+{
+    std::vector<std::string> faults;
+    std::vector<TabControl*> tabs;
+    for (Primitive* window : OpenWindows())
+        if (window->visible && window->active)
+            CollectTabControls(window, tabs);
+    for (TabControl* control : tabs)
+        TabPageFaults(screen, control, faults);
+    return faults;
+}
+
 class ScreenAudit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -562,6 +645,8 @@ TEST_F(ScreenAudit, EveryScreenIsWhollyOnScreenReachableAndHasAWayBack)
             for (std::string& fault : DropDownFaults(where))
                 faults.push_back(std::move(fault));
             for (std::string& fault : WheelFaults(where))
+                faults.push_back(std::move(fault));
+            for (std::string& fault : TabFaults(where))
                 faults.push_back(std::move(fault));
             if (entry.pressAnywhereLeadsTo) {
                 // Nothing of the screen it covers shows through; a press anywhere goes back.

@@ -49,6 +49,19 @@ TEST_F(HudScenePictureTest, TheSceneIsDrawnWithEveryWidget)
     const int bx = int(content.belt->Centre().x), by = int(content.belt->Centre().y + 93.0f * GetUiScale());
     EXPECT_NE(Pixel(bx, by), sky);
 
+    // The menu's row ends in a ledge hanging from its top, not in a box like a button with
+    // no caption: the cap's lower part shows what lies behind the menu.
+    const InGameMenuButton* cap = nullptr;
+    for (const Primitive* child : menu->Children())
+        if (const auto* piece = dynamic_cast<const InGameMenuButton*>(child); piece && piece->IsEnd())
+            cap = piece;
+    ASSERT_NE(cap, nullptr);
+    const FloatRect c = cap->rect;
+    const int capX = int((c.left + c.right) / 2), behindX = int(c.right) + 4;
+    const int lowY = int(c.top + 0.8f * (c.bottom - c.top)), highY = int(c.top + 0.2f * (c.bottom - c.top));
+    EXPECT_EQ(Pixel(capX, lowY), Pixel(behindX, lowY)) << "the cap's lower part";
+    EXPECT_NE(Pixel(capX, highY), Pixel(behindX, highY)) << "the cap itself";
+
     std::vector<uint32_t> pixels(size_t(1280) * 720);
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)

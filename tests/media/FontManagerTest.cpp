@@ -369,3 +369,50 @@ TEST_F(FontManagerTest, FontsGoWithTheDeviceAndAreMadeAgainOnTheNextOne)
     EXPECT_GE(ink.left, 100);
     EXPECT_LT(ink.left, ink.right);
 }
+
+// At a fractional scale and a fractional position every glyph keeps its strokes: a one pixel
+// stroke ("l", the bar of "+") lands on whole pixels instead of falling between them.
+TEST_F(FontManagerTest, ThinStrokesShowAtEveryScaleAndPosition)
+{
+    const auto brightestIn = [](int left, int top, int right, int bottom) {
+        uint32_t best = 0;
+        for (int py = top; py < bottom; ++py)
+            for (int px = left; px < right; ++px)
+                best = std::max(best, DXManager::GetBackBuffer()->ReadPixel(px, py) & 0xFF);
+        return best;
+    };
+    DXManager::GetDevice()->BeginScene();
+    for (const int fontId : {0, 6}) {
+        Font* font = FontManager::GetFont(fontId);
+        ASSERT_NE(font, nullptr);
+        for (const float scale : {0.75f, 0.8f, 0.85f, 0.9f, 0.905f, 0.9375f, 1.25f}) {
+            for (const float dx : {0.0f, 0.2f, 0.45f, 0.5f, 0.7f}) {
+                SCOPED_TRACE(testing::Message() << "font " << fontId << " scale " << scale << " at +" << dx);
+                ClearScreen();
+                font->DrawTextLines(100.0f + dx, 100.0f + dx, scale, scale, 0xFFFFFFFF, "l");
+                EXPECT_GE(brightestIn(90, 90, 130, 150), 0xA0u) << "the \"l\" shows";
+                ClearScreen();
+                font->DrawTextLines(100.0f + dx, 100.0f + dx, scale, scale, 0xFFFFFFFF, "+");
+                // The bar across: a row with three or more lit pixels; the bar down likewise.
+                const Box box = LitBox();
+                ASSERT_FALSE(box.Empty());
+                int widestRow = 0, tallestColumn = 0;
+                for (int py = box.top; py <= box.bottom; ++py) {
+                    int lit = 0;
+                    for (int px = box.left; px <= box.right; ++px)
+                        lit += (DXManager::GetBackBuffer()->ReadPixel(px, py) & 0xFF) >= 0x60;
+                    widestRow = std::max(widestRow, lit);
+                }
+                for (int px = box.left; px <= box.right; ++px) {
+                    int lit = 0;
+                    for (int py = box.top; py <= box.bottom; ++py)
+                        lit += (DXManager::GetBackBuffer()->ReadPixel(px, py) & 0xFF) >= 0x60;
+                    tallestColumn = std::max(tallestColumn, lit);
+                }
+                EXPECT_GE(widestRow, 3) << "the bar across the \"+\"";
+                EXPECT_GE(tallestColumn, 3) << "the bar down the \"+\"";
+            }
+        }
+    }
+    DXManager::GetDevice()->EndScene();
+}

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -198,3 +199,48 @@ TEST_F(PresenterTest, AskingForAPathCountsAsANewChoice)
 }
 
 } // namespace
+
+// A window smaller than the frame (a desktop that shrank it) shows every one pixel line of
+// the frame, thinner, none dropped: the frame is scaled by area, not by picking pixels.
+TEST_F(PresenterTest, AFrameShownSmallerKeepsEveryThinLine)
+{
+    SDL_Window* small = SDL_CreateWindow("smaller", 0, 0, 36, 21, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(small, nullptr) << SDL_GetError();
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(small, PresentPath::Framebuffer, reason);
+    ASSERT_NE(presenter, nullptr);
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "lines across" : "lines down");
+        int lines = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                frame_.WritePixel(x, y, ((across ? y : x) % 3 == 0) ? 0xFFFFFFFFu : 0xFF000000u);
+        for (int i = 0; i < (across ? kHeight : kWidth); i += 3)
+            ++lines;
+        ASSERT_TRUE(presenter->Show(frame_));
+        SDL_Surface* screen = SDL_GetWindowSurface(small);
+        ASSERT_NE(screen, nullptr);
+        SDL_LockSurface(screen);
+        const auto green = [&](int x, int y) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<const uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x], screen->format, &r, &g, &b);
+            return int(g);
+        };
+        // Along the middle of the picture, across the lines: one lit run a line.
+        int runs = 0, brightest = 0;
+        bool inRun = false;
+        const int length = across ? screen->h : screen->w;
+        for (int i = 0; i < length; ++i) {
+            const int value = across ? green(screen->w / 2, i) : green(i, screen->h / 2);
+            if (value >= 0x40 && !inRun)
+                ++runs;
+            inRun = value >= 0x40;
+            brightest = inRun ? std::max(brightest, value) : brightest;
+        }
+        SDL_UnlockSurface(screen);
+        EXPECT_EQ(runs, lines);
+        EXPECT_GE(brightest, 0x60);
+    }
+    presenter.reset();
+    SDL_DestroyWindow(small);
+}

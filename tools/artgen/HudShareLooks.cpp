@@ -499,7 +499,7 @@ bool Shield(cairo_t* cr, const ImageSpec& s, int)
 }
 
 // ---- The in-game menu's button pieces: a dark tab with a gold rim; three state frames
-// stacked (normal, hover, pressed) or, for the end pieces, one rounded end.
+// stacked (normal, hover, pressed) or, for the end pieces, the ledge closing the row.
 bool MenuPiece(cairo_t* cr, const ImageSpec& s, int frame)
 {
     const bool end = s.part.find("-end") != std::string::npos;
@@ -510,6 +510,18 @@ bool MenuPiece(cairo_t* cr, const ImageSpec& s, int frame)
         body = Lighten(body, 0.25);
     else if (frame == 2)
         body = Darken(body, 0.25);
+    if (end) {
+        // The row's closing cap: a ledge half as tall as a button hanging from the top, open
+        // towards the row and rounded at its far end: no slot, nothing that reads as a button.
+        const double right = side == "right" ? w - 2 : w + 20;
+        RoundedRect(cr, -20, -10, right + 20, h * 0.5 + 10, 6);
+        SetRgb(cr, Darken(body, 0.1), 1.0);
+        cairo_fill_preserve(cr);
+        SetRgb(cr, palette::kGold, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        return true;
+    }
     const double left = side == "left" ? 0 : -20, right = side == "right" ? w : w + 20;
     RoundedRect(cr, left + 1, -10, right - left - 2, h + 9, 8);
     cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
@@ -518,7 +530,7 @@ bool MenuPiece(cairo_t* cr, const ImageSpec& s, int frame)
     cairo_set_source(cr, shade);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(shade);
-    SetRgb(cr, end ? palette::kInk : palette::kGold, 0.9);
+    SetRgb(cr, palette::kGold, 0.9);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     return true;
