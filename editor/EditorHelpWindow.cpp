@@ -187,6 +187,8 @@ bool EditorHelpWindow::ScrollShownSection(int code)
     case kKeyDown: step = kLine; break;
     case kKeyPageUp: step = -page; break;
     case kKeyPageDown: step = page; break;
+    case kKeyHome: step = -scroll->GetScrollPosition(); break;
+    case kKeyEnd: step = 1 << 20; break; // clamped to the end
     default: return false;
     }
     scroll->SetScrollPosition(scroll->GetScrollPosition() + step, true);

@@ -28,9 +28,8 @@ public:
     // Escape pressed: the window takes itself out of its parent; anything else goes to the
     // pages, but the keys that scroll a section taller than its page.
     int OnKey(int value, int code, bool shift, IInputDevice& device) override;
-
-private:
-    // Up, Down, Page Up and Page Down scroll the shown section when it scrolls; true when
-    // the key was taken.
+    // Up, Down, Page Up, Page Down, Home and End scroll the shown section when it scrolls;
+    // true when the key was taken. The editor offers them here before its view, which
+    // would zoom with some of them.
     bool ScrollShownSection(int code);
 };

@@ -3,6 +3,7 @@
 
 #include "app/FileManager.h"
 #include "app/StringUtil.h"
+#include "editor/EditorHelpWindow.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorServices.h"
@@ -216,6 +217,12 @@ int EditorScreen::OnKey(MapEditor& editor, int value, int code, bool shift, IInp
     // With nothing selected the page keys scroll the level; the view zooms with them otherwise.
     if (editor.view)
         editor.view->pageKeysZoom = !editor.selection.empty();
+    // An open help window's scrolling section takes its keys before the view sees them.
+    if (value != 0)
+        for (auto child = editor.Children().rbegin(); child != editor.Children().rend(); ++child)
+            if (auto* help = dynamic_cast<EditorHelpWindow*>(*child);
+                help && help->visible && help->enabled && help->ScrollShownSection(code))
+                return 1;
     if (const int taken = editor.ChildrenKey(value, code, shift, device))
         return taken;
     Landscape* land = GameLandscape();

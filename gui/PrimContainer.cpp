@@ -7,7 +7,9 @@
 
 namespace {
 bool g_closeHandlersEnabled = true;
-}
+// How far a wheel notch or a scroll bar arrow moves a container's content (pixels).
+constexpr int kPixelsPerNotch = 40;
+} // namespace
 
 void SetCloseHandlersEnabled(bool enabled) { g_closeHandlersEnabled = enabled; }
 bool CloseHandlersEnabled() { return g_closeHandlersEnabled; }
@@ -34,7 +36,6 @@ Primitive* PrimContainer::OnWheel(int delta)
     GetPointerPosition(&x, &y);
     if (!visible || !enabled || Disabled() || !PointInRect(x, y))
         return nullptr;
-    constexpr int kPixelsPerNotch = 40;
     auto* scroll = dynamic_cast<IScrollDelegate*>(delegate_.get());
     scroll->SetScrollPosition(scroll->GetScrollPosition() + (delta ? -kPixelsPerNotch : kPixelsPerNotch), true);
     return this;
@@ -157,6 +158,8 @@ void PrimContainer::ApplyScrollBarRule()
             }
             delegate_ = std::move(bar);
             delegate_->parent = this;
+            // The content is counted in pixels: an arrow moves it as far as a wheel notch.
+            dynamic_cast<IScrollDelegate*>(delegate_.get())->SetScrollStep(kPixelsPerNotch);
             dynamic_cast<IScrollDelegate*>(delegate_.get())->SetScrollCallback([this](int position) {
                 SetScrollOffset(static_cast<float>(position), kKeepCoordinate);
             });

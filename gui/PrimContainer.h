@@ -19,6 +19,8 @@ public:
     virtual void SetScrollPosition(int position, bool notify) = 0;
     virtual int GetScrollPosition() const = 0;
     virtual void SetScrollCallback(std::function<void(int position)> onChange) = 0;
+    // How far one press on an arrow moves the position.
+    virtual void SetScrollStep(int step) = 0;
 };
 
 // True keeps the container open.

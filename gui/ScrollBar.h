@@ -6,6 +6,7 @@
 #include "gui/PrimContainer.h"
 #include "gui/Primitive.h"
 
+#include <algorithm>
 #include <functional>
 
 class ListBox;
@@ -24,6 +25,7 @@ public:
     // Count and page (negative values count as 0); the position is clamped again.
     void SetScrollRange(int newCount, int newPage) override;
     void SetScrollCallback(std::function<void(int position)> onChange) override;
+    void SetScrollStep(int newStep) override { step = std::max(newStep, 1); }
 
     // position - step x n / position + step x n; the callback runs when it changed.
     void StepUp(int n);

@@ -4,11 +4,13 @@
 
 #include "platform/input/ScanCodes.h"
 
+#include "editor/EditorHelpWindow.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorToolBar.h"
 #include "gui/FlimbsWindow3.h"
 #include "gui/LayoutPanel.h"
+#include "gui/TabControl.h"
 #include "media/ButtonPresses.h"
 #include "media/InputClock.h"
 #include "platform/window/Clipboard.h"
@@ -678,6 +680,49 @@ TEST_F(EditorInput, WheelTurnedAsThePointerArrivesGoesWhereThePointerIs)
         editor.view->SetZoom(zoom, 0);
         Settle(editor);
     }
+}
+
+// With the help's long section shown, its scrolling keys are the section's whether a piece is
+// selected (the view zooms with the page keys then) or not; the view keeps its zoom.
+TEST_F(EditorInput, TheHelpsScrollingKeysAreItsOwnWithOrWithoutASelection)
+{
+    MouseTo(640, 360);
+    Settle(editor);
+    MapPrimitive* piece = Prim(600, 300);
+    auto* help = dynamic_cast<TabControl*>(OpenEditorHelp());
+    ASSERT_NE(help, nullptr);
+    help->SelectPage(1, false);
+    auto* sections = dynamic_cast<TabControl*>(help->FindChild("Object Manipulation Help sections"));
+    ASSERT_NE(sections, nullptr);
+    sections->SelectPage(0, false); // the longest
+    editor.UpdateAbsolutePosition();
+    PrimContainer* page = sections->CurrentPage();
+    ASSERT_NE(page->InputDelegate(), nullptr) << "the section scrolls at 1280x720";
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "a piece selected" : "nothing selected");
+        editor.selection.clear();
+        if (selected)
+            editor.selection = {piece};
+        const float zoom = editor.view->GetZoom();
+        const auto pressAndSettle = [&](int code) {
+            Press(code);
+            Settle(editor);
+            editor.UpdateAbsolutePosition();
+        };
+        pressAndSettle(kKeyPageDown);
+        EXPECT_GT(page->scrollY, 0.0f) << "Page Down scrolled the section";
+        pressAndSettle(kKeyEnd);
+        const float end = page->scrollY;
+        pressAndSettle(kKeyPageDown);
+        EXPECT_FLOAT_EQ(page->scrollY, end) << "End went to the end";
+        pressAndSettle(kKeyPageUp);
+        EXPECT_LT(page->scrollY, end);
+        pressAndSettle(kKeyHome);
+        EXPECT_FLOAT_EQ(page->scrollY, 0.0f) << "Home went back to the top";
+        EXPECT_FLOAT_EQ(editor.view->GetZoom(), zoom) << "the level zoomed under the help";
+        EXPECT_EQ(Pos(piece), std::make_pair(600, 300));
+    }
+    editor.RemoveChild(help, true);
 }
 
 // A panel taller than the room (here made so by a low limit) scrolls its rows with the wheel.

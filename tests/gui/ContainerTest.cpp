@@ -298,7 +298,8 @@ public:
     }
     int GetScrollPosition() const override { return position; }
     void SetScrollCallback(std::function<void(int)> callback) override { onChange = std::move(callback); }
-    int range = 0, pageSize = 0, position = 0;
+    void SetScrollStep(int pixels) override { step = pixels; }
+    int range = 0, pageSize = 0, position = 0, step = 1;
     std::function<void(int)> onChange;
 };
 
@@ -333,6 +334,7 @@ TEST_F(ContainerTest, AutomaticScrollBarComesAndGoesWithTheContent)
     EXPECT_EQ(box.created, 2);
     EXPECT_EQ(box.Bar()->range, 500);
     EXPECT_EQ(box.Bar()->pageSize, 200);
+    EXPECT_EQ(box.Bar()->step, 40) << "an arrow moves the pixels a wheel notch moves";
     EXPECT_EQ(box.Bar()->rect.right, box.rect.right);
     EXPECT_EQ(box.Bar()->rect.top, box.rect.top);
 
