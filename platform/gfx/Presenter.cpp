@@ -69,26 +69,51 @@ void ScaleByArea(const uint8_t* from, int fromWidth, int fromHeight, int fromPit
                  int toHeight, int toPitch)
 {
     const Taps across = AreaTaps(fromWidth, toWidth), down = AreaTaps(fromHeight, toHeight);
-    std::vector<uint32_t> sum(size_t(toWidth) * 4); // 16.16 fixed point
+    const size_t width4 = size_t(toWidth) * 4;
+    std::vector<uint32_t> sum(width4); // 16.16 fixed point
+    // Each input row is scaled across once: the two last ones are kept, since neighbouring
+    // output rows share an input row.
+    std::vector<uint32_t> across1[2] = {std::vector<uint32_t>(width4), std::vector<uint32_t>(width4)};
+    int acrossRow[2] = {-1, -1};
+    const auto scaledAcross = [&](int source) -> const uint32_t* {
+        for (int r = 0; r < 2; ++r)
+            if (acrossRow[r] == source)
+                return across1[r].data();
+        const int r = acrossRow[0] < acrossRow[1] ? 0 : 1;
+        acrossRow[r] = source;
+        uint32_t* out = across1[r].data();
+        const uint8_t* in = from + size_t(source) * size_t(fromPitch);
+        const int* index = across.index.data();
+        const int* weight = across.weight.data();
+        for (int x = 0; x < toWidth; ++x) {
+            uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0; // the channels spelt out: several times faster
+            const int end = across.first[size_t(x)] + across.count[size_t(x)];
+            for (int k = across.first[size_t(x)]; k < end; ++k) {
+                const uint8_t* p = in + size_t(index[k]) * 4;
+                const uint32_t w = uint32_t(weight[k]);
+                c0 += p[0] * w;
+                c1 += p[1] * w;
+                c2 += p[2] * w;
+                c3 += p[3] * w;
+            }
+            uint32_t* o = out + size_t(x) * 4;
+            o[0] = c0;
+            o[1] = c1;
+            o[2] = c2;
+            o[3] = c3;
+        }
+        return out;
+    };
     for (int y = 0; y < toHeight; ++y) {
         std::fill(sum.begin(), sum.end(), 0u);
         for (int t = down.first[size_t(y)]; t < down.first[size_t(y)] + down.count[size_t(y)]; ++t) {
-            const uint8_t* in = from + size_t(down.index[size_t(t)]) * size_t(fromPitch);
+            const uint32_t* row = scaledAcross(down.index[size_t(t)]);
             const uint32_t wy = uint32_t(down.weight[size_t(t)]);
-            for (int x = 0; x < toWidth; ++x) {
-                uint32_t c[4] = {0, 0, 0, 0};
-                for (int k = across.first[size_t(x)]; k < across.first[size_t(x)] + across.count[size_t(x)]; ++k) {
-                    const uint8_t* p = in + size_t(across.index[size_t(k)]) * 4;
-                    const uint32_t wx = uint32_t(across.weight[size_t(k)]);
-                    for (int ch = 0; ch < 4; ++ch)
-                        c[ch] += p[ch] * wx;
-                }
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[size_t(x) * 4 + size_t(ch)] += c[ch] * wy;
-            }
+            for (size_t i = 0; i < width4; ++i)
+                sum[i] += row[i] * wy;
         }
         uint8_t* out = to + size_t(y) * size_t(toPitch);
-        for (size_t i = 0; i < sum.size(); ++i)
+        for (size_t i = 0; i < width4; ++i)
             out[i] = uint8_t(std::min<uint32_t>(255u, (sum[i] + 32768u) >> 16));
     }
 }
