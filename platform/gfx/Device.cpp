@@ -221,6 +221,9 @@ Device::Device(const D3DCAPS9& caps, const D3DDISPLAYMODE& mode, platform::MainW
 
 Device::~Device()
 {
+    // The window's buffer may go before the surface does.
+    if (backBuffer_)
+        backBuffer_->MoveHome(false);
     if (keptRows_) {
         keptRows_->Drop();
         platform::PlatformLog("Kept rows: %llu frames copied them back, %llu copied back the strips that stayed the "
@@ -289,6 +292,9 @@ void Device::ApplyBandCount(int bands)
     if (keptRows_)
         keptRows_->Drop();
     recorder_.reset();
+    // The band threads draw a frame while the one before is shown: not in the window's buffer.
+    if (bands > 1)
+        BringBackBufferHome();
     // Band threads fill the rows of their bands themselves.
     if (backBuffer_)
         backBuffer_->SetRowFillsDeferred(bands <= 1);
@@ -635,11 +641,33 @@ bool Device::TakeFrame()
         presenter_->SetSameRows(sameRows);
         taken = presenter_->Take(*backBuffer_);
         presenter_->SetSameRows(nullptr);
+        if (presenter_->LoanLost()) {
+            // The window made its buffer anew under the frame (a resize): the frame is gone,
+            // and whatever was kept of it. Everything is drawn again after a reset.
+            backBuffer_->MoveHome(false);
+            if (keptRows_)
+                keptRows_->Drop();
+            condition_ = Condition::NotReset;
+            lastTaken_ = 0;
+            return false;
+        }
+        // From now on the frame is drawn where the window shows it from: no copy.
+        if (taken && !recorder_ && !backBuffer_->LivesElsewhere())
+            backBuffer_->MoveInto(presenter_->Lend(*backBuffer_));
     }
     if (keptRows_)
         keptRows_->FrameShown();
     lastTaken_ = taken ? presentCount_ : 0;
     return taken;
+}
+
+void Device::BringBackBufferHome()
+{
+    if (!backBuffer_ || !backBuffer_->LivesElsewhere())
+        return;
+    backBuffer_->MoveHome(true);
+    if (presenter_)
+        presenter_->EndLoan();
 }
 
 Presenter* Device::ReadyPresenter()
@@ -648,6 +676,7 @@ Presenter* Device::ReadyPresenter()
         return nullptr;
     if (!presenter_ || presenterGeneration_ != PresentPathGeneration()) {
         presenterGeneration_ = PresentPathGeneration();
+        BringBackBufferHome();
         presenter_.reset(); // a renderer and the window surface never live side by side
         std::string reason;
         presenter_ = MakePresenter(window_->Handle(), RequestedPresentPath(), reason);

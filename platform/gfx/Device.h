@@ -258,6 +258,8 @@ private:
     void Blit();
     // Blit in two steps (Presenter::Take and Send); false when nothing was taken.
     bool TakeFrame();
+    // Moves the back buffer out of the window's buffer, where it lives when shown without a copy.
+    void BringBackBufferHome();
     // The band threads' hook: a presented frame has been made (FrameRecorder::MadeHook).
     static bool ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy);
     // The presenter, chosen anew when asked; null when nothing can be shown.

@@ -126,6 +126,26 @@ public:
 
     bool Take(const Surface& frame) override
     {
+        SetLoanLost(false);
+        if (lent_.pixels) {
+            if (frame.MadeBits() == lent_.pixels) {
+                // The frame lives in the buffer lent: there while the window still has it.
+                // A buffer made anew (same address or not) has no mark of the loan.
+                SDL_Surface* screen = SDL_GetWindowSurface(window_);
+                const bool stands = screen == lent_.surface && screen->pixels == lent_.pixels &&
+                                    screen->userdata == &lent_ && screen->w == int(frame.Width()) &&
+                                    screen->h == int(frame.Height());
+                if (stands) {
+                    held_ = Held{lent_.pixels, screen->pitch, frame.Width(), frame.Height()};
+                    return true;
+                }
+                lent_ = Loan{};
+                held_ = Held{};
+                SetLoanLost(true);
+                return false;
+            }
+            EndLoan(); // the frame that lived there is gone: another one is taken
+        }
         // Same size and pixel layout: a copy of the rows (SDL's blit converts pixel by pixel
         // between a frame with alpha and a window without).
         uint8_t* pixels = nullptr;
@@ -190,6 +210,26 @@ public:
     }
     const char* Name() const override { return "framebuffer"; }
 
+    uint8_t* Lend(const Surface& frame) override
+    {
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        if (lent_.pixels || !TakeTarget(frame, pixels, pitch) || pitch != frame.Pitch())
+            return nullptr;
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        screen->userdata = &lent_;
+        lent_ = Loan{screen, pixels};
+        return pixels;
+    }
+    void EndLoan() override
+    {
+        // Only a buffer that still stands carries the mark (called before any look at the
+        // window's surface that could make it anew).
+        if (lent_.surface)
+            lent_.surface->userdata = nullptr;
+        lent_ = Loan{};
+    }
+
 private:
     // The window's pixels laid out as the frame's: 32 bits, the same channels (a window with
     // alpha takes the frame's alpha only when the frame has one).
@@ -210,8 +250,14 @@ private:
         uint32_t width = 0, height = 0;
         bool operator==(const Held&) const = default;
     };
+    // The window's buffer lent to a frame, marked through its userdata.
+    struct Loan {
+        SDL_Surface* surface = nullptr;
+        uint8_t* pixels = nullptr;
+    };
     SDL_Window* window_;
     Held held_;
+    Loan lent_;
 };
 
 // An accelerated renderer: the frame is uploaded once into a streaming texture of its size

@@ -56,6 +56,16 @@ public:
     virtual bool TakeTarget(const Surface& /*frame*/, uint8_t*& /*pixels*/, int& /*pitch*/) { return false; }
     virtual const char* Name() const = 0;
 
+    // The window's own buffer, lent for the frame to live in from now on (Surface::MoveInto),
+    // so that Take copies nothing while it lives there: its pixels when it has the frame's
+    // size, pitch and layout; null when the path has no such buffer. A loan ends when Take is
+    // given another frame, or when the window makes its buffer anew (a resize): Take then
+    // fails and LoanLost says so; the frame that lived there is gone and must not be read.
+    virtual uint8_t* Lend(const Surface& /*frame*/) { return nullptr; }
+    bool LoanLost() const { return loanLost_; }
+    // Ends the loan: the frame moved out (Surface::MoveHome) while the buffer still stood.
+    virtual void EndLoan() {}
+
     // Rows of the frame that Take is about to be given that are the same as in the frame it
     // was given before (one byte a row, nonzero the same; null when none are known). A
     // presenter whose buffer still holds that frame may leave them.
@@ -63,9 +73,11 @@ public:
 
 protected:
     const uint8_t* SameRows() const { return sameRows_; }
+    void SetLoanLost(bool lost) { loanLost_ = lost; }
 
 private:
     const uint8_t* sameRows_ = nullptr;
+    bool loanLost_ = false;
 };
 
 // The presenter for a window: the requested path, the automatic choice resolved with

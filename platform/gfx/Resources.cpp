@@ -150,7 +150,7 @@ Resource::~Resource()
 Surface::Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool, DWORD usage, Texture* container)
     : width_(width), height_(height), format_(format), pool_(pool), usage_(usage),
       pitch_(static_cast<int>(((width * std::max(1, BytesPerPixel(format))) + 3u) & ~3u)),
-      bits_(size_t(pitch_) * height), container_(container)
+      bits_(size_t(pitch_) * height), store_(bits_.data()), container_(container)
 {
     if (format == D3DFMT_D24S8)
         rowFills_.resize(height);
@@ -194,7 +194,7 @@ void Surface::SetRowFillsDeferred(bool on)
 void Surface::MakeRowFill(uint32_t y) const
 {
     RowFill& fill = rowFills_[y];
-    detail::FillWords(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(bits_.data()) + size_t(y) * pitch_), int(width_),
+    detail::FillWords(reinterpret_cast<uint32_t*>(store_ + size_t(y) * pitch_), int(width_),
                       fill.keep, fill.value);
     fill.pending = false;
     fill.written = true;
@@ -263,7 +263,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     locked_ = true;
     lockedForWrite_ = (flags & D3DLOCK_READONLY) == 0;
     locked->Pitch = pitch_;
-    locked->pBits = bits_.data() + size_t(r.top) * pitch_ + size_t(r.left) * BytesPerPixel(format_);
+    locked->pBits = store_ + size_t(r.top) * pitch_ + size_t(r.left) * BytesPerPixel(format_);
     return D3D_OK;
 }
 
@@ -282,7 +282,7 @@ D3DCOLOR Surface::ReadPixel(uint32_t x, uint32_t y) const
     if (x >= width_ || y >= height_)
         return 0;
     BeforeRead();
-    return DecodePixel(format_, bits_.data() + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
+    return DecodePixel(format_, store_ + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
 }
 
 void Surface::WritePixel(uint32_t x, uint32_t y, D3DCOLOR argb)
@@ -290,11 +290,40 @@ void Surface::WritePixel(uint32_t x, uint32_t y, D3DCOLOR argb)
     if (x >= width_ || y >= height_)
         return;
     BeforeWrite();
-    EncodePixel(format_, argb, bits_.data() + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
+    EncodePixel(format_, argb, store_ + size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_));
     ++generation_;
 }
 
 void Surface::MarkModified() { ++generation_; }
+
+void Surface::MoveInto(uint8_t* pixels)
+{
+    if (!pixels || pixels == store_)
+        return;
+    SettleDraws(true);
+    MakeRowFills();
+    std::memcpy(pixels, store_, size_t(pitch_) * height_);
+    store_ = pixels;
+    elsewhere_ = true;
+    std::vector<uint8_t, PageBackedAllocator<uint8_t>>().swap(bits_);
+}
+
+void Surface::MoveHome(bool keep)
+{
+    if (!elsewhere_)
+        return;
+    std::vector<uint8_t, PageBackedAllocator<uint8_t>> own(size_t(pitch_) * height_);
+    if (keep) {
+        SettleDraws(true);
+        MakeRowFills();
+        std::memcpy(own.data(), store_, own.size());
+    } else {
+        ++generation_; // draws still pending are made into the new store
+    }
+    bits_.swap(own);
+    store_ = bits_.data();
+    elsewhere_ = false;
+}
 
 // --- Texture ----------------------------------------------------------------------------
 

@@ -120,12 +120,12 @@ public:
     D3DPOOL Pool() const { return pool_; }
     DWORD Usage() const { return usage_; }
     int Pitch() const { return pitch_; }
-    uint8_t* Bits() { BeforeWrite(); return bits_.data(); }
-    const uint8_t* Bits() const { BeforeRead(); return bits_.data(); }
+    uint8_t* Bits() { BeforeWrite(); return store_; }
+    const uint8_t* Bits() const { BeforeRead(); return store_; }
     template <class P> P* Row(uint32_t y) { BeforeWrite(); return RasterRow<P>(y); }
-    template <class P> const P* Row(uint32_t y) const { BeforeRead(); return reinterpret_cast<const P*>(bits_.data() + size_t(y) * pitch_); }
+    template <class P> const P* Row(uint32_t y) const { BeforeRead(); return reinterpret_cast<const P*>(store_ + size_t(y) * pitch_); }
     // Without waiting for pending draws: for the device making them.
-    template <class P> P* RasterRow(uint32_t y) { return reinterpret_cast<P*>(bits_.data() + size_t(y) * pitch_); }
+    template <class P> P* RasterRow(uint32_t y) { return reinterpret_cast<P*>(store_ + size_t(y) * pitch_); }
     Texture* Container() const { return container_; }
 
     // Names record `record` of the pending draws as writing (or only sampling) this surface;
@@ -238,7 +238,16 @@ public:
     }
     // The pixels as the draws made so far left them, without waiting for pending ones: for
     // the device showing a frame it has finished.
-    const uint8_t* MadeBits() const { return bits_.data(); }
+    const uint8_t* MadeBits() const { return store_; }
+
+    // The pixels may live in memory the surface does not own (a window's own buffer, for a
+    // back buffer shown without a copy). MoveInto copies them into `pixels` (Pitch() bytes a
+    // row, Height() rows), which must outlive the stay; MoveHome brings them back into a store
+    // of the surface's own, copied when `keep` (otherwise the memory they lived in is gone,
+    // and the pixels start as zeros). Only while nothing draws into or reads the surface.
+    void MoveInto(uint8_t* pixels);
+    void MoveHome(bool keep);
+    bool LivesElsewhere() const { return elsewhere_; }
 
     // Pixel (x, y) as ARGB whatever the format (X8 reads alpha 255).
     D3DCOLOR ReadPixel(uint32_t x, uint32_t y) const;
@@ -253,7 +262,9 @@ private:
     D3DPOOL pool_;
     DWORD usage_;
     int pitch_;
-    std::vector<uint8_t, PageBackedAllocator<uint8_t>> bits_;
+    std::vector<uint8_t, PageBackedAllocator<uint8_t>> bits_; // the own store, empty while elsewhere
+    uint8_t* store_ = nullptr;                               // where the pixels are
+    bool elsewhere_ = false;
     Texture* container_;
     bool locked_ = false;
     bool lockedForWrite_ = false;

@@ -119,6 +119,55 @@ TEST_F(PresenterTest, TheFramebufferLendsItsBufferToAFrameOfItsShape)
     EXPECT_TRUE(presenter->Show(wider)) << "scaled into the window instead";
 }
 
+// A frame moved into the window's buffer is shown from there, copying nothing; when the
+// window makes its buffer anew (a resize) the loan is lost, never read, and the frame goes
+// home; a frame moved home before another is taken leaves the buffer to be lent again.
+TEST_F(PresenterTest, AFrameLivingInTheWindowsBufferIsShownFromThereUntilTheBufferIsMadeAnew)
+{
+    std::string reason;
+    std::unique_ptr<Presenter> presenter = MakePresenter(window_, PresentPath::Framebuffer, reason);
+    ASSERT_TRUE(presenter->Show(frame_));
+    uint8_t* lent = presenter->Lend(frame_);
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(presenter->Lend(frame_), nullptr) << "one loan at a time";
+    frame_.MoveInto(lent);
+    ASSERT_TRUE(frame_.LivesElsewhere());
+    EXPECT_EQ(frame_.MadeBits(), lent);
+    frame_.WritePixel(3, 4, 0xFF123456u);
+    EXPECT_TRUE(presenter->Show(frame_));
+    EXPECT_FALSE(presenter->LoanLost());
+    ExpectWindowShowsFrame();
+
+    // Home with its pixels, then lent again once shown.
+    frame_.MoveHome(true);
+    presenter->EndLoan();
+    EXPECT_FALSE(frame_.LivesElsewhere());
+    EXPECT_EQ(frame_.ReadPixel(3, 4), 0xFF123456u);
+    ASSERT_TRUE(presenter->Show(frame_));
+    lent = presenter->Lend(frame_);
+    ASSERT_NE(lent, nullptr);
+    frame_.MoveInto(lent);
+
+    SDL_SetWindowSize(window_, kWidth + 8, kHeight);
+    EXPECT_FALSE(presenter->Take(frame_));
+    EXPECT_TRUE(presenter->LoanLost());
+    frame_.MoveHome(false);
+    EXPECT_FALSE(frame_.LivesElsewhere());
+    EXPECT_EQ(frame_.ReadPixel(3, 4) & 0xFFFFFFu, 0u) << "the pixels that lived there are gone, not read";
+
+    Surface wider(kWidth + 8, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    wider.WritePixel(1, 1, 0xFF00FF00u);
+    EXPECT_TRUE(presenter->Show(wider));
+    EXPECT_FALSE(presenter->LoanLost());
+    uint8_t* again = presenter->Lend(wider);
+    ASSERT_NE(again, nullptr);
+    wider.MoveInto(again);
+    EXPECT_EQ(wider.ReadPixel(1, 1), 0xFF00FF00u);
+    EXPECT_TRUE(presenter->Show(wider));
+    wider.MoveHome(true);
+    presenter->EndLoan();
+}
+
 // Rows named the same as in the frame taken before are left in a buffer that took that
 // frame whole, and copied into one that did not (a frame scaled in between).
 TEST_F(PresenterTest, TheFramebufferLeavesRowsTheSameAsTheFrameItHolds)
