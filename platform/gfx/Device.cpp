@@ -227,11 +227,13 @@ Device::~Device()
     if (keptRows_) {
         keptRows_->Drop();
         platform::PlatformLog("Kept rows: %llu frames copied them back, %llu copied back the strips that stayed the "
-                              "same, %llu differed from the drawn ones; %llu rows were left as they stood\n",
+                              "same, %llu differed from the drawn ones; %llu rows were left as they stood; paused %llu times "
+                              "for leaving too few\n",
                               static_cast<unsigned long long>(keptRows_->Reuses()),
                               static_cast<unsigned long long>(keptRows_->PartReuses()),
                               static_cast<unsigned long long>(keptRows_->Mismatches()),
-                              static_cast<unsigned long long>(keptRows_->RowsLeft()));
+                              static_cast<unsigned long long>(keptRows_->RowsLeft()),
+                              static_cast<unsigned long long>(keptRows_->LongPauses()));
     }
     keptRows_.reset();
     if (recorder_) {
@@ -382,6 +384,11 @@ uint64_t Device::KeptRowsPartlyReused() const
 uint64_t Device::KeptRowsLeft() const
 {
     return keptRows_ ? keptRows_->RowsLeft() : 0;
+}
+
+uint64_t Device::KeptRowsLongPauses() const
+{
+    return keptRows_ ? keptRows_->LongPauses() : 0;
 }
 
 uint64_t Device::KeptRowsMismatches() const

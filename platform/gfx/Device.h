@@ -176,6 +176,8 @@ public:
     uint64_t KeptRowsMismatches() const;
     // Kept rows left as they stood, not copied back: nothing had written them since.
     uint64_t KeptRowsLeft() const;
+    // Stretches of frames that left too few kept rows as they were, each pausing keeping.
+    uint64_t KeptRowsLongPauses() const;
 
     // --- Surfaces and resources ------------------------------------------------------
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface);

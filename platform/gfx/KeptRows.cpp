@@ -344,7 +344,7 @@ bool KeptRows::StripSame(size_t strip) const
     return true;
 }
 
-bool KeptRows::KeepSameStrips()
+bool KeptRows::KeepSameStrips(int& reusedRows)
 {
     if (!keptValid_ || unkeyable_ || keptStrips_.size() != strips_.size() || keptKey_.size() < headerSize_
         || !std::equal(key_.begin(), key_.begin() + std::ptrdiff_t(headerSize_), keptKey_.begin()))
@@ -392,6 +392,7 @@ bool KeptRows::KeepSameStrips()
     keptKey_.swap(key_);
     keptStrips_.swap(strips_);
     ++partReuses_;
+    reusedRows = sameRows;
     return true;
 }
 
@@ -401,6 +402,8 @@ void KeptRows::End()
         return;
     active_ = false;
     const int height = int(target_->Height());
+    const int outsideRows = top_ + height - bottom_;
+    int reusedRows = 0;
     bool rowsKept = true; // the outside rows hold keptPixels_
     if (keptValid_ && !unkeyable_ && key_ == keptKey_) {
         bool same = true;
@@ -413,10 +416,11 @@ void KeptRows::End()
             CopyRows(false, 0, height);
             ++reuses_;
             misses_ = 0;
+            reusedRows = outsideRows;
         }
         rowsKept = same;
         resumed_ = false;
-    } else if (KeepSameStrips()) {
+    } else if (KeepSameStrips(reusedRows)) {
         misses_ = 0;
         resumed_ = false;
     } else {
@@ -432,6 +436,17 @@ void KeptRows::End()
         }
         rowsKept = keptValid_;
         resumed_ = false;
+    }
+    // Keeping that leaves few rows as they were costs more than it saves.
+    stretchRows_ += outsideRows;
+    stretchReused_ += reusedRows;
+    if (++stretchFrames_ >= kStretch) {
+        if (stretchReused_ * 2 < stretchRows_) {
+            pause_ = std::max(pause_, kLongPause);
+            ++longPauses_;
+        }
+        stretchFrames_ = 0;
+        stretchRows_ = stretchReused_ = 0;
     }
     // From here on the target's notes of written rows tell which rows still hold them.
     inPlace_ = rowsKept;
@@ -491,6 +506,8 @@ void KeptRows::Drop()
     FrameShown();
     misses_ = pause_ = 0;
     resumed_ = false;
+    stretchFrames_ = 0;
+    stretchRows_ = stretchReused_ = 0;
     keptKey_.clear();
     keptStrips_.clear();
     keptPixels_.clear();

@@ -21,7 +21,9 @@
 // ends keeping for that frame. A texture without a serial makes the frame's rows unkept.
 // Frames whose rows keep changing (an animation on every frame) pause keeping for 1 to 8
 // frames after three in a row, longer the longer they go on, so that recording and keeping rows that are never
-// copied back costs little. Rows that nothing wrote since the last frame's End (the target
+// copied back costs little; stretches of kStretch kept frames that leave fewer than half
+// of their outside rows as they were (a screen where something moves over most strips)
+// pause it for kLongPause frames. Rows that nothing wrote since the last frame's End (the target
 // notes them) still hold the kept pixels and are left as they are, cleared or not.
 
 #include "platform/gfx/Rasterizer.h"
@@ -87,6 +89,8 @@ public:
     static constexpr int kStripRows = 16;
     uint64_t Mismatches() const { return mismatches_; }
     uint64_t RowsLeft() const { return rowsLeft_; } // rows left as they stood (CopyRows)
+    uint64_t LongPauses() const { return longPauses_; }
+    static constexpr int kStretch = 30, kLongPause = 120;
 
 private:
     enum class Op : uint8_t { Setup, Triangle, Pair, Line, Point };
@@ -113,7 +117,7 @@ private:
     bool StripSame(size_t strip) const;
     // Copies back the strips that stayed the same and draws the others; false (nothing
     // done) when too few stayed the same to be worth it.
-    bool KeepSameStrips();
+    bool KeepSameStrips(int& reusedRows);
     void Forget();
 
     Rasterizer& rasterizer_;
@@ -155,6 +159,10 @@ private:
     int misses_ = 0; // frames in a row whose rows were drawn, not copied back
     int pause_ = 0;  // frames left without keeping
     bool resumed_ = false; // the first frame after a pause
+    // The kept frames of the stretch so far: their outside rows, and those left or copied back.
+    int stretchFrames_ = 0;
+    int64_t stretchRows_ = 0, stretchReused_ = 0;
+    uint64_t longPauses_ = 0;
 
     bool verifying_ = false;
     uint64_t reuses_ = 0, partReuses_ = 0, mismatches_ = 0, rowsLeft_ = 0;

@@ -490,9 +490,16 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
                                 " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
                                 std::to_string((panel->top + panel->bottom) / 2) + " && sleep 0.3"
                                 " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
-                                std::to_string(panel->top) + " && sleep 0.3 && xdotool mouseup --window \"$w\" 1 && sleep 1");
-                    const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
-                    s.firstTopDragged = back ? back->top : -1;
+                                std::to_string(panel->top) + " && sleep 0.3 && xdotool mouseup --window \"$w\" 1");
+                    // The first row drawn back in its place, waited for as long as a slow build takes.
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+                    do {
+                        const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
+                        s.firstTopDragged = back ? back->top : -1;
+                        if (std::abs(s.firstTopDragged - s.firstTopBefore) > 2)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    } while (std::abs(s.firstTopDragged - s.firstTopBefore) > 2 &&
+                             std::chrono::steady_clock::now() < deadline);
                 }
                 s.levelAfter = levelUnder();
                 OnWindow(d, Keys("Escape") + " && sleep 1");

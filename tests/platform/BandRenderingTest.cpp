@@ -2,6 +2,7 @@
 // on one band, and whatever reads or changes the pixels a record refers to sees it made.
 #include "platform/gfx/BandChooser.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/KeptRows.h"
 
 #include <gtest/gtest.h>
 
@@ -596,6 +597,42 @@ TEST_F(BandRendering, KeptRowsAreCopiedBackWhileTheirDrawsStayTheSame)
     frames(3);
     EXPECT_EQ(device_->KeptRowsReused(), beforeResize + 1);
     EXPECT_EQ(differing, 0);
+}
+
+// Frames on which something moves over most of the kept rows (every third one changes them
+// all, the others a third of them: less than half left as they were over a stretch) pause
+// keeping for a long while, where the frames draw as without it; frames that leave most of
+// them as they were never do. Every picture is the one drawn without keeping.
+TEST_F(BandRendering, KeepingThatLeavesTooFewRowsPausesForALongWhile)
+{
+    Ref<Texture> art = MakeTexture(13, 9, 3);
+    Ref<Texture> counter = MakeTexture(6, 5, 4);
+    int differing = 0;
+    const auto frames = [&](int first, int count, bool changeEveryThird) {
+        for (int frame = first; frame < first + count; ++frame) {
+            if (changeEveryThird && frame % 3 == 0)
+                art->Level(0)->WritePixel(uint32_t(frame) % 13, 4, 0xFF000000u + uint32_t(frame) * 0x10203u);
+            DrawPanels(4 * frame, art.get(), counter.get(), true);
+            const std::vector<uint32_t> kept = Picture();
+            DrawPanels(4 * frame, art.get(), counter.get(), false);
+            differing += Picture() != kept ? 1 : 0;
+        }
+    };
+    // The counter alone moving: two thirds of the rows stay, stretch after stretch.
+    frames(0, 2 * detail::KeptRows::kStretch, false);
+    EXPECT_EQ(device_->KeptRowsLongPauses(), 0u);
+    const uint64_t partly = device_->KeptRowsPartlyReused();
+    EXPECT_GE(partly, uint64_t(2 * detail::KeptRows::kStretch - 1));
+
+    frames(100, detail::KeptRows::kStretch + 2, true);
+    EXPECT_EQ(device_->KeptRowsLongPauses(), 1u);
+    const uint64_t beforePause = device_->KeptRowsPartlyReused();
+    frames(200, detail::KeptRows::kLongPause - 10, false); // paused: nothing kept
+    EXPECT_EQ(device_->KeptRowsPartlyReused(), beforePause);
+    frames(400, 20, false); // kept again
+    EXPECT_GT(device_->KeptRowsPartlyReused(), beforePause);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(device_->KeptRowsMismatches(), 0u);
 }
 
 // Frames kept one after another: rows that nothing wrote since the frame before are left as
