@@ -251,7 +251,9 @@ TEST_F(PseudoTcpTest, DamagedOrForeignDatagramsAreDropped)
     EXPECT_NE(PseudoTcpCheckWord(connect.data(), 0), PseudoTcpCheckWord(connect.data(), 7391));
     EXPECT_FALSE(acceptedBy(connect, FlimbsPseudoTcp::kIceConnectionKey));
     // A header bit changed after the word was made: dropped unless the digest byte happens
-    // to agree (8 effective bits).
+    // to agree (8 effective bits: about one flip in 256 of the 80, varying with the random
+    // datagram number; seven or more would take odds below one in ten million, a digest
+    // blind to a byte at least eight).
     int passed = 0;
     for (int bit = 0; bit < 80; ++bit) {
         std::vector<uint8_t> flipped = connect;
@@ -260,7 +262,7 @@ TEST_F(PseudoTcpTest, DamagedOrForeignDatagramsAreDropped)
         EXPECT_EQ(acceptedBy(flipped, 0), collides && !(flipped[8] & 1)) << "bit " << bit;
         passed += collides;
     }
-    EXPECT_LE(passed, 3);
+    EXPECT_LE(passed, 6);
 }
 
 TEST_F(PseudoTcpTest, OrderedDeliveryWaitsForAGap)
