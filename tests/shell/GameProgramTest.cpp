@@ -216,9 +216,24 @@ TEST(GameProgram, APlayerFolderThatIsAFileIsNamedInABoxOnTheDesktop)
             }
         }
         if (!id.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its first drawing
-            grabbed = std::system(("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + d +
-                                   " -frames:v 1 '" + picture + "' >/dev/null 2>&1").c_str()) == 0;
+            // Grabbed once the box has drawn its face (a loaded machine draws it late), for up
+            // to ten seconds.
+            const auto drawn = [&] {
+                std::vector<uint8_t> bytes;
+                platform::image::Image image;
+                if (!platform::image::ReadFileBytes(picture, bytes) ||
+                    !platform::image::DecodeImage(bytes.data(), bytes.size(), image))
+                    return false;
+                const int right = std::min(box->x + box->width, image.width);
+                const int bottom = std::min(box->y + box->height, image.height);
+                return Share(image, std::max(box->x, 0), std::max(box->y, 0), right, bottom,
+                             [](int r, int g, int b) { return r + g + b > 90; }) > 0.9;
+            };
+            for (int attempt = 0; attempt < 20 && !(grabbed && drawn()); ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                grabbed = std::system(("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i " + d +
+                                       " -frames:v 1 '" + picture + "' >/dev/null 2>&1").c_str()) == 0;
+            }
             returnPressed =
                 std::system(("DISPLAY=" + d + " xdotool windowactivate --sync " + id + " key Return >/dev/null 2>&1").c_str()) == 0;
         }
