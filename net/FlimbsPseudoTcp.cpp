@@ -387,7 +387,10 @@ void FlimbsPseudoTcp::Flush()
         lastResult = deflate(&z, Z_FINISH);
         compressed = kPacketRoom - int(z.avail_out);
     }
-    deflateReset(&z);
+    // A stream that took and gave nothing is as a reset leaves it (the reset clears the
+    // compressor's tables: most flushes send nothing).
+    if (z.total_in != 0 || z.total_out != 0)
+        deflateReset(&z);
 
     if (staged == 0) {
         if (stats_.sendFailuresInRow > uint32_t(kMaxSends))
