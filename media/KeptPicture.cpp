@@ -143,8 +143,20 @@ struct KeptPicture::Kept final : IDeviceObject {
     }
     void OnDeviceRestored() override {}
 
-    // Draws the kept pixels over the whole target, texel for pixel.
+    // Draws the kept pixels over the whole target, texel for pixel: only where the target's
+    // pixels may differ from them when it holds them from an earlier copy (Device::
+    // RestoreBackdrop), noted as holding them after a copy.
     HRESULT Copy(Device& device) const
+    {
+        SetCopyStates(device);
+        if (device.RestoreBackdrop(surface.get(), version))
+            return D3D_OK;
+        const HRESULT drawn = DrawCopy(device);
+        if (SUCCEEDED(drawn))
+            device.NoteBackdrop(surface.get(), version);
+        return drawn;
+    }
+    void SetCopyStates(Device& device) const
     {
         device.SetTexture(0, surface.get());
         device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -155,6 +167,9 @@ struct KeptPicture::Kept final : IDeviceObject {
         device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         device.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
         device.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    }
+    HRESULT DrawCopy(Device& device) const
+    {
         const float right = float(key.width) - 0.5f, bottom = float(key.height) - 0.5f;
         const CopyVertex tl{-0.5f, -0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
         const CopyVertex tr{right, -0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f};
@@ -166,6 +181,7 @@ struct KeptPicture::Kept final : IDeviceObject {
 
     Ref<Texture> surface;
     bool valid = false;
+    uint64_t version = 0; // counts the pictures made into the surface
     Key key;
     std::vector<Key> overs;
 };
@@ -257,6 +273,7 @@ HRESULT KeptPicture::Close()
         for (const Over& over : open->overs)
             kept.overs.push_back(over.key);
         kept.valid = true;
+        ++kept.version;
         ++redraws_;
     }
     device->ApplyState(open->states);

@@ -327,8 +327,12 @@ void Device::BeginKeptRows(int top, int bottom)
 {
     if (keptRows_)
         keptRows_->Flush();
+    // The frame before copied a backdrop picture (RestoreBackdrop was asked): its restore
+    // leaves what stayed the same as it stood, where kept rows would record every draw for
+    // the few rows that something moving over the picture leaves alone.
+    const bool backdropBefore = std::exchange(backdropAsked_, false);
     if (!rowKeeping_ || !CanDraw() || !backBuffer_ || renderTarget_.get() != backBuffer_.get()
-        || backBuffer_->Generation() != clearedGeneration_)
+        || backBuffer_->Generation() != clearedGeneration_ || (backdropBefore && !recorder_))
         return;
     // Rows a ClearAround left to the draws lie within the band: the kept rows were cleared.
     if (clearedAround_.bottom > clearedAround_.top && (clearedAround_.top < top || clearedAround_.bottom > bottom))
@@ -852,6 +856,85 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR colour)
     detail::FillRows(*surface, r, 0, value);
     surface->MarkModified();
     return D3D_OK;
+}
+
+// --- Backdrop ---------------------------------------------------------------------------------
+
+bool Device::CopiesAsItIs(Texture* picture) const
+{
+    const Surface* target = renderTarget_.get();
+    const Surface* level = picture ? picture->Level(0) : nullptr;
+    if (!target || !level || level->Width() != target->Width() || level->Height() != target->Height()
+        || level->Format() != D3DFMT_A8R8G8B8 || state_.textures[0].get() != picture)
+        return false;
+    const DWORD* rs = state_.renderStates;
+    const DWORD* stage = state_.stageStates[0];
+    const DWORD* sampler = state_.samplerStates[0];
+    const D3DVIEWPORT9& v = state_.viewport;
+    return rs[D3DRS_ALPHABLENDENABLE] == 0 && rs[D3DRS_ALPHATESTENABLE] == 0 && rs[D3DRS_ZENABLE] == D3DZB_FALSE
+           && rs[D3DRS_STENCILENABLE] == 0 && rs[D3DRS_COLORWRITEENABLE] == 0xF && rs[D3DRS_FILLMODE] == D3DFILL_SOLID
+           && stage[D3DTSS_COLOROP] == D3DTOP_SELECTARG1 && stage[D3DTSS_COLORARG1] == D3DTA_TEXTURE
+           && stage[D3DTSS_ALPHAOP] == D3DTOP_SELECTARG1 && stage[D3DTSS_ALPHAARG1] == D3DTA_TEXTURE
+           && stage[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_DISABLE
+           && state_.stageStates[1][D3DTSS_COLOROP] == D3DTOP_DISABLE && sampler[D3DSAMP_MINFILTER] == D3DTEXF_POINT
+           && sampler[D3DSAMP_MAGFILTER] == D3DTEXF_POINT && v.X == 0 && v.Y == 0 && v.Width == target->Width()
+           && v.Height == target->Height();
+}
+
+void Device::NoteBackdrop(Texture* picture, uint64_t version)
+{
+    backdrop_ = {};
+    Surface* target = renderTarget_.get();
+    // Only where the copy was made at once and every later write of the target notes its
+    // cells: deferred fills, no bands, no kept rows recording the draws.
+    if (!picture || !target || !target->FillsRowsLater() || target->IsLocked() || recorder_
+        || (keptRows_ && keptRows_->Active()))
+        return;
+    target->MarkCellsUnwritten();
+    backdrop_ = {target, picture->Serial(), version, target->WholeWrites()};
+}
+
+bool Device::RestoreBackdrop(Texture* picture, uint64_t version)
+{
+    const Backdrop noted = std::exchange(backdrop_, {});
+    Surface* target = renderTarget_.get();
+    backdropAsked_ = backdropAsked_ || target == backBuffer_.get();
+    if (!picture || !target || noted.target != target || noted.serial != picture->Serial() || noted.version != version
+        || noted.wholeWrites != target->WholeWrites() || !target->FillsRowsLater() || target->IsLocked() || recorder_
+        || (keptRows_ && keptRows_->Active()) || !CanDraw() || !CopiesAsItIs(picture))
+        return false;
+    const TexelView view = picture->View();
+    detail::BlendConfig plain; // as the copy's draw writes: nothing blended, every channel
+    plain.opaqueTarget = target->Format() == D3DFMT_X8R8G8B8;
+    const int shift = target->CellShift();
+    const int width = int(target->Width());
+    uint64_t pixels = 0;
+    for (uint32_t y = 0; y < target->Height(); ++y) {
+        uint64_t cells = target->WrittenCells(y);
+        uint32_t* row = target->RestoredRasterRow<uint32_t>(y);
+        const uint32_t* source = view.texels + size_t(y) * size_t(view.pitch);
+        while (cells) {
+            const int first = std::countr_zero(cells);
+            const int run = std::countr_one(cells >> first);
+            cells = run + first >= 64 ? 0 : cells & (~uint64_t(0) << (first + run));
+            const int from = first << shift, to = std::min(width, (first + run) << shift);
+            if (from >= to)
+                continue;
+            detail::BlendSpan(plain, source + from, nullptr, to - from, row + from);
+            pixels += uint64_t(to - from);
+        }
+        if (backdropVerifying_) {
+            std::vector<uint32_t> whole(row, row + width);
+            detail::BlendSpan(plain, source, nullptr, width, whole.data());
+            backdropMismatches_ += std::equal(whole.begin(), whole.end(), row) ? 0 : 1;
+        }
+    }
+    target->MarkModified();
+    target->MarkCellsUnwritten();
+    backdrop_ = {target, noted.serial, version, target->WholeWrites()};
+    ++backdropsRestored_;
+    backdropPixels_ += pixels;
+    return true;
 }
 
 // --- Frame ------------------------------------------------------------------------------------

@@ -163,7 +163,8 @@ public:
     // rows (otherwise nothing is kept this frame); Present ends it.
     // With bands, each band leaves the rows it draws on as they stand where their draws
     // stayed the same (FrameRecorder). On by default; FLIMBS_KEEP_ROWS=0 in
-    // the environment or SetRowKeeping(false) turns it off.
+    // the environment or SetRowKeeping(false) turns it off. On one band, a frame after one
+    // that copied a backdrop picture keeps none (RestoreBackdrop does better there).
     void BeginKeptRows(int top, int bottom);
     void EndKeptRows();
     void SetRowKeeping(bool on);
@@ -178,6 +179,27 @@ public:
     uint64_t KeptRowsLeft() const;
     // Stretches of frames that left too few kept rows as they were, each pausing keeping.
     uint64_t KeptRowsLongPauses() const;
+
+    // --- Backdrop ---------------------------------------------------------------------------
+    // A picture that replaces the whole render target, copied texel for pixel from a texture
+    // of the target's size (KeptPicture). After such a copy, NoteBackdrop says the target now
+    // holds that picture (its texture and a version of its pixels); on a later frame,
+    // RestoreBackdrop with the same picture and version copies it only where the target's
+    // columns were written since (cells of them, Surface::WrittenCells), writing the bytes
+    // the copy writes, and drops the rows' pending clears, which the copy would cover: the
+    // pixels are the copy's. It does nothing and returns false where the target may hold
+    // anything else (another picture or version, pixels written other than by draws, kept
+    // rows or bands at work) or the device's states are not those of the copy (the texture
+    // as it is, point-sampled, over the whole viewport, nothing blended, tested or masked).
+    // A frame after one that copied a backdrop to the back buffer keeps no rows (one band).
+    void NoteBackdrop(Texture* picture, uint64_t version);
+    bool RestoreBackdrop(Texture* picture, uint64_t version);
+    // Backdrops restored, and pixels they copied (test and benchmark hooks); checking: each
+    // restored target is compared with the whole copy, rows that differ counted.
+    uint64_t BackdropsRestored() const { return backdropsRestored_; }
+    uint64_t BackdropPixelsRestored() const { return backdropPixels_; }
+    void SetBackdropVerifying(bool on) { backdropVerifying_ = on; }
+    uint64_t BackdropMismatches() const { return backdropMismatches_; }
 
     // --- Surfaces and resources ------------------------------------------------------
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** surface);
@@ -304,6 +326,17 @@ private:
     std::unique_ptr<RefreshPacer> pacer_; // null when the environment turns the wait off
     std::unique_ptr<BandChooser> bandChooser_; // null unless ChooseBands
     double lastFrameCpuMs_ = -1;               // the process's CPU time at the last present
+    // The picture the render target holds outside its written cells (NoteBackdrop).
+    struct Backdrop {
+        Surface* target = nullptr;
+        uint64_t serial = 0, version = 0, wholeWrites = 0;
+    };
+    Backdrop backdrop_;
+    // Whether the next draw would copy the picture to the target as it is (RestoreBackdrop).
+    bool CopiesAsItIs(Texture* picture) const;
+    uint64_t backdropsRestored_ = 0, backdropPixels_ = 0, backdropMismatches_ = 0;
+    bool backdropVerifying_ = false;
+    bool backdropAsked_ = false; // a backdrop copied to the back buffer since BeginKeptRows
 };
 
 } // namespace gfx

@@ -1291,7 +1291,8 @@ void FillRows(Surface& surface, const RECT& rect, uint32_t keep, uint32_t value)
     }
     const bool topBytes = (keep >> 24) != 0xFF; // part of a row's stencil changes
     for (int y = rect.top; y < rect.bottom; ++y) {
-        FillWords(surface.FilledRasterRow<uint32_t>(uint32_t(y)) + rect.left, rect.right - rect.left, keep, value);
+        FillWords(surface.FilledRasterRow<uint32_t>(uint32_t(y), rect.left, rect.right - rect.left) + rect.left,
+                  rect.right - rect.left, keep, value);
         if (topBytes)
             surface.TopBytesChanged(uint32_t(y));
     }

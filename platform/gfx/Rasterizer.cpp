@@ -857,7 +857,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         if (setup_.alphaTest)
             AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, &colour, 1, &pass);
         if (pass)
-            BlendConstantSpan(setup_.blend, colour, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
+            BlendConstantSpan(setup_.blend, colour, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
         return true;
     }
     const uint32_t* texels = texels_[0];
@@ -888,7 +888,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     if (!depthTests) {
         uint32_t* row = overwrites_ && x0 == 0 && count == int(setup_.target->Width())
                             ? setup_.target->OverwrittenRasterRow<uint32_t>(uint32_t(y))
-                            : setup_.target->FilledRasterRow<uint32_t>(uint32_t(y));
+                            : setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count);
         ShadeTexels(first, texels, count, row + x0);
         return true;
     }
@@ -911,7 +911,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     if (depthTests && !earlyDepth && !DepthStencil(first, y, x0, count))
         return true;
     BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
-              setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
+              setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
     return true;
 }
 
@@ -973,7 +973,7 @@ bool Rasterizer::SmallRectangle(const TriangleSetup* ts, int leftHalf, int xl, i
             int64_t ps, pt;
             if (!TexelStart(half, left, y, ps, pt))
                 return false;
-            uint32_t* row = setup_.target->FilledRasterRow<uint32_t>(uint32_t(y));
+            uint32_t* row = setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), left, right - left + 1);
             for (int x = left; x <= right; ++x, ++n, ps += half.sStep[0], pt += half.tStep[0]) {
                 s[n] = ps;
                 t[n] = pt;
@@ -1139,7 +1139,8 @@ void Rasterizer::Span(const SpanPiece* pieces, int pieceCount, int y)
         if (!DepthStencil(first, y, x0, count))
             return;
     }
-    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y)) + x0);
+    BlendSpan(setup_.blend, colour, masked ? keep_ : nullptr, count,
+              setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
 }
 
 const uint32_t* Rasterizer::Combine(const TriangleSetup& ts, int count)

@@ -152,6 +152,8 @@ Surface::Surface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool
       pitch_(static_cast<int>(((width * std::max(1, BytesPerPixel(format))) + 3u) & ~3u)),
       bits_(size_t(pitch_) * height), store_(bits_.data()), container_(container)
 {
+    while ((uint64_t(width) + (uint64_t(1) << cellShift_) - 1) >> cellShift_ > 64)
+        ++cellShift_;
     if (format == D3DFMT_D24S8)
         rowFills_.resize(height);
 }
@@ -198,6 +200,7 @@ void Surface::MakeRowFill(uint32_t y) const
                       fill.keep, fill.value);
     fill.pending = false;
     fill.written = true;
+    fill.cells = ~uint64_t(0);
     if ((fill.keep >> 24) == 0) {
         fill.evenTop = true;
         fill.top = uint8_t(fill.value >> 24);
@@ -319,6 +322,7 @@ void Surface::MoveHome(bool keep)
         std::memcpy(own.data(), store_, own.size());
     } else {
         ++generation_; // draws still pending are made into the new store
+        ++wholeWrites_; // the pixels are gone
     }
     bits_.swap(own);
     store_ = bits_.data();

@@ -192,6 +192,21 @@ public:
             if (rowFills_[y].pending)
                 MakeRowFill(y);
             rowFills_[y].written = true;
+            rowFills_[y].cells = ~uint64_t(0);
+        }
+        return RasterRow<P>(y);
+    }
+    // The same for a write of the row's pixels [x, x + count) alone.
+    template <class P> P* FilledRasterRow(uint32_t y, int x, int count)
+    {
+        if (!rowFills_.empty()) {
+            if (rowFills_[y].pending)
+                MakeRowFill(y);
+            rowFills_[y].written = true;
+            if (count > 0) {
+                const int first = x >> cellShift_, last = (x + count - 1) >> cellShift_;
+                rowFills_[y].cells |= (~uint64_t(0) >> (63 - (last - first))) << first;
+            }
         }
         return RasterRow<P>(y);
     }
@@ -205,6 +220,28 @@ public:
     // RasterRow for a write of every pixel of the row that reads none: a pending fill of the
     // row is dropped, as nothing would see it.
     template <class P> P* OverwrittenRasterRow(uint32_t y)
+    {
+        if (!rowFills_.empty()) {
+            rowFills_[y].pending = false;
+            rowFills_[y].written = true;
+            rowFills_[y].cells = ~uint64_t(0);
+        }
+        return RasterRow<P>(y);
+    }
+    // Cells of columns written since MarkCellsUnwritten, for a colour surface deferring fills:
+    // bit i of row y's cells covers columns [i << CellShift(), (i + 1) << CellShift()). A row
+    // written without its columns given, or filled, has every cell written. Like the rows'
+    // notes, only while one thread at a time draws each row.
+    int CellShift() const { return cellShift_; }
+    uint64_t WrittenCells(uint32_t y) const { return y < rowFills_.size() ? rowFills_[y].cells : ~uint64_t(0); }
+    void MarkCellsUnwritten()
+    {
+        for (RowFill& fill : rowFills_)
+            fill.cells = 0;
+    }
+    // RasterRow for a write that makes the row what a write of every pixel would (the
+    // device restoring a picture in the cells that differ from it): its pending fill dropped.
+    template <class P> P* RestoredRasterRow(uint32_t y)
     {
         if (!rowFills_.empty()) {
             rowFills_[y].pending = false;
@@ -278,6 +315,7 @@ private:
         bool evenTop = true; // every word of the row (as made, without the pending fill) has top as its top byte
         uint8_t top = 0;
         bool written = true; // since MarkRowsUnwritten
+        uint64_t cells = ~uint64_t(0); // since MarkCellsUnwritten
     };
     mutable uint64_t wholeWrites_ = 0;
     void TopBytesChanged() const
@@ -290,6 +328,7 @@ private:
     void MakeAllRowFills() const;
     // One a row for a depth-stencil buffer and a colour surface deferring fills, else none.
     mutable std::vector<RowFill> rowFills_;
+    int cellShift_ = 0; // columns per cell: at most 64 cells a row
     mutable std::atomic<bool> rowFillsPending_{false};
 };
 

@@ -165,6 +165,94 @@ TEST_F(KeptBackdropTest, FramesThroughTheKeptStarFieldHaveTheBytesOfFramesDrawnS
     device->SetKeptRowsVerifying(false);
 }
 
+// Frame after frame through the kept star field, the bubbles rising over it: the picture is
+// copied again only where the frame before drew over it, and every frame has the bytes of a
+// straight draw. A write of the screen's pixels other than by drawing and a breathing tick
+// each make the next frame copy the whole picture. Frames after one with the picture keep no
+// rows; frames after one without it do again.
+TEST_F(KeptBackdropTest, ConsecutiveFramesCopyTheStarFieldOnlyWhereTheFrameBeforeDrewOverIt)
+{
+    MakeProfile("Ann", true);
+    SetVariable("username", "Ann");
+    DrawRandom().Seed(7);
+    ShowMainMenu(false);
+    Steps(120, 25); // the fly-in ends, bubbles rise
+    ScreenImage* stars = Stars();
+    ASSERT_NE(stars, nullptr);
+    gfx::Device* device = DXManager::GetDevice();
+    device->SetKeptRowsVerifying(true);
+    device->SetBackdropVerifying(true);
+    const uint64_t screen = uint64_t(DXManager::screenWidth) * DXManager::screenHeight;
+    // The frames after a tick of the breathing (between ticks, 50 ms apart, it is still).
+    const auto frames = [&](int count) {
+        uint64_t restored = 0;
+        for (int i = 0; i < count; ++i) {
+            Step(8);
+            const uint64_t before = device->BackdropPixelsRestored();
+            DrawGameFrame();
+            restored += device->BackdropPixelsRestored() - before;
+        }
+        return restored;
+    };
+    Step(50);
+    DrawGameFrame(); // drawn anew (its rows kept, as the frames before had no picture)
+    frames(1);       // copied whole, keeping no rows
+    uint64_t restores = device->BackdropsRestored();
+    uint64_t restored = frames(5);
+    EXPECT_EQ(device->BackdropsRestored() - restores, 5u);
+    EXPECT_GT(restored, 0u);
+    EXPECT_LT(restored, 5 * screen * 3 / 4) << "cells the frames did not draw over are left as they were";
+    // The last frame has a straight draw's bytes.
+    const std::vector<uint8_t> kept = FrameBytes();
+    stars->SetKeeping(false);
+    DrawGameFrame();
+    stars->SetKeeping(true);
+    EXPECT_TRUE(kept == FrameBytes()) << "the frame's bytes differ from a straight draw";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a pixel written through a lock", [] {
+             gfx::Surface* back = DXManager::GetBackBuffer();
+             gfx::D3DLOCKED_RECT locked;
+             ASSERT_EQ(back->LockRect(&locked, nullptr, 0), gfx::D3D_OK);
+             static_cast<uint32_t*>(locked.pBits)[7] ^= 0x00FFFFFFu;
+             back->UnlockRect();
+         }},
+        {"a tick of the breathing", [] { Step(50); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames(2);
+        c.change();
+        restores = device->BackdropsRestored();
+        DrawGameFrame();
+        EXPECT_EQ(device->BackdropsRestored(), restores) << "the whole picture copied";
+        const std::vector<uint8_t> after = FrameBytes();
+        stars->SetKeeping(false);
+        DrawGameFrame();
+        stars->SetKeeping(true);
+        EXPECT_TRUE(after == FrameBytes()) << "the frame's bytes differ from a straight draw";
+    }
+    // No rows kept after frames with the picture; after frames without it, rows are kept.
+    const auto keptRows = [&] { return device->KeptRowsReused() + device->KeptRowsPartlyReused(); };
+    const uint64_t keptBefore = keptRows();
+    frames(4);
+    EXPECT_EQ(keptRows(), keptBefore);
+    stars->visible = 0;
+    for (int i = 0; i < 4; ++i) {
+        Step(0);
+        DrawGameFrame();
+    }
+    EXPECT_GT(keptRows(), keptBefore);
+    EXPECT_EQ(device->BackdropMismatches(), 0u);
+    EXPECT_EQ(device->KeptRowsMismatches(), 0u);
+    device->SetBackdropVerifying(false);
+    device->SetKeptRowsVerifying(false);
+}
+
 TEST_F(KeptBackdropTest, PicturesThatDoNotReplaceTheWholeScreenAreDrawnStraight)
 {
     struct Case {
