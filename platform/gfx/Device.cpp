@@ -236,6 +236,12 @@ Device::~Device()
                               static_cast<unsigned long long>(keptRows_->LongPauses()));
     }
     keptRows_.reset();
+    if (backdropsRestored_ > 0 && backBuffer_)
+        platform::PlatformLog("Backdrop pictures: %llu frames copied them again where drawn over, %.1f%% of the "
+                              "screen a frame\n",
+                              static_cast<unsigned long long>(backdropsRestored_),
+                              100.0 * double(backdropPixels_)
+                                  / (double(backdropsRestored_) * backBuffer_->Width() * backBuffer_->Height()));
     if (recorder_) {
         recorder_->SetSubmittedHook(nullptr, nullptr);
         recorder_->Flush();
