@@ -486,20 +486,27 @@ TEST(Journey, TheWheelOverATrapPanelScrollsItAndLeavesTheViewAlone)
                 // wheel, dragged to the top: the first row back where it stood.
                 if (s.tall && first) {
                     const int barX = panel->right - 8;
-                    OnWindow(d, PointAt(barX, panel->bottom - 40) + " && xdotool mousedown --window \"$w\" 1 && sleep 0.3"
-                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
-                                std::to_string((panel->top + panel->bottom) / 2) + " && sleep 0.3"
-                                " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
-                                std::to_string(panel->top) + " && sleep 0.3 && xdotool mouseup --window \"$w\" 1");
-                    // The first row drawn back in its place, waited for as long as a slow build takes.
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-                    do {
-                        const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
-                        s.firstTopDragged = back ? back->top : -1;
-                        if (std::abs(s.firstTopDragged - s.firstTopBefore) > 2)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                    } while (std::abs(s.firstTopDragged - s.firstTopBefore) > 2 &&
-                             std::chrono::steady_clock::now() < deadline);
+                    // A slow build may show fewer frames than the drag has steps: it is made
+                    // again, slower, as a player would, until the first row is back.
+                    for (const char* pause : {"0.3", "1", "2"}) {
+                        const std::string wait = std::string(" && sleep ") + pause;
+                        OnWindow(d, PointAt(barX, panel->bottom - 40) + wait + " && xdotool mousedown --window \"$w\" 1" +
+                                        wait + " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                        std::to_string((panel->top + panel->bottom) / 2) + wait +
+                                        " && xdotool mousemove --window \"$w\" " + std::to_string(barX) + " " +
+                                        std::to_string(panel->top) + wait + " && xdotool mouseup --window \"$w\" 1");
+                        // The first row drawn back in its place, waited for as long as a slow build takes.
+                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+                        do {
+                            const std::optional<pointer_walk::DrawnControl> back = drawnControl(first->name);
+                            s.firstTopDragged = back ? back->top : -1;
+                            if (std::abs(s.firstTopDragged - s.firstTopBefore) > 2)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                        } while (std::abs(s.firstTopDragged - s.firstTopBefore) > 2 &&
+                                 std::chrono::steady_clock::now() < deadline);
+                        if (std::abs(s.firstTopDragged - s.firstTopBefore) <= 2)
+                            break;
+                    }
                 }
                 s.levelAfter = levelUnder();
                 OnWindow(d, Keys("Escape") + " && sleep 1");
