@@ -887,14 +887,17 @@ bool Device::CopiesAsItIs(Texture* picture) const
            && v.Height == target->Height();
 }
 
+bool Device::NotesBackdrop(const Surface* target) const
+{
+    return target && target->FillsRowsLater() && !target->IsLocked() && !recorder_
+           && !(keptRows_ && keptRows_->Active());
+}
+
 void Device::NoteBackdrop(Texture* picture, uint64_t version)
 {
     backdrop_ = {};
     Surface* target = renderTarget_.get();
-    // Only where the copy was made at once and every later write of the target notes its
-    // cells: deferred fills, no bands, no kept rows recording the draws.
-    if (!picture || !target || !target->FillsRowsLater() || target->IsLocked() || recorder_
-        || (keptRows_ && keptRows_->Active()))
+    if (!picture || !NotesBackdrop(target))
         return;
     target->MarkCellsUnwritten();
     backdrop_ = {target, picture->Serial(), version, target->WholeWrites()};
@@ -905,9 +908,9 @@ bool Device::RestoreBackdrop(Texture* picture, uint64_t version)
     const Backdrop noted = std::exchange(backdrop_, {});
     Surface* target = renderTarget_.get();
     backdropAsked_ = backdropAsked_ || target == backBuffer_.get();
-    if (!picture || !target || noted.target != target || noted.serial != picture->Serial() || noted.version != version
-        || noted.wholeWrites != target->WholeWrites() || !target->FillsRowsLater() || target->IsLocked() || recorder_
-        || (keptRows_ && keptRows_->Active()) || !CanDraw() || !CopiesAsItIs(picture))
+    if (!picture || !NotesBackdrop(target) || noted.target != target || noted.serial != picture->Serial()
+        || noted.version != version || noted.wholeWrites != target->WholeWrites() || !CanDraw()
+        || !CopiesAsItIs(picture))
         return false;
     const TexelView view = picture->View();
     detail::BlendConfig plain; // as the copy's draw writes: nothing blended, every channel
@@ -917,7 +920,8 @@ bool Device::RestoreBackdrop(Texture* picture, uint64_t version)
     uint64_t pixels = 0;
     for (uint32_t y = 0; y < target->Height(); ++y) {
         uint64_t cells = target->WrittenCells(y);
-        uint32_t* row = target->RestoredRasterRow<uint32_t>(y);
+        // Made as a write of every pixel would leave it: the other cells hold the picture.
+        uint32_t* row = target->OverwrittenRasterRow<uint32_t>(y);
         const uint32_t* source = view.texels + size_t(y) * size_t(view.pitch);
         while (cells) {
             const int first = std::countr_zero(cells);

@@ -334,6 +334,9 @@ private:
     Backdrop backdrop_;
     // Whether the next draw would copy the picture to the target as it is (RestoreBackdrop).
     bool CopiesAsItIs(Texture* picture) const;
+    // Whether a copy into the target is made at once and every later write of it notes its
+    // cells: deferred fills, no lock, no bands, no kept rows recording the draws.
+    bool NotesBackdrop(const Surface* target) const;
     uint64_t backdropsRestored_ = 0, backdropPixels_ = 0, backdropMismatches_ = 0;
     bool backdropVerifying_ = false;
     bool backdropAsked_ = false; // a backdrop copied to the back buffer since BeginKeptRows

@@ -857,7 +857,8 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         if (setup_.alphaTest)
             AlphaTestSpan(setup_.alphaFunc, setup_.alphaRef, &colour, 1, &pass);
         if (pass)
-            BlendConstantSpan(setup_.blend, colour, count, setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
+            BlendConstantSpan(setup_.blend, colour, count,
+                              setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
         return true;
     }
     const uint32_t* texels = texels_[0];

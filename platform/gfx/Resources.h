@@ -186,16 +186,7 @@ public:
     }
     // RasterRow with the row's pending fill made: the device's access to a row it draws into.
     // Rows of different bands may be asked for at once.
-    template <class P> P* FilledRasterRow(uint32_t y)
-    {
-        if (!rowFills_.empty()) {
-            if (rowFills_[y].pending)
-                MakeRowFill(y);
-            rowFills_[y].written = true;
-            rowFills_[y].cells = ~uint64_t(0);
-        }
-        return RasterRow<P>(y);
-    }
+    template <class P> P* FilledRasterRow(uint32_t y) { return FilledRasterRow<P>(y, 0, int(width_)); }
     // The same for a write of the row's pixels [x, x + count) alone.
     template <class P> P* FilledRasterRow(uint32_t y, int x, int count)
     {
@@ -238,16 +229,6 @@ public:
     {
         for (RowFill& fill : rowFills_)
             fill.cells = 0;
-    }
-    // RasterRow for a write that makes the row what a write of every pixel would (the
-    // device restoring a picture in the cells that differ from it): its pending fill dropped.
-    template <class P> P* RestoredRasterRow(uint32_t y)
-    {
-        if (!rowFills_.empty()) {
-            rowFills_[y].pending = false;
-            rowFills_[y].written = true;
-        }
-        return RasterRow<P>(y);
     }
     // Rows written since: with fills deferred, a colour surface notes the rows the device
     // writes (or fills) after MarkRowsUnwritten; any other write of its pixels counts for

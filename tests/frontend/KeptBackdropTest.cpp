@@ -17,7 +17,6 @@
 
 namespace {
 
-using KeptBackdropTest = FrontEndFixture;
 
 // The back buffer's bytes, row by row.
 std::vector<uint8_t> FrameBytes()
@@ -58,6 +57,20 @@ ScreenImage* Stars()
     return stars;
 }
 
+class KeptBackdropTest : public FrontEndFixture {
+protected:
+    // The main menu of a known player, its fly-in over and its bubbles rising: its star field.
+    static ScreenImage* MainMenuStars()
+    {
+        MakeProfile("Ann", true);
+        SetVariable("username", "Ann");
+        DrawRandom().Seed(7);
+        ShowMainMenu(false);
+        Steps(120, 25);
+        return Stars();
+    }
+};
+
 // A picture of the open menu backdrop by its file name.
 ScreenImage* Picture(const char* file)
 {
@@ -83,12 +96,7 @@ void FlipTexel(const AnimSurface* image)
 
 TEST_F(KeptBackdropTest, FramesThroughTheKeptStarFieldHaveTheBytesOfFramesDrawnStraight)
 {
-    MakeProfile("Ann", true);
-    SetVariable("username", "Ann");
-    DrawRandom().Seed(7);
-    ShowMainMenu(false);
-    Steps(120, 25); // the fly-in ends
-    ScreenImage* stars = Stars();
+    ScreenImage* stars = MainMenuStars();
     ASSERT_NE(stars, nullptr);
     gfx::Device* device = DXManager::GetDevice();
     device->SetKeptRowsVerifying(true);
@@ -172,12 +180,7 @@ TEST_F(KeptBackdropTest, FramesThroughTheKeptStarFieldHaveTheBytesOfFramesDrawnS
 // rows; frames after one without it do again.
 TEST_F(KeptBackdropTest, ConsecutiveFramesCopyTheStarFieldOnlyWhereTheFrameBeforeDrewOverIt)
 {
-    MakeProfile("Ann", true);
-    SetVariable("username", "Ann");
-    DrawRandom().Seed(7);
-    ShowMainMenu(false);
-    Steps(120, 25); // the fly-in ends, bubbles rise
-    ScreenImage* stars = Stars();
+    ScreenImage* stars = MainMenuStars();
     ASSERT_NE(stars, nullptr);
     gfx::Device* device = DXManager::GetDevice();
     device->SetKeptRowsVerifying(true);
