@@ -91,6 +91,30 @@ void BM_BlendedQuadBilinearScaled(benchmark::State& state)
 }
 BENCHMARK(BM_BlendedQuadBilinearScaled)->Unit(benchmark::kMillisecond);
 
+// A picture a little smaller than the screen swaying by up to 3 degrees, turned anew each
+// frame (a logo): bilinear texels whose texture row changes along each span.
+void BM_BlendedQuadBilinearTurned(benchmark::State& state)
+{
+    Scene scene;
+    Ref<Texture> texture = scene.PatternTexture(1024, 512);
+    scene.device->SetTexture(0, texture.get());
+    const float w = 1000.0f, h = 500.0f, cx = float(kWidth) / 2, cy = float(kHeight) / 2;
+    int frame = 0;
+    for (auto _ : state) {
+        // A small angle's sine and cosine to second order: turns from -3 to 3 degrees.
+        const float angle = 0.0523599f * (float(frame++ % 61) - 30.0f) / 30.0f;
+        const float sine = angle, cosine = 1.0f - angle * angle / 2;
+        auto corner = [&](float x, float y, float u, float v) {
+            return Vertex{cx + x * cosine - y * sine, cy + x * sine + y * cosine, 0, 1, 0xFFFFFFFFu, u, v};
+        };
+        const Vertex v[4] = {corner(-w / 2, -h / 2, 0, 0), corner(w / 2, -h / 2, 1, 0), corner(-w / 2, h / 2, 0, 1),
+                             corner(w / 2, h / 2, 1, 1)};
+        scene.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+    }
+    Report(state, double(w) * h);
+}
+BENCHMARK(BM_BlendedQuadBilinearTurned)->Unit(benchmark::kMillisecond);
+
 // A screen of quads side by side, each a cell of one texture, the texture moved a little
 // every frame: texels per pixel 1 / magnification, as a sky (magnified, wrapping, opaque) or
 // background tiles (near 1:1, clamped, blended) are drawn.

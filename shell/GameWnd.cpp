@@ -348,6 +348,7 @@ int GameWnd::Run()
             platform::steam::statsChanged = false;
         }
         RenderFrame();
+        heapPages_.Update();
     }
 }
 

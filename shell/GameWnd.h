@@ -5,6 +5,7 @@
 #include "frontend/GameStartup.h"
 #include "platform/desktop/InstanceLock.h"
 #include "platform/desktop/RaiseRequest.h"
+#include "platform/memory/HeapHugePages.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRate.h"
 #include "gui/LayoutFile.h"
@@ -64,6 +65,8 @@ private:
     // Whether the package installer asked for the window to come forward (looked at now and then).
     bool RaiseRequested();
 
+    // First, so that what the game allocates lands in a heap offered to huge pages.
+    platform::HeapHugePages heapPages_;
     bool helpShown_ = false;
     bool handedOver_ = false;
     bool leftWorkersRunning_ = false;

@@ -463,6 +463,58 @@ FLIMBS_AVX2 void FetchClampedRowAvx2(const uint32_t* r0, const uint32_t* r1, uin
     }
 }
 
+// Four fractions (32-bit lanes), each in the four 16-bit lanes of its pixel's channels:
+// pixels 0 and 1 in the low 128-bit half, 2 and 3 in the high one.
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i FourWeightsAvx2(__m128i f)
+{
+    f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(f), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+}
+
+// One texture row of four footprints (p: each one's left texel), weighed across.
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i FourAcrossAvx2(const uint32_t* const p[4], size_t down,
+                                                                         __m256i w0, __m256i w1)
+{
+    auto pair = [](const uint32_t* a, const uint32_t* b) {
+        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    };
+    const __m256i x =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p[0] + down, p[1] + down)), pair(p[2] + down, p[3] + down), 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i left = _mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), w0);
+    const __m256i right = _mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), w1);
+    return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
+}
+
+// Bilinear texels of an affine span (16.16 positions s + i ds, t + i dt) four at a time on
+// processors with AVX2, count a multiple of four, every footprint inside the texture: the pair
+// arithmetic of FetchBilinearAt in both 128-bit halves.
+FLIMBS_AVX2 void FetchBilinearInsideAvx2(const TexelView& v, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
+                                         uint32_t* out)
+{
+    const size_t pitch = v.pitch;
+    const __m256i all256 = _mm256_set1_epi16(256);
+    for (int i = 0; i < count; i += 4, s += 4 * ds, t += 4 * dt) {
+        const int64_t ps[4] = {s, s + ds, s + 2 * ds, s + 3 * ds};
+        const int64_t pt[4] = {t, t + dt, t + 2 * dt, t + 3 * dt};
+        const uint32_t* const p[4] = {v.texels + size_t(pt[0] >> 16) * pitch + size_t(ps[0] >> 16),
+                                      v.texels + size_t(pt[1] >> 16) * pitch + size_t(ps[1] >> 16),
+                                      v.texels + size_t(pt[2] >> 16) * pitch + size_t(ps[2] >> 16),
+                                      v.texels + size_t(pt[3] >> 16) * pitch + size_t(ps[3] >> 16)};
+        const __m256i wu1 = FourWeightsAvx2(_mm_setr_epi32(int(uint32_t(ps[0] >> 8) & 255u), int(uint32_t(ps[1] >> 8) & 255u),
+                                                           int(uint32_t(ps[2] >> 8) & 255u), int(uint32_t(ps[3] >> 8) & 255u)));
+        const __m256i wv1 = FourWeightsAvx2(_mm_setr_epi32(int(uint32_t(pt[0] >> 8) & 255u), int(uint32_t(pt[1] >> 8) & 255u),
+                                                           int(uint32_t(pt[2] >> 8) & 255u), int(uint32_t(pt[3] >> 8) & 255u)));
+        const __m256i wu0 = _mm256_sub_epi16(all256, wu1), wv0 = _mm256_sub_epi16(all256, wv1);
+        const __m256i top = FourAcrossAvx2(p, 0, wu0, wu1), bottom = FourAcrossAvx2(p, pitch, wu0, wu1);
+        const __m256i r =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, wv0), _mm256_mullo_epi16(bottom, wv1)), 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08); // quads 0 and 2 low
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+}
+
 #undef FLIMBS_AVX2
 
 // Bilinear along one texture row (t fixed over the span): both texture rows stay the same,
@@ -732,6 +784,35 @@ inline void FetchBilinearAt(const Sampler& sampler, Position position, int count
     }
 }
 
+// The pixels [begin, end) of an affine span whose bilinear footprints lie inside the texture
+// as they stand (no wrapping): one run, the positions moving one way along both axes. Empty
+// where the run starts later than a few pixels in.
+struct InsideRun {
+    int begin = 0, end = 0;
+};
+
+InsideRun AffineInsideRun(const TexelView& v, int64_t s, int64_t t, int64_t ds, int64_t dt, int count)
+{
+    const uint64_t innerW = uint64_t(v.width - 1), innerH = uint64_t(v.height - 1);
+    const auto inside = [&](int64_t i) {
+        return uint64_t((s + i * ds) >> 16) < innerW && uint64_t((t + i * dt) >> 16) < innerH;
+    };
+    constexpr int kLongestLead = 8;
+    InsideRun run;
+    while (run.begin < count && run.begin < kLongestLead && !inside(run.begin))
+        ++run.begin;
+    if (run.begin == count || !inside(run.begin))
+        return {};
+    // The last pixel inside: the run is whole, so halving finds its end.
+    int low = run.begin, high = count; // low inside, high past the end or outside
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (inside(middle) ? low : high) = middle;
+    }
+    run.end = low + 1;
+    return run;
+}
+
 } // namespace
 
 const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
@@ -777,10 +858,24 @@ const uint32_t* FetchAffine(const Sampler& sampler, int64_t s, int64_t t, int64_
         FetchBilinearRow(sampler, s, t, ds, count, out);
         return out;
     }
-    FetchBilinearAt(sampler, [s, t, ds, dt](int i, int64_t& ps, int64_t& pt) {
-        ps = s + i * ds;
-        pt = t + i * dt;
-    }, count, out);
+    const auto from = [&](int first) {
+        return [s, t, ds, dt, first](int i, int64_t& ps, int64_t& pt) {
+            ps = s + (first + i) * ds;
+            pt = t + (first + i) * dt;
+        };
+    };
+    const InsideRun inside = count >= 8 && HasAvx2() ? AffineInsideRun(v, s, t, ds, dt, count) : InsideRun{};
+    const int blocks = (inside.end - inside.begin) & ~3;
+    if (blocks < 8) {
+        FetchBilinearAt(sampler, from(0), count, out);
+        return out;
+    }
+    if (inside.begin > 0)
+        FetchBilinearAt(sampler, from(0), inside.begin, out);
+    FetchBilinearInsideAvx2(v, s + inside.begin * ds, t + inside.begin * dt, ds, dt, blocks, out + inside.begin);
+    const int rest = inside.begin + blocks;
+    if (rest < count)
+        FetchBilinearAt(sampler, from(rest), count - rest, out + rest);
     return out;
 }
 
