@@ -48,6 +48,8 @@ Mapping MappingOf(const void* address)
 
 TEST(HeapHugePages, AdvisesWhatTheHeapGrewForOnce)
 {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
     platform::HeapHugePages pages;
     pages.Update();
     const std::size_t before = pages.AdvisedBytes();
