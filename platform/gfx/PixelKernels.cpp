@@ -247,7 +247,7 @@ inline bool HasAvx2()
 
 // Columns a, b (two pixels of the low 128-bit half) and c, d (of the high half) of one
 // texture row, weighed horizontally.
-FLIMBS_AVX2 inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int64_t b, int64_t c, int64_t d, __m256i w0,
+FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i BilinearPairsAvx2(const uint32_t* row, int64_t a, int64_t b, int64_t c, int64_t d, __m256i w0,
                                              __m256i w1)
 {
     const __m128i ab = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a)),
@@ -471,43 +471,27 @@ FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i FourWeightsAvx2(__m128
     return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(f), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
 }
 
-// One texture row of four footprints (p: each one's left texel), weighed across.
-FLIMBS_AVX2 __attribute__((always_inline)) inline __m256i FourAcrossAvx2(const uint32_t* const p[4], size_t down,
-                                                                         __m256i w0, __m256i w1)
-{
-    auto pair = [](const uint32_t* a, const uint32_t* b) {
-        return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
-    };
-    const __m256i x =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p[0] + down, p[1] + down)), pair(p[2] + down, p[3] + down), 1);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i left = _mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), w0);
-    const __m256i right = _mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), w1);
-    return _mm256_srli_epi16(_mm256_add_epi16(left, right), 8);
-}
-
 // Bilinear texels of an affine span (16.16 positions s + i ds, t + i dt) four at a time on
 // processors with AVX2, count a multiple of four, every footprint inside the texture: the pair
 // arithmetic of FetchBilinearAt in both 128-bit halves.
 FLIMBS_AVX2 void FetchBilinearInsideAvx2(const TexelView& v, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
                                          uint32_t* out)
 {
-    const size_t pitch = v.pitch;
+    const int64_t stride = int64_t(v.pitch);
     const __m256i all256 = _mm256_set1_epi16(256);
     for (int i = 0; i < count; i += 4, s += 4 * ds, t += 4 * dt) {
         const int64_t ps[4] = {s, s + ds, s + 2 * ds, s + 3 * ds};
         const int64_t pt[4] = {t, t + dt, t + 2 * dt, t + 3 * dt};
-        const uint32_t* const p[4] = {v.texels + size_t(pt[0] >> 16) * pitch + size_t(ps[0] >> 16),
-                                      v.texels + size_t(pt[1] >> 16) * pitch + size_t(ps[1] >> 16),
-                                      v.texels + size_t(pt[2] >> 16) * pitch + size_t(ps[2] >> 16),
-                                      v.texels + size_t(pt[3] >> 16) * pitch + size_t(ps[3] >> 16)};
+        // Each footprint's top-left texel, from the texture's first one.
+        const int64_t at[4] = {(pt[0] >> 16) * stride + (ps[0] >> 16), (pt[1] >> 16) * stride + (ps[1] >> 16),
+                               (pt[2] >> 16) * stride + (ps[2] >> 16), (pt[3] >> 16) * stride + (ps[3] >> 16)};
         const __m256i wu1 = FourWeightsAvx2(_mm_setr_epi32(int(uint32_t(ps[0] >> 8) & 255u), int(uint32_t(ps[1] >> 8) & 255u),
                                                            int(uint32_t(ps[2] >> 8) & 255u), int(uint32_t(ps[3] >> 8) & 255u)));
         const __m256i wv1 = FourWeightsAvx2(_mm_setr_epi32(int(uint32_t(pt[0] >> 8) & 255u), int(uint32_t(pt[1] >> 8) & 255u),
                                                            int(uint32_t(pt[2] >> 8) & 255u), int(uint32_t(pt[3] >> 8) & 255u)));
         const __m256i wu0 = _mm256_sub_epi16(all256, wu1), wv0 = _mm256_sub_epi16(all256, wv1);
-        const __m256i top = FourAcrossAvx2(p, 0, wu0, wu1), bottom = FourAcrossAvx2(p, pitch, wu0, wu1);
+        const __m256i top = BilinearPairsAvx2(v.texels, at[0], at[1], at[2], at[3], wu0, wu1);
+        const __m256i bottom = BilinearPairsAvx2(v.texels + stride, at[0], at[1], at[2], at[3], wu0, wu1);
         const __m256i r =
             _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, wv0), _mm256_mullo_epi16(bottom, wv1)), 8);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08); // quads 0 and 2 low
