@@ -360,6 +360,7 @@ bool TextureWithDiffuse(DWORD a1, DWORD a2)
 void Rasterizer::Begin(const RasterSetup& setup)
 {
     setup_ = setup;
+    rowsAskedSerial_ = 0;
     combine_ = CombineKind::Generic;
     affineTextured_ = false;
     alphaBlend_ = IsAlphaBlend(setup_.blend);
@@ -866,8 +867,9 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const Sampler& sampler = *first.sampler[0];
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
-        // A short span is fetched sooner than looked up.
-        if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan) {
+        // A short span is fetched sooner than looked up; so is one of a texture keeping no
+        // rows now (a scrolling sky's).
+        if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan && !RowsIdle(sampler)) {
             texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
             if (!texels) {
                 texels = FetchAffine(sampler, s[0], t[0], ds, dt, count, texels_[0]);
@@ -914,6 +916,15 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
     BlendSpan(setup_.blend, colour, setup_.alphaTest || depthTests ? keep_ : nullptr, count,
               setup_.target->FilledRasterRow<uint32_t>(uint32_t(y), x0, count) + x0);
     return true;
+}
+
+bool Rasterizer::RowsIdle(const Sampler& sampler)
+{
+    if (sampler.rowsSerial != rowsAskedSerial_) {
+        rowsAskedSerial_ = sampler.rowsSerial;
+        rowsIdle_ = sampledRows_.Idle(sampler, setup_.frame);
+    }
+    return rowsIdle_;
 }
 
 void Rasterizer::CombineOwn(const uint32_t* texels, uint32_t colour, int count, uint32_t* out) const

@@ -168,6 +168,8 @@ private:
     bool DepthStencil(const TriangleSetup& ts, int y, int x0, int count);
     // Texels of stage st over the span from the mip chain (level per pixel).
     void FetchMipSpan(const TriangleSetup& ts, int st, double fx, double fy, int count);
+    // Whether the sampler's texture keeps no sampled rows now (asked once a draw).
+    bool RowsIdle(const Sampler& sampler);
 
     RasterSetup setup_;
     // RectanglePair's halves, kept between calls (SetUpAttributes sets every field a span
@@ -184,6 +186,10 @@ private:
     alignas(16) uint32_t diffuse_[kSpanChunk];
     alignas(16) uint32_t texels_[2][kSpanChunk];
     SampledRows sampledRows_; // rows fetched in earlier spans, for the same spans again
+    // The texture of this draw whose sampled rows were asked about, and whether it keeps
+    // none now (SampledRows::Idle): its spans then look none up.
+    uint64_t rowsAskedSerial_ = 0;
+    bool rowsIdle_ = false;
     const uint32_t* tex_[2] = {texels_[0], texels_[1]}; // fetched texels (maybe in the texture itself)
     alignas(16) uint32_t colour_[kSpanChunk];
     alignas(16) uint32_t keep_[kSpanChunk];

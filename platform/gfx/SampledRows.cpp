@@ -158,6 +158,12 @@ SampledRows::TextureRows* SampledRows::RowsOf(const Sampler& sampler, uint64_t f
     return &rows;
 }
 
+bool SampledRows::Idle(const Sampler& sampler, uint64_t frame)
+{
+    const TextureRows* rows = RowsOf(sampler, frame);
+    return rows && rows->rows.empty() && frame < rows->keepFrom;
+}
+
 const uint32_t* SampledRows::Find(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds,
                                   int64_t dt, int count)
 {

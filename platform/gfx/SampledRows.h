@@ -27,6 +27,10 @@ public:
     void Keep(const Sampler& sampler, uint64_t frame, int64_t s, int64_t t, int64_t ds, int64_t dt, int count,
               const uint32_t* texels);
 
+    // True when the sampler's texture keeps no rows and keeps none in this frame (it lets go
+    // of them a while): Find would find none and Keep keep none for the rest of the frame.
+    bool Idle(const Sampler& sampler, uint64_t frame);
+
     // The texels kept for all textures (for tests).
     size_t KeptTexels() const { return texelCount_; }
 
