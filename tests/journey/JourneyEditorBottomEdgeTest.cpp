@@ -201,7 +201,18 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
                       click("Level Editor", "Front end: premap_menu", 1) &&
                       click("New", "Level editor: a new level", 1);
             // Nothing is selected: Page Down pans the view a page at a time, past the bottom.
+            // Each page starts from where the view is: on a slow machine a press can come
+            // before the one before has moved it, so the view's centre is read (the HUD's
+            // cursor line) and Page Down pressed again until it lies at the bottom.
             panned = editing && OnWindow(d, "sleep 1 && " + Keys("Next Next Next Next"));
+            for (int press = 0; panned && press < 6; ++press) {
+                const std::optional<pointer_walk::DrawnControl> port =
+                    pointer_walk::WaitForControl(layout, "MOUSEPORT", kWalkLimit);
+                const auto centre = port ? CursorAt(d, layout, port->CentreX(), port->CentreY()) : std::nullopt;
+                if (centre && centre->second > 950)
+                    break;
+                panned = OnWindow(d, Keys("Next") + " && sleep 1");
+            }
             // The Exit lands at the view's centre, kept inside the level: on its bottom edge.
             // The Start above it: its flimbs appear in the Exit's mouth.
             placed = panned && addTrap(22, "Exit") && addTrap(21, "Start") &&
