@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -72,6 +73,22 @@ std::optional<platform::image::Image> WalkDesktop::Shot(std::chrono::millisecond
     return ReadScreenshot(shots_++, "jpg", limit);
 }
 
+namespace {
+
+// Whether the file's bytes end as a whole picture of its kind ends (the game may still be
+// writing it: a cut JPEG decodes, its missing rows grey).
+bool WholePicture(const std::vector<uint8_t>& bytes, const std::string& extension)
+{
+    const size_t n = bytes.size();
+    if (extension == "jpg")
+        return n >= 4 && bytes[n - 2] == 0xFF && bytes[n - 1] == 0xD9;
+    if (extension == "png")
+        return n >= 12 && std::memcmp(bytes.data() + n - 8, "IEND", 4) == 0;
+    return true;
+}
+
+} // namespace
+
 std::optional<platform::image::Image> ReadScreenshot(int number, const char* extension,
                                                      std::chrono::milliseconds limit)
 {
@@ -82,7 +99,7 @@ std::optional<platform::image::Image> ReadScreenshot(int number, const char* ext
     while (true) {
         std::vector<uint8_t> bytes;
         platform::image::Image image;
-        if (platform::image::ReadFileBytes(path, bytes) &&
+        if (platform::image::ReadFileBytes(path, bytes) && WholePicture(bytes, extension) &&
             platform::image::DecodeImage(bytes.data(), bytes.size(), image))
             return image;
         if (std::chrono::steady_clock::now() >= deadline)
