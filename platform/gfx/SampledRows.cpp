@@ -118,7 +118,11 @@ void SampledRows::TurnFrame(uint64_t frame)
             continue;
         }
         const bool keptBefore = rows.rows.size() > rows.kept;
-        if (keptBefore && (rows.kept > rows.found || rows.missed > rows.found)) {
+        // A picture that changes now and then (a swinging logo) kept rows that the frames
+        // since were drawn from: its new rows will be too.
+        const bool paidOff = rows.kept > 0 && rows.foundSinceKept >= rows.kept;
+        rows.foundSinceKept = rows.kept > 0 ? 0 : rows.foundSinceKept + rows.found;
+        if (keptBefore && (rows.kept > rows.found || rows.missed > rows.found) && !paidOff) {
             // More new rows than reused ones: the texture moves or changes; keep none a while,
             // and let go of the rows it has, which would only be looked up in vain.
             rows.pause = rows.pause == 0 ? 1 : std::min(rows.pause * 2, kLongestPause);

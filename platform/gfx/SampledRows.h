@@ -7,7 +7,8 @@
 // that copy back kept rows of the back buffer draw only some of a picture's rows), or until
 // they stop being used again: a texture that kept more rows in a frame than it found, or looked more up in
 // vain (a sprite moving, an animation, a scrolling sky), lets go of them and keeps none for
-// a while, longer each time. Internal to the device; one per rasteriser.
+// a while, longer each time; unless the frames since it last kept rows found at least as
+// many as it keeps now (a picture that moves every few frames, as a swinging logo does). Internal to the device; one per rasteriser.
 #include "platform/gfx/PixelKernels.h"
 
 #include <cstddef>
@@ -66,6 +67,7 @@ private:
         uint32_t found = 0, kept = 0;       // rows found and kept in that frame
         uint32_t missed = 0;                // rows looked up in vain in it
         size_t liveTexels = 0;              // texels of the rows found or kept in it
+        uint64_t foundSinceKept = 0;        // rows found in the frames since the last one that kept rows
         uint32_t pause = 0;                 // frames of the present pause in keeping, 0: none
         uint64_t keepFrom = 0;              // the first frame that keeps rows again
         uint64_t compactedIn = 0;           // the frame of the last compaction

@@ -1,6 +1,6 @@
 // Sampled rows kept for spans drawn again, and the pause of a texture whose spans move every
 // frame: while it keeps none, it says so (Idle), finds none and keeps none; after the pause it
-// keeps and finds rows again.
+// keeps and finds rows again. A picture that moves only every few frames keeps its rows.
 #include "platform/gfx/SampledRows.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +55,33 @@ TEST(SampledRows, ATextureMovingEveryFrameRestsIdleThenKeepsRowsAgain)
     rows.Keep(sampler, frame, 0, 0, 0x8000, 0, 64, row.data());
     ++frame;
     EXPECT_NE(rows.Find(sampler, frame, 0, 0, 0x8000, 0, 64), nullptr);
+}
+
+TEST(SampledRows, APictureMovingEveryThirdFrameKeepsFindingItsRowsBetweenMoves)
+{
+    std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
+    Sampler sampler;
+    sampler.view = {texels.data(), 16, 16, 16};
+    sampler.bilinear = true;
+    sampler.rowsSerial = 9;
+    sampler.rowsGeneration = 1;
+    const std::vector<uint32_t> row(64, 0xFF102030u);
+    SampledRows rows;
+    constexpr int kRows = 4;
+    int found = 0, lookedUp = 0;
+    for (uint64_t frame = 1; frame <= 60; ++frame) {
+        const int64_t s = int64_t((frame - 1) / 3) << 12; // a new place every third frame, as a swinging logo
+        EXPECT_FALSE(rows.Idle(sampler, frame)) << "frame " << frame;
+        for (int r = 0; r < kRows; ++r) {
+            const int64_t t = int64_t(r) << 16;
+            ++lookedUp;
+            if (rows.Find(sampler, frame, s, t, 0x8000, 0, 64)) {
+                ++found;
+                continue;
+            }
+            rows.Keep(sampler, frame, s, t, 0x8000, 0, 64, row.data());
+        }
+    }
+    // Every frame between two moves draws from the rows kept at the move.
+    EXPECT_EQ(found, lookedUp * 2 / 3);
 }
