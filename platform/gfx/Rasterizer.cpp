@@ -9,8 +9,10 @@ namespace gfx::detail {
 namespace {
 
 // Spans shorter than this fetch their texels again rather than look up the rows kept
-// (SampledRows): the lookup costs more than filtering them.
-constexpr int kShortestReusedSpan = 48;
+// (SampledRows). Short ones are worth the lookup too: a frame after a pause finds the
+// texture's memory gone from the caches, and the narrow pieces of a still picture (a frame's
+// sides, an icon, a button's edges) are drawn from the same rows frame after frame.
+constexpr int kShortestReusedSpan = 2;
 
 inline int64_t FloorDiv(int64_t n, int64_t d) // d > 0
 {
@@ -867,7 +869,7 @@ bool Rasterizer::AffineTexturedSpan(const SpanPiece* pieces, int pieceCount, int
         const Sampler& sampler = *first.sampler[0];
         const int64_t ds = first.sStep[0], dt = first.tStep[0];
         texels = TexelRowInPlace(sampler, s[0], t[0], ds, dt, count);
-        // A short span is fetched sooner than looked up; so is one of a texture keeping no
+        // A one-pixel span is fetched sooner than looked up; so is one of a texture keeping no
         // rows now (a scrolling sky's).
         if (!texels && sampler.rowsSerial != 0 && count >= kShortestReusedSpan && !RowsIdle(sampler)) {
             texels = sampledRows_.Find(sampler, setup_.frame, s[0], t[0], ds, dt, count);
