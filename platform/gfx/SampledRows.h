@@ -8,7 +8,8 @@
 // they stop being used again: a texture that kept more rows in a frame than it found, or looked more up in
 // vain (a sprite moving, an animation, a scrolling sky), lets go of them and keeps none for
 // a while, longer each time; unless the frames since it last kept rows found at least as
-// many as it keeps now (a picture that moves every few frames, as a swinging logo does). Internal to the device; one per rasteriser.
+// many as it keeps now (a picture that moves every few frames, as a swinging logo does).
+// Internal to the device; one per rasteriser.
 #include "platform/gfx/PixelKernels.h"
 
 #include <cstddef>

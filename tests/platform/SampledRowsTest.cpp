@@ -11,14 +11,25 @@
 using namespace gfx;
 using namespace gfx::detail;
 
-TEST(SampledRows, ATextureMovingEveryFrameRestsIdleThenKeepsRowsAgain)
+namespace {
+
+// A bilinear sampler of a 16 x 16 texture keeping rows under this serial.
+Sampler BilinearSampler(const std::vector<uint32_t>& texels, uint64_t serial)
 {
-    std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
     Sampler sampler;
     sampler.view = {texels.data(), 16, 16, 16};
     sampler.bilinear = true;
-    sampler.rowsSerial = 7;
+    sampler.rowsSerial = serial;
     sampler.rowsGeneration = 1;
+    return sampler;
+}
+
+} // namespace
+
+TEST(SampledRows, ATextureMovingEveryFrameRestsIdleThenKeepsRowsAgain)
+{
+    const std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
+    const Sampler sampler = BilinearSampler(texels, 7);
     const std::vector<uint32_t> row(64, 0xFF102030u);
     SampledRows rows;
     uint64_t frame = 1;
@@ -59,12 +70,8 @@ TEST(SampledRows, ATextureMovingEveryFrameRestsIdleThenKeepsRowsAgain)
 
 TEST(SampledRows, APictureMovingEveryThirdFrameKeepsFindingItsRowsBetweenMoves)
 {
-    std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
-    Sampler sampler;
-    sampler.view = {texels.data(), 16, 16, 16};
-    sampler.bilinear = true;
-    sampler.rowsSerial = 9;
-    sampler.rowsGeneration = 1;
+    const std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
+    const Sampler sampler = BilinearSampler(texels, 9);
     const std::vector<uint32_t> row(64, 0xFF102030u);
     SampledRows rows;
     constexpr int kRows = 4;
