@@ -434,8 +434,9 @@ void EditorScreen::PanByShare(MapEditor& editor, float shareX, float shareY)
     const gfx::RECT shown = VisibleWorldRect(editor);
     const float dx = static_cast<float>(shown.right - shown.left) * shareX;
     const float dy = static_cast<float>(shown.bottom - shown.top) * shareY;
-    editor.view->PanTo(static_cast<int>(std::lround(editor.view->X() + dx)),
-                       static_cast<int>(std::lround(editor.view->Y() + dy)), 200, false);
+    const FloatPoint from = editor.view->PanGoal();
+    editor.view->PanTo(static_cast<int>(std::lround(from.x + dx)), static_cast<int>(std::lround(from.y + dy)), 200,
+                       false);
 }
 
 void EditorScreen::RightPress(MapEditor& editor, const EditorPoint& point)

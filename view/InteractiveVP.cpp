@@ -136,6 +136,20 @@ void InteractiveVP::PanTo(int x, int y, int duration, bool clamp)
     StartAnimation(yAnimator_, y_, py, time);
 }
 
+FloatPoint InteractiveVP::PanGoal()
+{
+    const bool movingX = !Finished(xAnimator_), movingY = !Finished(yAnimator_);
+    if (!movingX && !movingY)
+        return FloatPoint{x_, y_};
+    const float gx = movingX ? xAnimator_.toValue : x_, gy = movingY ? yAnimator_.toValue : y_;
+    return ClampCamera(gx, gy, distance_, rotation_, WholeViewBounds());
+}
+
+bool InteractiveVP::WholeViewBounds() const
+{
+    return !LevelEditorOpen() || (ConsoleInt("debug_mode") != 0 && kbManager.IsCtrlDown());
+}
+
 void InteractiveVP::SetRotation(float angle, int duration, float zoomAfter)
 {
     if (!std::isfinite(angle))
@@ -575,8 +589,7 @@ void InteractiveVP::Update()
     }
 
     // 8-9. Bounds.
-    const bool wholeView = !LevelEditorOpen() || (ConsoleInt("debug_mode") != 0 && kbManager.IsCtrlDown());
-    const FloatPoint clamped = ClampCamera(x_, y_, distance_, rotation_, wholeView);
+    const FloatPoint clamped = ClampCamera(x_, y_, distance_, rotation_, WholeViewBounds());
     const bool clampedX = clamped.x != x_, clampedY = clamped.y != y_;
     if (clampedX)
         x_ = clamped.x;

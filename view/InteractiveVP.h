@@ -37,6 +37,10 @@ public:
     virtual void SetZoom(float zoom, int duration);
     float GetZoom() const;
     void PanTo(int x, int y, int duration, bool clamp);
+    // Where the camera comes to rest: a running pan's end, inside the bounds the frame step
+    // keeps; else where it is. Pans by a share of the view start there, so that quick
+    // presses add up.
+    FloatPoint PanGoal();
     // The shortest way round; zoomAfter < 0: none.
     void SetRotation(float angle, int duration, float zoomAfter);
     void LookAt(float x, float y, float zoom);
@@ -123,6 +127,9 @@ protected:
     AcceleratedTransform rotationAnimator_;
 
 private:
+    // Whether the bounds let the view show beyond the landscape's edges (as long as the
+    // whole landscape can be seen) or keep it inside them.
+    bool WholeViewBounds() const;
     void EdgeScrollCheck();
     void StepDrag(bool& positiveScrolled);
     void SnapCursorAfterPositiveScroll(bool clampedX, bool clampedY);

@@ -113,6 +113,37 @@ TEST_F(EditorView, KeysScrollTheViewWithNothingSelected)
     EXPECT_GT(editor.view->GetZoom(), zoom);
 }
 
+// Page keys pressed faster than the view glides add up, page for page, and a page back
+// from the bottom edge starts at the edge, however often Page Down was pressed there.
+TEST_F(EditorView, QuickPageKeysAddUp)
+{
+    MouseTo(640, 360);
+    Resize(4096, 4096);
+    editor.view->PanTo(1000, 99999, -1, false);
+    Settle();
+    const float bottom = editor.view->Y();
+    const auto pressQuickly = [&](int code, int times) {
+        for (int i = 0; i < times; ++i) {
+            Press(code);
+            EditorTestNow() += 10; // one frame of the 200 ms glide
+            editor.view->Update();
+        }
+    };
+    editor.view->PanTo(1000, 1000, -1, false);
+    Settle();
+    pressQuickly(kPageDown, 3);
+    Settle();
+    EXPECT_NEAR(editor.view->Y() - 1000.0f, 3 * 648.0f, 3.0f);
+    pressQuickly(kPageUp, 2);
+    Settle();
+    EXPECT_NEAR(editor.view->Y() - 1000.0f, 648.0f, 3.0f);
+    pressQuickly(kPageDown, 10);
+    pressQuickly(kPageUp, 1);
+    Settle();
+    EXPECT_NEAR(editor.view->Y(), bottom - 648.0f, 3.0f);
+    EXPECT_FLOAT_EQ(editor.view->X(), 1000.0f);
+}
+
 // Space and the furthest zoom-out show the whole level, whatever its shape, also in the view
 // the editor's lower panel leaves.
 TEST_F(EditorView, SpaceAndTheWheelShowTheWholeLevel)
