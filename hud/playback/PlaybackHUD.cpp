@@ -14,6 +14,7 @@
 #include "media/AnimSurface.h"
 #include "media/Draw2D.h"
 #include "media/Font.h"
+#include "media/FontManager.h"
 #include "game/GameController.h"
 #include "platform/input/ScanCodes.h"
 #include "world/Landscape.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -191,10 +193,46 @@ void PlaybackHUD::Draw()
 
 void PlaybackHUD::DrawCountsBar()
 {
+    const int group = CurrentHudGame().LocalGroup();
+    const float s = GetUiScale();
+    const float middle = float(GetScreenWidth()) / 2.0f;
+    uint32_t scaleBits = 0;
+    std::memcpy(&scaleBits, &s, sizeof scaleBits);
+    std::vector<uint64_t> key{uint64_t(GetScreenWidth()) << 32 | uint32_t(GetScreenHeight()), scaleBits,
+                              uint64_t(reinterpret_cast<uintptr_t>(FontManager::GetFont(kCountFont)))};
+    // What the bar and its cells may reach: the bar, each icon's frame and number, a pixel
+    // more for the filtering.
+    float left = middle - 275.0f * s, right = middle + 275.0f * s, bottom = 50.0f * s;
+    for (int type = 0; type < kCountedTypes; ++type) {
+        const int row = BeltRowOfType(type);
+        const AnimSurface* icon = row >= 0 ? icons_[size_t(row)] : nullptr;
+        const gfx::Texture* texture = icon && icon->bitmap ? icon->bitmap->texture : nullptr;
+        const int count = GroupMorphCount(group, type);
+        key.push_back(uint64_t(uint32_t(count)));
+        key.push_back(uint64_t(reinterpret_cast<uintptr_t>(texture)));
+        if (!icon)
+            continue;
+        if (texture)
+            key.push_back(texture->Serial() ^ texture->Level(0)->Generation() << 40);
+        const float x = middle - 250.0f * s + 50.0f * s * float(type), y = 30.0f * s;
+        left = std::min(left, x - float(icon->hotspotX) * s);
+        right = std::max(right, x + float(icon->frameWidth - icon->hotspotX) * s);
+        bottom = std::max(bottom, y + float(icon->frameHeight - icon->hotspotY) * s);
+        const float half = WidgetTextWidth(kCountFont, StringPrintf("%d", count), s) / 2.0f;
+        left = std::min(left, x - half);
+        right = std::max(right, x + half);
+        bottom = std::max(bottom, 10.0f * s + WidgetLineHeight(kCountFont, s));
+    }
+    const gfx::RECT bounds{int32_t(std::floor(left)) - 2, 0, int32_t(std::ceil(right)) + 2,
+                           int32_t(std::ceil(bottom)) + 2};
+    countsBar_.Draw(bounds, key, [&] { DrawCountsBarCells(group); });
+}
+
+void PlaybackHUD::DrawCountsBarCells(int group) const
+{
     const float s = GetUiScale();
     const float middle = float(GetScreenWidth()) / 2.0f;
     Draw2D::DrawFilledRect(middle - 275.0f * s, 0.0f, middle + 275.0f * s, 50.0f * s, 0xFF000000u);
-    const int group = CurrentHudGame().LocalGroup();
     for (int type = 0; type < kCountedTypes; ++type) {
         const int row = BeltRowOfType(type);
         const AnimSurface* icon = row >= 0 ? icons_[size_t(row)] : nullptr;

@@ -7,6 +7,7 @@
 #include "gui/PrimContainer.h"
 #include "hud/FlimbsBelt.h"
 #include "hud/HudWindow.h"
+#include "media/KeptOverlay.h"
 #include "platform/input/ScanCodes.h"
 
 #include <cstdint>
@@ -65,9 +66,12 @@ public:
     static int CountsBarTypeAt(int x, int y);
     // The morph named under the pointer when it rests on the counts bar.
     FlimbsToolTip* ToolTips() const { return toolTip_; }
+    // The counts bar is opaque and its cells lie on it: kept while they stay the same.
+    KeptOverlay& CountsBarKept() { return countsBar_; }
 
 private:
     void DrawCountsBar();
+    void DrawCountsBarCells(int group) const;
 
     HudGameView* view_ = nullptr;
     Primitive* viewPanel_ = nullptr;
@@ -75,6 +79,7 @@ private:
     BeltIcons icons_{};
     std::string framedLevel_;
     FlimbsToolTip* toolTip_ = nullptr;
+    KeptOverlay countsBar_;
 };
 
 // The open playback HUD, or null.

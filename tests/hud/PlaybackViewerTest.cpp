@@ -13,11 +13,13 @@
 #include "gui/Label.h"
 #include "gui/FlimbsToolTip.h"
 #include "gui/UiScale.h"
+#include "game/GameController.h"
 #include "hud/BeltWorld.h"
 #include "hud/ChatWindows.h"
 #include "hud/playback/PlaybackActions.h"
 #include "hud/playback/PlaybackHUD.h"
 #include "hud/playback/PlaybackVCR.h"
+#include "media/Draw2D.h"
 #include "media/KBManager.h"
 #include "platform/input/ScanCodes.h"
 #include "session/ClientCommandState.h"
@@ -265,6 +267,55 @@ TEST_F(PlaybackViewerTest, TheCountsBarNamesTheMorphUnderThePointer)
     EXPECT_EQ(PlaybackHUD::CountsBarTypeAt(int(middle - 300.0f * s), int(30.0f * s)), -1);
     restOn(int(middle), GetScreenHeight() / 2);
     EXPECT_FALSE(hud->ToolTips()->IsShowing()) << "off the bar";
+}
+
+// The counts bar is opaque and its cells lie on it: it is kept while the counts stay the
+// same, and the viewer's frames over a scene that changes every frame have the bytes of frames
+// that draw the bar each time, also when a count changes.
+TEST_F(PlaybackViewerTest, TheKeptCountsBarGivesTheBytesOfTheBarDrawnEachFrame)
+{
+    LoadUpdates(5);
+    PlaybackHUD* hud = OpenHud();
+    ASSERT_NE(GetBeltWorld(), nullptr);
+    GroupEntry& entry = Controller().groups[size_t(game.localGroup)];
+    const GroupEntry saved = entry;
+    entry.uses.fill(0);
+    entry.uses[0] = 5;
+    entry.uses[10] = 199;
+    const int width = GetScreenWidth(), rows = int(80.0f * GetUiScale());
+    const auto frame = [&](int n) {
+        DrawFrame([&] {
+            // The states of the game's frame, a scene under the bar that moves, the HUD.
+            gfx::Device* device = DXManager::GetDevice();
+            device->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_LINEAR);
+            device->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_LINEAR);
+            device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 1);
+            device->SetRenderState(gfx::D3DRS_ZENABLE, 0);
+            for (int x = 0; x < width; x += 16)
+                Draw2D::DrawFilledRect(float(x), 0.0f, float(x + 16), float(rows),
+                                       0xFF000000u | uint32_t(0x0B1D2F * (x / 16 + 3 * n)));
+            hud->Draw();
+        });
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    for (int n = 0; n < 5; ++n) {
+        if (n == 3)
+            entry.uses[0] = 4; // a Clob used
+        const std::vector<uint32_t> kept = frame(n);
+        hud->CountsBarKept().SetKeeping(false);
+        const std::vector<uint32_t> drawn = frame(n);
+        hud->CountsBarKept().SetKeeping(true);
+        EXPECT_TRUE(kept == drawn) << "frame " << n;
+    }
+    EXPECT_EQ(GetBeltWorld()->MorphCount(game.localGroup, 0), 4);
+    EXPECT_EQ(hud->CountsBarKept().Keeps(), 2u) << "made anew when the count changed";
+    EXPECT_EQ(hud->CountsBarKept().Copies(), 5u);
+    EXPECT_EQ(hud->CountsBarKept().Refusals(), 0u);
+    entry = saved;
 }
 
 TEST_F(PlaybackViewerTest, EndOfPlaybackIsPostedOncePerEnd)
