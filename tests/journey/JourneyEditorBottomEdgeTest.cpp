@@ -200,10 +200,10 @@ TEST(Journey, ADesignerBuildsAtTheBottomEdgeSavesReopensAndWins)
             editing = mainMenu && click("Extras", "Front end: Extra Menu", 1) &&
                       click("Level Editor", "Front end: premap_menu", 1) &&
                       click("New", "Level editor: a new level", 1);
-            // Nothing is selected: Page Down pans the view a page at a time, past the bottom.
-            // Each page starts from where the view is: on a slow machine a press can come
-            // before the one before has moved it, so the view's centre is read (the HUD's
-            // cursor line) and Page Down pressed again until it lies at the bottom.
+            // Nothing is selected: Page Down pans the view a page at a time, past the bottom;
+            // quick presses add up. A slow machine may not have taken the presses in yet, so
+            // the view's centre is read (the HUD's cursor line) and Page Down pressed again
+            // until it lies at the bottom.
             panned = editing && OnWindow(d, "sleep 1 && " + Keys("Next Next Next Next"));
             for (int press = 0; panned && press < 6; ++press) {
                 const std::optional<pointer_walk::DrawnControl> port =
