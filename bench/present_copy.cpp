@@ -1,6 +1,7 @@
 // The copy of a finished frame into the window's shared buffer, which another process (the
 // display server) reads after each copy: plain row copies against streaming stores. A
 // thread on another core stands in for the server; each frame's pixels are drawn anew first.
+#include "platform/gfx/AreaScale.h"
 #include "platform/gfx/PixelKernels.h"
 
 #include <benchmark/benchmark.h>
@@ -80,5 +81,24 @@ void BM_PresentCopyStreamed(benchmark::State& state) { PresentCopy(state, true);
 
 BENCHMARK(BM_PresentCopyRows)->Args({1280, 720})->Args({1920, 1080});
 BENCHMARK(BM_PresentCopyStreamed)->Args({1280, 720})->Args({1920, 1080});
+
+// A frame shown in a window its frame made smaller (the window shrunk to the work area):
+// scaled by area on each present.
+void BM_PresentScaledByArea(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int toWidth = int(state.range(2)), toHeight = int(state.range(3));
+    std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = uint8_t(i * 7 + i / 4093);
+    std::vector<uint8_t> window(size_t(toWidth) * size_t(toHeight) * 4);
+    for (auto _ : state) {
+        gfx::detail::ScaleByArea(frame.data(), width, height, width * 4, window.data(), toWidth, toHeight,
+                                 toWidth * 4);
+        benchmark::DoNotOptimize(window.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
+}
+BENCHMARK(BM_PresentScaledByArea)->Args({1280, 720, 1235, 695})->Args({1920, 1080, 1875, 1055});
 
 } // namespace

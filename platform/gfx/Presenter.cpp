@@ -1,5 +1,6 @@
 #include "platform/gfx/Presenter.h"
 
+#include "platform/gfx/AreaScale.h"
 #include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Resources.h"
 #include "platform/window/FrameFit.h"
@@ -8,10 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 namespace gfx {
 namespace {
@@ -22,100 +21,6 @@ std::atomic<unsigned> g_pathGeneration{0};
 uint32_t SdlFormatOf(const Surface& frame)
 {
     return frame.Format() == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-}
-
-// One output pixel's share of the input along an axis: the input pixels its span covers and
-// how much of each (in 1/256ths, summing to 256).
-struct Taps {
-    std::vector<int> first;
-    std::vector<int> count;
-    std::vector<int> index;
-    std::vector<int> weight;
-};
-
-Taps AreaTaps(int from, int to)
-{
-    Taps taps;
-    const double step = double(from) / double(to);
-    for (int o = 0; o < to; ++o) {
-        const double start = o * step, end = std::min(double(from), (o + 1) * step);
-        taps.first.push_back(int(taps.index.size()));
-        int total = 0;
-        const int firstPixel = int(start), lastPixel = std::min(from - 1, int(std::ceil(end)) - 1);
-        for (int i = firstPixel; i <= std::max(firstPixel, lastPixel); ++i) {
-            const double cover = std::min(end, double(i + 1)) - std::max(start, double(i));
-            const int w = int(cover / (end - start) * 256.0 + 0.5);
-            if (w <= 0)
-                continue;
-            taps.index.push_back(i);
-            taps.weight.push_back(w);
-            total += w;
-        }
-        if (taps.index.size() == size_t(taps.first.back())) { // a span inside one pixel
-            taps.index.push_back(std::min(firstPixel, from - 1));
-            taps.weight.push_back(256);
-            total = 256;
-        }
-        taps.weight.back() += 256 - total; // rounding: the shares make the whole
-        taps.count.push_back(int(taps.index.size()) - taps.first.back());
-    }
-    return taps;
-}
-
-// The frame scaled into a rectangle of 32-bit pixels by area: each output pixel the mean of
-// the input it covers, so a one pixel line of a frame shown smaller thins but never drops
-// out as it does when pixels are picked.
-void ScaleByArea(const uint8_t* from, int fromWidth, int fromHeight, int fromPitch, uint8_t* to, int toWidth,
-                 int toHeight, int toPitch)
-{
-    const Taps across = AreaTaps(fromWidth, toWidth), down = AreaTaps(fromHeight, toHeight);
-    const size_t width4 = size_t(toWidth) * 4;
-    std::vector<uint32_t> sum(width4); // 16.16 fixed point
-    // Each input row is scaled across once: the two last ones are kept, since neighbouring
-    // output rows share an input row.
-    std::vector<uint32_t> across1[2] = {std::vector<uint32_t>(width4), std::vector<uint32_t>(width4)};
-    int acrossRow[2] = {-1, -1};
-    const auto scaledAcross = [&](int source) -> const uint32_t* {
-        for (int r = 0; r < 2; ++r)
-            if (acrossRow[r] == source)
-                return across1[r].data();
-        const int r = acrossRow[0] < acrossRow[1] ? 0 : 1;
-        acrossRow[r] = source;
-        uint32_t* out = across1[r].data();
-        const uint8_t* in = from + size_t(source) * size_t(fromPitch);
-        const int* index = across.index.data();
-        const int* weight = across.weight.data();
-        for (int x = 0; x < toWidth; ++x) {
-            uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0; // the channels spelt out: several times faster
-            const int end = across.first[size_t(x)] + across.count[size_t(x)];
-            for (int k = across.first[size_t(x)]; k < end; ++k) {
-                const uint8_t* p = in + size_t(index[k]) * 4;
-                const uint32_t w = uint32_t(weight[k]);
-                c0 += p[0] * w;
-                c1 += p[1] * w;
-                c2 += p[2] * w;
-                c3 += p[3] * w;
-            }
-            uint32_t* o = out + size_t(x) * 4;
-            o[0] = c0;
-            o[1] = c1;
-            o[2] = c2;
-            o[3] = c3;
-        }
-        return out;
-    };
-    for (int y = 0; y < toHeight; ++y) {
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (int t = down.first[size_t(y)]; t < down.first[size_t(y)] + down.count[size_t(y)]; ++t) {
-            const uint32_t* row = scaledAcross(down.index[size_t(t)]);
-            const uint32_t wy = uint32_t(down.weight[size_t(t)]);
-            for (size_t i = 0; i < width4; ++i)
-                sum[i] += row[i] * wy;
-        }
-        uint8_t* out = to + size_t(y) * size_t(toPitch);
-        for (size_t i = 0; i < width4; ++i)
-            out[i] = uint8_t(std::min<uint32_t>(255u, (sum[i] + 32768u) >> 16));
-    }
 }
 
 // The window surface: SDL's own framebuffer of the window (X11 shared memory where the
@@ -187,7 +92,7 @@ public:
             // Shown smaller (a window the desktop made smaller than the frame): by area.
             uint8_t* pixels = static_cast<uint8_t*>(screen->pixels) + size_t(fit.top) * size_t(screen->pitch) +
                               size_t(fit.left) * 4;
-            ScaleByArea(frame.MadeBits(), source->w, source->h, int(frame.Pitch()), pixels, fit.width, fit.height,
+            detail::ScaleByArea(frame.MadeBits(), source->w, source->h, int(frame.Pitch()), pixels, fit.width, fit.height,
                         screen->pitch);
             SDL_UnlockSurface(screen);
         } else {

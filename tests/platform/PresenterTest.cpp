@@ -1,4 +1,5 @@
 // Frames reach the window whole and unchanged, whichever way they are handed on.
+#include "platform/gfx/AreaScale.h"
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Resources.h"
 #include "platform/window/MainWindow.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace gfx;
@@ -292,4 +295,50 @@ TEST_F(PresenterTest, AFrameShownSmallerKeepsEveryThinLine)
     }
     presenter.reset();
     SDL_DestroyWindow(small);
+}
+
+// Each pixel of a frame scaled smaller is the mean of the part of the frame it covers, whatever
+// the sizes: a little smaller, odd widths, many times smaller, one pixel; rows padded in both;
+// nothing written beyond a row's pixels. The shares are 1/256ths: the more input pixels an
+// output pixel covers, the more their rounding adds up (the slack).
+TEST(AreaScale, EachPixelIsTheMeanOfWhatItCovers)
+{
+    struct Case {
+        int fromWidth, fromHeight, toWidth, toHeight, slack;
+    };
+    const Case cases[] = {{128, 72, 123, 69, 1}, {101, 33, 100, 32, 1}, {60, 40, 7, 5, 2}, {97, 61, 13, 61, 2},
+                          {50, 50, 50, 3, 4},    {9, 9, 1, 1, 2},       {3, 2, 2, 1, 1},   {640, 4, 17, 4, 4}};
+    std::mt19937 random(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight) + " to " +
+                     std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
+        const int fromPitch = c.fromWidth * 4 + 12, toPitch = c.toWidth * 4 + 8;
+        std::vector<uint8_t> frame(size_t(fromPitch) * size_t(c.fromHeight));
+        for (uint8_t& byte : frame)
+            byte = uint8_t(random());
+        std::vector<uint8_t> shown(size_t(toPitch) * size_t(c.toHeight), 0xA5);
+        detail::ScaleByArea(frame.data(), c.fromWidth, c.fromHeight, fromPitch, shown.data(), c.toWidth, c.toHeight,
+                            toPitch);
+        const double sx = double(c.fromWidth) / c.toWidth, sy = double(c.fromHeight) / c.toHeight;
+        int worst = 0;
+        bool padKept = true;
+        for (int y = 0; y < c.toHeight; ++y) {
+            for (int x = 0; x < c.toWidth; ++x)
+                for (int channel = 0; channel < 4; ++channel) {
+                    double sum = 0.0;
+                    for (int fy = int(y * sy); fy < c.fromHeight && fy < (y + 1) * sy; ++fy)
+                        for (int fx = int(x * sx); fx < c.fromWidth && fx < (x + 1) * sx; ++fx) {
+                            const double cover = (std::min((x + 1) * sx, fx + 1.0) - std::max(x * sx, double(fx))) *
+                                                 (std::min((y + 1) * sy, fy + 1.0) - std::max(y * sy, double(fy)));
+                            sum += cover * frame[size_t(fy) * size_t(fromPitch) + size_t(fx) * 4 + size_t(channel)];
+                        }
+                    const int got = shown[size_t(y) * size_t(toPitch) + size_t(x) * 4 + size_t(channel)];
+                    worst = std::max(worst, std::abs(got - int(std::lround(sum / (sx * sy)))));
+                }
+            for (int i = c.toWidth * 4; i < toPitch; ++i)
+                padKept = padKept && shown[size_t(y) * size_t(toPitch) + size_t(i)] == 0xA5;
+        }
+        EXPECT_LE(worst, c.slack);
+        EXPECT_TRUE(padKept);
+    }
 }
