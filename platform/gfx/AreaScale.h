@@ -7,7 +7,11 @@
 
 namespace gfx::detail {
 
+// The processor's widest kernel, or the SSE2 one that every x86-64 processor has; the same
+// bytes either way.
+enum class AreaScaleKernel { Widest, Sse2 };
+
 void ScaleByArea(const uint8_t* from, int fromWidth, int fromHeight, int fromPitch, uint8_t* to, int toWidth,
-                 int toHeight, int toPitch);
+                 int toHeight, int toPitch, AreaScaleKernel kernel = AreaScaleKernel::Widest);
 
 } // namespace gfx::detail

@@ -299,7 +299,7 @@ TEST_F(PresenterTest, AFrameShownSmallerKeepsEveryThinLine)
 
 // Each pixel of a frame scaled smaller is the mean of the part of the frame it covers, whatever
 // the sizes: a little smaller, odd widths, many times smaller, one pixel; rows padded in both;
-// nothing written beyond a row's pixels. The shares are 1/256ths: the more input pixels an
+// nothing written beyond a row's pixels; the same by every kernel. The shares are 1/256ths: the more input pixels an
 // output pixel covers, the more their rounding adds up (the slack).
 TEST(AreaScale, EachPixelIsTheMeanOfWhatItCovers)
 {
@@ -319,6 +319,10 @@ TEST(AreaScale, EachPixelIsTheMeanOfWhatItCovers)
         std::vector<uint8_t> shown(size_t(toPitch) * size_t(c.toHeight), 0xA5);
         detail::ScaleByArea(frame.data(), c.fromWidth, c.fromHeight, fromPitch, shown.data(), c.toWidth, c.toHeight,
                             toPitch);
+        std::vector<uint8_t> shownBySse2(shown.size(), 0xA5);
+        detail::ScaleByArea(frame.data(), c.fromWidth, c.fromHeight, fromPitch, shownBySse2.data(), c.toWidth,
+                            c.toHeight, toPitch, detail::AreaScaleKernel::Sse2);
+        EXPECT_EQ(shown, shownBySse2) << "the kernels agree";
         const double sx = double(c.fromWidth) / c.toWidth, sy = double(c.fromHeight) / c.toHeight;
         int worst = 0;
         bool padKept = true;
