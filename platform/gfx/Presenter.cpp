@@ -83,8 +83,17 @@ public:
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         const platform::FrameFit fit = platform::FitFrame(source->w, source->h, screen->w, screen->h);
         SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
-        if (!fit.IsIdentity())
-            SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        if (!fit.IsIdentity()) {
+            // The bars beside the picture black; the picture covers the rest.
+            const int below = fit.top + fit.height, right = fit.left + fit.width;
+            const SDL_Rect bars[] = {{0, 0, screen->w, fit.top},
+                                     {0, below, screen->w, screen->h - below},
+                                     {0, fit.top, fit.left, fit.height},
+                                     {right, fit.top, screen->w - right, fit.height}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0)
+                    SDL_FillRect(screen, &bar, SDL_MapRGB(screen->format, 0, 0, 0));
+        }
         if (fit.width == source->w && fit.height == source->h) {
             SDL_BlitSurface(source, nullptr, screen, &target);
         } else if ((fit.width < source->w || fit.height < source->h) && SameLayout(frame, screen) &&

@@ -2,6 +2,7 @@
 #include "platform/gfx/AreaScale.h"
 #include "platform/gfx/Presenter.h"
 #include "platform/gfx/Resources.h"
+#include "platform/window/FrameFit.h"
 #include "platform/window/MainWindow.h"
 #include "../support/SanitizedBuild.h"
 
@@ -295,6 +296,41 @@ TEST_F(PresenterTest, AFrameShownSmallerKeepsEveryThinLine)
     }
     presenter.reset();
     SDL_DestroyWindow(small);
+}
+
+// A window of another shape than the frame shows the picture with black bars beside it,
+// whatever the window showed there before.
+TEST_F(PresenterTest, BarsBesideAPictureShownSmallerAreBlack)
+{
+    for (const auto& [width, height] : {std::pair{36, 16}, std::pair{20, 20}, std::pair{39, 23}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SDL_Window* window = SDL_CreateWindow("bars", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        std::string reason;
+        std::unique_ptr<Presenter> presenter = MakePresenter(window, PresentPath::Framebuffer, reason);
+        ASSERT_NE(presenter, nullptr);
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        ASSERT_NE(screen, nullptr);
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255));
+        ASSERT_TRUE(presenter->Show(frame_));
+        screen = SDL_GetWindowSurface(window);
+        const platform::FrameFit fit = platform::FitFrame(kWidth, kHeight, screen->w, screen->h);
+        int barsLit = 0, pictureWhite = 0;
+        for (int y = 0; y < screen->h; ++y)
+            for (int x = 0; x < screen->w; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(static_cast<const uint32_t*>(screen->pixels)[y * screen->pitch / 4 + x], screen->format,
+                           &r, &g, &b);
+                const bool inPicture =
+                    x >= fit.left && x < fit.left + fit.width && y >= fit.top && y < fit.top + fit.height;
+                barsLit += !inPicture && (r | g | b) != 0 ? 1 : 0;
+                pictureWhite += inPicture && (r & g & b) == 255 ? 1 : 0;
+            }
+        EXPECT_EQ(barsLit, 0);
+        EXPECT_EQ(pictureWhite, 0);
+        presenter.reset();
+        SDL_DestroyWindow(window);
+    }
 }
 
 // Each pixel of a frame scaled smaller is the mean of the part of the frame it covers, whatever
