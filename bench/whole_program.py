@@ -8,7 +8,9 @@ drawn so far and how much CPU time and wall time that took ("Main loop so far: N
 of CPU, W s"), and at exit the same for the whole loop ("Main loop ended after ..."). The
 stretch measured runs from the first line to the second: SIGUSR1 goes a few seconds after the
 level is running or the menu shows, so loading and the first frames are left out. Runs are
-interleaved round by round (every case once, then again) and each case's median is printed.
+interleaved round by round (every case once, then again; the cases of one size one after the
+other) and each case's median is printed. A ratio is the median of the rounds' ratios: the two
+runs of a round ran minutes apart at most, so a machine that is slower for a while slows both.
 
     python3 bench/whole_program.py                       # both sizes, the unpaced cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
@@ -325,6 +327,26 @@ def print_run(label, size, frames, cpu, wall):
           flush=True)
 
 
+def figures_of(run):
+    """(frames per second, ms CPU per frame, frames per CPU-second, share of a core %) of one run."""
+    frames, cpu, wall = run
+    if frames is None:
+        return None, None, None, 100.0 * cpu / wall
+    return frames / wall, 1000.0 * cpu / max(frames, 1), frames / cpu if cpu > 0 else None, 100.0 * cpu / wall
+
+
+def median_ratio(numerators, denominators, index):
+    """The median over the rounds of one figure's ratio; None when no round has both."""
+    ratios = []
+    for top, bottom in zip(numerators, denominators):
+        if top is None or bottom is None:
+            continue
+        a, b = figures_of(top)[index], figures_of(bottom)[index]
+        if a is not None and b:
+            ratios.append(a / b)
+    return statistics.median(ratios) if ratios else None
+
+
 def medians(runs):
     """(frames per second, ms CPU per frame, frames per CPU-second, share of a core %); None where uncounted."""
     counted = [r for r in runs if r[0] is not None]
@@ -365,13 +387,13 @@ def main():
         first = int(re.split(r"[,-]", args.cpus)[0])
         args.band_cpus = "%d,%d" % (first, (first + 1) % os.cpu_count())
     sizes = args.sizes.split(",")
-    keys = [(case, size) for case in cases for size in sizes]
+    keys = [(case, size) for size in sizes for case in cases]
     results = {key: [] for key in keys}
     peer = find_peer(args.peer) if args.peer_run else None
     level = find_peer_level(args.peer, args.peer_level) if peer else None
     peer_keys = []
     if peer:
-        peer_keys = [(PEER_SCENES[case], size) for case in cases if case in PEER_SCENES for size in sizes]
+        peer_keys = [(PEER_SCENES[case], size) for size in sizes for case in cases if case in PEER_SCENES]
         if "level" in [scene for scene, _ in peer_keys] and not level:
             print("peer: its level %s is not found; its level is skipped" % args.peer_level, flush=True)
             peer_keys = [key for key in peer_keys if key[0] != "level"]
@@ -387,11 +409,11 @@ def main():
                 print_run("round %d %s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
             for key in peer_keys:
                 measured = run_peer(args, peer, level, *key)
+                peer_results[key].append(measured)
                 if measured is None:
                     print("round %d peer-%s %s: did not start; left out of this round" % (
                         round_number + 1, key[0], key[1]), flush=True)
                     continue
-                peer_results[key].append(measured)
                 print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
     finally:
         if peer and args.peer_frames:
@@ -399,7 +421,7 @@ def main():
     print("median of %d rounds, cpus %s (bands cases %s)%s, load %s:" % (
         args.rounds, args.cpus, args.band_cpus, ", paced" if args.paced else "", load_average()))
     ours = {key: medians(runs) for key, runs in results.items()}
-    theirs = {key: medians(runs) for key, runs in peer_results.items() if runs}
+    theirs = {key: medians([run for run in runs if run]) for key, runs in peer_results.items() if any(runs)}
 
     def figures(values):
         fps, cost, per_cpu, share = values
@@ -412,27 +434,28 @@ def main():
     for key in peer_keys:
         if key in theirs:
             print("  %-12s %-9s %s (%d rounds)" % ("peer-" + key[0], key[1], figures(theirs[key]),
-                                                   len(peer_results[key])))
-    print("ratios:")
+                                                   len([run for run in peer_results[key] if run])))
+    print("ratios (median of the rounds' ratios):")
     for size in sizes:
-        def ratio(label, numerator, denominator):
-            if numerator is not None and denominator:
-                print("  %-40s %-9s %5.2f" % (label, size, numerator / denominator))
+        def ratio(label, numerators, denominators, index):
+            value = median_ratio(numerators, denominators, index)
+            if value is not None:
+                print("  %-40s %-9s %5.2f" % (label, size, value))
 
         for case, scene in PEER_SCENES.items():
-            if (case, size) in ours and (scene, size) in theirs:
+            if (case, size) in results and (scene, size) in theirs:
                 if args.paced:
-                    ratio("%s share of a core / peer's" % case, ours[(case, size)][3], theirs[(scene, size)][3])
+                    ratio("%s share of a core / peer's" % case, results[(case, size)], peer_results[(scene, size)], 3)
                 else:
-                    ratio("%s frames/CPU-s / peer's" % case, ours[(case, size)][2], theirs[(scene, size)][2])
-        if ("ridge", size) in ours and ("playback", size) in ours:
-            ratio("ridge replayed / played, ms CPU/frame", ours[("playback", size)][1], ours[("ridge", size)][1])
+                    ratio("%s frames/CPU-s / peer's" % case, results[(case, size)], peer_results[(scene, size)], 2)
+        if ("ridge", size) in results and ("playback", size) in results:
+            ratio("ridge replayed / played, ms CPU/frame", results[("playback", size)], results[("ridge", size)], 1)
         for bands in ("level-bands", "level-2bands"):
-            if (bands, size) in ours and ("level-1band", size) in ours:
+            if (bands, size) in results and ("level-1band", size) in results:
                 ratio("%s / one band, frames/CPU-s" % ("default bands" if bands == "level-bands" else "two bands"),
-                      ours[(bands, size)][2], ours[("level-1band", size)][2])
-        if ("level-40hz", size) in ours and ("level", size) in ours and args.paced:
-            ratio("level 40 Hz / 60 Hz, share of a core", ours[("level-40hz", size)][3], ours[("level", size)][3])
+                      results[(bands, size)], results[("level-1band", size)], 2)
+        if ("level-40hz", size) in results and ("level", size) in results and args.paced:
+            ratio("level 40 Hz / 60 Hz, share of a core", results[("level-40hz", size)], results[("level", size)], 3)
 
 
 if __name__ == "__main__":
