@@ -54,6 +54,9 @@ protected:
     void Push(uint32_t code, uint32_t value, uint32_t timeStamp);
     // Called when the device loses its input; derived devices clear their state too.
     virtual void OnInputLost();
+    // Called when the frame moved on the screen (positions kept in frame pixels are found
+    // again).
+    virtual void OnFramePlacementChanged() {}
     bool IsLost() const { return lost_; }
     // True once after the device took input again on its own (see Regain): the state read
     // answers InputLost, so the owner learns of the loss.

@@ -40,6 +40,12 @@ void InputSystem::AttachWindow(MainWindow& window, MainWindow::Handlers& handler
         if (previous)
             previous(foreground);
     };
+    auto previousPlacement = std::move(handlers.onFramePlacementChanged);
+    handlers.onFramePlacementChanged = [this, previousPlacement] {
+        OnFramePlacementChanged();
+        if (previousPlacement)
+            previousPlacement();
+    };
 }
 
 void InputSystem::SetForegroundTest(std::function<bool()> isForeground)
@@ -89,6 +95,12 @@ void InputSystem::OnFocusChanged(bool foreground)
         else
             device->LoseInput();
     }
+}
+
+void InputSystem::OnFramePlacementChanged()
+{
+    for (BufferedDevice* device : devices_)
+        device->OnFramePlacementChanged();
 }
 
 std::unique_ptr<KeyboardDevice> InputSystem::CreateKeyboard()

@@ -31,7 +31,8 @@ public:
     InputSystem& operator=(const InputSystem&) = delete;
 
     // Connects to the main window: the foreground test reads the window, and the handlers'
-    // input and focus callbacks feed this system (an existing focus callback still runs).
+    // input, focus and frame-placement callbacks feed this system (existing focus and
+    // placement callbacks still run).
     void AttachWindow(MainWindow& window, MainWindow::Handlers& handlers);
 
     // Replaces the foreground test (tests; by default everything counts as foreground).
@@ -42,6 +43,8 @@ public:
     void Feed(const SDL_Event& event);
     // Focus changes of the main window: losing it makes every device lose its input.
     void OnFocusChanged(bool foreground);
+    // The frame moved on the screen: the mouse finds its cursor where the pointer now lands.
+    void OnFramePlacementChanged();
 
     std::unique_ptr<KeyboardDevice> CreateKeyboard();
     std::unique_ptr<MouseDevice> CreateMouse();

@@ -57,11 +57,44 @@ void MouseDevice::SetCursorPosition(int x, int y)
     cursorX_ = x;
     cursorY_ = y;
     const MainWindow* window = system_ ? system_->Window() : nullptr;
-    if (window && window->Handle()) {
-        int clientX = x, clientY = y;
+    int clientX = x, clientY = y;
+    if (window)
         window->FrameToClient(x, y, clientX, clientY);
+    KeepClientPosition(clientX, clientY);
+    if (window && window->Handle())
         SDL_WarpMouseInWindow(window->Handle(), clientX, clientY);
+}
+
+bool MouseDevice::WindowPosition(int& x, int& y) const
+{
+    const MainWindow* window = system_ ? system_->Window() : nullptr;
+    if (!window || !window->Handle())
+        return false;
+    SDL_GetWindowPosition(window->Handle(), &x, &y);
+    return true;
+}
+
+void MouseDevice::KeepClientPosition(int clientX, int clientY)
+{
+    clientX_ = clientX;
+    clientY_ = clientY;
+    clientKnown_ = true;
+    if (!WindowPosition(windowX_, windowY_))
+        windowX_ = windowY_ = 0;
+}
+
+void MouseDevice::OnFramePlacementChanged()
+{
+    if (!clientKnown_)
+        return;
+    int windowX = 0, windowY = 0;
+    if (WindowPosition(windowX, windowY)) {
+        clientX_ += windowX_ - windowX;
+        clientY_ += windowY_ - windowY;
+        windowX_ = windowX;
+        windowY_ = windowY;
     }
+    ToFrame(clientX_, clientY_, cursorX_, cursorY_);
 }
 
 void MouseDevice::Feed(const SDL_Event& event)
@@ -75,8 +108,10 @@ void MouseDevice::Feed(const SDL_Event& event)
         ToFrame(event.motion.x, event.motion.y, cursorX_, cursorY_);
         moveX = cursorX_ - fromX;
         moveY = cursorY_ - fromY;
+        KeepClientPosition(event.motion.x, event.motion.y);
     } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         ToFrame(event.button.x, event.button.y, cursorX_, cursorY_);
+        KeepClientPosition(event.button.x, event.button.y);
     }
     if (!IsAcquired() || IsLost() || !system_ || !system_->IsForeground())
         return;

@@ -35,11 +35,25 @@ private:
     friend class InputSystem;
     void Feed(const SDL_Event& event) override;
     void OnInputLost() override;
+    // The cursor where the pointer now lands in the frame: a moved or resized window or a
+    // new frame size moves the picture under a pointer that stays still. No movement is
+    // reported.
+    void OnFramePlacementChanged() override;
     void ToFrame(int clientX, int clientY, int& frameX, int& frameY) const;
+    // Keeps the pointer's client position, and where the window stood then.
+    void KeepClientPosition(int clientX, int clientY);
+    bool WindowPosition(int& x, int& y) const;
 
     MouseState state_;
     int cursorX_ = 0;
     int cursorY_ = 0;
+    // The pointer's last client position, once one is known, and the window's position then
+    // (the pointer stays where it is on the screen while the window moves).
+    int clientX_ = 0;
+    int clientY_ = 0;
+    bool clientKnown_ = false;
+    int windowX_ = 0;
+    int windowY_ = 0;
 };
 
 } // namespace platform

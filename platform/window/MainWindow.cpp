@@ -375,8 +375,11 @@ void MainWindow::RestoreWindowedPlacement()
 
 void MainWindow::SetFrameSize(int width, int height)
 {
+    const int oldWidth = frameWidth_, oldHeight = frameHeight_;
     frameWidth_ = width > 0 && height > 0 ? width : 0;
     frameHeight_ = width > 0 && height > 0 ? height : 0;
+    if ((frameWidth_ != oldWidth || frameHeight_ != oldHeight) && handlers_.onFramePlacementChanged)
+        handlers_.onFramePlacementChanged();
 }
 
 FrameFit MainWindow::CurrentFrameFit() const
@@ -438,6 +441,12 @@ PumpResult MainWindow::PumpEvents()
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 if (handlers_.onResized)
                     handlers_.onResized(event.window.data1, event.window.data2);
+                if (handlers_.onFramePlacementChanged)
+                    handlers_.onFramePlacementChanged();
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (handlers_.onFramePlacementChanged)
+                    handlers_.onFramePlacementChanged();
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 if (closeRequest_ && !closeRequest_())

@@ -34,6 +34,9 @@ public:
     struct Handlers {
         std::function<void(bool foreground)> onFocusChanged;
         std::function<void(int width, int height)> onResized;
+        // The frame's place on the screen changed: the window moved or was resized, or the
+        // frame took a new size.
+        std::function<void()> onFramePlacementChanged;
         // Keyboard, mouse, text and controller events go here, in arrival order.
         std::function<void(const SDL_Event&)> onInputEvent;
     };

@@ -249,6 +249,57 @@ TEST(InputDevices, MouseReportsFieldOffsetsAndCursor)
     EXPECT_EQ(mouse->CursorX(), 12);
 }
 
+// A pointer that stays still while the picture moves under it (the window resized or moved,
+// the frame given a new size) is found again where it now lands, with no movement reported.
+TEST(InputDevices, TheCursorFollowsThePictureWhenTheFitChangesUnderAStillPointer)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 1920, 1080}));
+    window.SetFrameSize(1280, 720);
+    window.Show();
+    InputSystem system;
+    MainWindow::Handlers handlers;
+    system.AttachWindow(window, handlers);
+    window.SetHandlers(handlers);
+    system.SetForegroundTest([] { return true; });
+    auto mouse = system.CreateMouse();
+    ASSERT_EQ(mouse->Acquire(), InputResult::Ok);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 960;
+    event.motion.y = 540;
+    system.Feed(event);
+    ASSERT_EQ(mouse->CursorX(), 640);
+    MouseState state;
+    ASSERT_EQ(mouse->GetState(state), InputResult::Ok);
+
+    window.SetPlacement({0, 0, 1280, 720});
+    window.PumpEvents();
+    int width = 0, height = 0;
+    window.GetClientSize(width, height);
+    ASSERT_EQ(width, 1280);
+    EXPECT_EQ(mouse->CursorX(), 960); // shown 1:1 now
+    EXPECT_EQ(mouse->CursorY(), 540);
+
+    window.SetFrameSize(640, 360); // shown twice as large
+    EXPECT_EQ(mouse->CursorX(), 480);
+    EXPECT_EQ(mouse->CursorY(), 270);
+
+    window.SetPlacement({100, 50, 1380, 770}); // the window slides right and down
+    event = {};
+    event.type = SDL_WINDOWEVENT; // as a window manager says it (the headless driver does not)
+    event.window.event = SDL_WINDOWEVENT_MOVED;
+    event.window.windowID = window.Id();
+    SDL_PushEvent(&event);
+    window.PumpEvents();
+    EXPECT_EQ(mouse->CursorX(), 430);
+    EXPECT_EQ(mouse->CursorY(), 245);
+    ASSERT_EQ(mouse->GetState(state), InputResult::Ok);
+    EXPECT_EQ(state.dx, 0);
+    EXPECT_EQ(state.dy, 0);
+    window.Destroy();
+}
+
 TEST(InputDevices, GameControllerButtonsAndDirections)
 {
     InputSystem system;
