@@ -4,6 +4,7 @@
 #include "gui/GuiSounds.h"
 #include "gui/ListBox.h"
 #include "gui/PrimContainer.h"
+#include "gui/ScrollBar.h"
 #include "gui/UiScale.h"
 #include "gui/WindowList.h"
 #include "media/Draw2D.h"
@@ -46,6 +47,19 @@ public:
         return SimpleListBox::OnKey(value, code, shift, device);
     }
 
+    // Scrolls the rows (a step up for 1); the selection stays.
+    Primitive* OnWheel(int up) override
+    {
+        ScrollBar* bar = GetScrollBar();
+        if (!bar)
+            return this;
+        if (up)
+            bar->StepUp(1);
+        else
+            bar->StepDown(1);
+        return this;
+    }
+
 private:
     ComboBox& owner_;
     bool pickPending_ = false;
@@ -81,6 +95,12 @@ public:
         if (value != 0 && code == kKeyEscape) {
             owner_.CloseList();
             return 1;
+        }
+        // A press on the list's scroll bar took the focus: the keys still move the list.
+        SimpleListBox& list = owner_.List();
+        if (owner_.IsListOpen() && GetKeyboardFocus() != &list && IsSelfOrAncestorOf(&list)) {
+            SetKeyboardFocus(&list);
+            return list.OnKey(value, code, shift, device);
         }
         return PrimContainer::OnKey(value, code, shift, device);
     }

@@ -2,7 +2,9 @@
 // The drop-down choice: a box showing the selected entry and, when opened, a list of the
 // entries below it. Each entry has a text and a data value. By default the list opens on a
 // full-screen layer of its own at the front of the window list (a press outside the list
-// closes it); a host container given in listHost shows it as its child instead.
+// closes it); a host container given in listHost shows it as its child instead. The wheel
+// scrolls the open list without choosing; the keys move its selection even after a press on
+// its scroll bar.
 
 #include "gui/Primitive.h"
 

@@ -3,6 +3,7 @@
 #include "gui/Button.h"
 #include "gui/ComboBox.h"
 #include "gui/ListBox.h"
+#include "gui/ScrollBar.h"
 #include "platform/input/ScanCodes.h"
 
 namespace {
@@ -168,6 +169,56 @@ TEST_F(ComboBoxTest, AListOpenedWithRoomForEveryEntryShowsThemAll)
         combo->CloseList();
         CloseAllWindows(); // the host and its combo go
     }
+}
+
+} // namespace
+
+namespace {
+
+// Twelve entries in a list of eight rows: the wheel, the bar's arrows and thumb and the keys
+// reach every entry; the wheel and the bar leave the selection alone.
+TEST_F(ComboBoxTest, AnOpenListLongerThanItsRowsScrollsToEveryEntry)
+{
+    window = MakeWindow("w", 0, 0, 1000, 1000);
+    auto* combo = new ComboBox;
+    combo->SetPosition(100, 100);
+    combo->SetSize(200, 30);
+    for (int n = 0; n < 12; ++n)
+        combo->AddItem("entry " + std::to_string(n), n);
+    window->AddChild(combo);
+    OpenWindow(window, false);
+    combo->SetSelection(0, false);
+    Click(150, 115);
+    ListBox& list = combo->List();
+    auto* bar = dynamic_cast<SimpleScrollBar*>(list.GetScrollBar());
+    ASSERT_TRUE(combo->IsListOpen());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(list.visibleRows, 8);
+
+    RouteWheel(-120, 150, static_cast<int>(list.rect.top) + 20);
+    EXPECT_EQ(list.topIndex, 1);
+    RouteWheel(120, 150, static_cast<int>(list.rect.top) + 20);
+    EXPECT_EQ(list.topIndex, 0);
+    EXPECT_EQ(combo->GetSelection(), 0);
+
+    const int barX = static_cast<int>((bar->rect.left + bar->rect.right) / 2);
+    Click(barX, static_cast<int>(bar->rect.bottom) - 2); // the down arrow
+    EXPECT_EQ(list.topIndex, 1);
+    float top = 0, bottom = 0;
+    ASSERT_TRUE(bar->ThumbRect(bar->TrackTop(), bar->TrackBottom(), &top, &bottom));
+    RouteLeftButton(kPhaseDown, GuiTestNow(), barX, static_cast<int>((top + bottom) / 2));
+    Hold(300, barX, static_cast<int>(bar->rect.bottom) - 1); // the thumb dragged to the end
+    RouteLeftButton(kPhaseUp, GuiTestNow(), barX, static_cast<int>(bar->rect.bottom) - 1);
+    EXPECT_EQ(list.topIndex, 4);
+    EXPECT_EQ(combo->GetSelection(), 0);
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(combo->IsListOpen());
+
+    for (int n = 0; n < 11; ++n)
+        EXPECT_EQ(Key(0x80, kKeyDown), 1) << n; // the bar held the focus last
+    EXPECT_EQ(combo->GetSelection(), 11);
+    EXPECT_EQ(list.topIndex, 4);
+    EXPECT_EQ(bar->position, 4);
 }
 
 } // namespace
