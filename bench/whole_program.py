@@ -377,6 +377,7 @@ def main():
     parser.add_argument("--no-peer-frames", dest="peer_frames", action="store_false",
                         help="do not count the peer's frames through a perf uprobe")
     args = parser.parse_args()
+    args.game_dir = os.path.abspath(args.game_dir)
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         sys.exit("needs Xvfb and xdotool (tools/setup.sh installs them)")
     cases = (args.cases or (DEFAULT_PACED_CASES if args.paced else DEFAULT_CASES)).split(",")
