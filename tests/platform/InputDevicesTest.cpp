@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -249,21 +250,33 @@ TEST(InputDevices, MouseReportsFieldOffsetsAndCursor)
     EXPECT_EQ(mouse->CursorX(), 12);
 }
 
+// A 1920x1080 window showing a 1280x720 frame, its input system attached to it and its
+// mouse acquired.
+class LetterboxedMouse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.Create("Flimbs", {0, 0, 1920, 1080}));
+        window.SetFrameSize(1280, 720);
+        window.Show();
+        MainWindow::Handlers handlers;
+        system.AttachWindow(window, handlers);
+        window.SetHandlers(handlers);
+        system.SetForegroundTest([] { return true; });
+        mouse = system.CreateMouse();
+        ASSERT_EQ(mouse->Acquire(), InputResult::Ok);
+    }
+    void TearDown() override { window.Destroy(); }
+
+    MainWindow window;
+    InputSystem system;
+    std::unique_ptr<MouseDevice> mouse;
+};
+
 // A pointer that stays still while the picture moves under it (the window resized or moved,
 // the frame given a new size) is found again where it now lands, with no movement reported.
-TEST(InputDevices, TheCursorFollowsThePictureWhenTheFitChangesUnderAStillPointer)
+TEST_F(LetterboxedMouse, TheCursorFollowsThePictureWhenTheFitChangesUnderAStillPointer)
 {
-    MainWindow window;
-    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 1920, 1080}));
-    window.SetFrameSize(1280, 720);
-    window.Show();
-    InputSystem system;
-    MainWindow::Handlers handlers;
-    system.AttachWindow(window, handlers);
-    window.SetHandlers(handlers);
-    system.SetForegroundTest([] { return true; });
-    auto mouse = system.CreateMouse();
-    ASSERT_EQ(mouse->Acquire(), InputResult::Ok);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = 960;
@@ -297,7 +310,6 @@ TEST(InputDevices, TheCursorFollowsThePictureWhenTheFitChangesUnderAStillPointer
     ASSERT_EQ(mouse->GetState(state), InputResult::Ok);
     EXPECT_EQ(state.dx, 0);
     EXPECT_EQ(state.dy, 0);
-    window.Destroy();
 }
 
 TEST(InputDevices, GameControllerButtonsAndDirections)
@@ -395,18 +407,8 @@ TEST(InputDevices, FrameFitsTheClientAreaWithItsAspectAndMapsBothWays)
 
 // The mouse of a window whose picture is letterboxed reports frame pixels: positions from
 // the absolute pointer, movement as the change of that position.
-TEST(InputDevices, MouseOfALetterboxedWindowReportsFramePixels)
+TEST_F(LetterboxedMouse, MouseOfALetterboxedWindowReportsFramePixels)
 {
-    MainWindow window;
-    ASSERT_TRUE(window.Create("Flimbs", {0, 0, 1920, 1080}));
-    window.SetFrameSize(1280, 720);
-    window.Show();
-    InputSystem system;
-    MainWindow::Handlers handlers;
-    system.AttachWindow(window, handlers);
-    system.SetForegroundTest([] { return true; });
-    auto mouse = system.CreateMouse();
-    ASSERT_EQ(mouse->Acquire(), InputResult::Ok);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = 960;
@@ -427,5 +429,4 @@ TEST(InputDevices, MouseOfALetterboxedWindowReportsFramePixels)
     system.Feed(event);
     EXPECT_EQ(mouse->CursorX(), 1279);
     EXPECT_EQ(mouse->CursorY(), 0);
-    window.Destroy();
 }
