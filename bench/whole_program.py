@@ -67,6 +67,7 @@ LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"(?:Kept rows|Backdrop pictures): [^\n]*")
 BANDS = re.compile(r"Drawing on \d+ bands?[^\n]*|Band rendering: [^\n]*")
+BUFFER = re.compile(r"Frames drawn in [^\n]*")
 LOOP_FIGURES = r" (\d+) frames, ([0-9.]+) s of CPU, ([0-9.]+) s"
 ENDED = re.compile(r"Main loop ended after" + LOOP_FIGURES)
 SO_FAR_LEAD = "Main loop so far:"
@@ -179,7 +180,7 @@ def run_once(args, case, size):
         with open(log_path, errors="replace") as log:
             text = log.read()
         start, end = SO_FAR.search(text), ENDED.search(text)
-        notes = BANDS.findall(text) + KEPT.findall(text)
+        notes = BANDS.findall(text) + BUFFER.findall(text)[-1:] + KEPT.findall(text)
         if notes:
             print("  %s %s: %s" % (case, size, "; ".join(notes)), flush=True)
         if not start or not end:

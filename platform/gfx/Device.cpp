@@ -604,19 +604,25 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*)
         return D3D_OK;
     }
     Blit();
-    WaitForRefresh();
+    if (loanChooser_.PresentMade(WaitForRefresh())) {
+        platform::PlatformLog(loanChooser_.Lends()
+                                  ? "Frames drawn in the window's buffer: presents wait for the display\n"
+                                  : "Frames drawn in a buffer of their own: presents follow one another\n");
+        if (!loanChooser_.Lends())
+            BringBackBufferHome();
+    }
     if (bandChooser_)
         NoteFrameForBands();
     return D3D_OK;
 }
 
-void Device::WaitForRefresh()
+bool Device::WaitForRefresh()
 {
     // Frames drawn headless are made to be compared, not shown: nothing to wait for.
     if (!pacer_ || params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE || !window_ || !window_->Handle() ||
         platform::IsHeadless())
-        return;
-    pacer_->Wait(mode_.RefreshRate);
+        return false;
+    return pacer_->Wait(mode_.RefreshRate);
 }
 
 bool Device::ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy)
@@ -669,7 +675,7 @@ bool Device::TakeFrame()
             return false;
         }
         // From now on the frame is drawn where the window shows it from: no copy.
-        if (taken && !recorder_ && !backBuffer_->LivesElsewhere())
+        if (taken && !recorder_ && loanChooser_.Lends() && !backBuffer_->LivesElsewhere())
             backBuffer_->MoveInto(presenter_->Lend(*backBuffer_));
     }
     if (keptRows_)

@@ -45,6 +45,7 @@
 // D3DPOOL_DEFAULT or the back buffer are still held by the caller.
 
 #include "platform/gfx/D3DMath.h"
+#include "platform/gfx/LoanChooser.h"
 #include "platform/gfx/Resources.h"
 
 #include <memory>
@@ -288,8 +289,9 @@ private:
     static bool ShowPresentedFrame(void* device, bool overlap, detail::FrameCopy& copy);
     // The presenter, chosen anew when asked; null when nothing can be shown.
     Presenter* ReadyPresenter();
-    // Holds a present shown in a window to the display's refresh (presentation interval one).
-    void WaitForRefresh();
+    // Holds a present shown in a window to the display's refresh (presentation interval one);
+    // true when it waited at least half a refresh period.
+    bool WaitForRefresh();
     void ApplyBandCount(int bands);
     // The frame just presented: its CPU time to the band chooser, which may change the bands.
     void NoteFrameForBands();
@@ -324,6 +326,7 @@ private:
     unsigned presenterGeneration_ = 0;
     bool frameTaken_ = false; // a made frame taken by the presenter, not yet sent
     std::unique_ptr<RefreshPacer> pacer_; // null when the environment turns the wait off
+    LoanChooser loanChooser_;             // where a frame on one band is drawn
     std::unique_ptr<BandChooser> bandChooser_; // null unless ChooseBands
     double lastFrameCpuMs_ = -1;               // the process's CPU time at the last present
     // The picture the render target holds outside its written cells (NoteBackdrop).

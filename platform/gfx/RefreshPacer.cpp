@@ -6,22 +6,33 @@
 
 namespace gfx {
 
+namespace {
+
+RefreshPacer::Clock::duration Period(unsigned refreshHz)
+{
+    return std::chrono::duration_cast<RefreshPacer::Clock::duration>(
+        std::chrono::nanoseconds(1'000'000'000LL / (refreshHz == 0 ? 60 : refreshHz)));
+}
+
+} // namespace
+
 RefreshPacer::Clock::time_point RefreshPacer::Slot(Clock::time_point now, unsigned refreshHz)
 {
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
-        1'000'000'000LL / (refreshHz == 0 ? 60 : refreshHz)));
+    const auto period = Period(refreshHz);
     const Clock::time_point slot = started_ && next_ > now ? next_ : now;
     started_ = true;
     next_ = slot + period;
     return slot;
 }
 
-void RefreshPacer::Wait(unsigned refreshHz)
+bool RefreshPacer::Wait(unsigned refreshHz)
 {
+    const unsigned hz = RefreshOverride() ? RefreshOverride() : refreshHz;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point slot = Slot(now, RefreshOverride() ? RefreshOverride() : refreshHz);
+    const Clock::time_point slot = Slot(now, hz);
     if (slot > now)
         std::this_thread::sleep_until(slot);
+    return slot - now >= Period(hz) / 2;
 }
 
 unsigned RefreshPacer::ParseRefreshHz(const char* text)

@@ -19,8 +19,8 @@ public:
     // When the present made at `now` may go (now itself when it is late or the first), for a
     // display refreshed `refreshHz` times a second (0: 60). The next slot follows it.
     Clock::time_point Slot(Clock::time_point now, unsigned refreshHz);
-    // Sleeps until the present's slot.
-    void Wait(unsigned refreshHz);
+    // Sleeps until the present's slot; true when that took at least half a refresh period.
+    bool Wait(unsigned refreshHz);
 
     // False when the environment turns the wait off (FLIMBS_VSYNC=0).
     static bool WaitWanted();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using gfx::RefreshPacer;
 using namespace std::chrono;
@@ -34,6 +35,16 @@ TEST(RefreshPacer, HoldsPresentsToOneARefreshAndLetsLateOnesGoAtOnce)
         const double slotMs = duration<double, std::milli>(pacer.Slot(at(c.presentMs), c.hz) - t0).count();
         EXPECT_NEAR(slotMs, c.slotMs, 0.001) << c.what;
     }
+}
+
+TEST(RefreshPacer, WaitSaysWhetherItHeldThePresentAtLeastHalfARefresh)
+{
+    // 10 Hz: the second present, made at once after the first, waits most of 100 ms.
+    RefreshPacer pacer;
+    EXPECT_FALSE(pacer.Wait(10)) << "the first goes at once";
+    EXPECT_TRUE(pacer.Wait(10)) << "the next one waits for its slot";
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_FALSE(pacer.Wait(10)) << "a late one goes at once";
 }
 
 TEST(RefreshPacer, TheEnvironmentTurnsTheWaitOff)
