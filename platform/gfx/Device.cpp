@@ -674,7 +674,8 @@ bool Device::TakeFrame()
             lastTaken_ = 0;
             return false;
         }
-        // From now on the frame is drawn where the window shows it from: no copy.
+        // While presents wait for the display, the frame is drawn where the window shows it
+        // from: no copy.
         if (taken && !recorder_ && loanChooser_.Lends() && !backBuffer_->LivesElsewhere())
             backBuffer_->MoveInto(presenter_->Lend(*backBuffer_));
     }
