@@ -9,8 +9,9 @@ of CPU, W s"), and at exit the same for the whole loop ("Main loop ended after .
 stretch measured runs from the first line to the second: SIGUSR1 goes a few seconds after the
 level is running or the menu shows, so loading and the first frames are left out. Runs are
 interleaved round by round (every case once, then again; the cases of one size one after the
-other) and each case's median is printed. A ratio is the median of the rounds' ratios: the two
-runs of a round ran minutes apart at most, so a machine that is slower for a while slows both.
+other) and each case's median is printed. A ratio is the median of the rounds' ratios. The peer's
+run of a scene goes right beside ours (after it in odd rounds, before it in even ones), so a
+machine that is slower for a while slows both runs of a ratio alike.
 
     python3 bench/whole_program.py                       # both sizes, the unpaced cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
@@ -404,19 +405,29 @@ def main():
               flush=True)
     peer_results = {key: [] for key in peer_keys}
     try:
+        def run_ours(round_number, key):
+            frames, cpu, wall = run_once(args, *key)
+            results[key].append((frames, cpu, wall))
+            print_run("round %d %s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
+
+        def run_theirs(round_number, key):
+            measured = run_peer(args, peer, level, *key)
+            peer_results[key].append(measured)
+            if measured is None:
+                print("round %d peer-%s %s: did not start; left out of this round" % (
+                    round_number + 1, key[0], key[1]), flush=True)
+                return
+            print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
+
         for round_number in range(args.rounds):
             for key in keys:
-                frames, cpu, wall = run_once(args, *key)
-                results[key].append((frames, cpu, wall))
-                print_run("round %d %s" % (round_number + 1, key[0]), key[1], frames, cpu, wall)
-            for key in peer_keys:
-                measured = run_peer(args, peer, level, *key)
-                peer_results[key].append(measured)
-                if measured is None:
-                    print("round %d peer-%s %s: did not start; left out of this round" % (
-                        round_number + 1, key[0], key[1]), flush=True)
-                    continue
-                print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
+                partner = (PEER_SCENES.get(key[0]), key[1])
+                paired = partner in peer_results
+                if paired and round_number % 2 == 1:
+                    run_theirs(round_number, partner)
+                run_ours(round_number, key)
+                if paired and round_number % 2 == 0:
+                    run_theirs(round_number, partner)
     finally:
         if peer and args.peer_frames:
             remove_peer_probe()
