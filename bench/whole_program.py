@@ -11,7 +11,8 @@ level is running or the menu shows, so loading and the first frames are left out
 interleaved round by round (every case once, then again; the cases of one size one after the
 other) and each case's median is printed. A ratio is the median of the rounds' ratios. The peer's
 run of a scene goes right beside ours (after it in odd rounds, before it in even ones), so a
-machine that is slower for a while slows both runs of a ratio alike.
+machine that is slower for a while slows both runs of a ratio alike; so do the two cases of
+each ratio of ours (the ridge played and replayed, the bands, 40 Hz and 60 Hz).
 
     python3 bench/whole_program.py                       # both sizes, the unpaced cases, 3 rounds
     python3 bench/whole_program.py --cpus 2 --rounds 1   # elsewhere, once
@@ -64,6 +65,10 @@ DEFAULT_CASES = "level,ridge,playback,level-bands,level-1band"
 DEFAULT_PACED_CASES = "level,level-40hz,menu"
 # The peer's scenes standing beside ours.
 PEER_SCENES = {"level": "level", "menu": "menu"}
+# Our cases whose ratio the summary prints, as (numerator, denominator): run side by side,
+# each first in turn, as the peer's runs are.
+OWN_PAIRS = [("playback", "ridge"), ("level-bands", "level-1band"), ("level-2bands", "level-1band"),
+             ("level-40hz", "level")]
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"(?:Kept rows|Backdrop pictures): [^\n]*")
@@ -245,6 +250,26 @@ def remove_peer_probe():
     subprocess.run(["perf", "probe", "-q", "-d", PEER_PROBE], capture_output=True)
 
 
+def round_order(keys, round_number):
+    """keys with the two cases of each of OWN_PAIRS side by side (the later one moved up to
+    the earlier), swapped in every second round, so that neither always goes first."""
+    order = list(keys)
+    placed = set()
+    for first, second in OWN_PAIRS:
+        for size in dict.fromkeys(size for _, size in keys):
+            a, b = (first, size), (second, size)
+            if a not in order or b not in order or a in placed or b in placed:
+                continue
+            earlier, later = sorted((a, b), key=order.index)
+            order.remove(later)
+            i = order.index(earlier) + 1
+            order.insert(i, later)
+            if round_number % 2 == 1:
+                order[i - 1], order[i] = order[i], order[i - 1]
+            placed.update((a, b))
+    return order
+
+
 def run_peer(args, program, level, scene, size):
     """(frames or None, CPU seconds, wall seconds) of the peer's scene over args.seconds."""
     for attempt in range(3):
@@ -420,7 +445,7 @@ def main():
             print_run("round %d peer-%s" % (round_number + 1, key[0]), key[1], *measured)
 
         for round_number in range(args.rounds):
-            for key in keys:
+            for key in round_order(keys, round_number):
                 partner = (PEER_SCENES.get(key[0]), key[1])
                 paired = partner in peer_results
                 if paired and round_number % 2 == 1:
