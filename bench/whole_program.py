@@ -65,10 +65,13 @@ DEFAULT_CASES = "level,ridge,playback,level-bands,level-1band"
 DEFAULT_PACED_CASES = "level,level-40hz,menu"
 # The peer's scenes standing beside ours.
 PEER_SCENES = {"level": "level", "menu": "menu"}
-# Our cases whose ratio the summary prints, as (numerator, denominator): run side by side,
-# each first in turn, as the peer's runs are.
-OWN_PAIRS = [("playback", "ridge"), ("level-bands", "level-1band"), ("level-2bands", "level-1band"),
-             ("level-40hz", "level")]
+# The ratios of our own cases the summary prints: numerator, denominator, label, the figure
+# compared (an index into medians()'s tuple), paced runs only. The two cases of each run side
+# by side, each first in turn, as the peer's runs do.
+OWN_RATIOS = [("playback", "ridge", "ridge replayed / played, ms CPU/frame", 1, False),
+              ("level-bands", "level-1band", "default bands / one band, frames/CPU-s", 2, False),
+              ("level-2bands", "level-1band", "two bands / one band, frames/CPU-s", 2, False),
+              ("level-40hz", "level", "level 40 Hz / 60 Hz, share of a core", 3, True)]
 LOADED = "Game Map and Info loaded successfully!"
 MENU_SHOWN = "Front end: main_menu"
 KEPT = re.compile(r"(?:Kept rows|Backdrop pictures): [^\n]*")
@@ -251,11 +254,11 @@ def remove_peer_probe():
 
 
 def round_order(keys, round_number):
-    """keys with the two cases of each of OWN_PAIRS side by side (the later one moved up to
+    """keys with the two cases of each of OWN_RATIOS side by side (the later one moved up to
     the earlier), swapped in every second round, so that neither always goes first."""
     order = list(keys)
     placed = set()
-    for first, second in OWN_PAIRS:
+    for first, second, *_ in OWN_RATIOS:
         for size in dict.fromkeys(size for _, size in keys):
             a, b = (first, size), (second, size)
             if a not in order or b not in order or a in placed or b in placed:
@@ -486,14 +489,9 @@ def main():
                     ratio("%s share of a core / peer's" % case, results[(case, size)], peer_results[(scene, size)], 3)
                 else:
                     ratio("%s frames/CPU-s / peer's" % case, results[(case, size)], peer_results[(scene, size)], 2)
-        if ("ridge", size) in results and ("playback", size) in results:
-            ratio("ridge replayed / played, ms CPU/frame", results[("playback", size)], results[("ridge", size)], 1)
-        for bands in ("level-bands", "level-2bands"):
-            if (bands, size) in results and ("level-1band", size) in results:
-                ratio("%s / one band, frames/CPU-s" % ("default bands" if bands == "level-bands" else "two bands"),
-                      results[(bands, size)], results[("level-1band", size)], 2)
-        if ("level-40hz", size) in results and ("level", size) in results and args.paced:
-            ratio("level 40 Hz / 60 Hz, share of a core", results[("level-40hz", size)], results[("level", size)], 3)
+        for numerator, denominator, label, index, paced_only in OWN_RATIOS:
+            if (numerator, size) in results and (denominator, size) in results and (args.paced or not paced_only):
+                ratio(label, results[(numerator, size)], results[(denominator, size)], index)
 
 
 if __name__ == "__main__":
