@@ -23,7 +23,11 @@ struct Database {
     std::string current = "en";
     std::unordered_map<std::string, Entry> texts;
     std::function<void()> onLoaded;
+    // The keys of texts asked for (a hash each): many are asked on every frame.
+    std::unordered_map<std::string, std::string> keys;
 };
+
+constexpr size_t kMostKeys = 4096;
 
 Database& TheDatabase()
 {
@@ -154,6 +158,23 @@ std::string CurrentLanguage()
     return db.current;
 }
 
+bool FindTranslation(const std::string& english, std::string& text)
+{
+    Database& db = TheDatabase();
+    std::lock_guard<std::mutex> guard(db.lock);
+    auto key = db.keys.find(english);
+    if (key == db.keys.end()) {
+        if (db.keys.size() >= kMostKeys)
+            db.keys.clear();
+        key = db.keys.emplace(english, TextKey(english)).first;
+    }
+    auto it = db.texts.find(key->second);
+    if (it == db.texts.end() || (!it->second.override && db.current == "en"))
+        return false;
+    text = it->second.text;
+    return true;
+}
+
 bool FindText(const std::string& key, std::string& text, bool* isOverride)
 {
     Database& db = TheDatabase();
@@ -219,9 +240,7 @@ std::string TextKey(const std::string& english)
 std::string TranslateText(const std::string& english, const char* fallback)
 {
     std::string text;
-    bool isOverride = false;
-    if (LanguageDatabase::FindText(TextKey(english), text, &isOverride) &&
-        (isOverride || LanguageDatabase::CurrentLanguage() != "en"))
+    if (LanguageDatabase::FindTranslation(english, text))
         return text;
     return fallback ? std::string(fallback) : english;
 }

@@ -41,6 +41,9 @@ std::string CurrentLanguage();
 
 // The table's text for a key; false when the table has none.
 bool FindText(const std::string& key, std::string& text, bool* isOverride = nullptr);
+// The text shown for an English text: its table entry when the language is not English or
+// the entry overrides English; false when there is none to show.
+bool FindTranslation(const std::string& english, std::string& text);
 // Every text of the current table, concatenated (what the fonts must be able to draw).
 std::string AllTexts();
 

@@ -75,6 +75,7 @@ void Container<Primitive>::UnlinkDeletedChild(Primitive* child)
 {
     if (HasChild(child)) {
         children_.remove(child);
+        ChildrenChanged();
         MarkWindowListChanged();
     }
 }
@@ -228,6 +229,7 @@ void Container<Primitive>::Update()
 void Container<Primitive>::DropChild(Primitive* child, bool deleteIt)
 {
     children_.remove(child);
+    ChildrenChanged();
     MarkWindowListChanged();
     ForgetPrimitive(child);
     if (deleteIt) {
@@ -281,6 +283,7 @@ void Container<Primitive>::AddChildNear(Primitive* child, Primitive* reference, 
         return;
     }
     children_.remove(child);
+    ChildrenChanged();
     auto place = std::find(children_.begin(), children_.end(), reference);
     if (place == children_.end()) {
         WriteLog("WANRING: index prim not found\n");
@@ -291,6 +294,7 @@ void Container<Primitive>::AddChildNear(Primitive* child, Primitive* reference, 
     if (after)
         ++place;
     children_.insert(place, child);
+    ChildrenChanged();
     child->UpdateAbsolutePosition();
     MarkWindowListChanged();
 }
@@ -304,6 +308,7 @@ void Container<Primitive>::InsertChild(Primitive* child, bool atEnd)
         children_.push_back(child);
     else
         children_.push_front(child);
+    ChildrenChanged();
     MarkWindowListChanged();
 }
 
@@ -312,6 +317,7 @@ bool Container<Primitive>::RemoveChild(Primitive* child, bool destroy)
     if (!child || !HasChild(child))
         return false;
     children_.remove(child);
+    ChildrenChanged();
     ForgetPrimitive(child);
     if (destroy && child->deleteWhenClosed) {
         child->parent = nullptr;
@@ -331,6 +337,7 @@ void Container<Primitive>::ClearChildren(bool keep)
         while (!children_.empty()) {
             Primitive* child = children_.front();
             children_.pop_front();
+            ChildrenChanged();
             ForgetPrimitive(child);
             if (child->deleteWhenClosed) {
                 child->parent = nullptr;

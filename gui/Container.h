@@ -102,7 +102,12 @@ private:
     // The child leaves the list and the input routing; deleted or made ready for re-adding.
     void DropChild(Primitive* child, bool deleteIt);
 
+    // Changes of the child list: a walk over a snapshot asks whether each child is still
+    // there only once the list has changed under it.
+    void ChildrenChanged() { ++childChanges_; }
+
     std::list<Primitive*> children_;
+    uint64_t childChanges_ = 0;
     GuiViewport clip_{};
 };
 
@@ -110,8 +115,9 @@ template <class Fn>
 bool Container<Primitive>::ForEachChildSafely(Fn fn)
 {
     const std::vector<Primitive*> snapshot(children_.begin(), children_.end());
+    const uint64_t changes = childChanges_;
     for (Primitive* child : snapshot) {
-        if (!HasChild(child))
+        if (childChanges_ != changes && !HasChild(child))
             continue;
         if (fn(child))
             return true;
@@ -122,8 +128,9 @@ bool Container<Primitive>::ForEachChildSafely(Fn fn)
 template <class Fn>
 bool Container<Primitive>::ForEachChildTopFirst(Fn fn)
 {
+    const uint64_t changes = childChanges_;
     for (Primitive* child : ChildrenTopFirst()) {
-        if (!HasChild(child))
+        if (childChanges_ != changes && !HasChild(child))
             continue;
         if (fn(child))
             return true;
