@@ -53,6 +53,10 @@ TEST_F(LanguageTextsTest, SecondLanguageFoundByKeyElseEnglishOrFallback)
     // No entry in the language: English, or the fallback when one is given.
     EXPECT_EQ(TranslateText("MEGA SPLAT ALERT!!"), "MEGA SPLAT ALERT!!");
     EXPECT_EQ(TranslateText("MEGA SPLAT ALERT!!", "Alarm"), "Alarm");
+    // Past thousands of texts asked once each (names, counts), the known ones still translate.
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(TranslateText("Player " + std::to_string(i)), "Player " + std::to_string(i));
+    EXPECT_EQ(TranslateText("Yes"), "Ja");
 }
 
 TEST_F(LanguageTextsTest, EnglishUsesOnlyOverrideEntries)
