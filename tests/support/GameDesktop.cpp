@@ -138,8 +138,11 @@ ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::strin
     int status = 0;
     pid_t ended = 0;
     if (waitFor.empty()) {
-        // A run expected to end by itself is stopped should it start up instead.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // A run expected to end by itself is stopped should it start up instead, or should it
+        // hang. The deadline leaves room for a box on screen whose person, on a loaded machine,
+        // takes half a minute to find, picture and close it: stopped sooner, the box goes
+        // unseen and the shutdown unlogged.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
             if (std::chrono::steady_clock::now() > deadline ||
                 ReadFile(LogFilePath()).find("Game ready") != std::string::npos)
