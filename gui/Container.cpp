@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -146,12 +147,29 @@ Primitive* Container<Primitive>::HitTest(int x, int y)
 {
     if (Disabled())
         return (containerFlags & kContainerModal) ? this : nullptr;
-    for (Primitive* child : ChildrenTopFirst()) {
-        if (!child->visible || !child->enabled)
-            continue;
-        if (Primitive* hit = child->HitTest(x, y))
-            return hit;
+    // Asked on every frame for the pointer: the list is walked in place, and from a copy
+    // (from the top again) should a child's test change it.
+    const auto walk = [&](auto begin, auto end, bool inPlace) -> std::optional<Primitive*> {
+        const uint64_t changes = childChanges_;
+        for (auto it = begin; it != end; ++it) {
+            Primitive* child = *it;
+            if (!child->visible || !child->enabled)
+                continue;
+            if (Primitive* hit = child->HitTest(x, y))
+                return hit;
+            if (inPlace && childChanges_ != changes)
+                return std::nullopt;
+        }
+        return nullptr;
+    };
+    std::optional<Primitive*> hit =
+        FrontOnTop() ? walk(children_.begin(), children_.end(), true) : walk(children_.rbegin(), children_.rend(), true);
+    if (!hit) {
+        const std::vector<Primitive*> snapshot = ChildrenTopFirst();
+        hit = walk(snapshot.begin(), snapshot.end(), false);
     }
+    if (hit && *hit)
+        return *hit;
     if (containerFlags & kContainerModal)
         return this;
     if (PointInRectF(x, y))

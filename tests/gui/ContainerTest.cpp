@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,36 @@ TEST_F(ContainerTest, OverlappingChildrenTheOneDrawnOnTopTakesTheClick)
         EXPECT_EQ(box->HitTest(outside, outside), under);
         EXPECT_EQ(box->OnLeftButton(outside, outside, kPhaseDown), under);
     }
+}
+
+// The pointer's test walks the list in place; a child whose test takes a sibling out (here:
+// deletes the one under it) leaves the walk on the list as it now stands.
+TEST_F(ContainerTest, AHitTestThatChangesTheListIsAnsweredFromTheListAsItStands)
+{
+    struct Remover : Probe {
+        using Probe::Probe;
+        Primitive* HitTest(int x, int y) override
+        {
+            Log("hit");
+            delete std::exchange(victim, nullptr);
+            return Probe::HitTest(x, y);
+        }
+        Primitive* victim = nullptr;
+    };
+    std::unique_ptr<PrimContainer> box(MakeWindow("box", 0, 0, 200, 200));
+    auto* bottom = new Probe("bottom");
+    auto* victim = new Probe("victim");
+    auto* remover = new Remover("remover");
+    box->AddChild(bottom->At(0, 0, 100, 100));
+    box->AddChild(victim->At(0, 0, 100, 100));
+    box->AddChild(remover->At(120, 120, 50, 50)); // on top, away from the point asked
+    remover->victim = victim;
+
+    Probe::destroyed = 0;
+    EXPECT_EQ(box->HitTest(50, 50), bottom) << "the deleted child is passed over, the one under it answers";
+    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(Names(*box), (std::vector<std::string>{"bottom", "remover"}));
+    EXPECT_EQ(box->HitTest(130, 130), remover);
 }
 
 TEST_F(ContainerTest, ClipViewportIsClampedToTheScreen)
